@@ -1,0 +1,24 @@
+# Installs the Debian packages a build needs when they are missing.
+# Usage: source scripts/deps.sh; zorv_install_deps [extra packages...]
+zorv_packages_core="cmake g++ ninja-build libgtest-dev libgmock-dev libbenchmark-dev"
+zorv_packages_gui="qt6-base-dev libgl1-mesa-dev fonts-dejavu-core xvfb xauth"
+
+zorv_install_deps() {
+    local missing=()
+    local p
+    for p in $zorv_packages_core $zorv_packages_gui "$@"; do
+        if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+            missing+=("$p")
+        fi
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    echo "Installing: ${missing[*]}"
+    local sudo=""
+    [ "$(id -u)" -ne 0 ] && sudo="sudo"
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+zorv_jobs() {
+    nproc 2>/dev/null || echo 2
+}

@@ -1,0 +1,36 @@
+#include "model/CodeList.h"
+
+#include <algorithm>
+
+namespace zorv {
+
+CodeList::CodeList(int16_t capacity)
+    : Items(capacity > 0 ? std::make_unique<CodeItem[]>(capacity) : nullptr),
+      SlotCount(capacity > 0 ? capacity : 0) {}
+
+bool CodeList::SetItemAt(int16_t index, const CodeItem& item) {
+    if (index < 1 || index > ItemCount)
+        return false;
+    Items[index - 1] = item;
+    return true;
+}
+
+bool CodeList::Append(const CodeList& other) {
+    if (other.ItemCount > SlotCount - ItemCount)
+        return false;
+    std::copy(other.begin(), other.end(), Items.get() + ItemCount);
+    ItemCount = static_cast<int16_t>(ItemCount + other.ItemCount);
+    return true;
+}
+
+void CodeList::ShrinkToFit() {
+    std::unique_ptr<CodeItem[]> fitted;
+    if (ItemCount > 0) {
+        fitted = std::make_unique<CodeItem[]>(ItemCount);
+        std::copy(begin(), end(), fitted.get());
+    }
+    Items = std::move(fitted);
+    SlotCount = ItemCount;
+}
+
+} // namespace zorv

@@ -1,0 +1,80 @@
+#pragma once
+// The loaded dynamical system: names, compiled formulas, values, restrictions and run state.
+//
+// Arrays that are numbered from 1 are vectors with an unused slot 0, so that index i of the
+// model is index i of the vector. An absent array is an empty vector. VarNames is the one
+// array whose slot 0 is used: it holds "T", the time variable.
+
+#include "model/CodeList.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace zorv {
+
+inline constexpr int MaxModelElements = 16000;
+inline constexpr int StepBufferCount = 10;
+
+struct Restriction {
+    int16_t VarIndex = 0;
+    float Low = 0.0f;
+    float High = 0.0f;
+    bool HasLow = false;
+    bool HasHigh = false;
+};
+
+class FormulaSystem {
+public:
+    FormulaSystem();
+    ~FormulaSystem();
+    FormulaSystem(const FormulaSystem&) = delete;
+    FormulaSystem& operator=(const FormulaSystem&) = delete;
+
+    // Releases every owned part; the colour settings keep their values.
+    void Clear();
+
+    // Run state and the engine.
+    void PrepareRunState();
+    void ZeroRunState();
+    void ResetToInitialState();
+    void Step();
+    bool VariableBecameUndefined() const;
+    bool AllVariablesUndefined() const;
+    bool HasRunState() const { return !Values.empty(); }
+
+    // Exit conditions: -1 none, 0 the step limit, i restriction record i.
+    int16_t ExitConditionIndex() const;
+    bool ExitConditionReached() const;
+    int16_t RestrictionOfVariable(int16_t varIndex) const;
+    std::string RestrictionText(int16_t condition) const;
+
+    int16_t VarCount = 0;
+    int16_t ConstCount = 0;
+    uint8_t ColorCount = 1;
+    uint8_t ColorStepInterval = 0;
+    std::vector<std::string> VarNames;   // [0..VarCount], [0] = "T"
+    std::vector<std::string> ConstNames; // [0..ConstCount], [0] empty; absent when none
+    std::vector<CodeList> Formulas;      // [1..VarCount]
+    std::vector<float> InitialValues;    // [1..VarCount]
+    std::vector<float> ConstValues;      // [1..ConstCount]
+    int32_t StartStep = 0;
+    int32_t StepLimit = 0;
+    bool StepLimitSet = false;
+    int16_t RestrictionCount = 0;
+    std::vector<Restriction> Restrictions; // [1..RestrictionCount]
+    std::vector<float> PrevValues;         // [1..VarCount]
+    std::vector<uint8_t> PrevUndefined;    // [1..VarCount], 0 or 1
+    int32_t StepCounter = 0;
+    std::vector<float> Values;                             // [1..VarCount]
+    std::vector<uint8_t> Undefined;                        // [1..VarCount], 0 or 1
+    std::array<std::vector<float>, StepBufferCount + 1> Buffers; // [1..10], each [1..VarCount]
+    int16_t BufferCount = 0;
+
+private:
+    // Reused by every engine call, so that a call allocates nothing.
+    CodeList EvaluationStack;
+};
+
+} // namespace zorv
