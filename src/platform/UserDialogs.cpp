@@ -1,0 +1,71 @@
+#include "platform/UserDialogs.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+
+namespace zorv {
+
+namespace {
+
+QMessageBox::Icon ToQtIcon(BoxIcon icon) {
+    switch (icon) {
+    case BoxIcon::Information:
+        return QMessageBox::Information;
+    case BoxIcon::Exclamation:
+        return QMessageBox::Warning;
+    case BoxIcon::Stop:
+        return QMessageBox::Critical;
+    case BoxIcon::Question:
+        return QMessageBox::Question;
+    case BoxIcon::None:
+        break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+class QtDialogs final : public UserDialogs {
+public:
+    BoxAnswer ShowMessage(const MessageBoxRequest& request) override {
+        QMessageBox box(ToQtIcon(request.Icon), request.Caption.value_or(DefaultBoxCaption),
+                        request.Text,
+                        request.Buttons == BoxButtons::YesNo ? QMessageBox::Yes | QMessageBox::No
+                                                             : QMessageBox::Ok,
+                        request.Owner);
+        const int answer = box.exec();
+        if (request.Buttons == BoxButtons::Ok)
+            return BoxAnswer::Ok;
+        return answer == QMessageBox::Yes ? BoxAnswer::Yes : BoxAnswer::No;
+    }
+
+    std::optional<QString> ChooseOpenFile(const OpenFileRequest& request) override {
+        QStringList filters;
+        for (const auto& [description, pattern] : request.Filters)
+            filters << QStringLiteral("%1 (%2)").arg(description, pattern);
+        QFileDialog dialog(request.Owner, request.Title, QString(), filters.join(";;"));
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setOption(QFileDialog::ReadOnly, false);
+        dialog.setDefaultSuffix(request.DefaultExtension);
+        if (!filters.isEmpty())
+            dialog.selectNameFilter(filters.front());
+        if (!request.InitialName.isEmpty())
+            dialog.selectFile(request.InitialName);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return std::nullopt;
+        return QFileInfo(dialog.selectedFiles().front()).absoluteFilePath();
+    }
+};
+
+UserDialogs* Installed = nullptr;
+
+} // namespace
+
+UserDialogs& Dialogs() {
+    static QtDialogs qtDialogs;
+    return Installed != nullptr ? *Installed : qtDialogs;
+}
+
+void InstallDialogs(UserDialogs* dialogs) { Installed = dialogs; }
+
+} // namespace zorv
