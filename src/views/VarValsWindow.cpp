@@ -126,16 +126,15 @@ void VarValsWindow::paintEvent(QPaintEvent* event) {
     }
     if (Model == nullptr || LineHeight <= 0)
         return;
-    const ValueLines lines(*Model);
     const int offset = verticalScrollBar()->value();
     const QRect area = event->rect();
     const int first = std::max(0, (area.top() + offset) / LineHeight);
-    const int last = std::min(lines.Count() - 1, (area.bottom() + offset) / LineHeight);
+    const int last = std::min(ValueLineCount(*Model) - 1, (area.bottom() + offset) / LineHeight);
     QPainter painter(viewport());
     painter.setBackgroundMode(Qt::TransparentMode);
     painter.setPen(palette().color(QPalette::Text));
     for (int line = first; line <= last; ++line)
-        PaintLine(painter, line * LineHeight - offset, FromCp1251(lines.Line(line)));
+        PaintLine(painter, line * LineHeight - offset, FromCp1251(ValueLine(*Model, line)));
 }
 
 void VarValsWindow::PaintLine(QPainter& painter, int y, const QString& text) {
