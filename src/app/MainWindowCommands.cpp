@@ -1,0 +1,46 @@
+// The main window's commands that open the modal dialogs and arrange the MDI children.
+
+#include "app/MainWindow.h"
+#include "app/ViewDialogs.h"
+#include "views/AboutDlg.h"
+#include "views/VersionString.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+namespace zorv {
+
+// No plot window is made while a run is open or without a model, and nothing is said.
+void MainWindow::NewPlotWindow() {
+    if (RunDialog || Model == nullptr)
+        return;
+    RunGraphParmsDlg(*this, *Model);
+}
+
+// Carried out during a run too: the run goes on behind the dialog.
+void MainWindow::SetupColors() {
+    if (Model != nullptr)
+        RunColorDlg(*this, *Model);
+}
+
+void MainWindow::About() {
+    AboutDlg dialog(this, VersionString());
+    dialog.exec();
+}
+
+void MainWindow::MinimizeAll() {
+    for (QMdiSubWindow* frame : MdiArea()->subWindowList())
+        frame->showMinimized();
+}
+
+// Every child is asked first; none closes when one refuses.
+void MainWindow::CloseChildren() {
+    const QList<QMdiSubWindow*> frames = MdiArea()->subWindowList();
+    for (QMdiSubWindow* frame : frames)
+        if (auto* child = dynamic_cast<WindowObject*>(frame->widget()); child && !child->CanClose())
+            return;
+    for (QMdiSubWindow* frame : frames)
+        delete frame;
+}
+
+} // namespace zorv
