@@ -49,7 +49,7 @@ CalcDialog::CalcDialog(QWidget* parent) : QDialog(parent) {
 }
 
 void CalcDialog::SetProgressText(const std::string& text) {
-    Progress->setText(FromCp1251(text));
+    Progress->setText(Cp1251ToUnicode(text));
 }
 
 QString CalcDialog::ProgressText() const {
@@ -61,7 +61,7 @@ QString CalcDialog::HeadingText() const {
 
 void CalcDialog::SetUp() {
     if (!Heading.empty())
-        HeadingLabel->setText(FromCp1251(Heading));
+        HeadingLabel->setText(Cp1251ToUnicode(Heading));
     if (DoStep()) {
         Finish();
         return;

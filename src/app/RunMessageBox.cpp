@@ -25,9 +25,9 @@ BoxIcon ToBoxIcon(RunIcon icon) {
 MessageBoxRequest RunMessageRequest(QWidget* owner, const RunMessage& message, BoxButtons buttons) {
     MessageBoxRequest request;
     request.Owner = owner;
-    request.Text = FromCp1251(message.Text);
+    request.Text = Cp1251ToUnicode(message.Text);
     if (message.Caption)
-        request.Caption = FromCp1251(*message.Caption);
+        request.Caption = Cp1251ToUnicode(*message.Caption);
     request.Icon = ToBoxIcon(message.Icon);
     request.Buttons = buttons;
     return request;

@@ -71,7 +71,7 @@ void AboutDlg::SetUp(const SystemFigures& figures) {
     setText(FreeMemoryId, FreeMemoryText(figures.FreeMemoryBytes));
     setText(UserResourcesId, PercentText(figures.FreeUserPercent));
     setText(GdiResourcesId, PercentText(figures.FreeGdiPercent));
-    setText(VersionId, QStringLiteral("Version ") + FromCp1251(Version));
+    setText(VersionId, QStringLiteral("Version ") + Cp1251ToUnicode(Version));
 }
 
 QString AboutDlg::ControlText(int id) const {

@@ -134,7 +134,7 @@ void VarValsWindow::paintEvent(QPaintEvent* event) {
     painter.setBackgroundMode(Qt::TransparentMode);
     painter.setPen(palette().color(QPalette::Text));
     for (int line = first; line <= last; ++line)
-        PaintLine(painter, line * LineHeight - offset, FromCp1251(ValueLine(*Model, line)));
+        PaintLine(painter, line * LineHeight - offset, Cp1251ToUnicode(ValueLine(*Model, line)));
 }
 
 void VarValsWindow::PaintLine(QPainter& painter, int y, const QString& text) {
