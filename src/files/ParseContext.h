@@ -1,0 +1,47 @@
+#pragma once
+// The one context of a formula file reading, shared by the lexer, the expression compiler and
+// the formula file parser.
+
+#include "files/Identifier.h"
+#include "files/LineSource.h"
+#include "files/ParseLog.h"
+#include "files/SymbolTable.h"
+
+#include <cstdint>
+#include <istream>
+#include <ostream>
+#include <string>
+
+namespace zorv {
+
+// Bracket levels one formula may nest: every level is one call of the compiler.
+inline constexpr int MaxNestingDepth = 100;
+
+struct ParseContext {
+    ParseContext(std::istream& formulas, std::ostream& log) : Lines(formulas), Log(log) {}
+
+    // Reads the next line into line, trimmed and echoed; false, and line unchanged, at the end
+    // of the file (a failed stream reads as its end).
+    bool ReadLine(std::string& line) {
+        std::string raw;
+        if (!Lines.Next(raw))
+            return false;
+        ++LineNumber;
+        line = std::string(TrimControls(raw));
+        Log.EchoLine(LineNumber, line);
+        return true;
+    }
+    bool AtEnd() { return Lines.AtEnd(); }
+
+    LineSource Lines;
+    ParseLog Log;
+    int32_t LineNumber = 0;
+    SymbolTable Symbols;
+    int16_t ErrorCount = 0;
+    // Bracket levels the compiler is in now.
+    int NestingDepth = 0;
+    // The end of the file inside a formula is reported once per file.
+    bool EndOfFileReported = false;
+};
+
+} // namespace zorv
