@@ -28,6 +28,9 @@ class LevelCompiler {
 public:
     LevelCompiler(ParseContext& context, std::string& line, int16_t& position, char terminator)
         : Context(context), Line(line), Position(position), Terminator(terminator) {}
+    ~LevelCompiler();
+    LevelCompiler(const LevelCompiler&) = delete;
+    LevelCompiler& operator=(const LevelCompiler&) = delete;
 
     std::optional<CodeList> Compile();
 
@@ -46,6 +49,8 @@ private:
     bool ReduceOperators();
 
     void PushSingleItem(const CodeItem& item);
+    CodeList NewList();
+    void DiscardList(CodeList& list);
     bool Fail(ParseMessage message) { return Fail(message, Position); }
     bool Fail(ParseMessage message, int16_t at) {
         Context.Log.ErrorMarker(at, message);
@@ -62,6 +67,12 @@ private:
     // '0' before the first token, 'o' after an operator or sign, 't' after a term.
     char ParserState = '0';
 };
+
+// Operands left after an error go back for reuse.
+LevelCompiler::~LevelCompiler() {
+    for (CodeList& operand : OperandStack)
+        DiscardList(operand);
+}
 
 std::optional<CodeList> LevelCompiler::Compile() {
     if (Position == 0) {
@@ -243,6 +254,7 @@ bool LevelCompiler::ReduceOperators() {
             CodeList& left = OperandStack[i];
             if (!left.Append(OperandStack[i + 1]) || !left.Push(CodeItem::MakeOperator(op, 2)))
                 return Fail(ParseMessage::FormulaTooLong);
+            DiscardList(OperandStack[i + 1]);
             OperandStack.erase(OperandStack.begin() + static_cast<std::ptrdiff_t>(i) + 1);
             OperatorStack.erase(OperatorStack.begin() + static_cast<std::ptrdiff_t>(i));
         }
@@ -251,8 +263,24 @@ bool LevelCompiler::ReduceOperators() {
 }
 
 void LevelCompiler::PushSingleItem(const CodeItem& item) {
-    OperandStack.emplace_back();
+    OperandStack.push_back(NewList());
     OperandStack.back().Push(item);
+}
+
+CodeList LevelCompiler::NewList() {
+    std::vector<CodeList>& spare = Context.SpareLists;
+    if (spare.empty())
+        return CodeList();
+    CodeList list = std::move(spare.back());
+    spare.pop_back();
+    list.Clear();
+    return list;
+}
+
+// Only lists of the full capacity are kept; a list handed on has no slots left.
+void LevelCompiler::DiscardList(CodeList& list) {
+    if (list.HasSlots() && list.Capacity() == CodeList::DefaultCapacity)
+        Context.SpareLists.push_back(std::move(list));
 }
 
 } // namespace

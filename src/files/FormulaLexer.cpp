@@ -2,12 +2,33 @@
 
 #include "files/NumberReader.h"
 
+#include <array>
+
 namespace zorv {
 
 namespace {
 
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
+}
+
+constexpr auto DelimiterSet = [] {
+    std::array<bool, 256> set{};
+    for (const char c : TokenDelimiters)
+        set[static_cast<unsigned char>(c)] = true;
+    return set;
+}();
+
+bool IsDelimiter(char c) {
+    return DelimiterSet[static_cast<unsigned char>(c)];
+}
+
+// The index of the first character of text at or after from that satisfies is, or the size.
+template <typename Predicate>
+std::size_t FindFirst(std::string_view text, std::size_t from, Predicate is) {
+    while (from < text.size() && !is(text[from]))
+        ++from;
+    return from;
 }
 
 TokenKind KindOfFirst(char c) {
@@ -45,15 +66,15 @@ std::string_view RestOfLine(const std::string& line, int16_t position) {
 // numeral such as "1.5e-3", since the text before the "e" is a number.
 std::string_view NameOrNumber(std::string_view rest) {
     std::size_t searchFrom = 0;
-    const std::size_t e = rest.find_first_of("eE");
-    if (e != std::string_view::npos && e > 0 && IsNumber(rest.substr(0, e))) {
+    const std::size_t e = FindFirst(rest, 0, [](char c) { return c == 'e' || c == 'E'; });
+    if (e < rest.size() && e > 0 && IsNumber(rest.substr(0, e))) {
         std::size_t k = e + 1;
         if (k < rest.size() && (rest[k] == '+' || rest[k] == '-'))
             ++k;
         if (k < rest.size() && IsDigit(rest[k]))
             searchFrom = k;
     }
-    return rest.substr(0, rest.find_first_of(TokenDelimiters, searchFrom));
+    return rest.substr(0, FindFirst(rest, searchFrom, IsDelimiter));
 }
 
 } // namespace

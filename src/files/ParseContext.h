@@ -6,11 +6,13 @@
 #include "files/LineSource.h"
 #include "files/ParseLog.h"
 #include "files/SymbolTable.h"
+#include "model/CodeList.h"
 
 #include <cstdint>
 #include <istream>
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace zorv {
 
@@ -42,6 +44,9 @@ struct ParseContext {
     int NestingDepth = 0;
     // The end of the file inside a formula is reported once per file.
     bool EndOfFileReported = false;
+    // Operand lists the compiler is done with, kept for the next operands: a new list is a
+    // block of 1000 items, too dear to make for every number and name.
+    std::vector<CodeList> SpareLists;
 };
 
 } // namespace zorv
