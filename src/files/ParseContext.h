@@ -19,17 +19,17 @@ namespace zorv {
 // Bracket levels one formula may nest: every level is one call of the compiler.
 inline constexpr int MaxNestingDepth = 100;
 
-struct ParseContext {
+class ParseContext {
+public:
     ParseContext(std::istream& formulas, std::ostream& log) : Lines(formulas), Log(log) {}
 
     // Reads the next line into line, trimmed and echoed; false, and line unchanged, at the end
     // of the file (a failed stream reads as its end).
     bool ReadLine(std::string& line) {
-        std::string raw;
-        if (!Lines.Next(raw))
+        if (!Lines.Next(RawLine))
             return false;
         ++LineNumber;
-        line = std::string(TrimControls(raw));
+        line.assign(TrimControls(RawLine));
         Log.EchoLine(LineNumber, line);
         return true;
     }
@@ -47,6 +47,9 @@ struct ParseContext {
     // Operand lists the compiler is done with, kept for the next operands: a new list is a
     // block of 1000 items, too dear to make for every number and name.
     std::vector<CodeList> SpareLists;
+
+private:
+    std::string RawLine; // kept, so that reading a line seldom allocates
 };
 
 } // namespace zorv
