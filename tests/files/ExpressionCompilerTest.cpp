@@ -123,8 +123,8 @@ TEST(ExpressionCompiler, ReadsATermSplitOverLines) {
 }
 
 TEST(ExpressionCompiler, EntersNewNamesInOrderOfAppearance) {
-    const Compiled compiled = Compile("b*A+a*c+sin(d)+t;", "", {"X"});
-    EXPECT_EQ(compiled.Symbols, (std::vector<std::string>{"X", "B", "A", "C", "D"}));
+    const Compiled compiled = Compile("b*A+a*c+sin(d)+t+Abcdefghijklmn;", "", {"X"});
+    EXPECT_EQ(compiled.Symbols, (std::vector<std::string>{"X", "B", "A", "C", "D", "Abcdefghijk"}));
     EXPECT_EQ(compiled.Items[0], V(2));
 }
 

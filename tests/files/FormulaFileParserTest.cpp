@@ -119,6 +119,10 @@ TEST(FormulaFileParser, EchoesEveryLineWithItsMessages) {
              "2: dY/dt= 1 2;\n" + Marker(10, "^^^ОШИБКА: ожидается знак операции") +
              Cp(NotAnalysedRest) + "3: dZ/dt=1;\n",
          false},
+        {"a blank before the equals sign in both headers", "dX/dt = a*X + ;\ndY/dt = b*Y;\n",
+         "1: dX/dt = a*X + ;\n" + BadTime(5) + Cp(NotAnalysedRest) + "2: dY/dt = b*Y;\n" +
+             BadTime(5) + Cp(NotAnalysedRest) + Cp(NoFormula),
+         false},
         {"spaces before the equals sign in the worked example", "dX/dt = -a*X + Sin(t);\n",
          "1: dX/dt = -a*X + Sin(t);\n" + BadTime(5) + Cp(NotAnalysedRest) + Cp(NoFormula), false},
     };
@@ -216,4 +220,15 @@ TEST(FormulaFileParser, PlacesTheMarkerByTheEchoLayout) {
         const auto markerColumn = static_cast<int>(loaded.Log.find('^', markerAt) - markerAt);
         EXPECT_EQ(markerColumn - characterColumn, c.Shift) << c.LineNumber;
     }
+}
+
+TEST(FormulaFileParser, ReadsOnWhenTheLogCannotBeWritten) {
+    std::istringstream file("dX/dt=1;\n");
+    std::ostringstream log;
+    log.setstate(std::ios::badbit);
+    const auto model = ReadFormulaFile(file, log);
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(model->VarCount, 1);
+    // The caller finds out from the stream.
+    EXPECT_TRUE(log.fail());
 }
