@@ -15,8 +15,9 @@ public:
     static constexpr int16_t DefaultCapacity = 1000;
 
     explicit CodeList(int16_t capacity = DefaultCapacity);
-    CodeList(CodeList&&) noexcept = default;
-    CodeList& operator=(CodeList&&) noexcept = default;
+    // A moved-from list is left empty with no slots, so it refuses every push.
+    CodeList(CodeList&& other) noexcept;
+    CodeList& operator=(CodeList&& other) noexcept;
     CodeList(const CodeList&) = delete;
     CodeList& operator=(const CodeList&) = delete;
 
