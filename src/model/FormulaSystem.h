@@ -35,7 +35,9 @@ public:
     // Releases every owned part; the colour settings keep their values.
     void Clear();
 
-    // Run state and the engine.
+    // Run state and the engine. PrepareRunState makes the six value arrays and the ten step
+    // buffers (each VarCount + 1 entries); the other operations leave a model without them
+    // alone: Step does nothing, VariableBecameUndefined is false, AllVariablesUndefined true.
     void PrepareRunState();
     void ZeroRunState();
     void ResetToInitialState();
@@ -67,12 +69,15 @@ public:
     std::vector<float> PrevValues;         // [1..VarCount]
     std::vector<uint8_t> PrevUndefined;    // [1..VarCount], 0 or 1
     int32_t StepCounter = 0;
-    std::vector<float> Values;                             // [1..VarCount]
-    std::vector<uint8_t> Undefined;                        // [1..VarCount], 0 or 1
+    std::vector<float> Values;                                   // [1..VarCount]
+    std::vector<uint8_t> Undefined;                              // [1..VarCount], 0 or 1
     std::array<std::vector<float>, StepBufferCount + 1> Buffers; // [1..10], each [1..VarCount]
     int16_t BufferCount = 0;
 
 private:
+    // Every value array and step buffer is there, sized for VarCount >= 1.
+    bool RunStatePrepared() const;
+
     // Reused by every engine call, so that a call allocates nothing.
     CodeList EvaluationStack;
 };
