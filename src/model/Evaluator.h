@@ -1,6 +1,7 @@
 #pragma once
-// Applies one code item to the evaluation stack. Evaluation failures are not errors: they
-// make the formula being evaluated undefined, and Reduce reports them as a plain false.
+// Applies code items to the evaluation stack, and evaluates a whole formula with them.
+// Evaluation failures are not errors: they make the formula being evaluated undefined, and
+// are reported as a plain false (or no value).
 //
 // Every operation converts its operands to double, computes, and rounds the result to float
 // when it is stored. A formula fails:
@@ -21,10 +22,31 @@
 #include "model/CodeItem.h"
 #include "model/CodeList.h"
 
+#include <cstdint>
+#include <optional>
+
 namespace zorv {
 
 // Applies `item` (the caller's own copy) to `stack`. On success the item has become the
 // result ('r', arity 0) and a copy of it is on top of the stack.
 bool Reduce(CodeItem& item, CodeList& stack);
+
+// What the items of a formula stand for in one iteration of the engine.
+struct FormulaInputs {
+    const float* Values = nullptr;         // the state variables, [1..VarCount]
+    const uint8_t* WasUndefined = nullptr; // a variable flagged here makes the formula fail
+    int16_t VarCount = 0;
+    const float* ConstValues = nullptr; // [1..ConstCount]
+    int16_t ConstCount = 0;
+    float Time = 0.0f; // the step number
+};
+
+// Copies every item of `formula` in turn, replaces a constant, variable or time item by the
+// real it stands for, and reduces the copy; the value is the topmost entry at the end. None
+// when an item fails, when a variable item refers to a variable flagged in WasUndefined, when
+// an index lies outside the model, or when the stack ends empty or with a non-real on top.
+// The stack is left empty.
+std::optional<float> EvaluateFormula(const CodeList& formula, const FormulaInputs& inputs,
+                                     CodeList& stack);
 
 } // namespace zorv

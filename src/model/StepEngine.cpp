@@ -30,62 +30,6 @@ template <typename Array> void ZeroEntries(Array& array) {
     std::fill(array.begin(), array.end(), 0);
 }
 
-// What the formulas of one iteration read.
-struct IterationSource {
-    const float* Values;         // the vector of the previous iteration, [1..VarCount]
-    const uint8_t* WasUndefined; // the flags at the start of the Step call
-    const std::vector<float>& ConstValues;
-    int VarCount;
-    float Time;
-};
-
-// Replaces a constant, variable or time item by the real it stands for; false when the
-// formula fails at this item (an undefined variable, or an index outside the model).
-bool Substitute(CodeItem& item, const IterationSource& source) {
-    switch (item.Kind) {
-    case 'c': {
-        const int16_t index = item.Index();
-        if (index < 1 || static_cast<std::size_t>(index) >= source.ConstValues.size())
-            return false;
-        item.Kind = 'r';
-        item.SetReal(source.ConstValues[static_cast<std::size_t>(index)]);
-        return true;
-    }
-    case 'v': {
-        const int16_t index = item.Index();
-        if (index < 1 || index > source.VarCount || source.WasUndefined[index])
-            return false;
-        item.Kind = 'r';
-        item.SetReal(source.Values[index]);
-        return true;
-    }
-    case 't':
-        item.Kind = 'r';
-        item.SetReal(source.Time);
-        return true;
-    default:
-        return true;
-    }
-}
-
-// The value of one formula, or none when it is undefined. The stack is left empty.
-std::optional<float> Evaluate(const CodeList& formula, const IterationSource& source,
-                              CodeList& stack) {
-    stack.Clear();
-    for (CodeItem item : formula) {
-        if (!Substitute(item, source) || !Reduce(item, stack)) {
-            stack.Clear();
-            return std::nullopt;
-        }
-    }
-    // The topmost entry is the value; entries below it are discarded.
-    const std::optional<CodeItem> top = stack.Pop();
-    stack.Clear();
-    if (!top || top->Kind != 'r')
-        return std::nullopt;
-    return top->Real();
-}
-
 // The step counter runs on modulo 2^32, as 32-bit step numbers do, instead of overflowing.
 int32_t NextStep(int32_t step) {
     return static_cast<int32_t>(static_cast<uint32_t>(step) + 1u);
@@ -153,15 +97,20 @@ void FormulaSystem::Step() {
         StepCounter = NextStep(StepCounter);
         const std::vector<float>& previous =
             BufferCount == 1 ? PrevValues : Buffers[static_cast<std::size_t>(BufferCount - 1)];
-        const IterationSource source{previous.data(), PrevUndefined.data(), ConstValues, VarCount,
-                                     static_cast<float>(StepCounter)};
+        FormulaInputs inputs;
+        inputs.Values = previous.data();
+        inputs.WasUndefined = PrevUndefined.data();
+        inputs.VarCount = VarCount;
+        inputs.ConstValues = ConstValues.data();
+        inputs.ConstCount = static_cast<int16_t>(ConstValues.empty() ? 0 : ConstValues.size() - 1);
+        inputs.Time = static_cast<float>(StepCounter);
         for (int i = 1; i <= VarCount; ++i) {
             const std::size_t slot = static_cast<std::size_t>(i);
             // A variable without a formula, or whose formula fails, becomes undefined; its
             // buffer entry keeps what was last written there.
             std::optional<float> value;
             if (slot < Formulas.size())
-                value = Evaluate(Formulas[slot], source, EvaluationStack);
+                value = EvaluateFormula(Formulas[slot], inputs, EvaluationStack);
             if (value)
                 target[slot] = *value;
             else
