@@ -5,7 +5,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <functional>
 #include <memory>
 
 namespace zorv::bench {
@@ -34,7 +33,12 @@ void BM_StepHenonMap(benchmark::State& state) {
     RunSteps(state, HenonMap());
 }
 void BM_StepLogisticLattice1000(benchmark::State& state) {
-    RunSteps(state, LogisticLattice(1000));
+    const auto model = LogisticLattice(1000);
+    RunSteps(state, model);
+    for (int i = 1; i <= model->VarCount; ++i) {
+        if (!(model->Values[i] > 0.0f && model->Values[i] < 1.0f))
+            state.SkipWithError("the lattice left (0, 1)");
+    }
 }
 
 BENCHMARK(BM_StepLogisticMap);

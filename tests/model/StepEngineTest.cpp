@@ -31,6 +31,27 @@ TEST(FormulaSystem, ColourSettingsSurviveClear) {
     EXPECT_EQ(model.ColorStepInterval, 20);
 }
 
+TEST(FormulaSystem, ClearReleasesEveryPart) {
+    for (bool prepared : {false, true}) {
+        auto model = MakeModel({"X", "Y"}, {"X", "Y"}, {"A"});
+        if (prepared) {
+            model->PrepareRunState();
+            model->Step();
+        }
+        model->Clear();
+        EXPECT_EQ(model->VarCount, 0);
+        EXPECT_EQ(model->ConstCount, 0);
+        EXPECT_EQ(model->StepCounter, 0);
+        EXPECT_EQ(model->BufferCount, 0);
+        EXPECT_TRUE(model->VarNames.empty());
+        EXPECT_TRUE(model->ConstNames.empty());
+        EXPECT_TRUE(model->Formulas.empty());
+        EXPECT_FALSE(model->HasRunState());
+        for (const auto& buffer : model->Buffers)
+            EXPECT_TRUE(buffer.empty());
+    }
+}
+
 TEST(RunState, PrepareOnAFreshModelZeroesEverything) {
     auto model = MakeModel({"X", "Y"}, {"X", "Y"}, {"A"});
     model->StepLimitSet = true;
