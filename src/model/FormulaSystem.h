@@ -36,8 +36,12 @@ public:
     void Clear();
 
     // Run state and the engine. PrepareRunState makes the six value arrays and the ten step
-    // buffers (each VarCount + 1 entries); the other operations leave a model without them
-    // alone: Step does nothing, VariableBecameUndefined is false, AllVariablesUndefined true.
+    // buffers (each VarCount + 1 entries), so that Step never allocates; an array of another
+    // size counts as absent. The other operations leave a model without them alone:
+    // ResetToInitialState and Step do nothing, VariableBecameUndefined is false and
+    // AllVariablesUndefined true. In Step, the buffer entry of a variable whose formula
+    // failed keeps what was last written there (0 at first), and StepCounter runs on modulo
+    // 2^32 rather than overflowing.
     void PrepareRunState();
     void ZeroRunState();
     void ResetToInitialState();
