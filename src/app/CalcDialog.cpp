@@ -1,30 +1,29 @@
 #include "app/CalcDialog.h"
 
 #include "platform/Cp1251.h"
-#include "platform/DialogTemplate.h"
 #include "platform/UserDialogs.h"
 
-#include <QCloseEvent>
-#include <QLabel>
 #include <QPushButton>
 
 namespace zorv {
 
 namespace {
 
-// "CalcDlg": a pop-up with caption bar and no system menu, so without a close box.
+// "CalcDlg": without a system menu, so without a close box.
 const DialogTemplate CalcDlg{
-    "CalcDlg",
-    "Calculations",
-    18,
-    47,
-    142,
-    54,
+    QStringLiteral("CalcDlg"),
+    QStringLiteral("Calculations"),
+    {18, 47, 142, 54},
+    false,
     {
-        {CalcDialog::ProgressId, ControlKind::CentredText, "0", 6, 21, 128, 14},
-        {1, ControlKind::DefaultPushButton, "OK", 11, 40, 38, 10, true},
-        {2, ControlKind::PushButton, "Break", 84, 40, 42, 10},
-        {CalcDialog::HeadingId, ControlKind::CentredText, "", 6, 5, 128, 12},
+        {CalcDialog::ProgressId, ControlKind::CentredLabel, QStringLiteral("0"), {6, 21, 128, 14}},
+        {IdOk,
+         ControlKind::DefaultPushButton,
+         QStringLiteral("OK"),
+         {11, 40, 38, 10},
+         ControlStyle::Disabled},
+        {IdCancel, ControlKind::PushButton, QStringLiteral("Break"), {84, 40, 42, 10}},
+        {CalcDialog::HeadingId, ControlKind::CentredLabel, QString(), {6, 5, 128, 12}},
     },
 };
 
@@ -32,36 +31,16 @@ const QString TimerFailedText = QStringLiteral("The timer of the calculations ca
 
 } // namespace
 
-CalcDialog::CalcDialog(QWidget* parent) : QDialog(parent) {
-    BuildDialog(*this, CalcDlg);
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    setModal(false);
-    setAttribute(Qt::WA_DeleteOnClose);
-    Progress = findChild<QLabel*>(ControlName(ProgressId));
-    HeadingLabel = findChild<QLabel*>(ControlName(HeadingId));
-    Ok = findChild<QPushButton*>(ControlName(1));
-    Break = findChild<QPushButton*>(ControlName(2));
-    connect(Ok, &QPushButton::clicked, this, [this] { close(); });
-    connect(Break, &QPushButton::clicked, this, [this] { CancelCommand(); });
-    StepTimer.setTimerType(Qt::PreciseTimer);
-    StepTimer.setInterval(StepTimerInterval);
-    connect(&StepTimer, &QTimer::timeout, this, &CalcDialog::TimerTick);
-}
+CalcDialog::CalcDialog(QWidget* parent)
+    : TemplateDialog(CalcDlg, parent), StepTimer([this] { TimerTick(); }) {}
 
 void CalcDialog::SetProgressText(const std::string& text) {
-    Progress->setText(Cp1251ToUnicode(text));
+    SetControlText(ProgressId, Cp1251ToUnicode(text));
 }
 
-QString CalcDialog::ProgressText() const {
-    return Progress->text();
-}
-QString CalcDialog::HeadingText() const {
-    return HeadingLabel->text();
-}
-
-void CalcDialog::SetUp() {
+void CalcDialog::SetupWindow() {
     if (!Heading.empty())
-        HeadingLabel->setText(Cp1251ToUnicode(Heading));
+        SetControlText(HeadingId, Cp1251ToUnicode(Heading));
     if (DoStep()) {
         Finish();
         return;
@@ -70,6 +49,7 @@ void CalcDialog::SetUp() {
         TimerId = StepTimerId;
 }
 
+// Which timer sent the tick is not looked at.
 void CalcDialog::TimerTick() {
     if (DoStep()) {
         StopStepTimer();
@@ -78,9 +58,20 @@ void CalcDialog::TimerTick() {
 }
 
 void CalcDialog::Finish() {
-    Ok->setEnabled(true);
-    Break->setEnabled(false);
+    EnableControl(IdOk, true);
+    EnableControl(IdCancel, false);
     TimerId = 0;
+}
+
+// Esc gives the cancel command too; it pauses only while there is work to pause, so that it
+// cannot overwrite how finished work ended.
+void CalcDialog::HandleCommand(int id) {
+    if (id == IdCancel) {
+        if (BreakButton()->isEnabled())
+            CancelCommand();
+        return;
+    }
+    TemplateDialog::HandleCommand(id);
 }
 
 void CalcDialog::CancelCommand() {
@@ -90,6 +81,7 @@ void CalcDialog::CancelCommand() {
     }
 }
 
+// TimerId is left as it was: the closing may still need to know that work was going on.
 bool CalcDialog::CanClose() {
     if (TimerId != 0)
         StopStepTimer();
@@ -97,38 +89,16 @@ bool CalcDialog::CanClose() {
 }
 
 bool CalcDialog::StartStepTimer() {
-    StepTimer.start();
-    return StepTimer.timerId() > 0;
-}
-
-void CalcDialog::StopStepTimer() {
-    StepTimer.stop();
+    return StepTimer.Start(StepTimerId, StepTimerInterval);
 }
 
 bool CalcDialog::StartTimerOrReport() {
     if (StartStepTimer())
         return true;
-    Dialogs().ShowMessage({this, TimerFailedText, std::nullopt, BoxIcon::Stop, BoxButtons::Ok});
+    ShowMessageBox(this, TimerFailedText, BoxIcon::Stop);
     TimerFailed();
     Finish();
     return false;
-}
-
-bool CalcDialog::event(QEvent* event) {
-    if (DispatchMessageEvent(event))
-        return true;
-    return QDialog::event(event);
-}
-
-void CalcDialog::closeEvent(QCloseEvent* event) {
-    AskBeforeClose(event);
-}
-
-// Esc is the cancel command; it pauses only while there is work to pause, so that it cannot
-// overwrite how a finished run ended.
-void CalcDialog::reject() {
-    if (Break->isEnabled())
-        CancelCommand();
 }
 
 } // namespace zorv

@@ -3,20 +3,15 @@
 // is set up, then on every tick, until DoStep says the work is finished; then "OK" is enabled,
 // "Break" disabled and the timer stops.
 
-#include "platform/WindowObject.h"
-
-#include <QDialog>
-#include <QTimer>
+#include "platform/TemplateDialog.h"
+#include "platform/WindowTimer.h"
 
 #include <cstdint>
 #include <string>
 
-class QLabel;
-class QPushButton;
-
 namespace zorv {
 
-class CalcDialog : public QDialog, public WindowObject {
+class CalcDialog : public TemplateDialog {
     Q_OBJECT
 
 public:
@@ -32,46 +27,40 @@ public:
     // Control 101; the text is Windows-1251.
     void SetProgressText(const std::string& text);
 
-    // Shows Heading, does the first DoStep and starts the timer unless that finished the work.
-    // Called once the dialog exists, before it is first shown.
-    void SetUp();
     // The timer's handler: one DoStep. Tests call it instead of waiting for the timer.
     void TimerTick();
-    // "Break" or Esc: the timer stops.
-    virtual void CancelCommand();
 
     bool CanClose() override;
 
-    QPushButton* OkButton() const { return Ok; }
-    QPushButton* BreakButton() const { return Break; }
-    QString ProgressText() const;
-    QString HeadingText() const;
+    QPushButton* OkButton() const { return Button(IdOk); }
+    QPushButton* BreakButton() const { return Button(IdCancel); }
+    QString ProgressText() const { return ControlText(ProgressId); }
+    QString HeadingText() const { return ControlText(HeadingId); }
+    bool TimerRunning() const { return StepTimer.IsRunning(); }
 
     int16_t TimerId = 0; // 0 while no timer runs
     std::string Heading; // control 102 when not empty
 
 protected:
+    // Shows Heading, does the first DoStep and starts the timer unless that finished the work.
+    void SetupWindow() override;
+    void HandleCommand(int id) override;
+    // "Break" or Esc: the timer stops.
+    virtual void CancelCommand();
+
     // Starts the step timer; false when the system gives none.
     virtual bool StartStepTimer();
-    void StopStepTimer();
-    // The timer could not be started again: the work cannot go on.
-    virtual void TimerFailed() {}
-    // A timer that does not start is told to the user, and the dialog ends its work at once
-    // rather than stand still.
+    void StopStepTimer() { StepTimer.Stop(); }
+    // A timer that does not start is told to the user, and the work ends at once rather than
+    // stand still.
     bool StartTimerOrReport();
-
-    bool event(QEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-    void reject() override;
+    // The timer could not be started: the work cannot go on.
+    virtual void TimerFailed() {}
 
 private:
     void Finish();
 
-    QTimer StepTimer;
-    QLabel* Progress = nullptr;
-    QLabel* HeadingLabel = nullptr;
-    QPushButton* Ok = nullptr;
-    QPushButton* Break = nullptr;
+    WindowTimer StepTimer;
 };
 
 } // namespace zorv

@@ -151,7 +151,7 @@ bool MainWindow::CanClose() {
     if (HoldWhileAsking(CmExit))
         return false;
     if (RunDialog)
-        RunDialog->close();
+        RunDialog->CloseWindow();
     return true;
 }
 

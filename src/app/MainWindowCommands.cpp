@@ -25,7 +25,7 @@ void MainWindow::SetupColors() {
 
 void MainWindow::About() {
     AboutDlg dialog(this, VersionString());
-    dialog.exec();
+    dialog.Execute();
 }
 
 void MainWindow::MinimizeAll() {

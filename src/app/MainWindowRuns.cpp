@@ -26,7 +26,7 @@ void MainWindow::CloseRun() {
     if (!RunDialog)
         return;
     RunStatus = RunStatusValue::BrokenOff;
-    RunDialog->close();
+    RunDialog->CloseWindow();
     RunDialog = nullptr;
     RunStatus = RunStatusValue::None;
 }
@@ -60,9 +60,7 @@ void MainWindow::StartRun() {
     auto* dialog = new zorv::RunDialog(*this, *Model, RunStatus);
     RunDialog = dialog;
     connect(dialog, &RunDialog::QuestionAnswered, this, &MainWindow::CarryOutHeldCommands);
-    dialog->SetUp();
-    if (RunDialog == dialog)
-        dialog->show();
+    dialog->ShowModeless();
 }
 
 bool MainWindow::HoldWhileAsking(int id) {

@@ -51,7 +51,7 @@ void RunDialog::TimerFailed() {
 void RunDialog::CancelCommand() {
     RunStatus = RunStatusValue::Paused;
     CalcDialog::CancelCommand();
-    close();
+    CloseWindow();
 }
 
 // The timer stops before the closing message: a tick inside the message's own event loop

@@ -22,8 +22,6 @@ public:
     RunDialog(MainWindow& mainWindow, FormulaSystem& model, int16_t& runStatus);
 
     bool DoStep() override;
-    // "Break": a pause; the dialog closes at once.
-    void CancelCommand() override;
     // Tells the main window, then how the run ended.
     bool CanClose() override;
 
@@ -38,6 +36,8 @@ signals:
     void QuestionAnswered();
 
 protected:
+    // "Break": a pause; the dialog closes at once.
+    void CancelCommand() override;
     void TimerFailed() override;
 
 private:

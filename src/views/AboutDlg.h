@@ -1,24 +1,31 @@
 #pragma once
 // The about box: the product's name and version, and a report on the system the program runs
-// on: its mode, the free user-interface and graphics resources and the free memory.
+// on. Where the report once gave the Windows mode and the free USER and GDI resource heaps,
+// it gives the system's name, the free file handles and the free memory in percent; the free
+// memory in kilobytes stays.
 
-#include "platform/WindowObject.h"
+#include "platform/TemplateDialog.h"
 
-#include <QDialog>
-
-#include <cstdint>
+#include <optional>
 #include <string>
 
 namespace zorv {
 
 struct SystemFigures;
 
-// The texts of the three report lines and the mode line.
-QString ModeText(bool enhancedMode);
-QString FreeMemoryText(uint64_t freeBytes); // whole kilobytes, rounded down, and " K"
-QString PercentText(int percent);           // and " %"
+// The texts of the mode line and the three report lines; a figure that could not be read
+// shows "?".
+struct AboutReport {
+    QString Mode;
+    QString UserResources;
+    QString GdiResources;
+    QString FreeMemory;
+};
+AboutReport ReportTexts(const SystemFigures& figures);
+QString FreeMemoryText(std::optional<long long> freeBytes); // whole kilobytes and " K"
+QString PercentText(std::optional<int> percent);            // and " %"
 
-class AboutDlg : public QDialog, public WindowObject {
+class AboutDlg : public TemplateDialog {
     Q_OBJECT
 
 public:
@@ -30,15 +37,10 @@ public:
 
     AboutDlg(QWidget* parent, const std::string& version);
 
-    // The text of a label by its id; empty when there is none.
-    QString ControlText(int id) const;
-
 protected:
-    bool event(QEvent* event) override;
+    void SetupWindow() override;
 
 private:
-    void SetUp(const SystemFigures& figures);
-
     std::string Version;
 };
 

@@ -5,6 +5,7 @@
 
 #include "QtPrinters.h"
 #include "app/MainWindow.h"
+#include "platform/RecordingDialogs.h"
 #include "platform/UserDialogs.h"
 #include "platform/WindowMessages.h"
 
@@ -25,54 +26,45 @@
 
 namespace zorv::test {
 
-// Every box and file dialog in order, as "box: text | caption | icon" and "file: title".
+// The platform's recording dialogs, with what was asked kept in one log in the order it was
+// asked ("box: text | caption | icon", "file: title") and a hook called while a box is open.
 class ScriptedDialogs final : public UserDialogs {
+    RecordingDialogs Recording; // first: it installs itself before this does
+
 public:
     std::vector<std::string> Log;
-    std::vector<MessageBoxRequest> Boxes;
-    std::vector<OpenFileRequest> FileRequests;
-    // Files handed out by the file dialog in turn; nothing left (or nullopt): cancelled.
-    std::deque<std::optional<QString>> Files;
-    // The answers to Yes/No questions in turn; none left: Yes.
-    std::deque<BoxAnswer> Answers;
     // Called while a box is open, before it is answered.
     std::function<void(const MessageBoxRequest&)> WhileOpen;
 
-    ScriptedDialogs() { InstallDialogs(this); }
+    ScriptedDialogs() : Files(Recording.Files), Answers(Recording.Answers) { InstallDialogs(this); }
     ~ScriptedDialogs() override { InstallDialogs(nullptr); }
 
+    // Files handed out by the file dialog in turn; nothing left (or nullopt): cancelled.
+    std::deque<std::optional<QString>>& Files;
+    // The answers to Yes/No questions in turn; none left: Yes.
+    std::deque<BoxAnswer>& Answers;
+    const std::vector<MessageBoxRequest>& Boxes() const { return Recording.Messages; }
+    const std::vector<OpenFileRequest>& FileRequests() const { return Recording.FileRequests; }
+
     BoxAnswer ShowMessage(const MessageBoxRequest& request) override {
-        Boxes.push_back(request);
         Log.push_back("box: " + request.Text.toStdString() + " | " +
                       (request.Caption ? request.Caption->toStdString() : "<none>") + " | " +
                       IconName(request.Icon));
         if (WhileOpen)
             WhileOpen(request);
-        if (request.Buttons == BoxButtons::Ok)
-            return BoxAnswer::Ok;
-        if (Answers.empty())
-            return BoxAnswer::Yes;
-        const BoxAnswer answer = Answers.front();
-        Answers.pop_front();
-        return answer;
+        return Recording.ShowMessage(request);
     }
 
     std::optional<QString> ChooseOpenFile(const OpenFileRequest& request) override {
-        FileRequests.push_back(request);
         Log.push_back("file: " + request.Title.toStdString());
-        if (Files.empty())
-            return std::nullopt;
-        std::optional<QString> file = Files.front();
-        Files.pop_front();
-        return file;
+        return Recording.ChooseOpenFile(request);
     }
 
-    // The texts of the boxes shown, and forgets them.
+    // What was asked so far, and forgets it.
     std::vector<std::string> TakeLog() {
         std::vector<std::string> log = std::move(Log);
         Log.clear();
-        Boxes.clear();
-        FileRequests.clear();
+        Recording.Clear();
         return log;
     }
 

@@ -41,8 +41,8 @@ TEST(LoadFormulas, ReadsTheModelChecksItAndShowsTheValuesWindow) {
 TEST(LoadFormulas, OffersTheFormulaFiltersAndAnEmptyName) {
     AppFixture app;
     app.CommandWithFile(1012, std::nullopt);
-    ASSERT_EQ(app.Dialogs.FileRequests.size(), 1u);
-    const OpenFileRequest& request = app.Dialogs.FileRequests.front();
+    ASSERT_EQ(app.Dialogs.FileRequests().size(), 1u);
+    const OpenFileRequest& request = app.Dialogs.FileRequests().front();
     const std::vector<std::pair<QString, QString>> filters = {
         {"Formulas *.frm", "*.frm"}, {"Text files *.txt", "*.txt"}, {"All files *.*", "*.*"}};
     EXPECT_EQ(request.Filters, filters);

@@ -1,8 +1,8 @@
 // Runs through the main window and the run dialog: starting, pausing, continuing, restarting,
 // the ways a run ends and the messages that say so. The timer is driven by calling its handler.
 
-#include "AppTestSupport.h"
 #include "app/RunDialog.h"
+#include "AppTestSupport.h"
 #include "model/FormulaSystem.h"
 
 #include <QKeyEvent>
@@ -21,10 +21,12 @@ const std::string BreakBox = "box: Break of calculations |  | none";
 const std::string QuestionBox =
     "box: One of the variables has become undefined. Continue the work? | ATTENTION | question";
 
-RunDialog& Run(AppFixture& app) { return *app.Window->RunDialog; }
+RunDialog& Dialog(AppFixture& app) {
+    return *app.Window->RunDialog;
+}
 
 void Tick(AppFixture& app) {
-    Run(app).TimerTick();
+    Dialog(app).TimerTick();
     app.Flush();
 }
 
@@ -34,7 +36,7 @@ TEST(Run, StartsWithOneEngineCallAndTicksOnePerTimerMessage) {
     app.Dialogs.TakeLog();
     app.Command(1037);
     ASSERT_TRUE(app.Window->RunDialog);
-    RunDialog& run = Run(app);
+    RunDialog& run = Dialog(app);
     EXPECT_TRUE(run.isVisible());
     EXPECT_EQ(run.windowTitle(), "Calculations");
     EXPECT_EQ(run.HeadingText(), "Calculations...");
@@ -55,7 +57,7 @@ TEST(Run, BreakPausesAndContinueGoesOnFromTheSameStep) {
     app.Dialogs.TakeLog();
     app.Command(1037);
     Tick(app);
-    Run(app).BreakButton()->click();
+    Dialog(app).BreakButton()->click();
     app.Flush();
     EXPECT_EQ(app.Dialogs.TakeLog(), Log{PauseBox});
     EXPECT_FALSE(app.Window->RunDialog);
@@ -65,7 +67,7 @@ TEST(Run, BreakPausesAndContinueGoesOnFromTheSameStep) {
     probe->Messages.clear();
     app.Command(1035);
     ASSERT_TRUE(app.Window->RunDialog);
-    EXPECT_EQ(Run(app).ProgressText(), "step 30");
+    EXPECT_EQ(Dialog(app).ProgressText(), "step 30");
     // Continuing clears nothing: the plots go on with their trajectories.
     EXPECT_EQ(probe->Messages, std::vector<int>{UM_UPDATE});
 }
@@ -76,7 +78,7 @@ TEST(Run, EscapeIsBreak) {
     app.Command(1037);
     app.Dialogs.TakeLog();
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-    QCoreApplication::sendEvent(&Run(app), &escape);
+    QCoreApplication::sendEvent(&Dialog(app), &escape);
     app.Flush();
     EXPECT_EQ(app.Dialogs.TakeLog(), Log{PauseBox});
     EXPECT_FALSE(app.Window->RunDialog);
@@ -95,7 +97,7 @@ TEST(Run, RestartBreaksTheRunOffResetsTheModelAndClearsThePlots) {
     EXPECT_EQ(app.Dialogs.TakeLog(), Log{BreakBox});
     EXPECT_EQ(probe->Messages, (std::vector<int>{UM_CLEAR, UM_UPDATE}));
     ASSERT_TRUE(app.Window->RunDialog);
-    EXPECT_EQ(Run(app).ProgressText(), "step 10");
+    EXPECT_EQ(Dialog(app).ProgressText(), "step 10");
 }
 
 TEST(Run, ContinueDoesNothingWhileARunDialogIsOpen) {
@@ -114,15 +116,15 @@ TEST(Run, AnExitConditionEndsTheRunAndTellsWhichOnce) {
     app.CommandWithFile(1015, app.Write("limit.bou", "t <= 25\n"));
     app.Command(1037);
     Tick(app);
-    EXPECT_TRUE(Run(app).BreakButton()->isEnabled());
+    EXPECT_TRUE(Dialog(app).BreakButton()->isEnabled());
     Tick(app);
-    EXPECT_EQ(Run(app).ProgressText(), "step 30");
-    EXPECT_TRUE(Run(app).OkButton()->isEnabled());
-    EXPECT_FALSE(Run(app).BreakButton()->isEnabled());
-    EXPECT_EQ(Run(app).TimerId, 0);
+    EXPECT_EQ(Dialog(app).ProgressText(), "step 30");
+    EXPECT_TRUE(Dialog(app).OkButton()->isEnabled());
+    EXPECT_FALSE(Dialog(app).BreakButton()->isEnabled());
+    EXPECT_EQ(Dialog(app).TimerId, 0);
     EXPECT_EQ(app.Window->RunStatus, 2);
     app.Dialogs.TakeLog();
-    Run(app).OkButton()->click();
+    Dialog(app).OkButton()->click();
     app.Flush();
     EXPECT_EQ(app.Dialogs.TakeLog(),
               Log{"box: One of the exit conditions is reached: t<=25 no more keeps | "
@@ -141,7 +143,7 @@ TEST(Run, AFinishedRunStillOpenIsBrokenOffByALoad) {
     app.LoadPredPrey();
     app.CommandWithFile(1015, app.Write("limit.bou", "t <= 5\n"));
     app.Command(1037);
-    EXPECT_TRUE(Run(app).OkButton()->isEnabled());
+    EXPECT_TRUE(Dialog(app).OkButton()->isEnabled());
     app.Dialogs.TakeLog();
     app.CommandWithFile(1013, std::nullopt);
     EXPECT_EQ(app.Dialogs.TakeLog(), (Log{BreakBox, "file: Specify the file with initial values"}));
@@ -166,17 +168,18 @@ TEST(Run, EveryVariableUndefinedInTheFirstCallEndsTheRunAtOnce) {
     app.Dialogs.TakeLog();
     app.Command(1037);
     ASSERT_TRUE(app.Window->RunDialog);
-    EXPECT_TRUE(Run(app).isVisible());
-    EXPECT_EQ(Run(app).ProgressText(), "step 3");
-    EXPECT_TRUE(Run(app).OkButton()->isEnabled());
-    EXPECT_FALSE(Run(app).BreakButton()->isEnabled());
-    EXPECT_EQ(Run(app).TimerId, 0);
-    Run(app).OkButton()->click();
+    EXPECT_TRUE(Dialog(app).isVisible());
+    EXPECT_EQ(Dialog(app).ProgressText(), "step 3");
+    EXPECT_TRUE(Dialog(app).OkButton()->isEnabled());
+    EXPECT_FALSE(Dialog(app).BreakButton()->isEnabled());
+    EXPECT_EQ(Dialog(app).TimerId, 0);
+    Dialog(app).OkButton()->click();
     app.Flush();
     EXPECT_EQ(app.Dialogs.TakeLog(),
               Log{"box: All variables have become undefined | Calculations are impossible | stop"});
     app.Command(1035);
-    EXPECT_EQ(app.Dialogs.TakeLog(), Log{"box: All variables are undefined | <none> | exclamation"});
+    EXPECT_EQ(app.Dialogs.TakeLog(),
+              Log{"box: All variables are undefined | <none> | exclamation"});
 }
 
 // X fails at t = 3; Y goes on.
@@ -192,10 +195,10 @@ TEST(Run, AnswerNoToTheQuestionPausesTheRun) {
     app.Dialogs.Answers = {BoxAnswer::No};
     app.Command(1037);
     EXPECT_EQ(app.Dialogs.TakeLog(), Log{QuestionBox});
-    EXPECT_TRUE(Run(app).OkButton()->isEnabled());
-    EXPECT_FALSE(Run(app).BreakButton()->isEnabled());
+    EXPECT_TRUE(Dialog(app).OkButton()->isEnabled());
+    EXPECT_FALSE(Dialog(app).BreakButton()->isEnabled());
     EXPECT_EQ(app.Window->RunStatus, -1);
-    Run(app).OkButton()->click();
+    Dialog(app).OkButton()->click();
     app.Flush();
     EXPECT_EQ(app.Dialogs.TakeLog(), Log{PauseBox});
 }
@@ -206,10 +209,10 @@ TEST(Run, AnswerYesGoesOnAndTheQuestionComesOnlyForANewUndefinedVariable) {
     app.Dialogs.Answers = {BoxAnswer::Yes};
     app.Command(1037);
     EXPECT_EQ(app.Dialogs.TakeLog(), Log{QuestionBox});
-    EXPECT_EQ(Run(app).TimerId, 100);
-    EXPECT_TRUE(Run(app).BreakButton()->isEnabled());
+    EXPECT_EQ(Dialog(app).TimerId, 100);
+    EXPECT_TRUE(Dialog(app).BreakButton()->isEnabled());
     Tick(app);
-    EXPECT_EQ(Run(app).ProgressText(), "step 4");
+    EXPECT_EQ(Dialog(app).ProgressText(), "step 4");
     EXPECT_TRUE(app.Dialogs.TakeLog().empty());
 }
 
@@ -220,15 +223,13 @@ TEST(Run, TheQuestionAskedDuringATickHoldsTheTimerAndStartsItAgain) {
     app.Command(1037);
     app.Dialogs.TakeLog();
     int timerWhileAsking = -1;
-    app.Dialogs.WhileOpen = [&](const MessageBoxRequest&) {
-        timerWhileAsking = Run(app).TimerId;
-    };
+    app.Dialogs.WhileOpen = [&](const MessageBoxRequest&) { timerWhileAsking = Dialog(app).TimerId; };
     Tick(app);
     EXPECT_EQ(app.Dialogs.TakeLog(), Log{QuestionBox});
     // TimerId keeps its value while the timer itself is held.
     EXPECT_EQ(timerWhileAsking, 100);
-    EXPECT_EQ(Run(app).TimerId, 100);
-    EXPECT_EQ(Run(app).ProgressText(), "step 13");
+    EXPECT_EQ(Dialog(app).TimerId, 100);
+    EXPECT_EQ(Dialog(app).ProgressText(), "step 13");
 }
 
 // A load chosen while the question is open waits until the step that asked has ended.
@@ -267,7 +268,7 @@ TEST(Run, ClosingTheProgramDuringAFreshRunSaysNothing) {
     AppFixture app;
     app.LoadPredPrey();
     app.Command(1037);
-    Run(app).BreakButton()->click();
+    Dialog(app).BreakButton()->click();
     app.Flush();
     app.Command(1035);
     app.Dialogs.TakeLog();
@@ -313,7 +314,7 @@ protected:
 TEST(CalcDialog, ATimerThatCannotStartIsReportedAndTheWorkEnds) {
     ScriptedDialogs dialogs;
     auto* dialog = new TimerlessDialog(nullptr);
-    dialog->SetUp();
+    dialog->ShowModeless();
     EXPECT_EQ(dialog->Steps, 1);
     EXPECT_EQ(dialogs.TakeLog(),
               Log{"box: The timer of the calculations cannot be started | <none> | stop"});
