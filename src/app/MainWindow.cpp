@@ -6,6 +6,7 @@
 #include "app/RunDialog.h"
 #include "files/InitialState.h"
 #include "model/FormulaSystem.h"
+#include "platform/Resources.h"
 #include "platform/UserDialogs.h"
 #include "views/VarValsWindow.h"
 #include "views/VersionString.h"
@@ -19,7 +20,9 @@
 namespace zorv {
 
 MainWindow::MainWindow() {
+    SetVersionString(MakeVersionString(MajorVersion, MinorVersion));
     setWindowTitle(Caption);
+    setWindowIcon(LoadIconResource(QStringLiteral("AMainWinIco")));
     CreateMenus();
     SetupSpeedBar();
 }

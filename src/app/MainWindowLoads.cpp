@@ -8,6 +8,7 @@
 #include "files/InitialState.h"
 #include "files/InitialValuesReader.h"
 #include "model/FormulaSystem.h"
+#include "platform/Resources.h"
 #include "views/VarValsWindow.h"
 
 #include <QMdiArea>
@@ -171,7 +172,7 @@ void MainWindow::ShowValuesWindow() {
 void MainWindow::CreateValuesWindow() {
     auto* window = new VarValsWindow(this, Model.get());
     QMdiSubWindow* frame = MdiArea()->addSubWindow(window);
-    frame->setWindowIcon(QIcon(QStringLiteral(":/icons/VarValsWin.png")));
+    frame->setWindowIcon(LoadIconResource(QStringLiteral("VarValsWin")));
     frame->show();
     const QSize frameExtra = frame->size() - window->size();
     frame->resize(window->InitialSize(frameExtra, MdiArea()->viewport()->height()));

@@ -32,6 +32,7 @@ TEST(LoadFormulas, ReadsTheModelChecksItAndShowsTheValuesWindow) {
     EXPECT_EQ(MarksOf(*app.Window), (Marks{true, false, false}));
     ASSERT_TRUE(app.Window->ValuesWindow);
     EXPECT_EQ(app.Window->ValuesWindow->GetModel(), app.Window->Model.get());
+    EXPECT_FALSE(app.Window->ValuesWindow->parentWidget()->windowIcon().isNull());
     // The parse log is written where the program runs.
     QFile log(QDir::current().filePath("parse.log"));
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
