@@ -2,22 +2,13 @@
 
 #include "files/FormulaLexer.h"
 #include "files/NumberReader.h"
+#include "model/Functions.h"
 
 #include <vector>
 
 namespace zorv {
 
 namespace {
-
-struct FunctionName {
-    std::string_view Name;
-    int16_t Number;
-};
-
-constexpr FunctionName FunctionNames[] = {
-    {"Abs", 1},    {"Sign", 2},   {"Sin", 3}, {"Cos", 4},  {"Tan", 5},   {"Arcsin", 6},
-    {"Arccos", 7}, {"Arctan", 8}, {"Ln", 9},  {"Exp", 10}, {"Sqrt", 11},
-};
 
 // Binary operators are joined in three passes, tightest binding first; each pass goes from
 // left to right, so every operator is left-associative, "^" included.
@@ -168,7 +159,7 @@ bool LevelCompiler::TakeNameOrNumber(const Token& token) {
     }
     // The whole token is passed, even when the identifier was cut to its first 11 characters.
     Position = static_cast<int16_t>(Position + token.Text.size());
-    if (const int16_t function = LookUpFunction(name))
+    if (const int16_t function = FunctionNumber(name))
         return TakeFunctionCall(function);
     if (name == "T" || name == "N") {
         PushSingleItem(CodeItem::MakeTime());
@@ -284,13 +275,6 @@ void LevelCompiler::DiscardList(CodeList& list) {
 }
 
 } // namespace
-
-int16_t LookUpFunction(std::string_view normalName) {
-    for (const FunctionName& function : FunctionNames)
-        if (function.Name == normalName)
-            return function.Number;
-    return 0;
-}
 
 std::optional<CodeList> CompileExpression(ParseContext& context, std::string& line,
                                           int16_t& position, char terminator) {

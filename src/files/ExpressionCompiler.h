@@ -23,7 +23,4 @@ inline constexpr int MaxLevelOperators = 100;
 std::optional<CodeList> CompileExpression(ParseContext& context, std::string& line,
                                           int16_t& position, char terminator);
 
-// The number 1..11 of a built-in function given in normal form ("Sin"), 0 for any other name.
-int16_t LookUpFunction(std::string_view normalName);
-
 } // namespace zorv
