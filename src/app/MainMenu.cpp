@@ -2,96 +2,49 @@
 
 #include "app/CommandIds.h"
 
-#include <QMenu>
-#include <QMenuBar>
-
 namespace zorv {
 
-namespace {
-
-constexpr MenuItemEntry SetupItems[] = {
-    {"&1. Load formulas", CmLoadFormulas},
-    {"&2. Load Initial State", CmLoadInitialValues},
-    {"&3. Load bounds", CmLoadBounds},
-    {"&4. Setup graphic(s)", CmNewPlotWindow},
-    {"Setup &colors for graphics", CmColors},
-    {nullptr, 0},
-    {"&Quit\tEsc,Alt+F4", CmExit},
-};
-
-constexpr MenuItemEntry RunItems[] = {
-    {"(Re)start &run", CmRestart},
-    {"&Continue from last break", CmContinue},
-};
-
-constexpr MenuItemEntry WindowItems[] = {
-    {"&Tile", CmTile},
-    {"&Cascade", CmCascade},
-    {"Arrange &icons", CmArrangeIcons},
-    {"&Minimize all", CmMinimizeAll},
-    {"Close &all", CmCloseChildren},
-    {nullptr, 0},
-    {"&Next window\tF7", CmNextWindow},
-    {"&Previous window\tF8", CmPreviousWindow},
-};
-
-constexpr MenuItemEntry HelpItems[] = {
-    {"&Contents", CmHelpContents},
-    {"&Using help", CmHelpUsing},
-    {nullptr, 0},
-    {"&About...\tShift+F1", CmAbout},
-};
-
-constexpr MenuPopupEntry Popups[] = {
-    {"&Setup", SetupItems},
-    {"&Run", RunItems},
-    {"&Windows", WindowItems},
-    {"\b&Help", HelpItems},
-};
-
-} // namespace
-
-std::span<const MenuPopupEntry> MainMenuTable() {
-    return Popups;
-}
-
-} // namespace zorv
-
-namespace zorv {
-
-namespace {
-
-constexpr QChar RightAlignMark = u'\b';
-
-QMenu* BuildPopup(const MenuPopupEntry& popup, const QString& title, QWidget* parent) {
-    auto* menu = new QMenu(title, parent);
-    for (const MenuItemEntry& item : popup.Items) {
-        if (item.Text == nullptr) {
-            menu->addSeparator();
-            continue;
-        }
-        // The text after the tab names a key at the right of the item; no key is bound by it.
-        QAction* action = menu->addAction(QString::fromLatin1(item.Text));
-        action->setData(item.Id);
-    }
+const MenuDescription& MainMenu() {
+    static const MenuDescription menu{
+        QStringLiteral("MainMenu"),
+        {
+            {QStringLiteral("&Setup"),
+             {
+                 {QStringLiteral("&1. Load formulas"), CmLoadFormulas},
+                 {QStringLiteral("&2. Load Initial State"), CmLoadInitialValues},
+                 {QStringLiteral("&3. Load bounds"), CmLoadBounds},
+                 {QStringLiteral("&4. Setup graphic(s)"), CmNewPlotWindow},
+                 {QStringLiteral("Setup &colors for graphics"), CmColors},
+                 MenuSeparator,
+                 {QStringLiteral("&Quit\tEsc,Alt+F4"), CmExit},
+             }},
+            {QStringLiteral("&Run"),
+             {
+                 {QStringLiteral("(Re)start &run"), CmRestart},
+                 {QStringLiteral("&Continue from last break"), CmContinue},
+             }},
+            {QStringLiteral("&Windows"),
+             {
+                 {QStringLiteral("&Tile"), CmTile},
+                 {QStringLiteral("&Cascade"), CmCascade},
+                 {QStringLiteral("Arrange &icons"), CmArrangeIcons},
+                 {QStringLiteral("&Minimize all"), CmMinimizeAll},
+                 {QStringLiteral("Close &all"), CmCloseChildren},
+                 MenuSeparator,
+                 {QStringLiteral("&Next window\tF7"), CmNextWindow},
+                 {QStringLiteral("&Previous window\tF8"), CmPreviousWindow},
+             }},
+            {QStringLiteral("\b&Help"),
+             {
+                 {QStringLiteral("&Contents"), CmHelpContents},
+                 {QStringLiteral("&Using help"), CmHelpUsing},
+                 MenuSeparator,
+                 {QStringLiteral("&About...\tShift+F1"), CmAbout},
+             }},
+        },
+        2,
+    };
     return menu;
-}
-
-} // namespace
-
-void BuildMainMenu(QMenuBar& menuBar) {
-    for (const MenuPopupEntry& popup : MainMenuTable()) {
-        QString title = QString::fromLatin1(popup.Text);
-        if (!title.startsWith(RightAlignMark)) {
-            menuBar.addMenu(BuildPopup(popup, title, &menuBar));
-            continue;
-        }
-        // The menu bar's right corner holds the popups that belong at its right end.
-        title.remove(0, 1);
-        auto* corner = new QMenuBar(&menuBar);
-        corner->addMenu(BuildPopup(popup, title, &menuBar));
-        menuBar.setCornerWidget(corner, Qt::TopRightCorner);
-    }
 }
 
 } // namespace zorv

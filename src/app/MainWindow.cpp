@@ -5,26 +5,55 @@
 #include "app/MainMenu.h"
 #include "app/RunDialog.h"
 #include "files/InitialState.h"
+#include "frame/FrameHints.h"
+#include "frame/SpeedBar.h"
 #include "model/FormulaSystem.h"
 #include "platform/Resources.h"
 #include "platform/UserDialogs.h"
 #include "views/VarValsWindow.h"
 #include "views/VersionString.h"
 
-#include <QCloseEvent>
-#include <QMdiArea>
-#include <QMdiSubWindow>
-#include <QMenu>
-#include <QMenuBar>
+#include <QShortcut>
 
 namespace zorv {
 
-MainWindow::MainWindow() {
+namespace {
+
+struct SpeedButtonEntry {
+    int Id; // 0: a gap
+    const char* Bitmap;
+    const char* Hint;
+};
+
+constexpr SpeedButtonEntry SpeedButtons[] = {
+    {CmHelpContents, "BtnHelp", "Help"},
+    {0, nullptr, nullptr},
+    {CmLoadFormulas, "Btn1", "Load formulas"},
+    {CmLoadInitialValues, "Btn2", "Load initial values"},
+    {CmLoadBounds, "Btn3", "Load bounds"},
+    {0, nullptr, nullptr},
+    {CmNewPlotWindow, "BtnGraph", "Create window with graphics"},
+    {CmColors, "BtnColors", "Setup colors for graphics"},
+    {CmRestart, "BtnRun", "Run calculations"},
+    {CmContinue, "BtnRunAgain", "Continue calculations"},
+    {0, nullptr, nullptr},
+    {CmPreviousWindow, "BtnPrev", "Previous window"},
+    {CmNextWindow, "BtnNext", "Next window"},
+    {CmMinimizeAll, "BtnMini", "Minimize all windows"},
+    {CmCloseChildren, "BtnClose", "Close all windows"},
+    {0, nullptr, nullptr},
+    {CmExit, "BtnQuit", "Quit"},
+};
+
+} // namespace
+
+MainWindow::MainWindow() : FrameWindow(Caption, MainMenu()) {
+    // Before the status line takes its banner.
     SetVersionString(MakeVersionString(MajorVersion, MinorVersion));
-    setWindowTitle(Caption);
+    setObjectName(QStringLiteral("ZorvMainWindow"));
     setWindowIcon(LoadIconResource(QStringLiteral("AMainWinIco")));
-    CreateMenus();
-    SetupSpeedBar();
+    BindNamedKeys();
+    CreateChildWindows();
 }
 
 MainWindow::~MainWindow() {
@@ -32,38 +61,32 @@ MainWindow::~MainWindow() {
         ValuesWindow->SetModel(nullptr);
 }
 
-void MainWindow::CreateMenus() {
-    BuildMainMenu(*menuBar());
-    for (QAction* action : menuBar()->findChildren<QAction*>())
-        if (action->data().isValid())
-            connect(action, &QAction::triggered, this,
-                    [this, action] { Command(action->data().toInt()); });
-    for (int id : {CmLoadFormulas, CmLoadInitialValues, CmLoadBounds})
-        MenuAction(id)->setCheckable(true);
+// F7 and F8 do what the menu says they do. Esc is not bound to "&Quit": a stray Esc, meant
+// for a run dialog that does not have the focus or for a dialog already gone, would end the
+// program and lose the run.
+void MainWindow::BindNamedKeys() {
+    for (const auto& [key, id] :
+         {std::pair{Qt::Key_F7, CmNextWindow}, {Qt::Key_F8, CmPreviousWindow}}) {
+        auto* shortcut = new QShortcut(QKeySequence(key), this);
+        connect(shortcut, &QShortcut::activated, this, [this, id] { HandleCommand(id); });
+    }
 }
 
-QAction* MainWindow::MenuAction(int id) const {
-    for (QAction* action : menuBar()->findChildren<QAction*>())
-        if (action->data().isValid() && action->data().toInt() == id)
-            return action;
-    return nullptr;
-}
-
-bool MainWindow::IsChecked(int id) const {
-    const QAction* action = MenuAction(id);
-    return action != nullptr && action->isChecked();
-}
-
-void MainWindow::SetChecked(int id, bool checked) {
-    if (QAction* action = MenuAction(id))
-        action->setChecked(checked);
+void MainWindow::SetupSpeedBar() {
+    zorv::SpeedBar* bar = MakeSpeedBar();
+    for (const SpeedButtonEntry& button : SpeedButtons) {
+        if (button.Id == 0)
+            bar->AddGap();
+        else
+            bar->AddButton(button.Id, QString::fromLatin1(button.Bitmap), button.Hint);
+    }
 }
 
 void MainWindow::Warn(const QString& text) {
-    Dialogs().ShowMessage({this, text, std::nullopt, BoxIcon::Exclamation, BoxButtons::Ok});
+    ShowMessageBox(this, text, BoxIcon::Exclamation);
 }
 
-void MainWindow::Command(int id) {
+void MainWindow::HandleCommand(int id) {
     if (HoldWhileAsking(id))
         return;
     switch (id) {
@@ -94,34 +117,10 @@ void MainWindow::Command(int id) {
     case CmMinimizeAll:
         MinimizeAll();
         break;
-    case CmTile:
-        MdiArea()->tileSubWindows();
-        break;
-    case CmCascade:
-        MdiArea()->cascadeSubWindows();
-        break;
-    case CmCloseChildren:
-        CloseChildren();
-        break;
-    case CmExit:
-        close();
-        break;
     default:
+        FrameWindow::HandleCommand(id);
         break;
     }
-}
-
-void MainWindow::BroadcastToChildren(int message, quintptr wParam, qintptr lParam) {
-    std::vector<QPointer<QObject>> children;
-    for (QObject* child : this->children())
-        if (child->isWidgetType() && child != MdiArea())
-            children.emplace_back(child);
-    for (QMdiSubWindow* frame : MdiArea()->subWindowList())
-        if (frame->widget() != nullptr)
-            children.emplace_back(frame->widget());
-    for (const QPointer<QObject>& child : children)
-        if (child)
-            SendMessage(child, message, wParam, lParam);
 }
 
 bool MainWindow::HandleMessage(int message, quintptr, qintptr, qintptr&) {
@@ -137,29 +136,22 @@ bool MainWindow::HandleMessage(int message, quintptr, qintptr, qintptr&) {
     }
 }
 
-void MainWindow::SetupSpeedBar() {}
-
-std::string MainWindow::GetCommandHint(int id) const {
-    std::string hint = FrameWindow::GetCommandHint(id);
+std::string MainWindow::GetCommandHint(int id, int size) {
+    std::string hint = FrameWindow::GetCommandHint(id, size);
     if (!hint.empty())
         return hint;
-    return MainCommandHint(id);
+    return CutToSize(MainCommandHint(id), size);
 }
 
-std::string MainWindow::GetBannerText() const {
+std::string MainWindow::GetBannerText() {
     return "Zorv MS Windows version " + VersionString();
 }
 
+// The program does not end under an unanswered question: the quit waits for the answer.
 bool MainWindow::CanClose() {
     if (HoldWhileAsking(CmExit))
         return false;
-    if (RunDialog)
-        RunDialog->CloseWindow();
-    return true;
-}
-
-void MainWindow::closeEvent(QCloseEvent* event) {
-    AskBeforeClose(event);
+    return FrameWindow::CanClose();
 }
 
 } // namespace zorv

@@ -15,8 +15,6 @@
 #include <string>
 #include <vector>
 
-class QAction;
-
 namespace zorv {
 
 class FormulaSystem;
@@ -31,18 +29,11 @@ public:
     MainWindow();
     ~MainWindow() override;
 
-    // Every command of the menu and the speed bar arrives here.
-    void Command(int id) override;
-    // Sends the message to every child window: status line, speed bar, the MDI children, the
-    // run dialog and any open dialog or popup; each has handled it when this returns.
-    void BroadcastToChildren(int message, quintptr wParam = 0, qintptr lParam = 0);
-
-    void SetupSpeedBar() override;
-    std::string GetCommandHint(int id) const override;
-    std::string GetBannerText() const override;
-
-    bool IsChecked(int id) const;
-    QAction* MenuAction(int id) const;
+    // Every command of the menu and the speed bar arrives here; the frame does the help,
+    // window and exit commands.
+    void HandleCommand(int id) override;
+    std::string GetCommandHint(int id, int size) override;
+    std::string GetBannerText() override;
 
     std::unique_ptr<FormulaSystem> Model;
     std::unique_ptr<zorv::InitialState> InitialState;
@@ -54,11 +45,10 @@ public:
     bool CanClose() override;
 
 protected:
-    void closeEvent(QCloseEvent* event) override;
+    void SetupSpeedBar() override;
 
 private:
-    void CreateMenus();
-    void SetChecked(int id, bool checked);
+    void BindNamedKeys();
     void Warn(const QString& text);
 
     // Loading the three files (MainWindowLoads.cpp).
@@ -87,7 +77,6 @@ private:
     void SetupColors();
     void About();
     void MinimizeAll();
-    void CloseChildren();
 
     std::vector<int> HeldCommands;
 };

@@ -29,18 +29,8 @@ void MainWindow::About() {
 }
 
 void MainWindow::MinimizeAll() {
-    for (QMdiSubWindow* frame : MdiArea()->subWindowList())
+    for (QMdiSubWindow* frame : MdiClient()->subWindowList())
         frame->showMinimized();
-}
-
-// Every child is asked first; none closes when one refuses.
-void MainWindow::CloseChildren() {
-    const QList<QMdiSubWindow*> frames = MdiArea()->subWindowList();
-    for (QMdiSubWindow* frame : frames)
-        if (auto* child = dynamic_cast<WindowObject*>(frame->widget()); child && !child->CanClose())
-            return;
-    for (QMdiSubWindow* frame : frames)
-        delete frame;
 }
 
 } // namespace zorv

@@ -31,9 +31,9 @@ const QString NoInitialStateText = QStringLiteral("No initial state loaded");
 void MainWindow::LoadFormulas() {
     CloseRun();
     DiscardModel();
-    SetChecked(CmLoadFormulas, false);
-    SetChecked(CmLoadInitialValues, false);
-    SetChecked(CmLoadBounds, false);
+    CheckMenuItem(CmLoadFormulas, false);
+    CheckMenuItem(CmLoadInitialValues, false);
+    CheckMenuItem(CmLoadBounds, false);
     QString name;
     if (ChooseFile(this, FileKind::Formulas, name))
         ReadFormulas(name);
@@ -73,10 +73,10 @@ void MainWindow::ReadFormulas(const QString& name) {
         Warn(CannotWriteText(logName));
     if (Model == nullptr) {
         Warn(FormulaErrorsText);
-        SetChecked(CmLoadFormulas, false);
+        CheckMenuItem(CmLoadFormulas, false);
         return;
     }
-    SetChecked(CmLoadFormulas, true);
+    CheckMenuItem(CmLoadFormulas, true);
     ShowValuesWindow();
 }
 
@@ -87,7 +87,7 @@ void MainWindow::LoadInitialValues() {
         Warn(NoFormulasText);
         return;
     }
-    SetChecked(CmLoadInitialValues, false);
+    CheckMenuItem(CmLoadInitialValues, false);
     BroadcastToChildren(UM_CLEAR);
     QString name;
     if (ChooseFile(this, FileKind::InitialValues, name))
@@ -118,7 +118,7 @@ void MainWindow::ReadInitialValuesFile(const QString& name) {
         return;
     }
     Model->ResetToInitialState();
-    SetChecked(CmLoadInitialValues, true);
+    CheckMenuItem(CmLoadInitialValues, true);
     ShowValuesWindow();
 }
 
@@ -133,7 +133,7 @@ void MainWindow::LoadBounds() {
         Warn(NoInitialStateText);
         return;
     }
-    SetChecked(CmLoadBounds, false);
+    CheckMenuItem(CmLoadBounds, false);
     QString name;
     if (ChooseFile(this, FileKind::Bounds, name))
         ReadBoundsFile(name);
@@ -157,7 +157,7 @@ void MainWindow::ReadBoundsFile(const QString& name) {
         ShowValuesWindow();
         return;
     }
-    SetChecked(CmLoadBounds, true);
+    CheckMenuItem(CmLoadBounds, true);
     ShowValuesWindow();
 }
 
@@ -171,11 +171,10 @@ void MainWindow::ShowValuesWindow() {
 
 void MainWindow::CreateValuesWindow() {
     auto* window = new VarValsWindow(this, Model.get());
-    QMdiSubWindow* frame = MdiArea()->addSubWindow(window);
+    QMdiSubWindow* frame = AddMdiChild(window);
     frame->setWindowIcon(LoadIconResource(QStringLiteral("VarValsWin")));
-    frame->show();
     const QSize frameExtra = frame->size() - window->size();
-    frame->resize(window->InitialSize(frameExtra, MdiArea()->viewport()->height()));
+    frame->resize(window->InitialSize(frameExtra, MdiClient()->viewport()->height()));
     ValuesWindow = window;
 }
 

@@ -77,7 +77,7 @@ void MainWindow::CarryOutHeldCommands() {
     const std::vector<int> held = std::move(HeldCommands);
     HeldCommands.clear();
     for (int id : held)
-        Command(id);
+        HandleCommand(id);
 }
 
 } // namespace zorv

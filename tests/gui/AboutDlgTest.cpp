@@ -79,7 +79,7 @@ TEST(VersionString, IsSetByTheMainWindowAndShownByTheBannerAndTheAboutBox) {
         shown = dialog->ControlText(AboutDlg::VersionId);
         dialog->Command(IdOk);
     });
-    app.Window->Command(1014);
+    app.Window->MenuCommand(1014);
     EXPECT_EQ(shown, "Version 0.01");
 }
 

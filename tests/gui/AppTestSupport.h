@@ -140,12 +140,12 @@ public:
     // Carries out a command that asks for a file, handing out that file.
     void CommandWithFile(int id, const std::optional<QString>& file) {
         Dialogs.Files.push_back(file);
-        Window->Command(id);
+        Window->MenuCommand(id);
         Flush();
     }
 
     void Command(int id) {
-        Window->Command(id);
+        Window->MenuCommand(id);
         Flush();
     }
 
@@ -157,7 +157,7 @@ public:
 
     ProbeChild* AddProbe() {
         auto* probe = new ProbeChild;
-        Window->MdiArea()->addSubWindow(probe)->show();
+        Window->AddMdiChild(probe);
         return probe;
     }
 

@@ -2,6 +2,7 @@
 // end of the menu bar, the check marks, and the status-line hints of the commands.
 
 #include "AppTestSupport.h"
+#include "platform/Cp1251.h"
 
 #include <QMenu>
 #include <QMenuBar>
@@ -78,14 +79,13 @@ TEST(MainMenu, PutsTheHelpPopupAtTheRightEnd) {
     EXPECT_GE(corner->geometry().right(), bar.width() - 10);
 }
 
-TEST(MainMenu, OnlyTheThreeLoadsCarryCheckMarksAndNothingIsGrayed) {
+TEST(MainMenu, NothingIsCheckedOrGrayedAtStartUp) {
     AppFixture app;
     for (QMenu* popup : PopupsOf(*app.Window->menuBar()))
         for (const QAction* action : popup->actions()) {
             if (action->isSeparator())
                 continue;
             const int id = action->data().toInt();
-            EXPECT_EQ(action->isCheckable(), id == 1012 || id == 1013 || id == 1015) << id;
             EXPECT_FALSE(action->isChecked()) << id;
             EXPECT_TRUE(action->isEnabled()) << id;
         }
@@ -110,7 +110,9 @@ TEST(MainMenu, GivesTheHintsOfTheApplicationsCommands) {
         {1005, "New text for code = 1005"},
     };
     for (const auto& [id, hint] : hints)
-        EXPECT_EQ(app.Window->GetCommandHint(id), hint) << id;
+        EXPECT_EQ(app.Window->GetCommandHint(id, 80), hint) << id;
+    // The frame's own table is asked first.
+    EXPECT_EQ(app.Window->GetCommandHint(991, 80), Utf8ToCp1251("Следующее окно"));
 }
 
 } // namespace

@@ -20,7 +20,8 @@ struct Marks {
 };
 
 Marks MarksOf(const MainWindow& window) {
-    return {window.IsChecked(1012), window.IsChecked(1013), window.IsChecked(1015)};
+    return {window.IsMenuItemChecked(1012), window.IsMenuItemChecked(1013),
+            window.IsMenuItemChecked(1015)};
 }
 
 TEST(LoadFormulas, ReadsTheModelChecksItAndShowsTheValuesWindow) {
@@ -103,7 +104,7 @@ TEST(LoadFormulas, AParseLogThatCannotBeCreatedIsNamedWithTheReason) {
                    "box: Cannot create the file parse.log: Is a directory | <none> | "
                    "exclamation"}));
     EXPECT_EQ(app.Window->Model, nullptr);
-    EXPECT_FALSE(app.Window->IsChecked(1012));
+    EXPECT_FALSE(app.Window->IsMenuItemChecked(1012));
 }
 
 TEST(LoadInitialValues, WithoutAModelRefusesAndLeavesThePlotsAlone) {
@@ -121,7 +122,7 @@ TEST(LoadInitialValues, ClearsThePlotsEvenWhenTheDialogIsCancelled) {
     app.CommandWithFile(1013, std::nullopt);
     EXPECT_EQ(probe->Messages, std::vector<int>{UM_CLEAR});
     EXPECT_EQ(app.Window->InitialState, nullptr);
-    EXPECT_FALSE(app.Window->IsChecked(1013));
+    EXPECT_FALSE(app.Window->IsMenuItemChecked(1013));
 }
 
 TEST(LoadInitialValues, PutsTheModelAtItsInitialStateWhenEveryValueIsKnown) {
@@ -141,7 +142,7 @@ TEST(LoadInitialValues, AMissingConstantKeepsTheRunFromStarting) {
         app.Dialogs.TakeLog(),
         (Log{"file: Specify the file with formulas", "file: Specify the file with initial values",
              "box: Not all initial values are defined | <none> | exclamation"}));
-    EXPECT_FALSE(app.Window->IsChecked(1013));
+    EXPECT_FALSE(app.Window->IsMenuItemChecked(1013));
     app.Command(1037);
     EXPECT_EQ(app.Dialogs.TakeLog(), Log{"box: Initial state is undefined | <none> | exclamation"});
     EXPECT_FALSE(app.Window->RunDialog);
@@ -149,7 +150,7 @@ TEST(LoadInitialValues, AMissingConstantKeepsTheRunFromStarting) {
     // A second file that gives only the missing constant completes the first.
     app.CommandWithFile(1013, app.Write("d.val", "d = 0.1\n"));
     EXPECT_EQ(app.Dialogs.TakeLog(), Log{"file: Specify the file with initial values"});
-    EXPECT_TRUE(app.Window->IsChecked(1013));
+    EXPECT_TRUE(app.Window->IsMenuItemChecked(1013));
     EXPECT_EQ(app.Window->Model->Values[1], 10.0f);
 }
 
@@ -160,7 +161,7 @@ TEST(LoadInitialValues, RejectedLinesAreReportedAndTheAcceptedOnesKept) {
         app.Dialogs.TakeLog(),
         (Log{"file: Specify the file with formulas", "file: Specify the file with initial values",
              "box: Error while loading initial values | <none> | exclamation"}));
-    EXPECT_TRUE(app.Window->IsChecked(1013));
+    EXPECT_TRUE(app.Window->IsMenuItemChecked(1013));
 }
 
 TEST(LoadBounds, NeedsFormulasAndThenInitialValues) {
@@ -186,7 +187,7 @@ TEST(LoadBounds, StoresTheRestrictionsAndGrowsTheValuesWindow) {
 
     // A cancelled dialog takes the mark away; the bounds stay in force.
     app.CommandWithFile(1015, std::nullopt);
-    EXPECT_FALSE(app.Window->IsChecked(1015));
+    EXPECT_FALSE(app.Window->IsMenuItemChecked(1015));
     EXPECT_EQ(app.Window->Model->RestrictionCount, 2);
 }
 

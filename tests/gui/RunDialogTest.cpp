@@ -223,7 +223,9 @@ TEST(Run, TheQuestionAskedDuringATickHoldsTheTimerAndStartsItAgain) {
     app.Command(1037);
     app.Dialogs.TakeLog();
     int timerWhileAsking = -1;
-    app.Dialogs.WhileOpen = [&](const MessageBoxRequest&) { timerWhileAsking = Dialog(app).TimerId; };
+    app.Dialogs.WhileOpen = [&](const MessageBoxRequest&) {
+        timerWhileAsking = Dialog(app).TimerId;
+    };
     Tick(app);
     EXPECT_EQ(app.Dialogs.TakeLog(), Log{QuestionBox});
     // TimerId keeps its value while the timer itself is held.
@@ -240,7 +242,7 @@ TEST(Run, ACommandThatClosesTheRunWaitsForTheAnswer) {
     app.Dialogs.WhileOpen = [&](const MessageBoxRequest& request) {
         if (request.Caption != QString("ATTENTION"))
             return;
-        app.Window->Command(1012);
+        app.Window->MenuCommand(1012);
         modelDuringQuestion = app.Window->Model.get();
     };
     app.Command(1037);
