@@ -33,16 +33,9 @@ inline std::unique_ptr<FormulaSystem> HandModel(std::initializer_list<const char
     return model;
 }
 
-// The value arrays as PrepareRunState makes them the first time: all zero, nothing undefined.
+// The value arrays and step buffers, all zero and nothing undefined.
 inline void GiveValueArrays(FormulaSystem& model) {
-    const std::size_t n = static_cast<std::size_t>(model.VarCount) + 1;
-    model.InitialValues.assign(n, 0.0f);
-    model.PrevValues.assign(n, 0.0f);
-    model.Values.assign(n, 0.0f);
-    model.PrevUndefined.assign(n, 0);
-    model.Undefined.assign(n, 0);
-    if (model.ConstCount > 0)
-        model.ConstValues.assign(static_cast<std::size_t>(model.ConstCount) + 1, 0.0f);
+    model.PrepareRunState();
 }
 
 // A formula from its code items in postfix order.
