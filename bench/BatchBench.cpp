@@ -24,7 +24,9 @@ namespace {
 constexpr int LatticeSize = 1000;
 constexpr int32_t EngineCalls = 1000;
 
-std::string Cell(int i) { return "X" + std::to_string(i); }
+std::string Cell(int i) {
+    return "X" + std::to_string(i);
+}
 
 // Each cell follows the logistic map of itself and, with weight e, of its two neighbours on a
 // ring: a convex mix, so every value stays within [0, 1] and no variable becomes undefined.
@@ -117,9 +119,8 @@ void BM_BatchRun(benchmark::State& state) {
     }
     std::filesystem::remove(csvPath);
     const double steps = static_cast<double>(model.StepCounter - model.StartStep);
-    state.counters["steps_per_s"] =
-        benchmark::Counter(steps * static_cast<double>(state.iterations()),
-                           benchmark::Counter::kIsRate);
+    state.counters["steps_per_s"] = benchmark::Counter(
+        steps * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["engine_share"] = runSeconds > 0.0 ? engineSeconds / runSeconds : 0.0;
     state.counters["csv_MB"] = static_cast<double>(csvBytes) / 1e6;
 }
