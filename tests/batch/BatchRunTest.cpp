@@ -96,7 +96,10 @@ TEST(BatchRun, BoundsEndTheRunBeforeTheCallCapIsTested) {
          Lines({"t=10", "X= 10.000000", "Y=-45.000000", "Restrictions on variables:"})},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.Words[0] + " " + c.Words[1] + " " + c.Words[2]);
+        std::string trace;
+        for (const std::string& word : c.Words)
+            trace += word + " ";
+        SCOPED_TRACE(trace);
         std::vector<std::string> words = {"--values", "x.val", "--values-window"};
         words.insert(words.end(), c.Words.begin(), c.Words.end());
         words.push_back("x.frm");
