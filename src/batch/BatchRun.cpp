@@ -177,6 +177,8 @@ private:
 
     // What went to standard output must have arrived there.
     int Finish(int status) {
+        if (status == ExitStatus::CannotOpen)
+            return status;
         errno = 0;
         Out.flush();
         if (!Out)

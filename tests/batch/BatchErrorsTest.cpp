@@ -148,3 +148,23 @@ TEST(BatchErrors, TheRunCannotStart) {
 
 } // namespace
 } // namespace zorv::test
+
+namespace zorv::test {
+namespace {
+
+// A full disk is told, not reported as success.
+TEST(BatchErrors, WriteFailuresAreTold) {
+    if (!std::filesystem::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full here";
+    BatchDir dir;
+    dir.Write("x.frm", "dX/dt= X + 1;\n");
+    dir.Write("x.val", "X = 1\n");
+    const BatchResult r =
+        dir.Run({"--values", "x.val", "--csv", "/dev/full", "--values-window", "x.frm"});
+    EXPECT_EQ(r.Status, 66);
+    EXPECT_EQ(r.Err, "Pause in calculations\n/dev/full: No space left on device\n");
+    EXPECT_EQ(r.Out, "");
+}
+
+} // namespace
+} // namespace zorv::test
