@@ -146,12 +146,6 @@ TEST(BatchErrors, TheRunCannotStart) {
     }
 }
 
-} // namespace
-} // namespace zorv::test
-
-namespace zorv::test {
-namespace {
-
 // A full disk is told, not reported as success.
 TEST(BatchErrors, WriteFailuresAreTold) {
     if (!std::filesystem::exists("/dev/full"))
