@@ -122,55 +122,51 @@ bool IsOption(std::string_view word) {
     return word.size() > 1 && word[0] == '-';
 }
 
+// The option at words[i], with its value after "=" or as the next word (then i moves on to
+// it); what is wrong with it, or empty.
+std::string ReadOption(std::span<const std::string_view> words, std::size_t& i, CommandLine& line) {
+    const std::string_view word = words[i];
+    const std::size_t equals = word.find('=');
+    const std::string name(word.substr(0, equals));
+    const OptionRule* rule = FindRule(name);
+    if (rule == nullptr)
+        return "unknown option " + name;
+    std::string_view value;
+    if (equals != std::string_view::npos) {
+        if (!rule->TakesValue)
+            return "option " + name + " takes no value";
+        value = word.substr(equals + 1);
+    } else if (rule->TakesValue && i + 1 < words.size()) {
+        value = words[++i];
+    }
+    if (rule->TakesValue && value.empty())
+        return "option " + name + " needs a value";
+    if (name == "--help") {
+        line.Help = true;
+        return {};
+    }
+    return rule->Apply(line.Options, value);
+}
+
 } // namespace
 
+// Options and the formula file may come in any order; "--" ends the options, and "-" alone
+// is a file name.
 CommandLine ParseCommandLine(std::span<const std::string_view> words) {
     CommandLine line;
     std::vector<std::string_view> files;
     bool optionsEnd = false;
-    for (std::size_t i = 0; i < words.size() && line.Error.empty(); ++i) {
-        const std::string_view word = words[i];
-        if (optionsEnd || !IsOption(word)) {
-            files.push_back(word);
-            continue;
-        }
-        if (word == "--") {
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        if (optionsEnd || !IsOption(words[i])) {
+            files.push_back(words[i]);
+        } else if (words[i] == "--") {
             optionsEnd = true;
-            continue;
+        } else {
+            line.Error = ReadOption(words, i, line);
+            if (!line.Error.empty() || line.Help)
+                return line;
         }
-        const std::size_t equals = word.find('=');
-        const std::string_view name = word.substr(0, equals);
-        const OptionRule* rule = FindRule(name);
-        if (rule == nullptr) {
-            line.Error = "unknown option " + std::string(name);
-            break;
-        }
-        std::string_view value;
-        if (equals != std::string_view::npos) {
-            if (!rule->TakesValue) {
-                line.Error = "option " + std::string(name) + " takes no value";
-                break;
-            }
-            value = word.substr(equals + 1);
-        } else if (rule->TakesValue) {
-            if (i + 1 == words.size()) {
-                line.Error = "option " + std::string(name) + " needs a value";
-                break;
-            }
-            value = words[++i];
-        }
-        if (rule->TakesValue && value.empty()) {
-            line.Error = "option " + std::string(name) + " needs a value";
-            break;
-        }
-        if (name == "--help") {
-            line.Help = true;
-            return line;
-        }
-        line.Error = rule->Apply(line.Options, value);
     }
-    if (!line.Error.empty())
-        return line;
     if (files.empty())
         line.Error = "no formula file given";
     else if (files.size() > 1)
