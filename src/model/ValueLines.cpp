@@ -15,7 +15,8 @@ std::string VariableLine(const FormulaSystem& model, int var) {
     const std::string& name = model.VarNames[static_cast<std::size_t>(var)];
     if (!IsDefined(model, var))
         return name + "=undefined";
-    return name + "=" + FormatFixed(model.Values[static_cast<std::size_t>(var)], 6, 10);
+    return name + "=" +
+           FormatFixed(model.Values[static_cast<std::size_t>(var)], ValueDecimals, ValueWidth);
 }
 
 // The step limit's text (condition 0) is empty without a limit and takes no line then;
