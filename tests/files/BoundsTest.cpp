@@ -1,7 +1,7 @@
 #include "files/BoundsReader.h"
 #include "files/InitialState.h"
 
-#include "../common/HandModel.h"
+#include "../model/ModelBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -12,11 +12,11 @@
 namespace zorv {
 namespace {
 
-using test::HandModel;
+using test::MakeModel;
 
 // Variables X and Y, constant A, and the record that leads the reader to the model.
 struct BoundsFixture {
-    std::unique_ptr<FormulaSystem> Model = HandModel({"X", "Y"}, {"A"});
+    std::unique_ptr<FormulaSystem> Model = MakeModel({"X", "Y"}, {"", ""}, {"A"});
     InitialState State;
     BoundsFixture() { State.AttachModel(*Model); }
 };

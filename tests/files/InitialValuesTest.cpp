@@ -1,7 +1,7 @@
 #include "files/InitialState.h"
 #include "files/InitialValuesReader.h"
 
-#include "../common/HandModel.h"
+#include "../model/ModelBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -11,15 +11,14 @@
 namespace zorv {
 namespace {
 
-using test::GiveValueArrays;
-using test::HandModel;
+using test::MakeModel;
 
 // Variables X and Y, constants A and B, with their value arrays, and an attached record.
 struct ValuesFixture {
-    std::unique_ptr<FormulaSystem> Model = HandModel({"X", "Y"}, {"A", "B"});
+    std::unique_ptr<FormulaSystem> Model = MakeModel({"X", "Y"}, {"", ""}, {"A", "B"});
     InitialState State;
     ValuesFixture() {
-        GiveValueArrays(*Model);
+        Model->PrepareRunState();
         Model->StartStep = 7;
         State.AttachModel(*Model);
     }
@@ -108,8 +107,8 @@ TEST(InitialValues, AllDefinedFollowsTheFlags) {
     EXPECT_FALSE(unattached.AllDefined());
     EXPECT_FALSE(ReadInitialValuesLine(unattached, "X = 1"));
 
-    auto noConstants = HandModel({"X"}, {});
-    GiveValueArrays(*noConstants);
+    auto noConstants = MakeModel({"X"}, {""});
+    noConstants->PrepareRunState();
     InitialState state;
     state.AttachModel(*noConstants);
     EXPECT_TRUE(state.ConstDefined.empty());
@@ -119,8 +118,8 @@ TEST(InitialValues, AllDefinedFollowsTheFlags) {
 }
 
 TEST(InitialValues, AVariableNamedTNeverGetsAValue) {
-    auto model = HandModel({"T"}, {});
-    GiveValueArrays(*model);
+    auto model = MakeModel({"T"}, {""});
+    model->PrepareRunState();
     InitialState state;
     state.AttachModel(*model);
     EXPECT_TRUE(ReadInitialValuesLine(state, "T = 4"));
@@ -131,7 +130,7 @@ TEST(InitialValues, AVariableNamedTNeverGetsAValue) {
 
 // Without the value arrays a line is refused rather than stored out of bounds.
 TEST(InitialValues, RefusesValuesBeforeTheArraysExist) {
-    auto model = HandModel({"X"}, {"A"});
+    auto model = MakeModel({"X"}, {""}, {"A"});
     InitialState state;
     state.AttachModel(*model);
     EXPECT_FALSE(ReadInitialValuesLine(state, "X = 1"));

@@ -1,6 +1,6 @@
 #include "model/RunController.h"
 
-#include "../common/HandModel.h"
+#include "ModelBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -10,22 +10,7 @@
 namespace zorv {
 namespace {
 
-using test::GiveValueArrays;
-using test::HandModel;
-using test::SetFormula;
-
-CodeItem R(float value) {
-    return CodeItem::MakeReal(value);
-}
-CodeItem V(int16_t index) {
-    return CodeItem::MakeIndexed('v', index);
-}
-CodeItem Op(char op) {
-    return CodeItem::MakeOperator(op, 2);
-}
-CodeItem T() {
-    return CodeItem::MakeTime();
-}
+using test::MakeRunningModel;
 
 // Records what the run tells its caller and answers the question from a script.
 class RecordingHooks : public RunHooks {
@@ -44,17 +29,8 @@ public:
     std::vector<bool> Answers;
 };
 
-// A model put at its initial state, as the start of a run finds it.
-std::unique_ptr<FormulaSystem> Ready(std::unique_ptr<FormulaSystem> model) {
-    GiveValueArrays(*model);
-    model->ResetToInitialState();
-    return model;
-}
-
 // X = 1 / (3 - t): fails in the third iteration of the first call.
-void FailsAtThree(FormulaSystem& model, int16_t var) {
-    SetFormula(model, var, {R(1.0f), R(3.0f), T(), Op('-'), Op('/')});
-}
+constexpr const char* FailsAtThree = "1 3 t - /";
 
 void ExpectMessage(const std::optional<RunMessage>& message, const std::string& text,
                    const std::optional<std::string>& caption, RunIcon icon) {
@@ -69,8 +45,7 @@ TEST(RunController, StartChecksComeInTheirOrder) {
         ExpectMessage(CheckRunStart(nullptr, defined), "No formulas are loaded", std::nullopt,
                       RunIcon::Exclamation);
 
-    auto model = Ready(HandModel({"X"}, {}));
-    SetFormula(*model, 1, {V(1)});
+    auto model = MakeRunningModel({"X"}, {"X"}, {0.0f});
     model->Undefined[1] = 1;
     model->StepLimitSet = true; // StepLimit 0, StepCounter 0: the limit holds as well
     ExpectMessage(CheckRunStart(model.get(), false), "Initial state is undefined", std::nullopt,
@@ -86,8 +61,7 @@ TEST(RunController, StartChecksComeInTheirOrder) {
 }
 
 TEST(RunController, AllVariablesUndefinedEndsTheRun) {
-    auto model = Ready(HandModel({"X"}, {}));
-    FailsAtThree(*model, 1);
+    auto model = MakeRunningModel({"X"}, {FailsAtThree}, {0.0f});
     int16_t status = RunStatusValue::None;
     RunController run(*model, status);
     RecordingHooks hooks;
@@ -101,11 +75,7 @@ TEST(RunController, AllVariablesUndefinedEndsTheRun) {
 }
 
 TEST(RunController, AnExitConditionEndsTheRun) {
-    auto model = HandModel({"X"}, {});
-    SetFormula(*model, 1, {V(1), R(1.0f), Op('+')});
-    GiveValueArrays(*model);
-    model->InitialValues[1] = 5.0f;
-    model->ResetToInitialState();
+    auto model = MakeRunningModel({"X"}, {"X 1 +"}, {5.0f});
     model->Restrictions = {Restriction{}, Restriction{1, 0.0f, 25.0f, false, true}};
     model->RestrictionCount = 1;
     int16_t status = RunStatusValue::None;
@@ -131,10 +101,7 @@ TEST(RunController, TheQuestionDecidesWhetherTheRunGoesOn) {
     for (const Case c :
          {Case{true, false, RunStatusValue::None}, Case{false, true, RunStatusValue::Paused}}) {
         SCOPED_TRACE(c.Answer ? "Yes" : "No");
-        auto model = HandModel({"X", "Y"}, {});
-        FailsAtThree(*model, 1);
-        SetFormula(*model, 2, {T()});
-        model = Ready(std::move(model));
+        auto model = MakeRunningModel({"X", "Y"}, {FailsAtThree, "t"}, {0.0f, 0.0f});
         int16_t status = RunStatusValue::None;
         RunController run(*model, status);
         RecordingHooks hooks({c.Answer});
@@ -158,7 +125,7 @@ TEST(RunController, TheQuestionDecidesWhetherTheRunGoesOn) {
 }
 
 TEST(RunController, ClosingMessagesByStatus) {
-    auto model = Ready(HandModel({"X"}, {}));
+    auto model = MakeRunningModel({"X"}, {"X"}, {0.0f});
     int16_t status = RunStatusValue::BrokenOff;
     RunController run(*model, status);
     ExpectMessage(run.ClosingMessage(), "Break of calculations", std::string(), RunIcon::None);

@@ -1,6 +1,6 @@
 #include "model/ValueLines.h"
 
-#include "../common/HandModel.h"
+#include "ModelBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,7 @@
 namespace zorv {
 namespace {
 
-using test::GiveValueArrays;
-using test::HandModel;
+using test::MakeModel;
 
 std::vector<std::string> LinesOneByOne(const FormulaSystem& model) {
     std::vector<std::string> lines;
@@ -21,7 +20,7 @@ std::vector<std::string> LinesOneByOne(const FormulaSystem& model) {
 }
 
 TEST(ValueLines, BeforeInitialValuesEveryVariableIsUndefined) {
-    auto model = HandModel({"X", "Y", "Z"}, {"A"});
+    auto model = MakeModel({"X", "Y", "Z"}, {"", "", ""}, {"A"});
     const std::vector<std::string> expected = {"t=0", "X=undefined", "Y=undefined", "Z=undefined",
                                                "Restrictions on variables:"};
     EXPECT_EQ(AllValueLines(*model), expected);
@@ -30,8 +29,8 @@ TEST(ValueLines, BeforeInitialValuesEveryVariableIsUndefined) {
 }
 
 TEST(ValueLines, ValuesUndefinedFlagsStepLimitAndRestrictions) {
-    auto model = HandModel({"X", "Y", "Longname"}, {});
-    GiveValueArrays(*model);
+    auto model = MakeModel({"X", "Y", "Longname"}, {"", "", ""});
+    model->PrepareRunState();
     model->StepCounter = -12;
     model->Values[1] = 1.5f;
     model->Values[2] = 2.0f;
