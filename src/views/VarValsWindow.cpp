@@ -27,6 +27,7 @@ VarValsWindow::VarValsWindow(QWidget* mainWindow, FormulaSystem* model)
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setFocusPolicy(Qt::StrongFocus); // the arrows scroll by a line, the page keys by a page
     if (mainWindow != nullptr)
         setFont(mainWindow->font());
     const QFontMetrics metrics(font());

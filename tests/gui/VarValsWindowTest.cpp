@@ -4,6 +4,7 @@
 #include "model/FormulaSystem.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScrollBar>
@@ -140,6 +141,14 @@ TEST(VarValsWindow, ScrollsByPixelsOverWhatDoesNotFit) {
     model->Restrictions.resize(3);
     host.Window->SetModel(model.get());
     EXPECT_EQ(host.Window->ScrollRange(), 35 * line - client);
+
+    // The keys scroll by a line and by a page.
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+    QKeyEvent pageDown(QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier);
+    QCoreApplication::sendEvent(host.Window, &down);
+    EXPECT_EQ(host.Window->verticalScrollBar()->value(), line);
+    QCoreApplication::sendEvent(host.Window, &pageDown);
+    EXPECT_EQ(host.Window->verticalScrollBar()->value(), line + client);
 
     host.Window->verticalScrollBar()->setValue(10 * line);
     const std::vector<QString> painted = host.PaintAll();
