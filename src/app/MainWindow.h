@@ -46,6 +46,8 @@ public:
 
 protected:
     void SetupSpeedBar() override;
+    // The values window for the current model, not yet shown.
+    virtual VarValsWindow* MakeValuesWindow();
 
 private:
     void BindNamedKeys();

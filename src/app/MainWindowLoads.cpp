@@ -169,8 +169,12 @@ void MainWindow::ShowValuesWindow() {
     CreateValuesWindow();
 }
 
+VarValsWindow* MainWindow::MakeValuesWindow() {
+    return new VarValsWindow(this, Model.get());
+}
+
 void MainWindow::CreateValuesWindow() {
-    auto* window = new VarValsWindow(this, Model.get());
+    VarValsWindow* window = MakeValuesWindow();
     QMdiSubWindow* frame = AddMdiChild(window);
     frame->setWindowIcon(LoadIconResource(QStringLiteral("VarValsWin")));
     const QSize frameExtra = frame->size() - window->size();

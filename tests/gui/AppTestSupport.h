@@ -116,9 +116,10 @@ public:
     ScriptedDialogs Dialogs;
     std::unique_ptr<MainWindow> Window;
 
-    AppFixture() {
+    // makeWindow lets a test put in a main window of its own making.
+    explicit AppFixture(std::function<std::unique_ptr<MainWindow>()> makeWindow = nullptr) {
         QDir::setCurrent(Directory.path());
-        Window = std::make_unique<MainWindow>();
+        Window = makeWindow ? makeWindow() : std::make_unique<MainWindow>();
         Window->resize(800, 600);
         Window->show();
     }
