@@ -79,7 +79,8 @@ TEST_F(PlotUpdateTest, TheFirstPointIsABlackPixelAndTheNextAreJoinedWithoutTheir
 
 TEST_F(PlotUpdateTest, EachLineTakesThePenOfThePointItLeadsTo) {
     struct Case {
-        uint8_t Count, Interval;
+        uint8_t Count;
+        int32_t Interval;
         int Calls; // engine calls of 10 steps after the start
     };
     const Case cases[] = {{3, 10, 4}, {7, 1, 1}, {7, 0, 2}, {1, 3, 2}};
