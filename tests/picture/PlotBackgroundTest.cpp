@@ -1,9 +1,9 @@
 // The background of a plot before any update: frame, range labels and zero axes, drawn at
 // the size of the client area.
 
+#include "model/NumberText.h"
 #include "platform/paint/Canvas.h"
 #include "views/picture/PlotPicture.h"
-#include "views/picture/RangeLabel.h"
 
 #include "PictureTestSupport.h"
 
@@ -38,7 +38,8 @@ QImage PaintNewWindow(PlotPicture& picture, int width, int height) {
 std::vector<QRect> LabelRects(const Ranges& r, int w, int h) {
     const QFontMetrics metrics(PictureFont());
     const auto width = [&](float v) {
-        return metrics.horizontalAdvance(QString::fromStdString(RangeLabelText(v)));
+        return metrics.horizontalAdvance(
+            QString::fromStdString(TrimmedFixed(v, LabelDecimals, LabelWidth)));
     };
     const int th = metrics.height();
     const int tw = width(r.XTo);

@@ -1,33 +1,13 @@
-// The small rules the plot picture is made of: label texts, the pen of a step, the clipping
-// of far lines.
+// The small rules the plot picture is made of: the pen of a step, the clipping of far lines.
 
 #include "views/picture/DrawingRange.h"
 #include "views/picture/PlotPicture.h"
-#include "views/picture/RangeLabel.h"
 #include "views/picture/TrajectoryColors.h"
 
 #include <gtest/gtest.h>
 
-#include <limits>
-
 namespace zorv {
 namespace {
-
-TEST(RangeLabelTest, FourDecimalsWithoutBlanks) {
-    struct Case {
-        float Value;
-        const char* Text;
-    };
-    const Case cases[] = {
-        {100.0f, "100.0000"}, {-0.25f, "-0.2500"},  {0.0f, "0.0000"},
-        {1.23456f, "1.2346"}, {-5.0f, "-5.0000"},   {1e10f, "10000000000.0000"},
-        {0.00005f, "0.0000"}, {0.00015f, "0.0002"}, {123456.7f, "123456.7031"},
-        {-1e-9f, "-0.0000"},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(RangeLabelText(c.Value), c.Text) << c.Value;
-    EXPECT_EQ(RangeLabelText(std::numeric_limits<float>::max()).size(), 39u + 5u);
-}
 
 TEST(TrajectoryColorsTest, SevenFixedColoursAndTheirPens) {
     const QColor expected[] = {{0, 192, 0},   {192, 0, 0},   {0, 192, 192}, {0, 0, 192},

@@ -2,9 +2,9 @@
 
 #include "views/picture/PlotPicture.h"
 
+#include "model/NumberText.h"
 #include "platform/paint/Canvas.h"
 #include "views/picture/PlotLines.h"
-#include "views/picture/RangeLabel.h"
 
 #include <algorithm>
 
@@ -16,9 +16,13 @@ int16_t ToCoordinate(int value) {
     return static_cast<int16_t>(std::clamp(value, DrawingMin, DrawingMax));
 }
 
+// A bound with 4 decimals in 10 characters, without its blanks: 100.0000, -0.2500.
+QString LabelText(float value) {
+    return QString::fromStdString(TrimmedFixed(value, LabelDecimals, LabelWidth));
+}
+
 void DrawLabel(Canvas& canvas, int left, int top, float value) {
-    canvas.DrawText(ToCoordinate(left), ToCoordinate(top),
-                    QString::fromStdString(RangeLabelText(value)));
+    canvas.DrawText(ToCoordinate(left), ToCoordinate(top), LabelText(value));
 }
 
 } // namespace
@@ -35,7 +39,7 @@ void PlotPicture::DrawBackground(Canvas& canvas) const {
     DrawPlotLine(canvas, {w + 10, 5}, {w + 10, h + 15});
 
     // The range labels; the height of the XTo label serves for all four.
-    const QString xToText = QString::fromStdString(RangeLabelText(XTo));
+    const QString xToText = LabelText(XTo);
     const int tw = canvas.TextWidth(xToText);
     const int th = canvas.TextHeight();
     DrawLabel(canvas, 0, 0, YTo);
