@@ -18,8 +18,8 @@ using test::White;
 
 using Pixels = std::set<std::pair<int, int>>;
 
-QImage BlankImage(int width, int height) {
-    QImage image(width, height, QImage::Format_RGB32);
+QImage BlankImage(int width, int height, QImage::Format format = QImage::Format_RGB32) {
+    QImage image(width, height, format);
     image.fill(Qt::white);
     return image;
 }
@@ -49,15 +49,18 @@ TEST(CanvasTest, LinesRunUpToButNotIncludingTheirEndPoint) {
         {5, 2, 0, 0, {{5, 2}, {4, 2}, {3, 1}, {2, 1}, {1, 0}}},
         {3, 3, 3, 3, {}},
     };
-    for (const Case& c : cases) {
-        QImage image = BlankImage(8, 8);
-        {
-            Canvas canvas(image);
-            canvas.MoveTo(c.X0, c.Y0);
-            canvas.LineTo(c.X1, c.Y1);
+    // Into the rows of a 32-bit image, and through the painter elsewhere (as on a window).
+    for (const QImage::Format format : {QImage::Format_RGB32, QImage::Format_RGB888}) {
+        for (const Case& c : cases) {
+            QImage image = BlankImage(8, 8, format);
+            {
+                Canvas canvas(image);
+                canvas.MoveTo(c.X0, c.Y0);
+                canvas.LineTo(c.X1, c.Y1);
+            }
+            EXPECT_EQ(BlackPixels(image), c.Expected)
+                << "(" << c.X0 << "," << c.Y0 << ") to (" << c.X1 << "," << c.Y1 << ") " << format;
         }
-        EXPECT_EQ(BlackPixels(image), c.Expected)
-            << "(" << c.X0 << "," << c.Y0 << ") to (" << c.X1 << "," << c.Y1 << ")";
     }
 }
 
@@ -91,22 +94,24 @@ TEST(CanvasTest, LinesBetweenTheExtremesOfTheRangeDrawTheirVisiblePart) {
 }
 
 TEST(CanvasTest, PensDrawTheirColourAndSelectingGivesBackThePreviousPen) {
-    QImage image = BlankImage(8, 4);
-    const QColor green(0, 192, 0);
-    {
-        Canvas canvas(image);
-        const QPen previous = canvas.SelectPen(SolidPen(green));
-        EXPECT_EQ(previous.color(), QColor(Qt::black));
-        canvas.MoveTo(0, 1);
-        canvas.LineTo(3, 1);
-        EXPECT_EQ(canvas.SelectPen(previous).color(), green);
-        canvas.LineTo(6, 1);
+    for (const QImage::Format format : {QImage::Format_RGB32, QImage::Format_RGB888}) {
+        QImage image = BlankImage(8, 4, format);
+        const QColor green(0, 192, 0);
+        {
+            Canvas canvas(image);
+            const QPen previous = canvas.SelectPen(SolidPen(green));
+            EXPECT_EQ(previous.color(), QColor(Qt::black));
+            canvas.MoveTo(0, 1);
+            canvas.LineTo(3, 1);
+            EXPECT_EQ(canvas.SelectPen(previous).color(), green);
+            canvas.LineTo(6, 1);
+        }
+        EXPECT_EQ(PixelAt(image, 0, 1), green.rgb());
+        EXPECT_EQ(PixelAt(image, 2, 1), green.rgb());
+        EXPECT_EQ(PixelAt(image, 3, 1), Black);
+        EXPECT_EQ(PixelAt(image, 5, 1), Black);
+        EXPECT_EQ(PixelAt(image, 6, 1), White);
     }
-    EXPECT_EQ(PixelAt(image, 0, 1), green.rgb());
-    EXPECT_EQ(PixelAt(image, 2, 1), green.rgb());
-    EXPECT_EQ(PixelAt(image, 3, 1), Black);
-    EXPECT_EQ(PixelAt(image, 5, 1), Black);
-    EXPECT_EQ(PixelAt(image, 6, 1), White);
 }
 
 TEST(CanvasTest, SetPixelAndFillRectIgnoreThePenAndTheSurfaceEdges) {

@@ -40,6 +40,14 @@ void StepsOnSurface(int start, int sign, int count, int size, int& first, int& l
     }
 }
 
+// An image whose pixels are 32-bit words that an opaque colour fills as it is.
+bool HasOpaqueWords(const QImage& image) {
+    const QImage::Format format = image.format();
+    return image.devicePixelRatio() == 1.0 &&
+           (format == QImage::Format_RGB32 || format == QImage::Format_ARGB32 ||
+            format == QImage::Format_ARGB32_Premultiplied);
+}
+
 } // namespace
 
 QPen SolidPen(QColor color) {
@@ -61,11 +69,20 @@ QFont PictureFont() {
     return font;
 }
 
-Canvas::Canvas(QPaintDevice& device) : Pen(SolidPen(Qt::black)) {
+Canvas::Canvas(QPaintDevice& device) : Pen(SolidPen(Qt::black)), PenPixel(Pen.color().rgba()) {
     if (device.width() <= 0 || device.height() <= 0)
         return;
-    if (!Painter.begin(&device))
+    if (device.devType() == QInternal::Image) {
+        auto& image = static_cast<QImage&>(device);
+        if (HasOpaqueWords(image)) {
+            Bits = image.bits(); // detached now, before the painter holds the image
+            Stride = image.bytesPerLine();
+        }
+    }
+    if (!Painter.begin(&device)) {
+        Bits = nullptr;
         return;
+    }
     Width = device.width();
     Height = device.height();
     Painter.setRenderHint(QPainter::Antialiasing, false);
@@ -86,6 +103,7 @@ QPen Canvas::SelectPen(const QPen& pen) {
     Flush();
     QPen previous = Pen;
     Pen = pen;
+    PenPixel = Pen.color().rgba();
     if (Painter.isActive())
         Painter.setPen(Pen);
     return previous;
@@ -136,8 +154,12 @@ void Canvas::DrawLinePixels(int x0, int y0, int x1, int y1) {
 void Canvas::Plot(int x, int y) {
     if (x < 0 || y < 0 || x >= Width || y >= Height)
         return;
-    Batch[Batched++] = QPoint(x, y);
     ++Drawn;
+    if (Bits != nullptr && qAlpha(PenPixel) == 255) {
+        reinterpret_cast<QRgb*>(Bits + y * Stride)[x] = PenPixel;
+        return;
+    }
+    Batch[Batched++] = QPoint(x, y);
     if (Batched == BatchSize)
         Flush();
 }
@@ -151,11 +173,15 @@ void Canvas::Flush() {
 void Canvas::SetPixel(int16_t x, int16_t y, QColor color) {
     if (!Painter.isActive() || x < 0 || y < 0 || x >= Width || y >= Height)
         return;
+    ++Drawn;
+    if (Bits != nullptr && color.alpha() == 255) {
+        reinterpret_cast<QRgb*>(Bits + y * Stride)[x] = color.rgba();
+        return;
+    }
     Flush();
     Painter.setPen(SolidPen(color));
     Painter.drawPoint(x, y);
     Painter.setPen(Pen);
-    ++Drawn;
 }
 
 void Canvas::FillRect(int16_t left, int16_t top, int16_t right, int16_t bottom, QColor color) {

@@ -64,6 +64,10 @@ private:
     int Width = 0;
     int Height = 0;
     QPen Pen;
+    // On a 32-bit image the line pixels go straight into its rows; elsewhere to the painter.
+    uchar* Bits = nullptr;
+    qsizetype Stride = 0;
+    QRgb PenPixel = 0;
     int CurrentX = 0;
     int CurrentY = 0;
     int64_t Drawn = 0;
