@@ -84,8 +84,9 @@ void BM_PlotUpdateOnly(benchmark::State& state) {
     }
     state.counters["pixels_per_update"] =
         static_cast<double>(picture.PixelsDrawn()) / static_cast<double>(state.iterations());
-    state.counters["pixels_per_line"] = static_cast<double>(picture.PixelsDrawn()) /
-                                        (static_cast<double>(width) * state.iterations() * 10);
+    // The same rate for both sizes: the time follows the pixels drawn.
+    state.counters["pixels"] =
+        benchmark::Counter(static_cast<double>(picture.PixelsDrawn()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_PlotUpdateOnly)->Args({400, 300})->Args({1600, 1200})->Unit(benchmark::kMicrosecond);
 
