@@ -400,9 +400,10 @@ void FrameWindow::UpdateWindowList() {
     QMenu* windows = PopupAt(WindowListPopup);
     if (windows == nullptr)
         return;
+    // An item may be the one whose command is being carried out: it goes once that is done.
     for (QAction* item : WindowList) {
         windows->removeAction(item);
-        delete item;
+        item->deleteLater();
     }
     WindowList.clear();
     const QList<QMdiSubWindow*> children = Client->subWindowList(QMdiArea::CreationOrder);
