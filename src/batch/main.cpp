@@ -1,6 +1,23 @@
-#include <cstdio>
+// zorv-batch: runs a model without windows (see the README for the options).
 
-int main() {
-    std::fputs("zorv-batch: not built yet\n", stderr);
-    return 64;
+#include "batch/BatchOptions.h"
+#include "batch/BatchRun.h"
+
+#include <iostream>
+#include <string_view>
+#include <vector>
+
+int main(int argc, char** argv) {
+    std::ios::sync_with_stdio(false);
+    const std::vector<std::string_view> words(argv + 1, argv + argc);
+    const zorv::CommandLine line = zorv::ParseCommandLine(words);
+    if (!line.Error.empty()) {
+        std::cerr << "zorv-batch: " << line.Error << '\n' << zorv::UsageText;
+        return zorv::ExitStatus::BadCommandLine;
+    }
+    if (line.Help) {
+        std::cout << zorv::UsageText;
+        return zorv::ExitStatus::Done;
+    }
+    return zorv::RunBatch(line.Options, std::cout, std::cerr);
 }

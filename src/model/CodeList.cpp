@@ -8,6 +8,23 @@ CodeList::CodeList(int16_t capacity)
     : Items(capacity > 0 ? std::make_unique<CodeItem[]>(capacity) : nullptr),
       SlotCount(capacity > 0 ? capacity : 0) {}
 
+CodeList::CodeList(CodeList&& other) noexcept
+    : Items(std::move(other.Items)), ItemCount(other.ItemCount), SlotCount(other.SlotCount) {
+    other.ItemCount = 0;
+    other.SlotCount = 0;
+}
+
+CodeList& CodeList::operator=(CodeList&& other) noexcept {
+    if (this != &other) {
+        Items = std::move(other.Items);
+        ItemCount = other.ItemCount;
+        SlotCount = other.SlotCount;
+        other.ItemCount = 0;
+        other.SlotCount = 0;
+    }
+    return *this;
+}
+
 bool CodeList::SetItemAt(int16_t index, const CodeItem& item) {
     if (index < 1 || index > ItemCount)
         return false;

@@ -15,8 +15,9 @@ public:
     static constexpr int16_t DefaultCapacity = 1000;
 
     explicit CodeList(int16_t capacity = DefaultCapacity);
-    CodeList(CodeList&&) noexcept = default;
-    CodeList& operator=(CodeList&&) noexcept = default;
+    // A moved-from list is left empty with no slots, so it refuses every push.
+    CodeList(CodeList&& other) noexcept;
+    CodeList& operator=(CodeList&& other) noexcept;
     CodeList(const CodeList&) = delete;
     CodeList& operator=(const CodeList&) = delete;
 
@@ -33,10 +34,34 @@ public:
         Items[ItemCount++] = item;
         return true;
     }
+    // Push of a real item ('r', arity 0), written field by field into its slot.
+    bool PushReal(float value) {
+        const int16_t index = ItemCount;
+        if (index >= SlotCount)
+            return false;
+        CodeItem& slot = Items[index];
+        slot.Arity = 0;
+        slot.Kind = 'r';
+        slot.SetReal(value);
+        // The count is written last, so that the compiler can keep it in a register: the
+        // item's fields may alias it, the count written after them cannot be changed by them.
+        ItemCount = static_cast<int16_t>(index + 1);
+        return true;
+    }
     std::optional<CodeItem> Pop() {
         if (ItemCount < 1)
             return std::nullopt;
         return Items[--ItemCount];
+    }
+    // Pop for the evaluator's inner loop: the top item's kind and payload read as a real;
+    // false when the list is empty.
+    bool PopReal(char& kind, float& value) {
+        if (ItemCount < 1)
+            return false;
+        const CodeItem& top = Items[--ItemCount];
+        kind = top.Kind;
+        value = top.Real();
+        return true;
     }
     std::optional<CodeItem> ItemAt(int16_t index) const {
         if (index < 1 || index > ItemCount)

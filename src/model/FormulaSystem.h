@@ -35,7 +35,13 @@ public:
     // Releases every owned part; the colour settings keep their values.
     void Clear();
 
-    // Run state and the engine.
+    // Run state and the engine. PrepareRunState makes the six value arrays and the ten step
+    // buffers (each VarCount + 1 entries), so that Step never allocates; an array of another
+    // size counts as absent. The other operations leave a model without them alone:
+    // ResetToInitialState and Step do nothing, VariableBecameUndefined is false and
+    // AllVariablesUndefined true. In Step, the buffer entry of a variable whose formula
+    // failed keeps what was last written there (0 at first), and StepCounter runs on modulo
+    // 2^32 rather than overflowing.
     void PrepareRunState();
     void ZeroRunState();
     void ResetToInitialState();
@@ -67,12 +73,15 @@ public:
     std::vector<float> PrevValues;         // [1..VarCount]
     std::vector<uint8_t> PrevUndefined;    // [1..VarCount], 0 or 1
     int32_t StepCounter = 0;
-    std::vector<float> Values;                             // [1..VarCount]
-    std::vector<uint8_t> Undefined;                        // [1..VarCount], 0 or 1
+    std::vector<float> Values;                                   // [1..VarCount]
+    std::vector<uint8_t> Undefined;                              // [1..VarCount], 0 or 1
     std::array<std::vector<float>, StepBufferCount + 1> Buffers; // [1..10], each [1..VarCount]
     int16_t BufferCount = 0;
 
 private:
+    // Every value array and step buffer is there, sized for VarCount >= 1.
+    bool RunStatePrepared() const;
+
     // Reused by every engine call, so that a call allocates nothing.
     CodeList EvaluationStack;
 };

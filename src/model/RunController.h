@@ -34,13 +34,17 @@ std::optional<RunMessage> CheckRunStart(const FormulaSystem* model, bool initial
 // "One of the exit conditions is reached: " + the restriction text + " no more keeps".
 std::string ExitConditionText(const FormulaSystem& model);
 
+// The question asked when a variable has just become undefined: Yes goes on, No pauses.
+const RunMessage& UndefinedVariableQuestion();
+
 // What the run tells its caller during a tick.
 class RunHooks {
 public:
     virtual ~RunHooks() = default;
     // Right after the engine call, before the run's tests: show the step, draw the new points.
     virtual void AfterStep() = 0;
-    // A variable has just become undefined: true to go on (Yes), false to stop (No).
+    // A variable has just become undefined: true to go on (Yes), false to stop (No). The run
+    // dialog holds its timer back while the question is open.
     virtual bool AskContinue(const RunMessage& question) = 0;
 };
 

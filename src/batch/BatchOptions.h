@@ -1,0 +1,39 @@
+#pragma once
+// The command line of zorv-batch: options in the form "--name VALUE" or "--name=VALUE", and
+// the one formula file.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zorv {
+
+struct BatchOptions {
+    std::string FormulaFile;
+    std::vector<std::string> ValuesFiles; // read in order into one initial-state record
+    std::vector<std::string> BoundsFiles; // read in order
+    std::string LogFile = "parse.log";
+    bool PrintModel = false;
+    int32_t Calls = 100;                // at most this many engine calls
+    std::optional<int32_t> Steps;       // stop once the step has advanced this far
+    bool ContinueOnUndefined = true;    // the answer to the undefined-variable question
+    std::optional<std::string> CsvFile; // "-" is standard output
+    bool ValuesWindow = false;
+};
+
+struct CommandLine {
+    BatchOptions Options;
+    bool Help = false;
+    std::string Error; // what is wrong with the command line; empty when it is good
+};
+
+// The words after the program's name.
+CommandLine ParseCommandLine(std::span<const std::string_view> words);
+
+// The usage text, ending with a line end.
+extern const std::string_view UsageText;
+
+} // namespace zorv

@@ -1,0 +1,221 @@
+#include "batch/BatchRun.h"
+
+#include "batch/BatchFiles.h"
+#include "batch/ModelPrinter.h"
+#include "files/BoundsReader.h"
+#include "files/FormulaFileParser.h"
+#include "files/InitialState.h"
+#include "files/InitialValuesReader.h"
+#include "model/RunController.h"
+#include "model/ValueLines.h"
+
+#include <cerrno>
+#include <memory>
+#include <string_view>
+
+namespace zorv {
+
+namespace {
+
+constexpr std::string_view FormulaErrorsText =
+    "Errors in file with formulas, see PARSE.LOG for details";
+constexpr std::string_view ValuesErrorText = "Error while loading initial values";
+constexpr std::string_view ValuesMissingText = "Not all initial values are defined";
+constexpr std::string_view StandardOutputName = "standard output";
+
+// The run as zorv-batch sees it: rows to the CSV after every engine call, the question
+// printed and answered from the command line.
+class BatchHooks : public RunHooks {
+public:
+    BatchHooks(const FormulaSystem& model, CsvWriter* csv, std::ostream& err, bool answer)
+        : Model(model), Csv(csv), Err(err), Answer(answer) {}
+
+    void AfterStep() override {
+        if (Csv != nullptr)
+            Csv->WriteLastCall(Model);
+    }
+    bool AskContinue(const RunMessage& question) override {
+        Err << question.Text << '\n';
+        return Answer;
+    }
+
+private:
+    const FormulaSystem& Model;
+    CsvWriter* Csv;
+    std::ostream& Err;
+    bool Answer;
+};
+
+bool LimitReached(const FormulaSystem& model, const RunLimits& limits, int32_t calls,
+                  int64_t startStep) {
+    if (calls >= limits.Calls)
+        return true;
+    return limits.Steps && int64_t{model.StepCounter} - startStep >= *limits.Steps;
+}
+
+// One zorv-batch invocation. Each loading step gives nothing to go on, or the exit status
+// to stop with.
+class BatchSession {
+public:
+    BatchSession(const BatchOptions& options, std::ostream& out, std::ostream& err)
+        : Options(options), Out(out), Err(err) {}
+
+    int Run() {
+        if (auto stop = LoadFormulas())
+            return *stop;
+        if (Options.PrintModel)
+            PrintModel(*Model, Out);
+        int status = ExitStatus::Done;
+        if (!Options.ValuesFiles.empty()) {
+            for (const std::string& name : Options.ValuesFiles) {
+                if (auto stop = LoadInitialValues(name))
+                    return *stop;
+            }
+            for (const std::string& name : Options.BoundsFiles) {
+                if (auto stop = LoadBounds(name))
+                    return *stop;
+            }
+            status = RestartRun();
+        }
+        if (status != ExitStatus::CannotOpen && Options.ValuesWindow) {
+            for (const std::string& line : AllValueLines(*Model))
+                Out << line << '\n';
+        }
+        return Finish(status);
+    }
+
+private:
+    void Say(std::string_view text) { Err << text << '\n'; }
+    int CannotOpen(const std::string& failure) {
+        Say(failure);
+        return ExitStatus::CannotOpen;
+    }
+
+    // The formula file is opened before the parse log is created, so a missing formula
+    // file leaves no log behind.
+    std::optional<int> LoadFormulas() {
+        std::string failure;
+        auto formulas = OpenForReading(Options.FormulaFile, failure);
+        if (!formulas)
+            return CannotOpen(failure);
+        auto log = CreateForWriting(Options.LogFile, failure);
+        if (!log)
+            return CannotOpen(failure);
+        errno = 0;
+        Model = ReadFormulaFile(*formulas, *log);
+        log->flush();
+        if (!*log)
+            return CannotOpen(FileFailure(Options.LogFile, 0));
+        if (!Model) {
+            Say(FormulaErrorsText);
+            return ExitStatus::FormulaErrors;
+        }
+        return std::nullopt;
+    }
+
+    // As "&2. Load Initial State": one record gathers the values of every file.
+    std::optional<int> LoadInitialValues(const std::string& name) {
+        std::string failure;
+        auto file = OpenForReading(name, failure);
+        if (!file)
+            return CannotOpen(failure);
+        Model->PrepareRunState();
+        if (!State) {
+            State = std::make_unique<InitialState>();
+            State->AttachModel(*Model);
+        }
+        if (!ReadInitialValues(*State, *file))
+            Say(ValuesErrorText);
+        if (State->AllDefined())
+            Model->ResetToInitialState();
+        else
+            Say(ValuesMissingText);
+        return std::nullopt;
+    }
+
+    std::optional<int> LoadBounds(const std::string& name) {
+        std::string failure;
+        auto file = OpenForReading(name, failure);
+        if (!file)
+            return CannotOpen(failure);
+        if (ReadBounds(*State, *file).Dropped > 0)
+            Say(TooManyRestrictionsText);
+        return std::nullopt;
+    }
+
+    // As "(Re)start &run": back to the initial state, the start checks, then the run.
+    int RestartRun() {
+        Model->ResetToInitialState();
+        if (auto refusal = CheckRunStart(Model.get(), State->AllDefined())) {
+            Say(refusal->Text);
+            return ExitStatus::CannotStart;
+        }
+        std::optional<std::ofstream> csvFile;
+        std::optional<CsvWriter> csv;
+        if (Options.CsvFile) {
+            if (*Options.CsvFile == "-") {
+                csv.emplace(Out);
+            } else {
+                std::string failure;
+                csvFile = CreateForWriting(*Options.CsvFile, failure);
+                if (!csvFile)
+                    return CannotOpen(failure);
+                csv.emplace(*csvFile);
+            }
+            csv->WriteHeader(*Model);
+            csv->WriteCurrentState(*Model);
+        }
+        const RunLimits limits{Options.Calls, Options.Steps, Options.ContinueOnUndefined};
+        RunModel(*Model, limits, csv ? &*csv : nullptr, Err);
+        if (csv && !csv->Flush()) {
+            const bool toOutput = *Options.CsvFile == "-";
+            return CannotOpen(FileFailure(
+                toOutput ? std::string(StandardOutputName) : *Options.CsvFile, csv->WriteError()));
+        }
+        return ExitStatus::Done;
+    }
+
+    // What went to standard output must have arrived there.
+    int Finish(int status) {
+        if (status == ExitStatus::CannotOpen)
+            return status;
+        errno = 0;
+        Out.flush();
+        if (!Out)
+            return CannotOpen(FileFailure(std::string(StandardOutputName), 0));
+        return status;
+    }
+
+    const BatchOptions& Options;
+    std::ostream& Out;
+    std::ostream& Err;
+    std::unique_ptr<FormulaSystem> Model;
+    std::unique_ptr<InitialState> State;
+};
+
+} // namespace
+
+int16_t RunModel(FormulaSystem& model, const RunLimits& limits, CsvWriter* csv, std::ostream& err) {
+    int16_t status = RunStatusValue::None;
+    RunController run(model, status);
+    BatchHooks hooks(model, csv, err, limits.ContinueOnUndefined);
+    const int64_t startStep = model.StepCounter;
+    for (int32_t calls = 1;; ++calls) {
+        if (run.Tick(hooks))
+            break;
+        // A limit stands for pressing "Break", after the run's own tests.
+        if (LimitReached(model, limits, calls, startStep)) {
+            status = RunStatusValue::Paused;
+            break;
+        }
+    }
+    if (const auto message = run.ClosingMessage())
+        err << message->Text << '\n';
+    return status;
+}
+
+int RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& err) {
+    return BatchSession(options, out, err).Run();
+}
+
+} // namespace zorv

@@ -1,0 +1,38 @@
+#pragma once
+// A whole batch run in the order of the simulator's commands: load formulas, every initial
+// values file, every bounds file, the checks of "(Re)start &run", the run, and what is asked
+// to be printed. Messages go one a line to err, as the simulator would show them in boxes.
+
+#include "batch/BatchOptions.h"
+#include "batch/CsvWriter.h"
+#include "model/FormulaSystem.h"
+
+#include <cstdint>
+#include <optional>
+#include <ostream>
+
+namespace zorv {
+
+namespace ExitStatus {
+inline constexpr int Done = 0;
+inline constexpr int FormulaErrors = 1;
+inline constexpr int CannotStart = 2;
+inline constexpr int BadCommandLine = 64;
+inline constexpr int CannotOpen = 66;
+} // namespace ExitStatus
+
+struct RunLimits {
+    int32_t Calls = 100;          // engine calls at most
+    std::optional<int32_t> Steps; // stop once the step has advanced this far
+    bool ContinueOnUndefined = true;
+};
+
+// Runs a model that has passed the start checks until the run ends by itself or a limit
+// is reached (which pauses it, as "Break" does); writes the rows to csv when given and
+// prints the question and the closing message to err. Gives the run status.
+int16_t RunModel(FormulaSystem& model, const RunLimits& limits, CsvWriter* csv, std::ostream& err);
+
+// Everything zorv-batch does after the command line was read; gives the exit status.
+int RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& err);
+
+} // namespace zorv

@@ -1,0 +1,46 @@
+#pragma once
+// The trajectory of a run as CSV: a header "t," and the variable names, a row for the state
+// the run starts from, then one row per iteration of every engine call, taken from the step
+// buffers. Rows go out through a fixed buffer as the run goes, so memory stays constant
+// however long the run is.
+
+#include "model/FormulaSystem.h"
+
+#include <ostream>
+#include <vector>
+
+namespace zorv {
+
+class CsvWriter {
+public:
+    explicit CsvWriter(std::ostream& out);
+    ~CsvWriter();
+    CsvWriter(const CsvWriter&) = delete;
+    CsvWriter& operator=(const CsvWriter&) = delete;
+
+    void WriteHeader(const FormulaSystem& model);
+    // The current state: StepCounter and Values; an undefined variable is an empty field.
+    void WriteCurrentState(const FormulaSystem& model);
+    // The iterations of the last engine call; a variable whose flag is set is an empty field
+    // in the call's last row (only the last iteration of a call can have failed).
+    void WriteLastCall(const FormulaSystem& model);
+    // Hands the buffered rows to the stream; false when the stream has failed.
+    bool Flush();
+    // The system's error number of the first failed write, 0 when none is known.
+    int WriteError() const { return FirstError; }
+
+private:
+    void MakeRoom(std::size_t size);
+    void WriteOut();
+    void Put(char c) { Buffer[Used++] = c; }
+    void PutStep(int32_t step);
+    void PutRow(int32_t step, const std::vector<float>& values, const FormulaSystem& model,
+                bool lastRow);
+
+    std::ostream& Out;
+    std::vector<char> Buffer;
+    std::size_t Used = 0;
+    int FirstError = 0;
+};
+
+} // namespace zorv

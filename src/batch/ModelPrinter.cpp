@@ -1,0 +1,39 @@
+#include "batch/ModelPrinter.h"
+
+#include "batch/RealText.h"
+
+namespace zorv {
+
+std::string CodeItemText(const CodeItem& item) {
+    switch (item.Kind) {
+    case 'r':
+        return "r" + RealText(item.Real());
+    case 'c':
+    case 'v':
+    case 'f':
+        return item.Kind + std::to_string(item.Index());
+    case 't':
+        return "t";
+    case 'o':
+        return "o" + std::to_string(item.Arity) + item.Operator();
+    default:
+        return std::string(1, item.Kind);
+    }
+}
+
+void PrintModel(const FormulaSystem& model, std::ostream& out) {
+    out << "VarCount " << model.VarCount << '\n';
+    out << "ConstCount " << model.ConstCount << '\n';
+    for (int16_t i = 1; i <= model.VarCount; ++i)
+        out << "Var " << i << ' ' << model.VarNames[static_cast<std::size_t>(i)] << '\n';
+    for (int16_t i = 1; i <= model.ConstCount; ++i)
+        out << "Const " << i << ' ' << model.ConstNames[static_cast<std::size_t>(i)] << '\n';
+    for (int16_t i = 1; i <= model.VarCount; ++i) {
+        out << "Formula " << i;
+        for (const CodeItem& item : model.Formulas[static_cast<std::size_t>(i)])
+            out << ' ' << CodeItemText(item);
+        out << '\n';
+    }
+}
+
+} // namespace zorv

@@ -1,0 +1,18 @@
+#pragma once
+// Reals as zorv-batch writes them: the shortest text that reads back to the same single
+// ("1.5", "-0.015", "1e+20", "inf", "-inf"); every NaN is "nan".
+
+#include <string>
+
+namespace zorv {
+
+// The longest text WriteReal can produce ("-1.17549435e-38" has 15 characters).
+inline constexpr int MaxRealTextLength = 16;
+
+// Writes the text at first, which must have room for MaxRealTextLength characters, and
+// returns the end of what was written.
+char* WriteReal(char* first, float value);
+
+std::string RealText(float value);
+
+} // namespace zorv

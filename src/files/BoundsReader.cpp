@@ -1,0 +1,168 @@
+#include "files/BoundsReader.h"
+
+#include "files/Identifier.h"
+#include "files/LineSource.h"
+#include "files/NumberReader.h"
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace zorv {
+
+namespace {
+
+// A line cut into its parts: name or number, comparison sign, name or number, and for a
+// double comparison a second sign and number. Signs are kept as "<", ">" or "=".
+struct BoundsParts {
+    std::array<std::string_view, 5> Part;
+    int Count = 0;
+};
+
+// The text after the sign at position at, past an "=" that follows it, trimmed.
+std::string_view AfterSign(std::string_view text, std::size_t at) {
+    std::size_t rest = at + 1;
+    if (rest < text.size() && text[rest] == '=')
+        ++rest;
+    return TrimControls(text.substr(rest));
+}
+
+// The first ">" splits the line; else the first "<", and a second "<" in the right part
+// makes five parts; else the first "=".
+std::optional<BoundsParts> SplitLine(std::string_view line) {
+    BoundsParts parts;
+    for (const char sign : {'>', '<', '='}) {
+        const std::size_t at = line.find(sign);
+        if (at == std::string_view::npos)
+            continue;
+        parts.Part[0] = TrimControls(line.substr(0, at));
+        parts.Part[1] = sign == '>' ? ">" : sign == '<' ? "<" : "=";
+        parts.Part[2] = sign == '=' ? TrimControls(line.substr(at + 1)) : AfterSign(line, at);
+        parts.Count = 3;
+        if (sign == '<') {
+            const std::string_view right = parts.Part[2];
+            if (const std::size_t second = right.find('<'); second != std::string_view::npos) {
+                parts.Part[2] = TrimControls(right.substr(0, second));
+                parts.Part[3] = "<";
+                parts.Part[4] = AfterSign(right, second);
+                parts.Count = 5;
+            }
+        }
+        return parts;
+    }
+    return std::nullopt;
+}
+
+bool IsTimeName(const std::string& name) {
+    return name == "T" || name == "N";
+}
+
+// The state variable a part names, or 0.
+int16_t VariableOf(const InitialState& state, std::string_view text) {
+    std::string name(text);
+    if (!NormalizeIdentifier(name))
+        return 0;
+    return state.Names().FindVariable(name);
+}
+
+// number "<" name "<" number, each "<" possibly "<=".
+std::optional<Restriction> DoubleBound(const InitialState& state, const BoundsParts& parts) {
+    const auto low = ReadNumber(parts.Part[0]);
+    const auto high = ReadNumber(parts.Part[4]);
+    if (!low || !high)
+        return std::nullopt;
+    const int16_t var = VariableOf(state, parts.Part[2]);
+    if (var == 0)
+        return std::nullopt;
+    return Restriction{var, *low, *high, true, true};
+}
+
+// T or N against a whole number; the forms that point upwards ("T > 100", "100 < T") are
+// not limits.
+void SetStepLimit(const InitialState& state, std::string_view number, bool numberFirst,
+                  std::string_view sign) {
+    if ((numberFirst && sign == "<") || (!numberFirst && sign == ">"))
+        return;
+    const auto limit = ReadWholeNumber(number);
+    if (!limit)
+        return;
+    state.Model->StepLimitSet = true;
+    state.Model->StepLimit = *limit;
+}
+
+// name sign number, or number sign name.
+std::optional<Restriction> SingleBound(const InitialState& state, const BoundsParts& parts) {
+    const bool firstIsNumber = IsNumber(parts.Part[0]);
+    if (firstIsNumber == IsNumber(parts.Part[2]))
+        return std::nullopt;
+    const std::string_view number = firstIsNumber ? parts.Part[0] : parts.Part[2];
+    std::string name(firstIsNumber ? parts.Part[2] : parts.Part[0]);
+    if (!NormalizeIdentifier(name))
+        return std::nullopt;
+    const std::string_view sign = parts.Part[1];
+    if (IsTimeName(name)) {
+        SetStepLimit(state, number, firstIsNumber, sign);
+        return std::nullopt;
+    }
+    const int16_t var = state.Names().FindVariable(name);
+    const auto value = ReadNumber(number);
+    if (var == 0 || !value)
+        return std::nullopt;
+    Restriction record{var, 0.0f, 0.0f, false, false};
+    // "10 > X" and "X < 10" bound X from above; "=" bounds it from both sides.
+    const bool upper = firstIsNumber ? sign != "<" : sign != ">";
+    const bool lower = firstIsNumber ? sign != ">" : sign != "<";
+    if (upper) {
+        record.HasHigh = true;
+        record.High = *value;
+    }
+    if (lower) {
+        record.HasLow = true;
+        record.Low = *value;
+    }
+    return record;
+}
+
+} // namespace
+
+std::optional<Restriction> ReadBoundsLine(const InitialState& state, std::string_view line) {
+    if (state.Model == nullptr || line.empty())
+        return std::nullopt;
+    const auto parts = SplitLine(line);
+    if (!parts)
+        return std::nullopt;
+    for (int i = 0; i < parts->Count; ++i) {
+        if (parts->Part[static_cast<std::size_t>(i)].empty())
+            return std::nullopt;
+    }
+    return parts->Count == 5 ? DoubleBound(state, *parts) : SingleBound(state, *parts);
+}
+
+BoundsReadResult ReadBounds(InitialState& state, std::istream& file) {
+    BoundsReadResult result;
+    if (state.Model == nullptr)
+        return result;
+    std::vector<Restriction> records(1); // slot 0 unused
+    LineSource lines(file);
+    std::string line;
+    while (lines.Next(line)) {
+        if (line.empty())
+            continue;
+        const auto record = ReadBoundsLine(state, line);
+        if (!record)
+            continue;
+        if (result.Kept < MaxRestrictions) {
+            records.push_back(*record);
+            ++result.Kept;
+        } else {
+            ++result.Dropped;
+        }
+    }
+    if (result.Kept > 0) {
+        state.Model->Restrictions = std::move(records);
+        state.Model->RestrictionCount = static_cast<int16_t>(result.Kept);
+    }
+    return result;
+}
+
+} // namespace zorv

@@ -1,0 +1,13 @@
+#pragma once
+// The parse log is Windows-1251 text, while its Russian texts are kept in the source as UTF-8.
+
+#include <string>
+#include <string_view>
+
+namespace zorv {
+
+// Converts UTF-8 text to Windows-1251: ASCII stays as it is, the Russian letters (with Ё and ё)
+// become their single bytes, and any other character becomes "?".
+std::string Utf8ToCp1251(std::string_view utf8);
+
+} // namespace zorv

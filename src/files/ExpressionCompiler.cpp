@@ -1,0 +1,284 @@
+#include "files/ExpressionCompiler.h"
+
+#include "files/FormulaLexer.h"
+#include "files/NumberReader.h"
+#include "model/Functions.h"
+
+#include <vector>
+
+namespace zorv {
+
+namespace {
+
+// Binary operators are joined in three passes, tightest binding first; each pass goes from
+// left to right, so every operator is left-associative, "^" included.
+constexpr std::string_view ReductionPasses[] = {"^", "*/", "+-"};
+
+// One call: one bracket level, with its own operands and operators.
+class LevelCompiler {
+public:
+    LevelCompiler(ParseContext& context, std::string& line, int16_t& position, char terminator)
+        : Context(context), Line(line), Position(position), Terminator(terminator) {}
+    ~LevelCompiler();
+    LevelCompiler(const LevelCompiler&) = delete;
+    LevelCompiler& operator=(const LevelCompiler&) = delete;
+
+    std::optional<CodeList> Compile();
+
+private:
+    bool CharAtPositionIs(char c) const;
+    bool TakeToken(const Token& token);
+    // operator: "+" | "-" | "*" | "/" | "^"; a sign is "+" or "-" where a term is due
+    bool TakeOperator(const Token& token);
+    // term: number | name | function "(" expression ")" | "(" expression ")"
+    bool TakeTerm(const Token& token);
+    bool TakeNameOrNumber(const Token& token);
+    bool TakeFunctionCall(int16_t function);
+    std::optional<CodeList> CompileBracketed();
+    bool ApplyPendingSign();
+    bool EndIsSound(char endCharacter);
+    bool ReduceOperators();
+
+    void PushSingleItem(const CodeItem& item);
+    CodeList NewList();
+    void DiscardList(CodeList& list);
+    bool Fail(ParseMessage message) { return Fail(message, Position); }
+    bool Fail(ParseMessage message, int16_t at) {
+        Context.Log.ErrorMarker(at, message);
+        return false;
+    }
+
+    ParseContext& Context;
+    std::string& Line;
+    int16_t& Position;
+    const char Terminator;
+
+    std::vector<CodeList> OperandStack;
+    std::vector<char> OperatorStack;
+    // '0' before the first token, 'o' after an operator or sign, 't' after a term.
+    char ParserState = '0';
+};
+
+// Operands left after an error go back for reuse.
+LevelCompiler::~LevelCompiler() {
+    for (CodeList& operand : OperandStack)
+        DiscardList(operand);
+}
+
+std::optional<CodeList> LevelCompiler::Compile() {
+    if (Position == 0) {
+        const std::size_t equals = Line.find('=');
+        Position = equals == std::string::npos ? 1 : static_cast<int16_t>(equals + 2);
+    }
+    char endCharacter = 0;
+    for (;;) {
+        if (CharAtPositionIs(Terminator) || CharAtPositionIs(';')) {
+            endCharacter = Line[Position - 1];
+            break;
+        }
+        const Token token = NextToken(Context, Line, Position);
+        if (token.Empty()) {
+            Fail(ParseMessage::ExpressionError);
+            return std::nullopt;
+        }
+        if (token.Kind == ';' || (token.Kind == ')' && Terminator == ')')) {
+            endCharacter = token.Kind;
+            break;
+        }
+        if (!TakeToken(token))
+            return std::nullopt;
+    }
+    if (!EndIsSound(endCharacter) || !ReduceOperators()) {
+        ++Position;
+        return std::nullopt;
+    }
+    ++Position;
+    return std::move(OperandStack.front());
+}
+
+bool LevelCompiler::CharAtPositionIs(char c) const {
+    return Position >= 1 && static_cast<std::size_t>(Position) <= Line.size() &&
+           Line[Position - 1] == c;
+}
+
+bool LevelCompiler::TakeToken(const Token& token) {
+    switch (token.Kind) {
+    case 'o':
+        return TakeOperator(token);
+    case ')':
+        return Fail(ParseMessage::SuperfluousBracket);
+    default:
+        return TakeTerm(token);
+    }
+}
+
+bool LevelCompiler::TakeOperator(const Token& token) {
+    const char op = token.Text.front();
+    const bool isSign = op == '+' || op == '-';
+    // Where a term is due only one sign may stand: a second one would outnumber the operands.
+    if (ParserState != 't' && !(isSign && OperatorStack.size() <= OperandStack.size()))
+        return Fail(ParseMessage::ExpressionError);
+    if (OperatorStack.size() >= MaxLevelOperators)
+        return Fail(ParseMessage::TooManyOperators);
+    OperatorStack.push_back(op);
+    ++Position;
+    ParserState = 'o';
+    return true;
+}
+
+bool LevelCompiler::TakeTerm(const Token& token) {
+    if (ParserState == 't')
+        return Fail(ParseMessage::OperatorExpected);
+    if (OperandStack.size() >= MaxLevelOperands)
+        return Fail(ParseMessage::TooManyOperands);
+    if (token.Kind == '(') {
+        auto group = CompileBracketed();
+        if (!group)
+            return false;
+        OperandStack.push_back(std::move(*group));
+    } else if (!TakeNameOrNumber(token)) {
+        return false;
+    }
+    if (!ApplyPendingSign())
+        return false;
+    ParserState = 't';
+    return true;
+}
+
+bool LevelCompiler::TakeNameOrNumber(const Token& token) {
+    const int16_t tokenPosition = Position;
+    if (const auto value = ReadNumber(token.Text)) {
+        PushSingleItem(CodeItem::MakeReal(*value));
+        Position = static_cast<int16_t>(Position + token.Text.size());
+        return true;
+    }
+    std::string name = token.Text;
+    if (!NormalizeIdentifier(name)) {
+        Context.Log.IdentifierMarker(Position);
+        return false;
+    }
+    // The whole token is passed, even when the identifier was cut to its first 11 characters.
+    Position = static_cast<int16_t>(Position + token.Text.size());
+    if (const int16_t function = FunctionNumber(name))
+        return TakeFunctionCall(function);
+    if (name == "T" || name == "N") {
+        PushSingleItem(CodeItem::MakeTime());
+        return true;
+    }
+    int16_t number = Context.Symbols.Find(name);
+    if (number == 0)
+        number = Context.Symbols.Append(name, false);
+    if (number == 0)
+        return Fail(ParseMessage::TooManyIdentifiers, tokenPosition);
+    PushSingleItem(CodeItem::MakeIndexed('v', number));
+    return true;
+}
+
+bool LevelCompiler::TakeFunctionCall(int16_t function) {
+    const Token bracket = NextToken(Context, Line, Position);
+    if (bracket.Empty() || bracket.Kind != '(')
+        return Fail(ParseMessage::LeftBracketExpected);
+    auto argument = CompileBracketed();
+    if (!argument)
+        return false;
+    // The closing bracket of the argument stands right before the position.
+    if (!argument->Push(CodeItem::MakeIndexed('f', function, 1)))
+        return Fail(ParseMessage::FormulaTooLong, static_cast<int16_t>(Position - 1));
+    OperandStack.push_back(std::move(*argument));
+    return true;
+}
+
+// The position is on the opening bracket; every bracket level is one nested call, and the
+// bound on their depth keeps a hostile file from exhausting the stack.
+std::optional<CodeList> LevelCompiler::CompileBracketed() {
+    if (Context.NestingDepth >= MaxNestingDepth) {
+        Fail(ParseMessage::NestingTooDeep);
+        return std::nullopt;
+    }
+    ++Position;
+    ++Context.NestingDepth;
+    auto group = CompileExpression(Context, Line, Position, ')');
+    --Context.NestingDepth;
+    return group;
+}
+
+// A sign belongs to the term just pushed: a "-" is folded into a lone number, or becomes a
+// one-operand item; a "+" is dropped.
+bool LevelCompiler::ApplyPendingSign() {
+    if (ParserState != 'o' || OperatorStack.size() < OperandStack.size())
+        return true;
+    const char sign = OperatorStack.back();
+    OperatorStack.pop_back();
+    if (sign == '+')
+        return true;
+    CodeList& operand = OperandStack.back();
+    if (operand.Count() == 1 && operand.ItemAt(1)->Kind == 'r') {
+        operand.SetItemAt(1, CodeItem::MakeReal(-operand.ItemAt(1)->Real()));
+        return true;
+    }
+    if (!operand.Push(CodeItem::MakeOperator('-', 1)))
+        return Fail(ParseMessage::FormulaTooLong, static_cast<int16_t>(Position - 1));
+    return true;
+}
+
+bool LevelCompiler::EndIsSound(char endCharacter) {
+    if (endCharacter != Terminator)
+        return Fail(ParseMessage::ClosingBracketsMissing);
+    if (OperandStack.empty())
+        return Fail(ParseMessage::EmptyExpression);
+    if (OperatorStack.size() >= OperandStack.size())
+        return Fail(ParseMessage::TermExpected);
+    return true;
+}
+
+// Operator i joins operand i and operand i + 1; a formula that outgrows its code list is
+// refused, never cut.
+bool LevelCompiler::ReduceOperators() {
+    for (const std::string_view pass : ReductionPasses) {
+        std::size_t i = 0;
+        while (i < OperatorStack.size()) {
+            const char op = OperatorStack[i];
+            if (pass.find(op) == std::string_view::npos) {
+                ++i;
+                continue;
+            }
+            CodeList& left = OperandStack[i];
+            if (!left.Append(OperandStack[i + 1]) || !left.Push(CodeItem::MakeOperator(op, 2)))
+                return Fail(ParseMessage::FormulaTooLong);
+            DiscardList(OperandStack[i + 1]);
+            OperandStack.erase(OperandStack.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+            OperatorStack.erase(OperatorStack.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+    }
+    return true;
+}
+
+void LevelCompiler::PushSingleItem(const CodeItem& item) {
+    OperandStack.push_back(NewList());
+    OperandStack.back().Push(item);
+}
+
+CodeList LevelCompiler::NewList() {
+    std::vector<CodeList>& spare = Context.SpareLists;
+    if (spare.empty())
+        return CodeList();
+    CodeList list = std::move(spare.back());
+    spare.pop_back();
+    list.Clear();
+    return list;
+}
+
+// Only lists of the full capacity are kept; a list handed on has no slots left.
+void LevelCompiler::DiscardList(CodeList& list) {
+    if (list.HasSlots() && list.Capacity() == CodeList::DefaultCapacity)
+        Context.SpareLists.push_back(std::move(list));
+}
+
+} // namespace
+
+std::optional<CodeList> CompileExpression(ParseContext& context, std::string& line,
+                                          int16_t& position, char terminator) {
+    return LevelCompiler(context, line, position, terminator).Compile();
+}
+
+} // namespace zorv

@@ -1,0 +1,209 @@
+#include "files/FormulaFileParser.h"
+
+#include "files/ExpressionCompiler.h"
+#include "files/ParseContext.h"
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zorv {
+
+namespace {
+
+bool IsD(char c) {
+    return c == 'd' || c == 'D';
+}
+
+bool IsTimeName(std::string_view name) {
+    return name == "t" || name == "T" || name == "n" || name == "N";
+}
+
+// Where an identifier of the file ends up in the model.
+struct ModelIndex {
+    bool IsVariable = false;
+    int16_t Index = 0;
+};
+
+class FormulaFileReader {
+public:
+    FormulaFileReader(std::istream& formulas, std::ostream& log) : Context(formulas, log) {}
+
+    std::unique_ptr<FormulaSystem> Read();
+
+private:
+    bool ReadFirstLineOfFormula();
+    void ReadFormula();
+    // header: "d" name "/" "d" time "="; gives the variable's entry, 0 after an error.
+    int16_t ReadHeader();
+    int16_t HeaderError(ParseMessage message);
+    int16_t EnterVariable(const std::string& name);
+    void CompileRightHandSide(int16_t variable);
+    void SkipRestOfFormula();
+    std::unique_ptr<FormulaSystem> BuildModel();
+
+    ParseContext Context;
+    std::string Line;
+    int16_t FormulaCount = 0;
+    bool MayBuild = true;
+};
+
+std::unique_ptr<FormulaSystem> FormulaFileReader::Read() {
+    while (!Context.AtEnd() && ReadFirstLineOfFormula())
+        ReadFormula();
+    if (FormulaCount == 0) {
+        ++Context.ErrorCount;
+        Context.Log.Line(ParseMessage::NoFormulaRead);
+    }
+    Context.Log.Flush();
+    return BuildModel();
+}
+
+// Blank lines before a formula are echoed and passed over; false when the file ends first.
+bool FormulaFileReader::ReadFirstLineOfFormula() {
+    while (Context.ReadLine(Line))
+        if (!Line.empty())
+            return true;
+    return false;
+}
+
+void FormulaFileReader::ReadFormula() {
+    const int16_t errorsBefore = Context.ErrorCount;
+    if (const int16_t variable = ReadHeader())
+        CompileRightHandSide(variable);
+    if (Context.ErrorCount != errorsBefore)
+        SkipRestOfFormula();
+}
+
+int16_t FormulaFileReader::ReadHeader() {
+    const std::string_view line = Line;
+    const std::size_t slash = line.find('/');
+    std::string_view afterSlash;
+    std::size_t equals = std::string_view::npos;
+    if (slash != std::string_view::npos) {
+        afterSlash = TrimControls(line.substr(slash + 1));
+        equals = afterSlash.find('=');
+    }
+    if (slash == std::string_view::npos || equals == std::string_view::npos || !IsD(line[0]) ||
+        !IsD(afterSlash[0]))
+        return HeaderError(ParseMessage::BadHeader);
+
+    // Untrimmed: no blank may stand between the time variable and the "=".
+    if (!IsTimeName(afterSlash.substr(1, equals - 1))) {
+        const int firstEquals = static_cast<int>(line.find('=')) + 1;
+        Context.Log.IndentedLine(std::max(firstEquals - 2, 1), ParseMessage::BadTimeVariable);
+        ++Context.ErrorCount;
+        return 0;
+    }
+
+    std::string name(TrimControls(line.substr(1, slash - 1)));
+    if (!NormalizeIdentifier(name)) {
+        Context.Log.VariableNameLines();
+        ++Context.ErrorCount;
+        return 0;
+    }
+    return EnterVariable(name);
+}
+
+int16_t FormulaFileReader::HeaderError(ParseMessage message) {
+    Context.Log.Line(message);
+    ++Context.ErrorCount;
+    return 0;
+}
+
+// A name already used in an earlier right-hand side now gets its formula; a second formula
+// for a name is an error.
+int16_t FormulaFileReader::EnterVariable(const std::string& name) {
+    SymbolTable& symbols = Context.Symbols;
+    if (const int16_t known = symbols.Find(name)) {
+        if (symbols[known].HasFormula) {
+            Context.Log.Line(ParseMessage::RepeatedFormula, name);
+            ++Context.ErrorCount;
+            return 0;
+        }
+        symbols[known].HasFormula = true;
+        return known;
+    }
+    if (const int16_t added = symbols.Append(name, true))
+        return added;
+    return HeaderError(ParseMessage::TooManyVariables);
+}
+
+// The compiler writes its own message; the formula counts as one error whatever it wrote.
+void FormulaFileReader::CompileRightHandSide(int16_t variable) {
+    int16_t position = 0;
+    Context.NestingDepth = 0;
+    auto code = CompileExpression(Context, Line, position, ';');
+    if (!code) {
+        ++Context.ErrorCount;
+        return;
+    }
+    code->ShrinkToFit();
+    Context.Symbols[variable].Code = std::move(*code);
+    ++FormulaCount;
+}
+
+// Reading goes on after the line that holds the ";", which may be the line of the error.
+void FormulaFileReader::SkipRestOfFormula() {
+    MayBuild = false;
+    Context.Log.Line(ParseMessage::RestNotAnalysed);
+    while (!Context.AtEnd() && Line.find(';') == std::string::npos) {
+        if (!Context.ReadLine(Line))
+            break;
+        Context.Log.Line(ParseMessage::LineNotAnalysed);
+    }
+}
+
+// Identifiers with a compiled formula are the state variables, all others the named constants,
+// each numbered in the order of first appearance; the 'v' items are rewritten to match.
+std::unique_ptr<FormulaSystem> FormulaFileReader::BuildModel() {
+    SymbolTable& symbols = Context.Symbols;
+    std::vector<ModelIndex> indexOf(static_cast<std::size_t>(symbols.Count()) + 1);
+    int16_t varCount = 0;
+    int16_t constCount = 0;
+    for (int16_t i = 1; i <= symbols.Count(); ++i) {
+        const bool isVariable = symbols[i].HasFormula && symbols[i].Code.has_value();
+        indexOf[i] = {isVariable, isVariable ? ++varCount : ++constCount};
+    }
+    if (varCount == 0 || !MayBuild)
+        return nullptr;
+
+    auto model = std::make_unique<FormulaSystem>();
+    model->VarCount = varCount;
+    model->ConstCount = constCount;
+    model->VarNames.reserve(static_cast<std::size_t>(varCount) + 1);
+    model->VarNames.emplace_back("T");
+    model->Formulas.reserve(static_cast<std::size_t>(varCount) + 1);
+    model->Formulas.emplace_back(0);
+    if (constCount > 0) {
+        model->ConstNames.reserve(static_cast<std::size_t>(constCount) + 1);
+        model->ConstNames.emplace_back();
+    }
+    for (int16_t i = 1; i <= symbols.Count(); ++i) {
+        SymbolEntry& entry = symbols[i];
+        if (!indexOf[i].IsVariable) {
+            model->ConstNames.push_back(std::move(entry.Name));
+            continue;
+        }
+        CodeList& code = *entry.Code;
+        for (int16_t k = 1; k <= code.Count(); ++k) {
+            const CodeItem item = *code.ItemAt(k);
+            if (item.Kind != 'v')
+                continue;
+            const ModelIndex target = indexOf[item.Index()];
+            code.SetItemAt(k, CodeItem::MakeIndexed(target.IsVariable ? 'v' : 'c', target.Index));
+        }
+        model->VarNames.push_back(std::move(entry.Name));
+        model->Formulas.push_back(std::move(code));
+    }
+    return model;
+}
+
+} // namespace
+
+std::unique_ptr<FormulaSystem> ReadFormulaFile(std::istream& formulas, std::ostream& log) {
+    return FormulaFileReader(formulas, log).Read();
+}
+
+} // namespace zorv

@@ -1,0 +1,18 @@
+#pragma once
+// Reads a formula file into a new model, echoing every line with its messages into the parse
+// log.
+
+#include "model/FormulaSystem.h"
+
+#include <istream>
+#include <memory>
+#include <ostream>
+
+namespace zorv {
+
+// A model only when the whole file is free of errors and at least one formula compiled;
+// otherwise nullptr, and the parse log tells why. The file is always read to its end; a failed
+// stream reads as the end of the file, and the caller checks the state of the log stream.
+std::unique_ptr<FormulaSystem> ReadFormulaFile(std::istream& formulas, std::ostream& log);
+
+} // namespace zorv

@@ -1,0 +1,55 @@
+#pragma once
+// The one context of a formula file reading, shared by the lexer, the expression compiler and
+// the formula file parser.
+
+#include "files/Identifier.h"
+#include "files/LineSource.h"
+#include "files/ParseLog.h"
+#include "files/SymbolTable.h"
+#include "model/CodeList.h"
+
+#include <cstdint>
+#include <istream>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace zorv {
+
+// Bracket levels one formula may nest: every level is one call of the compiler.
+inline constexpr int MaxNestingDepth = 100;
+
+class ParseContext {
+public:
+    ParseContext(std::istream& formulas, std::ostream& log) : Lines(formulas), Log(log) {}
+
+    // Reads the next line into line, trimmed and echoed; false, and line unchanged, at the end
+    // of the file (a failed stream reads as its end).
+    bool ReadLine(std::string& line) {
+        if (!Lines.Next(RawLine))
+            return false;
+        ++LineNumber;
+        line.assign(TrimControls(RawLine));
+        Log.EchoLine(LineNumber, line);
+        return true;
+    }
+    bool AtEnd() { return Lines.AtEnd(); }
+
+    LineSource Lines;
+    ParseLog Log;
+    int32_t LineNumber = 0;
+    SymbolTable Symbols;
+    int16_t ErrorCount = 0;
+    // Bracket levels the compiler is in now.
+    int NestingDepth = 0;
+    // The end of the file inside a formula is reported once per file.
+    bool EndOfFileReported = false;
+    // Operand lists the compiler is done with, kept for the next operands: a new list is a
+    // block of 1000 items, too dear to make for every number and name.
+    std::vector<CodeList> SpareLists;
+
+private:
+    std::string RawLine; // kept, so that reading a line seldom allocates
+};
+
+} // namespace zorv

@@ -1,0 +1,42 @@
+#pragma once
+// The parse log: the echo of every line read from the formula file, with the messages about
+// it right below. Every log line ends with LF.
+
+#include "files/ParseMessages.h"
+
+#include <cstdint>
+#include <ostream>
+#include <string_view>
+
+namespace zorv {
+
+class ParseLog {
+public:
+    explicit ParseLog(std::ostream& stream) : Stream(stream) {}
+
+    // "12: " and the trimmed line.
+    void EchoLine(int32_t lineNumber, std::string_view line);
+    // Position + 3 blanks, then the message: with a two-digit line number the first "^"
+    // stands right under the character at the position.
+    void ErrorMarker(int16_t position, ParseMessage message);
+    // The two lines of an incorrect identifier: the marker and the identifier rule under it.
+    void IdentifierMarker(int16_t position);
+    // A message on its own line, as it stands.
+    void Line(ParseMessage message);
+    // A message followed on the same line by more text (a name).
+    void Line(ParseMessage message, std::string_view tail);
+    // Blanks, then a message.
+    void IndentedLine(int blanks, ParseMessage message);
+    // The incorrect-variable-name message and the variable rule under it.
+    void VariableNameLines();
+
+    void Flush() { Stream.flush(); }
+
+private:
+    void Blanks(int count);
+    void WriteRule(ParseMessage begin);
+
+    std::ostream& Stream;
+};
+
+} // namespace zorv

@@ -1,0 +1,44 @@
+#pragma once
+// The identifiers of one formula file, numbered from 1 in the order of their first appearance.
+// A hash index beside the ordered entries keeps every lookup constant in time, so that
+// loading stays linear in the file.
+
+#include "model/CodeList.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace zorv {
+
+inline constexpr int MaxIdentifiers = 16000;
+
+struct SymbolEntry {
+    std::string Name; // normal form
+    bool HasFormula = false;
+    std::optional<CodeList> Code;
+};
+
+class SymbolTable {
+public:
+    int16_t Count() const { return static_cast<int16_t>(Entries.size()); }
+    bool IsFull() const { return Entries.size() >= MaxIdentifiers; }
+
+    // The number of the entry with exactly this normal form, 0 when there is none.
+    int16_t Find(std::string_view name) const;
+    // Adds an entry at the end and gives its number; 0, and nothing added, when full.
+    int16_t Append(std::string_view name, bool hasFormula);
+
+    // Entry 1..Count().
+    SymbolEntry& operator[](int16_t number) { return Entries[number - 1]; }
+    const SymbolEntry& operator[](int16_t number) const { return Entries[number - 1]; }
+
+private:
+    std::vector<SymbolEntry> Entries;
+    std::unordered_map<std::string, int16_t> Numbers;
+};
+
+} // namespace zorv

@@ -1,0 +1,81 @@
+#include "model/RunController.h"
+
+#include <string>
+
+namespace zorv {
+
+namespace {
+
+RunMessage Refusal(std::string text) {
+    return RunMessage{std::move(text), std::nullopt, RunIcon::Exclamation};
+}
+
+} // namespace
+
+std::optional<RunMessage> CheckRunStart(const FormulaSystem* model, bool initialStateDefined) {
+    if (model == nullptr)
+        return Refusal("No formulas are loaded");
+    if (!initialStateDefined)
+        return Refusal("Initial state is undefined");
+    if (model->AllVariablesUndefined())
+        return Refusal("All variables are undefined");
+    if (model->ExitConditionReached())
+        return RunMessage{ExitConditionText(*model), "Calculations are finished", RunIcon::Stop};
+    return std::nullopt;
+}
+
+std::string ExitConditionText(const FormulaSystem& model) {
+    return "One of the exit conditions is reached: " +
+           model.RestrictionText(model.ExitConditionIndex()) + " no more keeps";
+}
+
+const RunMessage& UndefinedVariableQuestion() {
+    static const RunMessage question{
+        "One of the variables has become undefined. Continue the work?", "ATTENTION",
+        RunIcon::Question};
+    return question;
+}
+
+// The run's tests come in this order: all undefined, an exit condition, a new undefined
+// variable; the first that holds decides.
+bool RunController::Tick(RunHooks& hooks) {
+    Model.Step();
+    hooks.AfterStep();
+    if (Model.AllVariablesUndefined()) {
+        Status = RunStatusValue::AllUndefined;
+        return true;
+    }
+    if (Model.ExitConditionReached()) {
+        Status = RunStatusValue::ExitCondition;
+        return true;
+    }
+    if (Model.VariableBecameUndefined()) {
+        if (!hooks.AskContinue(UndefinedVariableQuestion())) {
+            Status = RunStatusValue::Paused;
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string RunController::ProgressText() const {
+    return "step " + std::to_string(Model.StepCounter);
+}
+
+std::optional<RunMessage> RunController::ClosingMessage() const {
+    switch (Status) {
+    case RunStatusValue::BrokenOff:
+        return RunMessage{"Break of calculations", std::string(), RunIcon::None};
+    case RunStatusValue::Paused:
+        return RunMessage{"Pause in calculations", std::string(), RunIcon::None};
+    case RunStatusValue::ExitCondition:
+        return RunMessage{ExitConditionText(Model), "Calculations are finished", RunIcon::None};
+    case RunStatusValue::AllUndefined:
+        return RunMessage{"All variables have become undefined", "Calculations are impossible",
+                          RunIcon::Stop};
+    default:
+        return std::nullopt;
+    }
+}
+
+} // namespace zorv

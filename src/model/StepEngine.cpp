@@ -1,0 +1,147 @@
+// The run state and the engine: one Step call performs up to ten iterations of the system,
+// each a simultaneous update of every variable from the values of the previous iteration.
+//
+// Nothing is allocated during a Step call: PrepareRunState makes the value arrays and all ten
+// step buffers, and the evaluation stack is the model's own list, emptied for every formula.
+// A model whose run state was never prepared is left alone by the engine.
+
+#include "model/Evaluator.h"
+#include "model/FormulaSystem.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <optional>
+
+namespace zorv {
+
+namespace {
+
+// The arrays numbered from 1 hold count + 1 entries; any other size counts as absent.
+template <typename Array> bool Holds(const Array& array, int count) {
+    return array.size() == static_cast<std::size_t>(count) + 1;
+}
+
+template <typename Array> void MakeIfAbsent(Array& array, int count) {
+    if (!Holds(array, count))
+        array.assign(static_cast<std::size_t>(count) + 1, {});
+}
+
+template <typename Array> void ZeroEntries(Array& array) {
+    std::fill(array.begin(), array.end(), 0);
+}
+
+// The step counter runs on modulo 2^32, as 32-bit step numbers do, instead of overflowing.
+int32_t NextStep(int32_t step) {
+    return static_cast<int32_t>(static_cast<uint32_t>(step) + 1u);
+}
+
+} // namespace
+
+bool FormulaSystem::RunStatePrepared() const {
+    if (VarCount < 1 || !Holds(Values, VarCount) || !Holds(Undefined, VarCount) ||
+        !Holds(PrevValues, VarCount) || !Holds(PrevUndefined, VarCount) ||
+        !Holds(InitialValues, VarCount))
+        return false;
+    return std::all_of(
+        Buffers.begin() + 1, Buffers.end(),
+        [this](const std::vector<float>& buffer) { return Holds(buffer, VarCount); });
+}
+
+void FormulaSystem::PrepareRunState() {
+    if (VarCount < 1)
+        return;
+    const bool firstTime =
+        !Holds(InitialValues, VarCount) || !Holds(PrevValues, VarCount) || !Holds(Values, VarCount);
+    MakeIfAbsent(InitialValues, VarCount);
+    if (ConstCount > 0)
+        MakeIfAbsent(ConstValues, ConstCount);
+    MakeIfAbsent(PrevValues, VarCount);
+    MakeIfAbsent(Values, VarCount);
+    MakeIfAbsent(PrevUndefined, VarCount);
+    MakeIfAbsent(Undefined, VarCount);
+    for (std::size_t k = 1; k < Buffers.size(); ++k)
+        MakeIfAbsent(Buffers[k], VarCount);
+    if (firstTime)
+        ZeroRunState();
+}
+
+void FormulaSystem::ZeroRunState() {
+    StepLimitSet = false;
+    ZeroEntries(ConstValues);
+    ZeroEntries(InitialValues);
+    ZeroEntries(PrevValues);
+    ZeroEntries(Values);
+    ZeroEntries(PrevUndefined);
+    ZeroEntries(Undefined);
+}
+
+void FormulaSystem::ResetToInitialState() {
+    if (!RunStatePrepared())
+        return;
+    StepCounter = StartStep;
+    BufferCount = 0;
+    std::copy(InitialValues.begin(), InitialValues.end(), Values.begin());
+    ZeroEntries(Undefined);
+}
+
+void FormulaSystem::Step() {
+    if (!RunStatePrepared())
+        return;
+    std::copy(Values.begin(), Values.end(), PrevValues.begin());
+    std::copy(Undefined.begin(), Undefined.end(), PrevUndefined.begin());
+    BufferCount = 0;
+    bool stop = false;
+    while (!stop && BufferCount < StepBufferCount) {
+        ++BufferCount;
+        std::vector<float>& target = Buffers[static_cast<std::size_t>(BufferCount)];
+        StepCounter = NextStep(StepCounter);
+        const std::vector<float>& previous =
+            BufferCount == 1 ? PrevValues : Buffers[static_cast<std::size_t>(BufferCount - 1)];
+        FormulaInputs inputs;
+        inputs.Values = previous.data();
+        inputs.WasUndefined = PrevUndefined.data();
+        inputs.VarCount = VarCount;
+        inputs.ConstValues = ConstValues.data();
+        inputs.ConstCount = static_cast<int16_t>(ConstValues.empty() ? 0 : ConstValues.size() - 1);
+        inputs.Time = static_cast<float>(StepCounter);
+        for (int i = 1; i <= VarCount; ++i) {
+            const std::size_t slot = static_cast<std::size_t>(i);
+            // A variable without a formula, or whose formula fails, becomes undefined; its
+            // buffer entry keeps what was last written there.
+            std::optional<float> value;
+            if (slot < Formulas.size())
+                value = EvaluateFormula(Formulas[slot], inputs, EvaluationStack);
+            if (value)
+                target[slot] = *value;
+            else
+                Undefined[slot] = 1;
+            stop = stop || Undefined[slot] != 0;
+        }
+    }
+    const std::vector<float>& last = Buffers[static_cast<std::size_t>(BufferCount)];
+    std::copy(last.begin(), last.end(), Values.begin());
+}
+
+bool FormulaSystem::VariableBecameUndefined() const {
+    if (!RunStatePrepared())
+        return false;
+    for (int i = 1; i <= VarCount; ++i) {
+        const std::size_t slot = static_cast<std::size_t>(i);
+        if (!PrevUndefined[slot] && Undefined[slot])
+            return true;
+    }
+    return false;
+}
+
+bool FormulaSystem::AllVariablesUndefined() const {
+    // Without a run state no variable has a value.
+    if (!RunStatePrepared())
+        return true;
+    for (int i = 1; i <= VarCount; ++i) {
+        if (!Undefined[static_cast<std::size_t>(i)])
+            return false;
+    }
+    return true;
+}
+
+} // namespace zorv

@@ -1,0 +1,144 @@
+#include "model/RunController.h"
+
+#include "ModelBuilder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace zorv {
+namespace {
+
+using test::MakeRunningModel;
+
+// Records what the run tells its caller and answers the question from a script.
+class RecordingHooks : public RunHooks {
+public:
+    explicit RecordingHooks(std::vector<bool> answers = {}) : Answers(std::move(answers)) {}
+    void AfterStep() override { ++Steps; }
+    bool AskContinue(const RunMessage& question) override {
+        Questions.push_back(question);
+        const bool answer = Answers.empty() ? true : Answers.front();
+        if (!Answers.empty())
+            Answers.erase(Answers.begin());
+        return answer;
+    }
+    int Steps = 0;
+    std::vector<RunMessage> Questions;
+    std::vector<bool> Answers;
+};
+
+// X = 1 / (3 - t): fails in the third iteration of the first call.
+constexpr const char* FailsAtThree = "1 3 t - /";
+
+void ExpectMessage(const std::optional<RunMessage>& message, const std::string& text,
+                   const std::optional<std::string>& caption, RunIcon icon) {
+    ASSERT_TRUE(message.has_value());
+    EXPECT_EQ(message->Text, text);
+    EXPECT_EQ(message->Caption, caption);
+    EXPECT_EQ(message->Icon, icon);
+}
+
+TEST(RunController, StartChecksComeInTheirOrder) {
+    for (const bool defined : {false, true})
+        ExpectMessage(CheckRunStart(nullptr, defined), "No formulas are loaded", std::nullopt,
+                      RunIcon::Exclamation);
+
+    auto model = MakeRunningModel({"X"}, {"X"}, {0.0f});
+    model->Undefined[1] = 1;
+    model->StepLimitSet = true; // StepLimit 0, StepCounter 0: the limit holds as well
+    ExpectMessage(CheckRunStart(model.get(), false), "Initial state is undefined", std::nullopt,
+                  RunIcon::Exclamation);
+    ExpectMessage(CheckRunStart(model.get(), true), "All variables are undefined", std::nullopt,
+                  RunIcon::Exclamation);
+    model->Undefined[1] = 0;
+    ExpectMessage(CheckRunStart(model.get(), true),
+                  "One of the exit conditions is reached: t<=0 no more keeps",
+                  std::string("Calculations are finished"), RunIcon::Stop);
+    model->StepLimitSet = false;
+    EXPECT_FALSE(CheckRunStart(model.get(), true).has_value());
+}
+
+TEST(RunController, AllVariablesUndefinedEndsTheRun) {
+    auto model = MakeRunningModel({"X"}, {FailsAtThree}, {0.0f});
+    int16_t status = RunStatusValue::None;
+    RunController run(*model, status);
+    RecordingHooks hooks;
+    EXPECT_TRUE(run.Tick(hooks));
+    EXPECT_EQ(status, RunStatusValue::AllUndefined);
+    EXPECT_EQ(hooks.Steps, 1);
+    EXPECT_TRUE(hooks.Questions.empty());
+    EXPECT_EQ(run.ProgressText(), "step 3");
+    ExpectMessage(run.ClosingMessage(), "All variables have become undefined",
+                  std::string("Calculations are impossible"), RunIcon::Stop);
+}
+
+TEST(RunController, AnExitConditionEndsTheRun) {
+    auto model = MakeRunningModel({"X"}, {"X 1 +"}, {5.0f});
+    model->Restrictions = {Restriction{}, Restriction{1, 0.0f, 25.0f, false, true}};
+    model->RestrictionCount = 1;
+    int16_t status = RunStatusValue::None;
+    RunController run(*model, status);
+    RecordingHooks hooks;
+    EXPECT_FALSE(run.Tick(hooks)); // 15
+    EXPECT_FALSE(run.Tick(hooks)); // 25 is inside
+    EXPECT_TRUE(run.Tick(hooks));  // 35
+    EXPECT_EQ(status, RunStatusValue::ExitCondition);
+    EXPECT_EQ(hooks.Steps, 3);
+    EXPECT_EQ(run.ProgressText(), "step 30");
+    ExpectMessage(run.ClosingMessage(),
+                  "One of the exit conditions is reached: X<= 25.000000 no more keeps",
+                  std::string("Calculations are finished"), RunIcon::None);
+}
+
+TEST(RunController, TheQuestionDecidesWhetherTheRunGoesOn) {
+    struct Case {
+        bool Answer;
+        bool Finished;
+        int16_t Status;
+    };
+    for (const Case c :
+         {Case{true, false, RunStatusValue::None}, Case{false, true, RunStatusValue::Paused}}) {
+        SCOPED_TRACE(c.Answer ? "Yes" : "No");
+        auto model = MakeRunningModel({"X", "Y"}, {FailsAtThree, "t"}, {0.0f, 0.0f});
+        int16_t status = RunStatusValue::None;
+        RunController run(*model, status);
+        RecordingHooks hooks({c.Answer});
+        EXPECT_EQ(run.Tick(hooks), c.Finished);
+        EXPECT_EQ(status, c.Status);
+        ASSERT_EQ(hooks.Questions.size(), 1u);
+        ExpectMessage(hooks.Questions[0],
+                      "One of the variables has become undefined. Continue the work?",
+                      std::string("ATTENTION"), RunIcon::Question);
+        if (c.Finished) {
+            ExpectMessage(run.ClosingMessage(), "Pause in calculations", std::string(),
+                          RunIcon::None);
+            continue;
+        }
+        // The next call makes one iteration and asks nothing: no variable newly failed.
+        EXPECT_FALSE(run.Tick(hooks));
+        EXPECT_EQ(hooks.Questions.size(), 1u);
+        EXPECT_EQ(run.ProgressText(), "step 4");
+        EXPECT_FALSE(run.ClosingMessage().has_value());
+    }
+}
+
+TEST(RunController, ClosingMessagesByStatus) {
+    auto model = MakeRunningModel({"X"}, {"X"}, {0.0f});
+    int16_t status = RunStatusValue::BrokenOff;
+    RunController run(*model, status);
+    ExpectMessage(run.ClosingMessage(), "Break of calculations", std::string(), RunIcon::None);
+    for (const int16_t other : {int16_t{0}, int16_t{1}, int16_t{4}, int16_t{-3}}) {
+        status = other;
+        EXPECT_FALSE(run.ClosingMessage().has_value()) << other;
+    }
+    // Status 2 is built anew when the run closes: no condition holds any more, so the
+    // restriction text is empty.
+    status = RunStatusValue::ExitCondition;
+    ExpectMessage(run.ClosingMessage(), "One of the exit conditions is reached:  no more keeps",
+                  std::string("Calculations are finished"), RunIcon::None);
+}
+
+} // namespace
+} // namespace zorv

@@ -1,0 +1,104 @@
+// An engine call allocates nothing: the global allocation functions of this test binary count
+// the allocations made while counting is switched on.
+
+#include "model/FormulaSystem.h"
+
+#include "ModelBuilder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <new>
+
+namespace {
+
+bool Counting = false;
+long AllocationCount = 0;
+
+void* Allocate(std::size_t size) {
+    if (Counting)
+        ++AllocationCount;
+    return std::malloc(size == 0 ? 1 : size);
+}
+
+class AllocationCounter {
+public:
+    AllocationCounter() {
+        AllocationCount = 0;
+        Counting = true;
+    }
+    ~AllocationCounter() { Counting = false; }
+    long Count() const { return AllocationCount; }
+};
+
+} // namespace
+
+// The replacements pair malloc with free on purpose; the compiler cannot see that.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+void* operator new(std::size_t size) {
+    if (void* block = Allocate(size))
+        return block;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) {
+    if (void* block = Allocate(size))
+        return block;
+    throw std::bad_alloc();
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    return Allocate(size);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+    return Allocate(size);
+}
+void operator delete(void* block) noexcept {
+    std::free(block);
+}
+void operator delete[](void* block) noexcept {
+    std::free(block);
+}
+void operator delete(void* block, std::size_t) noexcept {
+    std::free(block);
+}
+void operator delete[](void* block, std::size_t) noexcept {
+    std::free(block);
+}
+void operator delete(void* block, const std::nothrow_t&) noexcept {
+    std::free(block);
+}
+void operator delete[](void* block, const std::nothrow_t&) noexcept {
+    std::free(block);
+}
+
+namespace zorv {
+namespace {
+
+TEST(StepAllocation, TheCounterSeesAllocations) {
+    AllocationCounter counter;
+    auto block = std::make_unique<int[]>(4);
+    asm volatile("" : : "g"(block.get()) : "memory"); // keeps the allocation
+    EXPECT_EQ(counter.Count(), 1);
+}
+
+TEST(StepAllocation, StepAllocatesNothing) {
+    // Every kind of item, a failure in one call and a spread into the next.
+    auto model = test::MakeRunningModel({"X", "Y", "Z"},
+                                        {"1 3 t - /", "X A * Sin neg 2 ^", "Z 1 + Z pos 3 2 1"},
+                                        {0.0f, 1.0f, 2.0f}, {"A"}, {0.5f});
+    AllocationCounter counter;
+    for (int call = 0; call < 5; ++call) {
+        model->Step();
+        model->VariableBecameUndefined();
+        model->AllVariablesUndefined();
+        model->ExitConditionIndex();
+    }
+    model->ResetToInitialState();
+    model->Step();
+    EXPECT_EQ(counter.Count(), 0);
+    EXPECT_EQ(model->StepCounter, 3);
+    EXPECT_TRUE(model->Undefined[1]);
+}
+
+} // namespace
+} // namespace zorv
