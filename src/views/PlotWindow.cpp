@@ -1,11 +1,11 @@
 #include "views/PlotWindow.h"
 
+#include "frame/FrameWindow.h"
 #include "model/FormulaSystem.h"
 #include "platform/Cp1251.h"
 #include "platform/Resources.h"
 #include "platform/paint/Canvas.h"
 
-#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -42,18 +42,16 @@ PlotWindow::PlotWindow(QWidget* parent, FormulaSystem& model, int16_t xVar, int1
 }
 
 void PlotWindow::ShowAsMdiChild() {
-    QMdiArea* area = Frame ? Frame->findChild<QMdiArea*>() : nullptr;
-    if (area == nullptr) {
+    auto* frame = qobject_cast<FrameWindow*>(Frame.data());
+    if (frame == nullptr) {
         setAttribute(Qt::WA_DeleteOnClose);
         JoinParentWindow(this);
         show();
         return;
     }
-    QMdiSubWindow* child = area->addSubWindow(this);
+    QMdiSubWindow* child = frame->AddMdiChild(this);
     child->setAttribute(Qt::WA_DeleteOnClose);
     child->setWindowIcon(windowIcon());
-    JoinParentWindow(this);
-    child->show();
 }
 
 bool PlotWindow::HandleMessage(int message, quintptr, qintptr, qintptr& result) {

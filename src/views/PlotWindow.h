@@ -33,9 +33,9 @@ public:
     PlotWindow(QWidget* parent, FormulaSystem& model, int16_t xVar, int16_t yVar, float xFrom,
                float xTo, float yFrom, float yTo);
 
-    // Makes the window an MDI child of the frame above its parent, at the default place and
-    // size, enters it into the frame's list of child windows and shows it. Without a frame
-    // the window shows on its own. Either way it is deleted when it closes.
+    // Makes the window an MDI child of the frame that is its parent, at the default place and
+    // size, in the frame's list of child windows, and shows it. Without a frame the window
+    // shows on its own. Either way it is deleted when it closes.
     void ShowAsMdiChild();
 
     bool HandleMessage(int message, quintptr wParam, qintptr lParam, qintptr& result) override;

@@ -6,6 +6,7 @@
 
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTimer>
 
@@ -47,7 +48,7 @@ protected:
         dialog.SetControlText(GraphParmsDlg::IdVerticalTo, yTo);
     }
 
-    test::FrameStandIn Frame;
+    test::TestFrame Frame;
     std::unique_ptr<FormulaSystem> Model;
     RecordingDialogs Boxes;
 };
@@ -144,7 +145,7 @@ TEST_F(GraphParmsDlgTest, OkChecksInOrderAndPutsTheFocusOnTheFaultyField) {
         EXPECT_EQ(dialog->focusWidget(), focus) << c.Message.toStdString();
         EXPECT_TRUE(dialog->isVisible());
         EXPECT_EQ(dialog->ControlText(GraphParmsDlg::IdHorizontalFrom), c.XFrom); // unchanged
-        EXPECT_TRUE(Frame.Area->subWindowList().isEmpty());
+        EXPECT_TRUE(Frame.MdiClient()->subWindowList().isEmpty());
     }
 }
 
@@ -159,8 +160,8 @@ TEST_F(GraphParmsDlgTest, OkOpensThePlotWindowOnTheFrameWithTheRangesAsSingles) 
     });
     EXPECT_EQ(dialog.Execute(), IdOk);
     EXPECT_TRUE(Boxes.Messages.empty());
-    ASSERT_EQ(Frame.Area->subWindowList().size(), 1);
-    auto* window = qobject_cast<PlotWindow*>(Frame.Area->subWindowList().front()->widget());
+    ASSERT_EQ(Frame.MdiClient()->subWindowList().size(), 1);
+    auto* window = qobject_cast<PlotWindow*>(Frame.MdiClient()->subWindowList().front()->widget());
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window, dialog.OpenedWindow());
     EXPECT_FALSE(window->isHidden()); // shown, on a frame that is not
@@ -198,7 +199,7 @@ TEST_F(GraphParmsDlgTest, CancelOpensNothing) {
         dialog.Command(IdCancel);
     });
     EXPECT_EQ(dialog.Execute(), IdCancel);
-    EXPECT_TRUE(Frame.Area->subWindowList().isEmpty());
+    EXPECT_TRUE(Frame.MdiClient()->subWindowList().isEmpty());
     EXPECT_TRUE(Boxes.Messages.empty());
 }
 

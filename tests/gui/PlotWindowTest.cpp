@@ -3,11 +3,14 @@
 #include "ViewsTestSupport.h"
 
 #include <QApplication>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPointer>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace zorv {
 namespace {
@@ -165,21 +168,22 @@ TEST_F(PlotWindowTest, AMarkerDraggedBeyondTheLeftAndTopHasNegativeCorners) {
 }
 
 TEST_F(PlotWindowTest, OpensAsAChildOfTheFrameAndClosesOnUmClose) {
-    test::FrameStandIn frame;
+    test::TestFrame frame;
     auto* window = new PlotWindow(&frame, *Model, 1, 2, 0, 1, 0, 1);
     QPointer<PlotWindow> alive(window);
     window->ShowAsMdiChild();
-    ASSERT_EQ(frame.Area->subWindowList().size(), 1);
-    QMdiSubWindow* child = frame.Area->subWindowList().front();
+    ASSERT_EQ(frame.MdiClient()->subWindowList().size(), 1);
+    QMdiSubWindow* child = frame.MdiClient()->subWindowList().front();
     EXPECT_EQ(child->widget(), window);
     EXPECT_EQ(child->windowTitle(), "Y/X");
     EXPECT_FALSE(child->windowIcon().isNull());
-    EXPECT_EQ(frame.Children, std::vector<QWidget*>{window});
+    const std::vector<QWidget*> children = frame.ChildWindows();
+    EXPECT_EQ(std::count(children.begin(), children.end(), window), 1);
 
     SendMessage(window, UM_CLOSE);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(alive.isNull());
-    EXPECT_TRUE(frame.Area->subWindowList().isEmpty());
+    EXPECT_TRUE(frame.MdiClient()->subWindowList().isEmpty());
 }
 
 TEST_F(PlotWindowTest, OtherMessagesAreNotItsOwn) {

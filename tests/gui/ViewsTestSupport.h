@@ -1,29 +1,13 @@
 #pragma once
-// Stand-ins for the views' tests: a main window with an MDI area that keeps its list of child
-// windows, hand-made models and window pictures.
+// For the views' tests: the frame kit's test frame, hand-made models and window pictures.
 
 #include "../picture/PictureTestSupport.h"
-#include "platform/WindowObject.h"
+#include "TestFrame.h"
 
-#include <QMainWindow>
-#include <QMdiArea>
+#include <QImage>
 #include <QWidget>
 
-#include <vector>
-
 namespace zorv::test {
-
-class FrameStandIn : public QMainWindow, public ChildWindowHost {
-public:
-    FrameStandIn() {
-        setCentralWidget(Area = new QMdiArea(this));
-        resize(800, 600);
-    }
-    void AddChildWindow(QWidget* child) override { Children.push_back(child); }
-
-    QMdiArea* Area;
-    std::vector<QWidget*> Children;
-};
 
 // What the window shows now, painted afresh.
 inline QImage Screen(QWidget& window) {
