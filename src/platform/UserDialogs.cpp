@@ -66,6 +66,17 @@ UserDialogs& Dialogs() {
     return Installed != nullptr ? *Installed : qtDialogs;
 }
 
-void InstallDialogs(UserDialogs* dialogs) { Installed = dialogs; }
+void InstallDialogs(UserDialogs* dialogs) {
+    Installed = dialogs;
+}
+
+UserDialogs* InstalledDialogs() {
+    return Installed;
+}
+
+BoxAnswer ShowMessageBox(QWidget* owner, const QString& text, BoxIcon icon, BoxButtons buttons,
+                         std::optional<QString> caption) {
+    return Dialogs().ShowMessage({owner, text, std::move(caption), icon, buttons});
+}
 
 } // namespace zorv

@@ -48,5 +48,13 @@ public:
 UserDialogs& Dialogs();
 // Installs dialogs (not owned); nullptr restores Qt's.
 void InstallDialogs(UserDialogs* dialogs);
+// The dialogs a test installed, or nullptr.
+UserDialogs* InstalledDialogs();
+
+// One message box through the dialogs in force: ShowMessageBox(this, "No formulas loaded",
+// BoxIcon::Exclamation). No caption means DefaultBoxCaption.
+BoxAnswer ShowMessageBox(QWidget* owner, const QString& text, BoxIcon icon,
+                         BoxButtons buttons = BoxButtons::Ok,
+                         std::optional<QString> caption = std::nullopt);
 
 } // namespace zorv

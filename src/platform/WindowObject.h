@@ -1,11 +1,16 @@
 #pragma once
 // What every window object of the program adds to its widget: one handler for its window
 // messages, chosen by number, and the may-close query asked before the window closes.
+//
+// A window object either derives from WindowWidget<QSomeWidget>, which routes the messages and
+// the close query for it, or calls DispatchMessageEvent from its event() and AskBeforeClose
+// from its closeEvent() itself.
 
 #include "platform/WindowMessages.h"
 
 #include <QCloseEvent>
 #include <QEvent>
+#include <QWidget>
 
 namespace zorv {
 
@@ -38,5 +43,35 @@ protected:
             event->ignore();
     }
 };
+
+// A widget that is a window object: class PlotWindow : public WindowWidget<QWidget> { ... }.
+// Q_OBJECT may be used in the derived class as usual.
+template <class Base> class WindowWidget : public Base, public WindowObject {
+public:
+    using Base::Base;
+
+protected:
+    bool event(QEvent* event) override { return DispatchMessageEvent(event) || Base::event(event); }
+    void closeEvent(QCloseEvent* event) override { AskBeforeClose(event); }
+};
+
+// The window that keeps the list of its child window objects (the frame). Windows made with it
+// as parent, or below it, enter that list so that its broadcasts and close queries reach them.
+class ChildWindowHost {
+public:
+    virtual ~ChildWindowHost() = default;
+    virtual void AddChildWindow(QWidget* child) = 0;
+};
+
+// Enters child into the list of the nearest ancestor that keeps one; false when none does.
+inline bool JoinParentWindow(QWidget* child) {
+    for (QWidget* parent = child->parentWidget(); parent != nullptr;
+         parent = parent->parentWidget())
+        if (auto* host = dynamic_cast<ChildWindowHost*>(parent)) {
+            host->AddChildWindow(child);
+            return true;
+        }
+    return false;
+}
 
 } // namespace zorv

@@ -1,0 +1,22 @@
+#pragma once
+// Windows-1251, the code page of every text the program reads, writes and stores, and its
+// conversion to and from Unicode at the point where Qt shows or takes a text.
+
+#include <QString>
+
+#include <string>
+#include <string_view>
+
+namespace zorv {
+
+// The Unicode character of a Windows-1251 byte; 0x98, which the code page leaves unassigned,
+// gives U+0098.
+char16_t Cp1251ToUnicode(unsigned char byte);
+QString Cp1251ToUnicode(std::string_view bytes);
+
+// Characters the code page lacks become '?'.
+std::string UnicodeToCp1251(const QString& text);
+// For texts kept in the source as UTF-8 and stored as Windows-1251.
+std::string Utf8ToCp1251(std::string_view utf8);
+
+} // namespace zorv
