@@ -1,7 +1,10 @@
 #include "batch/BatchOptions.h"
 
+#include "batch/BatchPlot.h"
+
 #include <array>
 #include <charconv>
+#include <utility>
 
 namespace zorv {
 
@@ -18,11 +21,19 @@ const std::string_view UsageText =
     "  --on-undefined yes|no  the answer when a variable becomes undefined (default yes)\n"
     "  --csv FILE             write the trajectory as CSV ('-' for standard output)\n"
     "  --values-window        print the lines of the values window at the end\n"
+    "  --png FILE             draw the run as a plot window does and save it as PNG;\n"
+    "                         needs --plot, --x-range and --y-range\n"
+    "  --plot X,Y             the horizontal and vertical variable (t or n: the step)\n"
+    "  --x-range FROM:TO      the horizontal range\n"
+    "  --y-range FROM:TO      the vertical range\n"
+    "  --size WxH             the plot window's client size in pixels (default 400x300)\n"
+    "  --colors COUNT,INTERVAL  the trajectory colours and the steps per colour (default 1,0)\n"
     "  --help                 print this text\n"
     "\n"
     "An option's value follows as the next word or after '=' (--calls=5).\n"
     "Exit status: 0 done, 1 errors in the formula file, 2 the run cannot start,\n"
-    "64 bad command line, 66 a file cannot be opened or created.\n";
+    "64 bad command line, 65 the plot or colour settings were refused,\n"
+    "66 a file cannot be opened or created.\n";
 
 namespace {
 
@@ -46,9 +57,75 @@ std::string WholeNumberAtLeastOne(std::string_view name, std::string_view value,
     return {};
 }
 
-// The plot window's options come with the plot picture.
-std::string NotAvailable(std::string_view name) {
-    return "option " + std::string(name) + " is not available yet";
+// value split at the first separator into two texts; nothing without the separator.
+std::optional<TextPair> SplitPair(std::string_view value, char separator) {
+    const std::size_t at = value.find(separator);
+    if (at == std::string_view::npos)
+        return std::nullopt;
+    return TextPair{std::string(value.substr(0, at)), std::string(value.substr(at + 1))};
+}
+
+// The pair is kept as texts: the model checks them once it is loaded.
+std::string PlotPair(std::string_view name, std::string_view value, char separator,
+                     std::string_view form, std::optional<TextPair>& target) {
+    target = SplitPair(value, separator);
+    if (!target)
+        return "option " + std::string(name) + " takes " + std::string(form) + ", not '" +
+               std::string(value) + "'";
+    return {};
+}
+
+std::string PlotAxes(BatchOptions& o, std::string_view value) {
+    std::string error = PlotPair("--plot", value, ',', "X,Y", o.Plot.Axes);
+    if (error.empty() && (o.Plot.Axes->First.empty() || o.Plot.Axes->Second.empty()))
+        error = "option --plot takes X,Y, not '" + std::string(value) + "'";
+    return error;
+}
+
+std::string PlotSize(BatchOptions& o, std::string_view value) {
+    const std::string error = "option --size takes WIDTHxHEIGHT, each from 1 to " +
+                              std::to_string(MaxPlotSide) + ", not '" + std::string(value) + "'";
+    const std::optional<TextPair> sides = SplitPair(value, 'x');
+    if (!sides)
+        return error;
+    int32_t size[2] = {0, 0};
+    const std::string* texts[2] = {&sides->First, &sides->Second};
+    for (int k = 0; k < 2; ++k) {
+        const char* first = texts[k]->data();
+        const char* last = first + texts[k]->size();
+        const auto [end, failure] = std::from_chars(first, last, size[k]);
+        if (failure != std::errc() || end != last || size[k] < 1 || size[k] > MaxPlotSide)
+            return error;
+    }
+    o.Plot.Width = size[0];
+    o.Plot.Height = size[1];
+    o.Plot.SizeGiven = true;
+    return {};
+}
+
+std::string PngFile(BatchOptions& o, std::string_view value) {
+    if (!PlotPicturesAvailable())
+        return "option --png is not available in this build";
+    o.Plot.PngFile = std::string(value);
+    return {};
+}
+
+// --png needs its plot, and the plot's options need --png.
+std::string CheckPlotOptions(const PlotRequest& plot) {
+    if (plot.PngFile) {
+        if (!plot.Axes || !plot.XRange || !plot.YRange)
+            return "option --png needs --plot, --x-range and --y-range";
+        return {};
+    }
+    const std::pair<bool, const char*> others[] = {{plot.Axes.has_value(), "--plot"},
+                                                   {plot.XRange.has_value(), "--x-range"},
+                                                   {plot.YRange.has_value(), "--y-range"},
+                                                   {plot.SizeGiven, "--size"},
+                                                   {plot.Colors.has_value(), "--colors"}};
+    for (const auto& [given, name] : others)
+        if (given)
+            return "option " + std::string(name) + " needs --png";
+    return {};
 }
 
 const std::array<OptionRule, 16> OptionRules = {{
@@ -101,12 +178,21 @@ const std::array<OptionRule, 16> OptionRules = {{
          o.ValuesWindow = true;
          return std::string();
      }},
-    {"--png", true, [](BatchOptions&, std::string_view) { return NotAvailable("--png"); }},
-    {"--plot", true, [](BatchOptions&, std::string_view) { return NotAvailable("--plot"); }},
-    {"--x-range", true, [](BatchOptions&, std::string_view) { return NotAvailable("--x-range"); }},
-    {"--y-range", true, [](BatchOptions&, std::string_view) { return NotAvailable("--y-range"); }},
-    {"--size", true, [](BatchOptions&, std::string_view) { return NotAvailable("--size"); }},
-    {"--colors", true, [](BatchOptions&, std::string_view) { return NotAvailable("--colors"); }},
+    {"--png", true, PngFile},
+    {"--plot", true, PlotAxes},
+    {"--x-range", true,
+     [](BatchOptions& o, std::string_view v) {
+         return PlotPair("--x-range", v, ':', "FROM:TO", o.Plot.XRange);
+     }},
+    {"--y-range", true,
+     [](BatchOptions& o, std::string_view v) {
+         return PlotPair("--y-range", v, ':', "FROM:TO", o.Plot.YRange);
+     }},
+    {"--size", true, PlotSize},
+    {"--colors", true,
+     [](BatchOptions& o, std::string_view v) {
+         return PlotPair("--colors", v, ',', "COUNT,INTERVAL", o.Plot.Colors);
+     }},
     {"--help", false, [](BatchOptions&, std::string_view) { return std::string(); }},
 }};
 
@@ -173,6 +259,8 @@ CommandLine ParseCommandLine(std::span<const std::string_view> words) {
         line.Error = "only one formula file may be given, not also '" + std::string(files[1]) + "'";
     else
         line.Options.FormulaFile = files[0];
+    if (line.Error.empty())
+        line.Error = CheckPlotOptions(line.Options.Plot);
     return line;
 }
 

@@ -2,6 +2,8 @@
 // The command line of zorv-batch: options in the form "--name VALUE" or "--name=VALUE", and
 // the one formula file.
 
+#include "batch/PlotRequest.h"
+
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -22,6 +24,7 @@ struct BatchOptions {
     bool ContinueOnUndefined = true;    // the answer to the undefined-variable question
     std::optional<std::string> CsvFile; // "-" is standard output
     bool ValuesWindow = false;
+    PlotRequest Plot; // --png and the options of its plot
 };
 
 struct CommandLine {

@@ -1,6 +1,7 @@
 #include "batch/BatchRun.h"
 
 #include "batch/BatchFiles.h"
+#include "batch/BatchPlot.h"
 #include "batch/ModelPrinter.h"
 #include "files/BoundsReader.h"
 #include "files/FormulaFileParser.h"
@@ -23,16 +24,19 @@ constexpr std::string_view ValuesErrorText = "Error while loading initial values
 constexpr std::string_view ValuesMissingText = "Not all initial values are defined";
 constexpr std::string_view StandardOutputName = "standard output";
 
-// The run as zorv-batch sees it: rows to the CSV after every engine call, the question
-// printed and answered from the command line.
+// The run as zorv-batch sees it: rows to the CSV and points to the plot after every engine
+// call, the question printed and answered from the command line.
 class BatchHooks : public RunHooks {
 public:
-    BatchHooks(const FormulaSystem& model, CsvWriter* csv, std::ostream& err, bool answer)
-        : Model(model), Csv(csv), Err(err), Answer(answer) {}
+    BatchHooks(const FormulaSystem& model, CsvWriter* csv, BatchPlot* plot, std::ostream& err,
+               bool answer)
+        : Model(model), Csv(csv), Plot(plot), Err(err), Answer(answer) {}
 
     void AfterStep() override {
         if (Csv != nullptr)
             Csv->WriteLastCall(Model);
+        if (Plot != nullptr)
+            Plot->Draw(Model);
     }
     bool AskContinue(const RunMessage& question) override {
         Err << question.Text << '\n';
@@ -42,6 +46,7 @@ public:
 private:
     const FormulaSystem& Model;
     CsvWriter* Csv;
+    BatchPlot* Plot;
     std::ostream& Err;
     bool Answer;
 };
@@ -65,6 +70,8 @@ public:
             return *stop;
         if (Options.PrintModel)
             PrintModel(*Model, Out);
+        if (auto stop = PreparePlot())
+            return *stop;
         int status = ExitStatus::Done;
         if (!Options.ValuesFiles.empty()) {
             for (const std::string& name : Options.ValuesFiles) {
@@ -76,6 +83,8 @@ public:
                     return *stop;
             }
             status = RestartRun();
+        } else if (auto stop = SavePlot()) {
+            return *stop;
         }
         if (status != ExitStatus::CannotOpen && Options.ValuesWindow) {
             for (const std::string& line : AllValueLines(*Model))
@@ -133,6 +142,42 @@ private:
         return std::nullopt;
     }
 
+    // As the graph parameters and colours dialogs: the plot window exists before the run.
+    std::optional<int> PreparePlot() {
+        if (!Options.Plot.PngFile)
+            return std::nullopt;
+        std::string refusal;
+        Plot = BatchPlot::Make(Options.Plot, *Model, refusal);
+        if (!Plot) {
+            Say(refusal);
+            return ExitStatus::PlotRefused;
+        }
+        return std::nullopt;
+    }
+
+    // The PNG file is created before the first engine call, as the CSV file is, and written
+    // with the picture when the run is over.
+    std::optional<int> CreatePlotFile() {
+        if (!Plot || PngFile)
+            return std::nullopt;
+        std::string failure;
+        PngFile = CreateForWriting(*Options.Plot.PngFile, failure);
+        if (!PngFile)
+            return CannotOpen(failure);
+        return std::nullopt;
+    }
+
+    std::optional<int> SavePlot() {
+        if (!Plot)
+            return std::nullopt;
+        if (auto stop = CreatePlotFile())
+            return stop;
+        errno = 0;
+        if (!Plot->WritePng(*PngFile))
+            return CannotOpen(FileFailure(*Options.Plot.PngFile, 0));
+        return std::nullopt;
+    }
+
     std::optional<int> LoadBounds(const std::string& name) {
         std::string failure;
         auto file = OpenForReading(name, failure);
@@ -165,13 +210,17 @@ private:
             csv->WriteHeader(*Model);
             csv->WriteCurrentState(*Model);
         }
+        if (auto stop = CreatePlotFile())
+            return *stop;
         const RunLimits limits{Options.Calls, Options.Steps, Options.ContinueOnUndefined};
-        RunModel(*Model, limits, csv ? &*csv : nullptr, Err);
+        RunModel(*Model, limits, csv ? &*csv : nullptr, Err, Plot.get());
         if (csv && !csv->Flush()) {
             const bool toOutput = *Options.CsvFile == "-";
             return CannotOpen(FileFailure(
                 toOutput ? std::string(StandardOutputName) : *Options.CsvFile, csv->WriteError()));
         }
+        if (auto stop = SavePlot())
+            return *stop;
         return ExitStatus::Done;
     }
 
@@ -191,14 +240,17 @@ private:
     std::ostream& Err;
     std::unique_ptr<FormulaSystem> Model;
     std::unique_ptr<InitialState> State;
+    std::unique_ptr<BatchPlot> Plot;
+    std::optional<std::ofstream> PngFile;
 };
 
 } // namespace
 
-int16_t RunModel(FormulaSystem& model, const RunLimits& limits, CsvWriter* csv, std::ostream& err) {
+int16_t RunModel(FormulaSystem& model, const RunLimits& limits, CsvWriter* csv, std::ostream& err,
+                 BatchPlot* plot) {
     int16_t status = RunStatusValue::None;
     RunController run(model, status);
-    BatchHooks hooks(model, csv, err, limits.ContinueOnUndefined);
+    BatchHooks hooks(model, csv, plot, err, limits.ContinueOnUndefined);
     const int64_t startStep = model.StepCounter;
     for (int32_t calls = 1;; ++calls) {
         if (run.Tick(hooks))

@@ -13,11 +13,14 @@
 
 namespace zorv {
 
+class BatchPlot;
+
 namespace ExitStatus {
 inline constexpr int Done = 0;
 inline constexpr int FormulaErrors = 1;
 inline constexpr int CannotStart = 2;
 inline constexpr int BadCommandLine = 64;
+inline constexpr int PlotRefused = 65;
 inline constexpr int CannotOpen = 66;
 } // namespace ExitStatus
 
@@ -28,9 +31,11 @@ struct RunLimits {
 };
 
 // Runs a model that has passed the start checks until the run ends by itself or a limit
-// is reached (which pauses it, as "Break" does); writes the rows to csv when given and
-// prints the question and the closing message to err. Gives the run status.
-int16_t RunModel(FormulaSystem& model, const RunLimits& limits, CsvWriter* csv, std::ostream& err);
+// is reached (which pauses it, as "Break" does); writes the rows to csv and draws them into
+// plot when given, and prints the question and the closing message to err. Gives the run
+// status.
+int16_t RunModel(FormulaSystem& model, const RunLimits& limits, CsvWriter* csv, std::ostream& err,
+                 BatchPlot* plot = nullptr);
 
 // Everything zorv-batch does after the command line was read; gives the exit status.
 int RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& err);

@@ -1,6 +1,7 @@
 // zorv-batch: runs a model without windows (see the README for the options).
 
 #include "batch/BatchOptions.h"
+#include "batch/BatchPlot.h"
 #include "batch/BatchRun.h"
 
 #include <iostream>
@@ -19,5 +20,6 @@ int main(int argc, char** argv) {
         std::cout << zorv::UsageText;
         return zorv::ExitStatus::Done;
     }
+    const zorv::PictureSupport pictures(line.Options.Plot.PngFile.has_value());
     return zorv::RunBatch(line.Options, std::cout, std::cerr);
 }

@@ -10,7 +10,9 @@ namespace zorv {
 
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 struct NumeralParts {
     bool Negative = false;
@@ -70,8 +72,7 @@ long LeadingExponent(std::string_view body) {
     if (const std::size_t nonZero = integer.find_first_not_of('0');
         nonZero != std::string_view::npos) {
         leading = static_cast<long>(integer.size() - nonZero) - 1;
-    } else if (const std::size_t f = fraction.find_first_not_of('0');
-               f != std::string_view::npos) {
+    } else if (const std::size_t f = fraction.find_first_not_of('0'); f != std::string_view::npos) {
         leading = -static_cast<long>(f) - 1;
     }
     long exponent = 0;
@@ -98,15 +99,17 @@ std::optional<float> ReadNumber(std::string_view text) {
         const char* last = first + parts->Body.size();
         const auto [end, error] = std::from_chars(first, last, value);
         if (error == std::errc::result_out_of_range)
-            value = LeadingExponent(parts->Body) >= 0 ? std::numeric_limits<float>::infinity()
-                                                      : 0.0f;
+            value =
+                LeadingExponent(parts->Body) >= 0 ? std::numeric_limits<float>::infinity() : 0.0f;
         else if (error != std::errc() || end != last)
             return std::nullopt;
     }
     return parts->Negative ? -value : value;
 }
 
-bool IsNumber(std::string_view text) { return SplitNumeral(text).has_value(); }
+bool IsNumber(std::string_view text) {
+    return SplitNumeral(text).has_value();
+}
 
 std::optional<int32_t> ReadWholeNumber(std::string_view text) {
     std::size_t i = 0;

@@ -28,7 +28,8 @@ public:
     bool ReadLine(std::string& line) {
         if (!Lines.Next(RawLine))
             return false;
-        ++LineNumber;
+        // A file of more than 2^31 lines wraps the count around instead of overflowing it.
+        LineNumber = static_cast<int32_t>(static_cast<uint32_t>(LineNumber) + 1u);
         line.assign(TrimControls(RawLine));
         Log.EchoLine(LineNumber, line);
         return true;

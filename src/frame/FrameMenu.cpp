@@ -41,4 +41,9 @@ void FrameMenu::keyPressEvent(QKeyEvent* event) {
     QMenu::keyPressEvent(event);
 }
 
+void KeepCheckMark(QAction* action, bool checkedByTrigger) {
+    if (action->isCheckable())
+        action->setChecked(!checkedByTrigger);
+}
+
 } // namespace zorv

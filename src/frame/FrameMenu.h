@@ -31,4 +31,8 @@ private:
     QAction* Reported = nullptr;
 };
 
+// Triggering a checkable action flips its check mark, but only the program sets check marks:
+// called with the trigger's new state, it puts the old one back.
+void KeepCheckMark(QAction* action, bool checkedByTrigger);
+
 } // namespace zorv

@@ -4,6 +4,7 @@
 #include "frame/FrameMenu.h"
 #include "frame/SpeedBar.h"
 #include "frame/StatusLine.h"
+#include "frame/WindowList.h"
 #include "platform/HelpViewer.h"
 #include "platform/UserDialogs.h"
 
@@ -46,12 +47,6 @@ int SystemCommandOf(const QAction* action) {
     const QString text = action->text().section(QLatin1Char('\t'), 0, 0).remove(QLatin1Char('&'));
     const auto found = commands.find(text);
     return found != commands.end() ? found->second : 0;
-}
-
-// Triggering a checkable action flips its check mark; only the program sets check marks.
-void KeepCheckMark(QAction* action, bool checkedByTrigger) {
-    if (action->isCheckable())
-        action->setChecked(!checkedByTrigger);
 }
 
 } // namespace
@@ -139,8 +134,9 @@ void FrameWindow::BuildMenu(const MenuDescription& menu) {
         }
         rightBar->addMenu(built);
     }
-    WindowListPopup = menu.WindowListPopup;
-    if (QMenu* windows = PopupAt(WindowListPopup))
+    QMenu* windows = PopupAt(menu.WindowListPopup);
+    ChildList = std::make_unique<WindowList>(windows, *Client, [this](int id) { MenuCommand(id); });
+    if (windows != nullptr)
         connect(windows, &QMenu::aboutToShow, this, &FrameWindow::UpdateWindowList);
 }
 
@@ -290,7 +286,7 @@ void FrameWindow::HandleCommand(int id) {
         break;
     default:
         if (id >= FirstWindowListId && id <= WindowListHintHigh)
-            ActivateListedChild(id);
+            ChildList->Activate(id);
         break;
     }
 }
@@ -396,52 +392,6 @@ void FrameWindow::WatchSystemMenu(QMdiSubWindow* child) {
     connect(menu, &QMenu::aboutToHide, this, [this] { ShowMenuHint(nullptr); });
 }
 
-void FrameWindow::UpdateWindowList() {
-    QMenu* windows = PopupAt(WindowListPopup);
-    if (windows == nullptr)
-        return;
-    for (QAction* item : WindowList) {
-        windows->removeAction(item);
-        delete item;
-    }
-    WindowList.clear();
-    const QList<QMdiSubWindow*> children = Client->subWindowList(QMdiArea::CreationOrder);
-    if (children.isEmpty())
-        return;
-    WindowList.push_back(windows->addSeparator());
-    const int shown =
-        std::min<int>(static_cast<int>(children.size()), WindowListHintHigh - FirstWindowListId);
-    for (int i = 0; i < shown; ++i) {
-        QMdiSubWindow* child = children[i];
-        QAction* item =
-            windows->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(child->windowTitle()));
-        const int id = FirstWindowListId + i;
-        item->setData(id);
-        item->setCheckable(true);
-        item->setChecked(child == Client->activeSubWindow());
-        connect(item, &QAction::triggered, this, [this, item, id](bool checked) {
-            KeepCheckMark(item, checked);
-            MenuCommand(id);
-        });
-        WindowList.push_back(item);
-    }
-}
-
-std::vector<QAction*> FrameWindow::WindowListItems() const {
-    std::vector<QAction*> items;
-    for (QAction* item : WindowList)
-        if (!item->isSeparator())
-            items.push_back(item);
-    return items;
-}
-
-void FrameWindow::ActivateListedChild(int id) {
-    const QList<QMdiSubWindow*> children = Client->subWindowList(QMdiArea::CreationOrder);
-    const int index = id - FirstWindowListId;
-    if (index >= 0 && index < children.size())
-        Client->setActiveSubWindow(children[index]);
-}
-
 // Minimised children in a row along the bottom of the client area, wrapping upwards.
 void FrameWindow::ArrangeIcons() {
     const QRect area = Client->viewport()->rect();
@@ -458,6 +408,14 @@ void FrameWindow::ArrangeIcons() {
         child->move(x, bottom - size.height());
         x += size.width();
     }
+}
+
+void FrameWindow::UpdateWindowList() {
+    ChildList->Update();
+}
+
+std::vector<QAction*> FrameWindow::WindowListItems() const {
+    return ChildList->Items();
 }
 
 // --- window events --------------------------------------------------------------------------

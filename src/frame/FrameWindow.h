@@ -28,6 +28,7 @@
 #include <QPointer>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,7 @@ namespace zorv {
 
 class SpeedBar;
 class StatusLine;
+class WindowList;
 
 class FrameWindow : public QMainWindow, public WindowObject, public ChildWindowHost {
     Q_OBJECT
@@ -132,14 +134,12 @@ private:
     int MenuSelectionId(const QAction* highlighted) const;
     std::vector<QMenu*> MenuBarPopups() const;
     void UpdateWindowList();
-    void ActivateListedChild(int id);
     void ArrangeIcons();
 
     QWidget* ClientArea = nullptr; // holds the status line, speed bar and MDI client
     QMdiArea* Client = nullptr;
     std::vector<QMenu*> Popups;
-    int WindowListPopup = -1;
-    std::vector<QAction*> WindowList;
+    std::unique_ptr<WindowList> ChildList;
     std::map<int, QAction*> Actions;
     std::vector<QPointer<QWidget>> Children;
     QPointer<HelpViewer> HelpWindow;

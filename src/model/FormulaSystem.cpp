@@ -4,7 +4,9 @@ namespace zorv {
 
 FormulaSystem::FormulaSystem() : EvaluationStack(CodeList::DefaultCapacity) {}
 
-FormulaSystem::~FormulaSystem() { Clear(); }
+FormulaSystem::~FormulaSystem() {
+    Clear();
+}
 
 void FormulaSystem::Clear() {
     InitialValues.clear();

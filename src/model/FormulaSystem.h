@@ -59,7 +59,9 @@ public:
     int16_t VarCount = 0;
     int16_t ConstCount = 0;
     uint8_t ColorCount = 1;
-    uint8_t ColorStepInterval = 0;
+    // Any number of steps the step counter can count: a run makes ten steps a tick, so long
+    // intervals are useful.
+    int32_t ColorStepInterval = 0;
     std::vector<std::string> VarNames;   // [0..VarCount], [0] = "T"
     std::vector<std::string> ConstNames; // [0..ConstCount], [0] empty; absent when none
     std::vector<CodeList> Formulas;      // [1..VarCount]

@@ -30,12 +30,6 @@ TEST(BatchErrors, BadCommandLinesGiveTheReasonAndTheUsage) {
          "option --steps needs a whole number of at least 1, not '99999999999'"},
         {{"--on-undefined", "maybe", "a.frm"},
          "option --on-undefined takes yes or no, not 'maybe'"},
-        {{"--png", "x.png", "a.frm"}, "option --png is not available yet"},
-        {{"--plot=X,Y", "a.frm"}, "option --plot is not available yet"},
-        {{"--x-range", "0:1", "a.frm"}, "option --x-range is not available yet"},
-        {{"--y-range", "0:1", "a.frm"}, "option --y-range is not available yet"},
-        {{"--size", "10x10", "a.frm"}, "option --size is not available yet"},
-        {{"--colors", "1,0", "a.frm"}, "option --colors is not available yet"},
     };
     BatchDir dir;
     for (const Case& c : cases) {

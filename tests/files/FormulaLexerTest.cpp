@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <sstream>
 #include <utility>
 #include <vector>
@@ -102,4 +103,16 @@ TEST(FormulaLexer, WritesTheEndOfFileMessageOnce) {
     EXPECT_TRUE(NextToken(context, line, position).Empty());
     EXPECT_TRUE(NextToken(context, line, position).Empty());
     EXPECT_EQ(log.str(), "1: \n" + EndOfFileLine);
+}
+
+TEST(FormulaLexer, CountsLinesPastTheLargestNumberWithoutOverflow) {
+    std::istringstream file("a\n");
+    std::ostringstream log;
+    ParseContext context(file, log);
+    context.LineNumber = std::numeric_limits<int32_t>::max();
+    std::string line;
+    int16_t position = 1;
+    EXPECT_EQ(NextToken(context, line, position).Text, "a");
+    EXPECT_EQ(context.LineNumber, std::numeric_limits<int32_t>::min());
+    EXPECT_EQ(log.str(), "-2147483648: a\n");
 }

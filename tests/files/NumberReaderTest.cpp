@@ -31,6 +31,12 @@ TEST(NumberReader, ReadsTheOneNumeralSyntax) {
         {"1.5e-3", 1.5e-3f},
         {"2E+7", 2e7f},
         {"0.1", 0.1f}, // the single nearest to one tenth
+        // 1 + 2^-24 lies halfway between 1 and the next single: the tie goes to the even 1. A
+        // text just above it must give the upper single, not 1 as a detour through double
+        // (which rounds the text to the tie itself) would.
+        {"1.000000059604644775390625", 1.0f},
+        {"1.000000059604644775390626", 0x1.000002p+0f},
+        {"1.000000178813934326171875", 0x1.000004p+0f}, // a tie next to an odd single
         {"1e99999", Inf},
         {"-1e99999", -Inf},
         {"1e-99999", 0.0f},

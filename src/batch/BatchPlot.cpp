@@ -1,0 +1,168 @@
+#include "batch/BatchPlot.h"
+
+#include "files/Identifier.h"
+#include "model/FormulaSystem.h"
+
+#ifdef ZORV_HAS_PICTURE
+#include "views/picture/PlotPicture.h"
+#include "views/picture/PlotSettingsChecks.h"
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QGuiApplication>
+#include <QImage>
+#endif
+
+#include <cstdio>
+#include <utility>
+
+namespace zorv {
+
+#ifdef ZORV_HAS_PICTURE
+
+namespace {
+
+// The step is t or n; a variable of that name, where a model has one, comes first.
+int16_t AxisIndex(const FormulaSystem& model, std::string name) {
+    if (!NormalizeIdentifier(name))
+        return -1;
+    for (int16_t i = 1; i <= model.VarCount && static_cast<size_t>(i) < model.VarNames.size(); ++i)
+        if (model.VarNames[i] == name)
+            return i;
+    return name == "T" || name == "N" ? 0 : -1;
+}
+
+void KeepQtQuiet(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type == QtFatalMsg)
+        std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+}
+
+} // namespace
+
+bool PlotPicturesAvailable() {
+    return true;
+}
+
+struct PictureSupport::Application {
+    int Argc = 1;
+    char Name[11] = "zorv-batch";
+    char* Argv[2] = {Name, nullptr};
+    QtMessageHandler PreviousHandler = nullptr;
+    std::unique_ptr<QGuiApplication> Gui;
+};
+
+PictureSupport::PictureSupport(bool wanted) {
+    if (!wanted || QCoreApplication::instance() != nullptr)
+        return;
+    App = std::make_unique<Application>();
+    App->PreviousHandler = qInstallMessageHandler(KeepQtQuiet);
+    qputenv("QT_QPA_PLATFORM", "offscreen"); // never a display: this is a tool for shells
+    App->Gui = std::make_unique<QGuiApplication>(App->Argc, App->Argv);
+}
+
+PictureSupport::~PictureSupport() {
+    if (!App)
+        return;
+    App->Gui.reset();
+    qInstallMessageHandler(App->PreviousHandler);
+}
+
+struct BatchPlot::Picture {
+    Picture(int16_t xVar, int16_t yVar, const PlotRanges& r, int width, int height)
+        : Image(Pens, xVar, yVar, r.XFrom, r.XTo, r.YFrom, r.YTo), Width(width), Height(height) {
+        Image.MeasureClientArea(width, height); // the window's first paint
+    }
+
+    TrajectoryPens Pens;
+    PlotPicture Image;
+    int Width;
+    int Height;
+};
+
+std::unique_ptr<BatchPlot> BatchPlot::Make(const PlotRequest& request, FormulaSystem& model,
+                                           std::string& refusal) {
+    const TextPair axes = request.Axes.value_or(TextPair{});
+    const int16_t xVar = AxisIndex(model, axes.First);
+    const int16_t yVar = AxisIndex(model, axes.Second);
+    for (const auto& [index, name] : {std::pair{xVar, axes.First}, std::pair{yVar, axes.Second}}) {
+        if (index < 0) {
+            refusal = "--plot: the model has no variable " + name;
+            return nullptr;
+        }
+    }
+    if (const std::optional<std::string_view> message = CheckAxisChoice(xVar, yVar)) {
+        refusal = std::string(*message);
+        return nullptr;
+    }
+    const TextPair x = request.XRange.value_or(TextPair{});
+    const TextPair y = request.YRange.value_or(TextPair{});
+    const RangeCheck ranges = CheckPlotRanges({x.First, x.Second, y.First, y.Second});
+    if (!ranges.Ranges) {
+        refusal = std::string(ranges.Message);
+        return nullptr;
+    }
+    const TextPair colors = request.Colors.value_or(TextPair{"1", "0"});
+    const ColorCheck settings = CheckColorSettings(colors.First, colors.Second);
+    if (!settings.Settings) {
+        refusal = std::string(settings.Message);
+        return nullptr;
+    }
+    model.ColorCount = settings.Settings->Count;
+    model.ColorStepInterval = settings.Settings->Interval;
+    return std::unique_ptr<BatchPlot>(new BatchPlot(
+        std::make_unique<Picture>(xVar, yVar, *ranges.Ranges, request.Width, request.Height)));
+}
+
+BatchPlot::BatchPlot(std::unique_ptr<Picture> picture) : Plot(std::move(picture)) {}
+
+BatchPlot::~BatchPlot() = default;
+
+void BatchPlot::Draw(const FormulaSystem& model) {
+    Plot->Image.Update(model);
+}
+
+bool BatchPlot::WritePng(std::ostream& out) const {
+    QImage shown = Plot->Image.Picture();
+    if (!Plot->Image.PictureActive) {
+        shown = QImage(Plot->Width, Plot->Height, QImage::Format_RGB32);
+        shown.fill(Qt::white);
+        Plot->Image.Paint(shown, Plot->Width, Plot->Height);
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (shown.isNull() || !shown.save(&buffer, "PNG"))
+        return false;
+    out.write(bytes.constData(), bytes.size());
+    out.flush();
+    return static_cast<bool>(out);
+}
+
+#else // a build without Qt draws no pictures
+
+bool PlotPicturesAvailable() {
+    return false;
+}
+
+struct PictureSupport::Application {};
+PictureSupport::PictureSupport(bool) {}
+PictureSupport::~PictureSupport() = default;
+
+struct BatchPlot::Picture {};
+
+std::unique_ptr<BatchPlot> BatchPlot::Make(const PlotRequest&, FormulaSystem&,
+                                           std::string& refusal) {
+    refusal = "plots are not available in this build";
+    return nullptr;
+}
+
+BatchPlot::BatchPlot(std::unique_ptr<Picture> picture) : Plot(std::move(picture)) {}
+BatchPlot::~BatchPlot() = default;
+void BatchPlot::Draw(const FormulaSystem&) {}
+bool BatchPlot::WritePng(std::ostream&) const {
+    return false;
+}
+
+#endif
+
+} // namespace zorv

@@ -1,0 +1,65 @@
+#include "frame/WindowList.h"
+
+#include "frame/FrameHints.h"
+#include "frame/FrameMenu.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+
+#include <algorithm>
+
+namespace zorv {
+
+WindowList::WindowList(QMenu* popup, QMdiArea& client, std::function<void(int)> chosen)
+    : Popup(popup), Client(client), Chosen(std::move(chosen)) {}
+
+void WindowList::Update() {
+    if (Popup == nullptr)
+        return;
+    // An item may be the one whose command is being carried out: it goes once that is done.
+    for (QAction* entry : Entries) {
+        Popup->removeAction(entry);
+        entry->deleteLater();
+    }
+    Entries.clear();
+    const QList<QMdiSubWindow*> children = Client.subWindowList(QMdiArea::CreationOrder);
+    if (children.isEmpty())
+        return;
+    Entries.push_back(Popup->addSeparator());
+    const int listed =
+        std::min(static_cast<int>(children.size()), WindowListHintHigh - FirstWindowListId);
+    for (int i = 0; i < listed; ++i) {
+        QMdiSubWindow* child = children[i];
+        QAction* item =
+            Popup->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(child->windowTitle()));
+        const int id = FirstWindowListId + i;
+        item->setData(id);
+        item->setCheckable(true);
+        item->setChecked(child == Client.activeSubWindow());
+        QObject::connect(item, &QAction::triggered, item, [this, item, id](bool checked) {
+            KeepCheckMark(item, checked);
+            Chosen(id);
+        });
+        Entries.push_back(item);
+    }
+}
+
+std::vector<QAction*> WindowList::Items() const {
+    std::vector<QAction*> items;
+    for (QAction* entry : Entries)
+        if (!entry->isSeparator())
+            items.push_back(entry);
+    return items;
+}
+
+bool WindowList::Activate(int id) {
+    const QList<QMdiSubWindow*> children = Client.subWindowList(QMdiArea::CreationOrder);
+    const int index = id - FirstWindowListId;
+    if (index < 0 || index >= children.size())
+        return false;
+    Client.setActiveSubWindow(children[index]);
+    return true;
+}
+
+} // namespace zorv

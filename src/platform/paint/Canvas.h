@@ -1,0 +1,81 @@
+#pragma once
+// The drawing helper: a painter over an image or a window with the drawing rules of the
+// program's pictures. Pens are solid and 1 pixel wide, nothing is antialiased, a line goes
+// from the current position up to, not including, its end point, and text is placed by its
+// top-left corner. Coordinates are signed 16-bit numbers; whatever falls outside the surface
+// is dropped, and a line costs no more than the part of it that lies on the surface.
+
+#include <QColor>
+#include <QFont>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPen>
+#include <QString>
+
+#include <cstdint>
+
+class QPaintDevice;
+
+namespace zorv {
+
+// A solid cosmetic pen, 1 pixel wide.
+QPen SolidPen(QColor color);
+
+// The font of picture texts: DejaVu Sans Mono at 12 pixels, drawn without antialiasing, so
+// pictures come out the same pixel for pixel on every machine that has the font.
+QFont PictureFont();
+
+class Canvas {
+public:
+    // Draws on device (an image, or a widget inside its paint event). A device with no
+    // pixels gives a canvas on which every drawing does nothing.
+    explicit Canvas(QPaintDevice& device);
+    ~Canvas();
+    Canvas(const Canvas&) = delete;
+    Canvas& operator=(const Canvas&) = delete;
+
+    // Makes pen the current pen and gives back the one it replaces.
+    QPen SelectPen(const QPen& pen);
+    const QPen& CurrentPen() const { return Pen; }
+
+    void MoveTo(int16_t x, int16_t y);
+    // Draws with the current pen from the current position to (x, y), leaving out (x, y)
+    // itself, which becomes the current position.
+    void LineTo(int16_t x, int16_t y);
+    void SetPixel(int16_t x, int16_t y, QColor color);
+    // Fills the rectangle from (left, top) up to, not including, (right, bottom).
+    void FillRect(int16_t left, int16_t top, int16_t right, int16_t bottom, QColor color);
+
+    // Text in the picture font and the text colour (black), with no background.
+    void DrawText(int16_t left, int16_t top, const QString& text);
+    int TextWidth(const QString& text) const;
+    int TextHeight() const;
+
+    // Pixels drawn by lines and set-pixel since the canvas was made (those on the surface).
+    int64_t PixelsDrawn() const { return Drawn; }
+
+private:
+    void DrawLinePixels(int x0, int y0, int x1, int y1);
+    void Plot(int x, int y);
+    void Flush();
+    QFontMetrics Metrics() const;
+
+    QPainter Painter;
+    int Width = 0;
+    int Height = 0;
+    QPen Pen;
+    // On a 32-bit image the line pixels go straight into its rows; elsewhere to the painter.
+    uchar* Bits = nullptr;
+    qsizetype Stride = 0;
+    QRgb PenPixel = 0;
+    int CurrentX = 0;
+    int CurrentY = 0;
+    int64_t Drawn = 0;
+
+    // Line pixels wait here so that the painter gets them in batches.
+    static constexpr int BatchSize = 256;
+    QPoint Batch[BatchSize];
+    int Batched = 0;
+};
+
+} // namespace zorv

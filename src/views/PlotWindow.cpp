@@ -1,0 +1,159 @@
+#include "views/PlotWindow.h"
+
+#include "frame/FrameWindow.h"
+#include "model/FormulaSystem.h"
+#include "platform/Cp1251.h"
+#include "platform/Resources.h"
+#include "platform/paint/Canvas.h"
+
+#include <QMdiSubWindow>
+#include <QMouseEvent>
+#include <QPaintEvent>
+
+#include <algorithm>
+
+namespace zorv {
+
+namespace {
+
+QString VariableName(const FormulaSystem& model, int16_t var) {
+    if (var < 0 || static_cast<size_t>(var) >= model.VarNames.size())
+        return {};
+    return Cp1251ToUnicode(model.VarNames[var]);
+}
+
+// Mouse positions are taken as signed 16-bit numbers, as the window system gives them.
+int16_t Coordinate16(qreal value) {
+    return static_cast<int16_t>(static_cast<int>(value));
+}
+
+} // namespace
+
+PlotWindow::PlotWindow(QWidget* parent, FormulaSystem& model, int16_t xVar, int16_t yVar,
+                       float xFrom, float xTo, float yFrom, float yTo)
+    : WindowWidget<QWidget>(parent), Frame(parent), Model(&model),
+      PlotImage(TrajectoryPens::Application(), xVar, yVar, xFrom, xTo, yFrom, yTo) {
+    setObjectName(QStringLiteral("PlotWindow"));
+    setWindowTitle(VariableName(model, yVar) + QLatin1Char('/') + VariableName(model, xVar));
+    setWindowIcon(LoadIconResource(QStringLiteral("GraphWin")));
+    setBackgroundRole(QPalette::Base); // the system's window colour
+    setAutoFillBackground(true);
+    setCursor(Qt::ArrowCursor);
+}
+
+void PlotWindow::ShowAsMdiChild() {
+    auto* frame = qobject_cast<FrameWindow*>(Frame.data());
+    if (frame == nullptr) {
+        setAttribute(Qt::WA_DeleteOnClose);
+        JoinParentWindow(this);
+        show();
+        return;
+    }
+    QMdiSubWindow* child = frame->AddMdiChild(this);
+    child->setAttribute(Qt::WA_DeleteOnClose);
+    child->setWindowIcon(windowIcon());
+}
+
+bool PlotWindow::HandleMessage(int message, quintptr, qintptr, qintptr& result) {
+    result = 0;
+    switch (message) {
+    case UM_UPDATE:
+        Update();
+        return true;
+    case UM_CLEAR:
+        Clear();
+        return true;
+    case UM_CLOSE:
+        CloseWindow();
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Draws the new points into the picture, then shows the whole picture once (with the marker
+// while it is dragged).
+void PlotWindow::Update() {
+    if (Model == nullptr)
+        return;
+    PlotImage.Update(*Model);
+    MarkerShown = MarkerActive;
+    update();
+}
+
+// A cleared picture shows at the next update or paint; without a picture the window shows
+// the cleared state at once.
+void PlotWindow::Clear() {
+    if (PlotImage.Clear())
+        repaint();
+}
+
+void PlotWindow::CloseWindow() {
+    if (auto* child = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        child->close();
+    else
+        close();
+}
+
+void PlotWindow::paintEvent(QPaintEvent*) {
+    PlotImage.Paint(*this, width(), height());
+    if (MarkerShown)
+        DrawMarker();
+}
+
+// The outline with the default pen and a hollow brush, the right and bottom edges left out
+// as a rectangle's are.
+void PlotWindow::DrawMarker() {
+    const int left = std::min(MarkerRect.Left, MarkerRect.Right);
+    const int right = std::max(MarkerRect.Left, MarkerRect.Right) - 1;
+    const int top = std::min(MarkerRect.Top, MarkerRect.Bottom);
+    const int bottom = std::max(MarkerRect.Top, MarkerRect.Bottom) - 1;
+    if (right < left || bottom < top)
+        return;
+    Canvas canvas(*this);
+    const auto x = [](int v) { return static_cast<int16_t>(v); };
+    canvas.MoveTo(x(left), x(top));
+    canvas.LineTo(x(right), x(top));
+    canvas.LineTo(x(right), x(bottom));
+    canvas.LineTo(x(left), x(bottom));
+    canvas.LineTo(x(left), x(top));
+    if (left == right && top == bottom)
+        canvas.SetPixel(x(left), x(top), Qt::black); // every line above had no length
+}
+
+void PlotWindow::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::RightButton || MarkerActive) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    // The window keeps the mouse while the button is held: moves outside still come here.
+    MarkerActive = true;
+    const int16_t x = Coordinate16(event->position().x());
+    const int16_t y = Coordinate16(event->position().y());
+    MarkerRect = {x, y, x, y};
+}
+
+void PlotWindow::mouseMoveEvent(QMouseEvent* event) {
+    if (!MarkerActive) {
+        QWidget::mouseMoveEvent(event);
+        return;
+    }
+    const int16_t x = Coordinate16(event->position().x());
+    const int16_t y = Coordinate16(event->position().y());
+    if (x == MarkerRect.Right && y == MarkerRect.Bottom)
+        return;
+    MarkerRect.Right = x;
+    MarkerRect.Bottom = y;
+    MarkerShown = true;
+    update();
+}
+
+void PlotWindow::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::RightButton) {
+        QWidget::mouseReleaseEvent(event);
+        return;
+    }
+    MarkerActive = false;
+}
+
+} // namespace zorv

@@ -1,0 +1,173 @@
+#include "views/picture/PlotPicture.h"
+
+#include "model/FormulaSystem.h"
+#include "platform/paint/Canvas.h"
+#include "views/picture/PlotLines.h"
+
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace zorv {
+
+namespace {
+
+// Sizes beyond this would put the frame's far lines outside the drawing range.
+constexpr int MaxPlotSize = DrawingMax - 2 * PlotMargin;
+
+// Integral pixel positions are exact in double far beyond the 32-bit range.
+std::optional<int32_t> ToPixel(double position) {
+    if (!(position >= INT32_MIN && position <= INT32_MAX))
+        return std::nullopt;
+    return static_cast<int32_t>(position);
+}
+
+int64_t FloorDiv(int64_t a, int64_t b) {
+    const int64_t quotient = a / b;
+    return (a % b != 0 && (a < 0) != (b < 0)) ? quotient - 1 : quotient;
+}
+
+int64_t FloorMod(int64_t a, int64_t b) {
+    return a - FloorDiv(a, b) * b;
+}
+
+bool WasUndefined(const FormulaSystem& model, int16_t var) {
+    return var > 0 && static_cast<size_t>(var) < model.PrevUndefined.size() &&
+           model.PrevUndefined[var] != 0;
+}
+
+} // namespace
+
+int TrajectoryPenIndex(int64_t step, int colorCount, int stepInterval) {
+    // The colours dialog admits 1..7 colours; anything else is held to that range.
+    const int count = std::clamp(colorCount, 1, TrajectoryColorCount);
+    return static_cast<int>(FloorMod(FloorDiv(step, std::max(stepInterval, 1)) + 1, count)) + 1;
+}
+
+PlotPicture::PlotPicture(const TrajectoryPens& pens, int16_t xVar, int16_t yVar, float xFrom,
+                         float xTo, float yFrom, float yTo)
+    : XVar(xVar), YVar(yVar), XFrom(xFrom), XTo(xTo), YFrom(yFrom), YTo(yTo), Pens(pens) {}
+
+std::optional<int32_t> PlotPicture::MapX(float value) const {
+    const double share = (double{value} - double{XFrom}) / (double{XTo} - double{XFrom});
+    return ToPixel(PlotMargin + std::nearbyint(share * PlotWidth));
+}
+
+std::optional<int32_t> PlotPicture::MapY(float value) const {
+    const double share = (double{value} - double{YFrom}) / (double{YTo} - double{YFrom});
+    return ToPixel(PlotMargin + PlotHeight - std::nearbyint(share * PlotHeight));
+}
+
+void PlotPicture::Paint(QPaintDevice& window, int clientWidth, int clientHeight) {
+    if (PictureActive) {
+        if (!Image.isNull()) {
+            QPainter painter(&window);
+            painter.drawImage(0, 0, Image);
+        }
+        return;
+    }
+    MeasureClientArea(clientWidth, clientHeight);
+    Canvas canvas(window);
+    DrawBackground(canvas);
+}
+
+void PlotPicture::MeasureClientArea(int clientWidth, int clientHeight) {
+    PlotWidth = static_cast<int16_t>(
+        std::clamp(clientWidth - 2 * PlotMargin, -2 * PlotMargin, MaxPlotSize));
+    PlotHeight = static_cast<int16_t>(
+        std::clamp(clientHeight - 2 * PlotMargin, -2 * PlotMargin, MaxPlotSize));
+}
+
+void PlotPicture::Update(const FormulaSystem& model) {
+    if (!PictureActive)
+        MakePicture();
+    Canvas canvas(Image);
+
+    // A plotted variable that was undefined when the step began: no point joins another.
+    const bool breakLine = WasUndefined(model, XVar) || WasUndefined(model, YVar);
+    const QPen before = canvas.CurrentPen();
+    if (model.BufferCount <= 0 || model.Buffers[1].empty()) {
+        PlotPoint(canvas, model.StepCounter,
+                  Coordinate(model, XVar, model.StepCounter, model.Values),
+                  Coordinate(model, YVar, model.StepCounter, model.Values), breakLine, model);
+    } else {
+        const int count = std::min<int>(model.BufferCount, StepBufferCount);
+        for (int j = 1; j <= count; ++j) {
+            const int64_t step = int64_t{model.StepCounter} - count + j;
+            const std::vector<float>& values = model.Buffers[j];
+            PlotPoint(canvas, step, Coordinate(model, XVar, step, values),
+                      Coordinate(model, YVar, step, values), breakLine, model);
+        }
+    }
+    canvas.SelectPen(before);
+    Drawn += canvas.PixelsDrawn();
+}
+
+bool PlotPicture::Clear() {
+    HasLastPoint = false;
+    if (!PictureActive)
+        return true;
+    ResetPicture();
+    return false;
+}
+
+// A picture that cannot be made (too large) still counts as made: updates then draw into
+// nothing and paints show only the window's background.
+void PlotPicture::MakePicture() {
+    PictureActive = true;
+    const int width = PlotWidth + 2 * PlotMargin;
+    const int height = PlotHeight + 2 * PlotMargin;
+    if (width > 0 && height > 0)
+        Image = QImage(width, height, QImage::Format_RGB32);
+    ResetPicture();
+}
+
+void PlotPicture::ResetPicture() {
+    if (Image.isNull())
+        return;
+    Image.fill(Qt::white);
+    Canvas canvas(Image);
+    DrawBackground(canvas);
+}
+
+// The horizontal or vertical value of a point: the step for variable 0, 0 for a variable
+// that is undefined after the step, otherwise the variable's value.
+float PlotPicture::Coordinate(const FormulaSystem& model, int16_t var, int64_t step,
+                              const std::vector<float>& values) const {
+    if (var == 0)
+        return static_cast<float>(step);
+    const auto index = static_cast<size_t>(var);
+    if (var < 0 || index >= model.Undefined.size() || model.Undefined[index] != 0 ||
+        index >= values.size())
+        return 0.0f;
+    return values[index];
+}
+
+void PlotPicture::PlotPoint(Canvas& canvas, int64_t step, float x, float y, bool breakLine,
+                            const FormulaSystem& model) {
+    if (model.ColorStepInterval > 0)
+        canvas.SelectPen(
+            Pens.Pen(TrajectoryPenIndex(step, model.ColorCount, model.ColorStepInterval)));
+
+    const std::optional<int32_t> column = MapX(x);
+    const std::optional<int32_t> row = MapY(y);
+    if (!column || !row) {
+        // A point with no position cannot be joined to: the next one starts anew.
+        HasLastPoint = false;
+        return;
+    }
+    const PixelPoint point{*column, *row};
+    if (HasLastPoint && !breakLine) {
+        DrawPlotLine(canvas, PixelPoint{LastX, LastY}, point);
+    } else {
+        if (InDrawingRange(point))
+            canvas.SetPixel(static_cast<int16_t>(point.X), static_cast<int16_t>(point.Y),
+                            Qt::black);
+        HasLastPoint = true;
+    }
+    LastX = point.X;
+    LastY = point.Y;
+}
+
+} // namespace zorv

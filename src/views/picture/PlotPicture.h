@@ -1,0 +1,95 @@
+#pragma once
+// What a plot window draws, without the window: the mapping of values to pixels, the
+// background of frame, range labels and zero axes, and the off-screen picture into which
+// every update draws the new points of the trajectory. The plot window shows it; zorv-batch
+// saves it.
+//
+// The picture is the only record of the trajectory: no points are kept. Before the first
+// update there is no picture, and every paint measures the client area and draws the
+// background straight onto the window; the first update makes the picture at the size the
+// last paint measured, and from then on the picture keeps that size.
+
+#include "views/picture/DrawingRange.h"
+#include "views/picture/TrajectoryColors.h"
+
+#include <QImage>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+class QPaintDevice;
+
+namespace zorv {
+
+class Canvas;
+class FormulaSystem;
+
+inline constexpr int PlotMargin = 10;   // between each client edge and the frame
+inline constexpr int PlotOverhang = 5;  // of frame and axis lines past the frame
+inline constexpr int PlotArrowSize = 3; // arrowheads: 3 wide on each side and 3 deep
+inline const QColor PlotFrameColor{128, 128, 128};
+
+// The step's pen among 1..colorCount when colours change every stepInterval (> 0) steps:
+// ((step div stepInterval) + 1) mod colorCount + 1. Division and remainder round towards
+// minus infinity, so that steps before 0 go on cycling through the same colours.
+int TrajectoryPenIndex(int64_t step, int colorCount, int stepInterval);
+
+class PlotPicture {
+public:
+    PlotPicture(const TrajectoryPens& pens, int16_t xVar, int16_t yVar, float xFrom, float xTo,
+                float yFrom, float yTo);
+
+    // The pixel column and row of a value: 10 + nearest((v - From) / (To - From) * size),
+    // in double, halves to even; the row counted from the bottom. Nothing when the position
+    // is no 32-bit number (the value is not finite, or lies absurdly far out).
+    std::optional<int32_t> MapX(float value) const;
+    std::optional<int32_t> MapY(float value) const;
+
+    // A paint of the window's client area of the given size: the picture when it exists;
+    // otherwise the size is measured and the background drawn straight onto window.
+    void Paint(QPaintDevice& window, int clientWidth, int clientHeight);
+    // The measuring part of an unbuffered paint: PlotWidth and PlotHeight become the client
+    // size less the margins.
+    void MeasureClientArea(int clientWidth, int clientHeight);
+    // Frame, range labels and zero axes at the current size.
+    void DrawBackground(Canvas& canvas) const;
+
+    // Draws the points of the model's last engine call, making the picture first if needed.
+    void Update(const FormulaSystem& model);
+    // Empties the picture and forgets the last point. True when there is no picture yet, so
+    // the window must repaint itself at once to show the cleared state.
+    bool Clear();
+
+    // The picture: (PlotWidth + 20) x (PlotHeight + 20) pixels once active; null before.
+    const QImage& Picture() const { return Image; }
+    // Pixels drawn into the picture by all updates so far.
+    int64_t PixelsDrawn() const { return Drawn; }
+
+    int16_t XVar;
+    int16_t YVar;
+    float XFrom;
+    float XTo;
+    float YFrom;
+    float YTo;
+    int32_t LastX = -1;
+    int32_t LastY = -1;
+    int16_t PlotWidth = -1;
+    int16_t PlotHeight = -1;
+    bool HasLastPoint = false;
+    bool PictureActive = false;
+
+private:
+    void MakePicture();
+    void ResetPicture();
+    void PlotPoint(Canvas& canvas, int64_t step, float x, float y, bool breakLine,
+                   const FormulaSystem& model);
+    float Coordinate(const FormulaSystem& model, int16_t var, int64_t step,
+                     const std::vector<float>& values) const;
+
+    const TrajectoryPens& Pens;
+    QImage Image;
+    int64_t Drawn = 0;
+};
+
+} // namespace zorv

@@ -1,0 +1,202 @@
+// zorv-batch --png: the plot window's picture of a run, and the settings it refuses.
+
+#include "BatchProcess.h"
+#include "batch/BatchOptions.h"
+
+#include <gtest/gtest.h>
+
+#ifdef ZORV_HAS_PICTURE
+#include "views/picture/PlotSettingsChecks.h"
+#include "views/picture/TrajectoryColors.h"
+
+#include <QImage>
+#include <QString>
+
+#include <filesystem>
+#include <set>
+#endif
+
+namespace zorv::test {
+namespace {
+
+CommandLine Parse(std::vector<std::string_view> words) {
+    return ParseCommandLine(words);
+}
+
+#ifdef ZORV_HAS_PICTURE
+
+const std::string Usage(UsageText);
+
+TEST(BatchPlotOptions, ThePlotIsKeptAsTextsUntilTheModelChecksIt) {
+    const CommandLine line =
+        Parse({"--png", "p.png", "--plot=x,T", "--x-range", "-1.5:1.5", "--y-range=:", "--size",
+               "640x480", "--colors", "7,20", "m.frm"});
+    ASSERT_EQ(line.Error, "");
+    const PlotRequest& plot = line.Options.Plot;
+    EXPECT_EQ(plot.PngFile, "p.png");
+    EXPECT_EQ(plot.Axes->First, "x");
+    EXPECT_EQ(plot.Axes->Second, "T");
+    EXPECT_EQ(plot.XRange->First, "-1.5");
+    EXPECT_EQ(plot.XRange->Second, "1.5");
+    EXPECT_EQ(plot.YRange->First, "");
+    EXPECT_EQ(plot.Width, 640);
+    EXPECT_EQ(plot.Height, 480);
+    EXPECT_EQ(plot.Colors->First, "7");
+    EXPECT_EQ(plot.Colors->Second, "20");
+
+    const PlotRequest defaults =
+        Parse({"--png", "p.png", "--plot", "X,Y", "--x-range", "0:1", "--y-range", "0:1", "m.frm"})
+            .Options.Plot;
+    EXPECT_EQ(defaults.Width, 400);
+    EXPECT_EQ(defaults.Height, 300);
+    EXPECT_FALSE(defaults.Colors.has_value()); // 1,0
+}
+
+TEST(BatchPlotOptions, MalformedPlotOptionsAreBadCommandLines) {
+    struct Case {
+        std::vector<std::string> Words;
+        const char* Reason;
+    };
+    const Case cases[] = {
+        {{"--png", "p.png", "a.frm"}, "option --png needs --plot, --x-range and --y-range"},
+        {{"--png", "p.png", "--plot", "X,Y", "--x-range", "0:1", "a.frm"},
+         "option --png needs --plot, --x-range and --y-range"},
+        {{"--plot=X,Y", "a.frm"}, "option --plot needs --png"},
+        {{"--colors", "1,0", "a.frm"}, "option --colors needs --png"},
+        {{"--size", "10x10", "a.frm"}, "option --size needs --png"},
+        {{"--plot", "XY", "a.frm"}, "option --plot takes X,Y, not 'XY'"},
+        {{"--plot", "X,", "a.frm"}, "option --plot takes X,Y, not 'X,'"},
+        {{"--x-range", "0-1", "a.frm"}, "option --x-range takes FROM:TO, not '0-1'"},
+        {{"--y-range=5", "a.frm"}, "option --y-range takes FROM:TO, not '5'"},
+        {{"--colors", "3", "a.frm"}, "option --colors takes COUNT,INTERVAL, not '3'"},
+        {{"--size", "400", "a.frm"},
+         "option --size takes WIDTHxHEIGHT, each from 1 to 10000, not '400'"},
+        {{"--size", "0x300", "a.frm"},
+         "option --size takes WIDTHxHEIGHT, each from 1 to 10000, not '0x300'"},
+        {{"--size", "400x10001", "a.frm"},
+         "option --size takes WIDTHxHEIGHT, each from 1 to 10000, not '400x10001'"},
+    };
+    BatchDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Reason);
+        const BatchResult r = dir.Run(c.Words);
+        EXPECT_EQ(r.Status, 64);
+        EXPECT_EQ(r.Err, "zorv-batch: " + std::string(c.Reason) + "\n" + Usage);
+    }
+}
+
+class BatchPlotTest : public testing::Test {
+protected:
+    BatchPlotTest() {
+        const std::filesystem::path examples = ZORV_EXAMPLES;
+        std::filesystem::copy_file(examples / "henon.frm", Dir.Path / "henon.frm");
+        std::filesystem::copy_file(examples / "henon.val", Dir.Path / "henon.val");
+    }
+
+    // The Henon map for 14 engine calls (140 steps) in a 600 x 400 window.
+    BatchResult Run(std::vector<std::string> settings) {
+        std::vector<std::string> words = {"--values", "henon.val", "--png",  "henon.png",
+                                          "--calls",  "14",        "--size", "600x400"};
+        words.insert(words.end(), settings.begin(), settings.end());
+        words.push_back("henon.frm");
+        return Dir.Run(words);
+    }
+
+    QImage Picture() const {
+        return QImage(QString::fromStdString((Dir.Path / "henon.png").string()))
+            .convertToFormat(QImage::Format_RGB32);
+    }
+
+    BatchDir Dir;
+};
+
+TEST_F(BatchPlotTest, DrawsTheRunAsThePlotWindowDoes) {
+    const BatchResult r = Run(
+        {"--plot", "x,y", "--x-range", "-1.5:1.5", "--y-range", "-0.45:0.45", "--colors", "7,20"});
+    ASSERT_EQ(r.Status, 0) << r.Err;
+    EXPECT_EQ(r.Err, "Pause in calculations\n");
+    const QImage png = Picture();
+    ASSERT_EQ(png.size(), QSize(600, 400));
+    const QRgb grey = qRgb(128, 128, 128);
+    EXPECT_EQ(png.pixel(10, 100), grey);  // the frame's left line
+    EXPECT_EQ(png.pixel(590, 100), grey); // its right line at PlotWidth + 10
+    EXPECT_EQ(png.pixel(300, 150), grey); // the vertical zero axis at column 10 + 290
+    EXPECT_EQ(png.pixel(100, 200), grey); // the horizontal one at row 10 + 190
+    // The first state (1, 0) is at column 10 + round(2.5 / 3 * 580) = 493, row 200; the line
+    // from it to the second state (step 2) starts there in pen ((2 div 20) + 1) mod 7 + 1.
+    EXPECT_EQ(png.pixel(493, 200), TrajectoryColor(2).rgb());
+    // 140 steps, 20 to a colour: every one of the seven pens drew.
+    std::set<QRgb> colours;
+    for (int y = 0; y < png.height(); ++y)
+        for (int x = 0; x < png.width(); ++x)
+            colours.insert(png.pixel(x, y));
+    for (int k = 1; k <= 7; ++k)
+        EXPECT_TRUE(colours.count(TrajectoryColor(k).rgb())) << "pen " << k;
+    // The attractor stays right of x = -1.28: between the frame's left line and column 50
+    // (x = -1.29), above the lower labels, nothing is drawn.
+    for (int y = 20; y < 360; ++y)
+        for (int x = 11; x < 50; ++x)
+            EXPECT_TRUE(png.pixel(x, y) == qRgb(255, 255, 255) || png.pixel(x, y) == grey)
+                << x << "," << y;
+}
+
+TEST_F(BatchPlotTest, WithoutColoursTheLinesAreBlackAndWithoutARunOnlyTheBackgroundShows) {
+    ASSERT_EQ(Run({"--plot", "X,Y", "--x-range", "-1.5:1.5", "--y-range", "-0.45:0.45"}).Status, 0);
+    EXPECT_EQ(Picture().pixel(493, 200), qRgb(0, 0, 0));
+
+    const BatchResult r = Dir.Run({"--png", "henon.png", "--plot", "t,X", "--x-range", "0:100",
+                                   "--y-range", "-2:2", "henon.frm"});
+    ASSERT_EQ(r.Status, 0) << r.Err;
+    const QImage png = Picture();
+    ASSERT_EQ(png.size(), QSize(400, 300));
+    EXPECT_EQ(png.pixel(10, 100), qRgb(128, 128, 128));
+    EXPECT_EQ(png.pixel(200, 100), qRgb(255, 255, 255));
+}
+
+TEST_F(BatchPlotTest, RefusedSettingsPrintTheDialogsMessage) {
+    struct Case {
+        std::vector<std::string> Settings;
+        std::string_view Message;
+    };
+    const Case cases[] = {
+        {{"--plot", "X,x", "--x-range", "0:1", "--y-range", "0:1"}, SameAxesMessage},
+        {{"--plot", "t,n", "--x-range", "0:1", "--y-range", "0:1"}, SameAxesMessage},
+        {{"--plot", "X,Y", "--x-range", "0:", "--y-range", "0:1"}, ValueNotSpecifiedMessage},
+        {{"--plot", "X,Y", "--x-range", "0:1", "--y-range", "0,5:1"}, NotANumberMessage},
+        {{"--plot", "X,Y", "--x-range", "1:1", "--y-range", "0:1"}, BoundsOrderMessage},
+        {{"--plot", "X,Y", "--x-range", "0:1", "--y-range", "1.00000001:1.00000002"},
+         BoundsOrderMessage},
+        {{"--plot", "X,Y", "--x-range", "0:1", "--y-range", "0:1", "--colors", "8,1"},
+         ColorCountMessage},
+        {{"--plot", "X,Y", "--x-range", "0:1", "--y-range", "0:1", "--colors", "3,-1"},
+         ColorIntervalMessage},
+        {{"--plot", "X,Q", "--x-range", "0:1", "--y-range", "0:1"},
+         "--plot: the model has no variable Q"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.Message));
+        const BatchResult r = Run(c.Settings);
+        EXPECT_EQ(r.Status, 65);
+        EXPECT_EQ(r.Err, std::string(c.Message) + "\n");
+        EXPECT_FALSE(Dir.Exists("henon.png"));
+    }
+}
+
+TEST_F(BatchPlotTest, APngFileThatCannotBeCreatedStopsTheRunBeforeItStarts) {
+    const BatchResult r = Dir.Run({"--values", "henon.val", "--png", "no/such.png", "--plot", "X,Y",
+                                   "--x-range", "0:1", "--y-range", "0:1", "henon.frm"});
+    EXPECT_EQ(r.Status, 66);
+    EXPECT_EQ(r.Err, "no/such.png: No such file or directory\n");
+}
+
+#else
+
+TEST(BatchPlotOptions, ABuildWithoutPicturesRefusesPng) {
+    EXPECT_EQ(Parse({"--png", "p.png", "m.frm"}).Error,
+              "option --png is not available in this build");
+}
+
+#endif
+
+} // namespace
+} // namespace zorv::test
