@@ -1,9 +1,19 @@
 #include "app/ViewDialogs.h"
 
+#include "app/MainWindow.h"
+#include "views/ColorDlg.h"
+#include "views/GraphParmsDlg.h"
+
 namespace zorv {
 
-// TEMPORARY: the dialogs come with the plot windows.
-void RunGraphParmsDlg(MainWindow&, FormulaSystem&) {}
-void RunColorDlg(MainWindow&, FormulaSystem&) {}
+void RunGraphParmsDlg(MainWindow& mainWindow, FormulaSystem& model) {
+    GraphParmsDlg dialog(&mainWindow, model);
+    dialog.Execute();
+}
+
+void RunColorDlg(MainWindow& mainWindow, FormulaSystem& model) {
+    ColorDlg dialog(&mainWindow, model);
+    dialog.Execute();
+}
 
 } // namespace zorv
