@@ -77,7 +77,7 @@ bool VarValsWindow::IsMinimized() const {
 }
 
 void VarValsWindow::resizeEvent(QResizeEvent* event) {
-    QAbstractScrollArea::resizeEvent(event);
+    WindowWidget::resizeEvent(event);
     if (IsMinimized())
         return;
     if (VarsHeight + RestrictionsHeight != viewport()->height() + ScrollRange())
@@ -88,12 +88,6 @@ void VarValsWindow::resizeEvent(QResizeEvent* event) {
 
 void VarValsWindow::scrollContentsBy(int dx, int dy) {
     viewport()->scroll(dx, dy);
-}
-
-bool VarValsWindow::event(QEvent* event) {
-    if (DispatchMessageEvent(event))
-        return true;
-    return QAbstractScrollArea::event(event);
 }
 
 bool VarValsWindow::HandleMessage(int message, quintptr, qintptr, qintptr&) {
@@ -145,10 +139,6 @@ void VarValsWindow::PaintLine(QPainter& painter, int y, const QString& text) {
 bool VarValsWindow::CanClose() {
     SendMessage(MainWindow, UM_VALUESCLOSED);
     return true;
-}
-
-void VarValsWindow::closeEvent(QCloseEvent* event) {
-    AskBeforeClose(event);
 }
 
 } // namespace zorv

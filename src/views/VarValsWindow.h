@@ -17,7 +17,7 @@ namespace zorv {
 
 class FormulaSystem;
 
-class VarValsWindow : public QAbstractScrollArea, public WindowObject {
+class VarValsWindow : public WindowWidget<QAbstractScrollArea> {
     Q_OBJECT
 
 public:
@@ -43,8 +43,6 @@ public:
     bool HandleMessage(int message, quintptr wParam, qintptr lParam, qintptr& result) override;
 
 protected:
-    bool event(QEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;

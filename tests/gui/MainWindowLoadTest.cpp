@@ -107,6 +107,30 @@ TEST(LoadFormulas, AParseLogThatCannotBeCreatedIsNamedWithTheReason) {
     EXPECT_FALSE(app.Window->IsMenuItemChecked(1012));
 }
 
+// A read that fails part way (here: a directory) gives no model from part of a file.
+TEST(LoadFormulas, AFileThatCannotBeReadGivesNoModel) {
+    AppFixture app;
+    app.CommandWithFile(1012, app.Directory.path());
+    EXPECT_EQ(app.Dialogs.TakeLog(),
+              (Log{"file: Specify the file with formulas", "box: Error while reading the file " +
+                                                               app.Directory.path().toStdString() +
+                                                               " | <none> | exclamation"}));
+    EXPECT_EQ(app.Window->Model, nullptr);
+    EXPECT_FALSE(app.Window->IsMenuItemChecked(1012));
+}
+
+// The model is sound when only its log could not be written: it stays, and the user is told.
+TEST(LoadFormulas, AParseLogThatCannotBeWrittenIsReported) {
+    AppFixture app;
+    ASSERT_TRUE(QFile::link("/dev/full", "parse.log"));
+    app.CommandWithFile(1012, app.Write("predprey.frm", PredPreyFormulas));
+    EXPECT_EQ(app.Dialogs.TakeLog(),
+              (Log{"file: Specify the file with formulas",
+                   "box: Error while writing the file parse.log | <none> | exclamation"}));
+    EXPECT_NE(app.Window->Model, nullptr);
+    EXPECT_TRUE(app.Window->IsMenuItemChecked(1012));
+}
+
 TEST(LoadInitialValues, WithoutAModelRefusesAndLeavesThePlotsAlone) {
     AppFixture app;
     ProbeChild* probe = app.AddProbe();
