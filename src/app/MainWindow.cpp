@@ -13,6 +13,8 @@
 #include "views/VarValsWindow.h"
 #include "views/VersionString.h"
 
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QShortcut>
 
 namespace zorv {
@@ -56,9 +58,11 @@ MainWindow::MainWindow() : FrameWindow(Caption, MainMenu()) {
     CreateChildWindows();
 }
 
+// The windows that refer to the model go before it does.
 MainWindow::~MainWindow() {
-    if (ValuesWindow)
-        ValuesWindow->SetModel(nullptr);
+    delete RunDialog.data();
+    for (QMdiSubWindow* child : MdiClient()->subWindowList())
+        delete child;
 }
 
 // F7 and F8 do what the menu says they do. Esc is not bound to "&Quit": a stray Esc, meant
