@@ -57,7 +57,7 @@ TEST(MainFrame, ASpeedButtonRunsTheMenusCommand) {
     app.LoadPredPrey();
     app.Dialogs.TakeLog();
     app.Window->HelpMode = true;
-    app.Window->SpeedBar->ForwardCommand(1037);
+    app.Window->SpeedBar->Button(1037)->click();
     app.Flush();
     EXPECT_TRUE(app.Dialogs.TakeLog().empty());
     ASSERT_TRUE(app.Window->RunDialog);
