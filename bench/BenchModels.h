@@ -2,12 +2,10 @@
 // Models for the engine benchmarks, built by hand in postfix (one token per word: a number, a
 // variable's or constant's name, + - * / ^), prepared and put at their initial state.
 
+#include "ModelBuilder.h"
 #include "model/FormulaSystem.h"
 
-#include <charconv>
-#include <cstdlib>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -21,55 +19,9 @@ struct ModelText {
     std::vector<float> ConstValues;
 };
 
-inline int16_t IndexOf(const std::vector<std::string>& names, const std::string& name) {
-    for (std::size_t i = 1; i < names.size(); ++i) {
-        if (names[i] == name)
-            return static_cast<int16_t>(i);
-    }
-    return 0;
-}
-
-inline CodeItem ItemOf(const std::string& word, const FormulaSystem& model) {
-    if (word.size() == 1 && std::string("+-*/^").find(word[0]) != std::string::npos)
-        return CodeItem::MakeOperator(word[0], 2);
-    if (const int16_t v = IndexOf(model.VarNames, word))
-        return CodeItem::MakeIndexed('v', v);
-    if (const int16_t c = IndexOf(model.ConstNames, word))
-        return CodeItem::MakeIndexed('c', c);
-    float value = 0.0f;
-    const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
-    if (error != std::errc{} || end != word.data() + word.size())
-        std::abort(); // a mistake in a benchmark's own model
-    return CodeItem::MakeReal(value);
-}
-
 inline std::unique_ptr<FormulaSystem> BuildModel(const ModelText& text) {
-    auto model = std::make_unique<FormulaSystem>();
-    model->VarCount = static_cast<int16_t>(text.VarNames.size());
-    model->ConstCount = static_cast<int16_t>(text.ConstNames.size());
-    model->VarNames.push_back("T");
-    model->VarNames.insert(model->VarNames.end(), text.VarNames.begin(), text.VarNames.end());
-    if (!text.ConstNames.empty()) {
-        model->ConstNames.push_back("");
-        model->ConstNames.insert(model->ConstNames.end(), text.ConstNames.begin(),
-                                 text.ConstNames.end());
-    }
-    model->Formulas.emplace_back(0);
-    for (const std::string& formula : text.Formulas) {
-        CodeList list;
-        std::istringstream words(formula);
-        for (std::string word; words >> word;)
-            list.Push(ItemOf(word, *model));
-        list.ShrinkToFit();
-        model->Formulas.push_back(std::move(list));
-    }
-    model->PrepareRunState();
-    for (std::size_t i = 0; i < text.InitialValues.size(); ++i)
-        model->InitialValues[i + 1] = text.InitialValues[i];
-    for (std::size_t i = 0; i < text.ConstValues.size(); ++i)
-        model->ConstValues[i + 1] = text.ConstValues[i];
-    model->ResetToInitialState();
-    return model;
+    return test::MakeRunningModel(text.VarNames, text.Formulas, text.InitialValues, text.ConstNames,
+                                  text.ConstValues);
 }
 
 // X = R*X*(1-X) with R = 3.9: chaotic, inside (0, 1).

@@ -1,6 +1,6 @@
 #include "frame/FrameHints.h"
 
-#include "platform/Cp1251.h"
+#include "files/Cp1251.h"
 
 #include <algorithm>
 #include <map>

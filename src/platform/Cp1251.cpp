@@ -59,8 +59,4 @@ std::string UnicodeToCp1251(const QString& text) {
     return bytes;
 }
 
-std::string Utf8ToCp1251(std::string_view utf8) {
-    return UnicodeToCp1251(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
-}
-
 } // namespace zorv

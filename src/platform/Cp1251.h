@@ -1,6 +1,10 @@
 #pragma once
 // Windows-1251, the code page of every text the program reads, writes and stores, and its
-// conversion to and from Unicode at the point where Qt shows or takes a text.
+// conversion to and from Unicode at the point where Qt shows or takes a text. Texts kept in the
+// source as UTF-8 are converted by the core's Utf8ToCp1251, declared here for the platform's
+// users.
+
+#include "files/Cp1251.h"
 
 #include <QString>
 
@@ -16,7 +20,5 @@ QString Cp1251ToUnicode(std::string_view bytes);
 
 // Characters the code page lacks become '?'.
 std::string UnicodeToCp1251(const QString& text);
-// For texts kept in the source as UTF-8 and stored as Windows-1251.
-std::string Utf8ToCp1251(std::string_view utf8);
 
 } // namespace zorv

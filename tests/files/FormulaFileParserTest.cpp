@@ -1,5 +1,6 @@
 #include "files/FormulaFileParser.h"
 
+#include "ParseFixture.h"
 #include "ParseTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -14,20 +15,6 @@ using zorv::FormulaSystem;
 using zorv::ReadFormulaFile;
 
 namespace {
-
-struct Loaded {
-    std::unique_ptr<FormulaSystem> Model;
-    std::string Log;
-};
-
-Loaded Load(const std::string& text) {
-    std::istringstream file(text);
-    std::ostringstream log;
-    Loaded loaded;
-    loaded.Model = ReadFormulaFile(file, log);
-    loaded.Log = log.str();
-    return loaded;
-}
 
 const char* const NotAnalysedRest = "   ---Остальная часть формулы не анализируется (до \";\")\n";
 const char* const NotAnalysedLine = "   ---не анализируется\n";

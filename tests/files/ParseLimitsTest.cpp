@@ -3,32 +3,16 @@
 
 #include "files/FormulaFileParser.h"
 
+#include "ParseFixture.h"
 #include "ParseTestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <memory>
-#include <sstream>
+#include <string>
 
 using namespace zorv::test;
-using zorv::FormulaSystem;
-using zorv::ReadFormulaFile;
 
 namespace {
-
-struct Loaded {
-    std::unique_ptr<FormulaSystem> Model;
-    std::string Log;
-};
-
-Loaded Load(const std::string& text) {
-    std::istringstream file(text);
-    std::ostringstream log;
-    Loaded loaded;
-    loaded.Model = ReadFormulaFile(file, log);
-    loaded.Log = log.str();
-    return loaded;
-}
 
 bool EndsWith(const std::string& text, const std::string& tail) {
     return text.size() >= tail.size() &&

@@ -4,6 +4,7 @@
 #include "files/FormulaFileParser.h"
 #include "files/Identifier.h"
 
+#include "ParseFixture.h"
 #include "ParseTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -71,10 +72,7 @@ void ExpectSoundModel(const FormulaSystem& model) {
 }
 
 void ExpectConsistentReading(const std::string& text, int* modelsBuilt = nullptr) {
-    std::istringstream file(text);
-    std::ostringstream logStream;
-    const auto model = zorv::ReadFormulaFile(file, logStream);
-    const std::string log = logStream.str();
+    const auto [model, log] = zorv::test::Load(text);
     ASSERT_FALSE(log.empty());
 
     // The echo lines are the only log lines that begin with a digit.

@@ -13,24 +13,15 @@ namespace zorv {
 namespace {
 
 using test::Black;
+using test::BlackPixels;
 using test::PixelAt;
+using test::Pixels;
 using test::White;
-
-using Pixels = std::set<std::pair<int, int>>;
 
 QImage BlankImage(int width, int height, QImage::Format format = QImage::Format_RGB32) {
     QImage image(width, height, format);
     image.fill(Qt::white);
     return image;
-}
-
-Pixels BlackPixels(const QImage& image) {
-    Pixels pixels;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (PixelAt(image, x, y) == Black)
-                pixels.insert({x, y});
-    return pixels;
 }
 
 TEST(CanvasTest, LinesRunUpToButNotIncludingTheirEndPoint) {

@@ -8,7 +8,9 @@
 
 #include <initializer_list>
 #include <memory>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zorv::test {
@@ -30,6 +32,22 @@ inline QRect BoundsOf(const QImage& image, QRgb color, QRect area) {
             if (PixelAt(image, x, y) == color)
                 box |= QRect(x, y, 1, 1);
     return box;
+}
+
+using Pixels = std::set<std::pair<int, int>>;
+
+// The black pixels inside area, as (x, y).
+inline Pixels BlackPixels(const QImage& image, QRect area) {
+    Pixels pixels;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (PixelAt(image, x, y) == Black)
+                pixels.insert({x, y});
+    return pixels;
+}
+
+inline Pixels BlackPixels(const QImage& image) {
+    return BlackPixels(image, image.rect());
 }
 
 inline int CountOf(const QImage& image, QRgb color) {

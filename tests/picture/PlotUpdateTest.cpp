@@ -15,21 +15,13 @@ namespace zorv {
 namespace {
 
 using test::Black;
+using test::BlackPixels;
 using test::PixelAt;
+using test::Pixels;
 using test::White;
-using Pixels = std::set<std::pair<int, int>>;
 
 // An area of a 220 x 120 picture that no label, frame line or axis reaches.
 const QRect Inner(50, 15, 151, 81);
-
-Pixels BlackIn(const QImage& image, QRect area) {
-    Pixels pixels;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
-            if (PixelAt(image, x, y) == Black)
-                pixels.insert({x, y});
-    return pixels;
-}
 
 QRgb PenColour(int64_t step, int count, int interval) {
     return TrajectoryColor(TrajectoryPenIndex(step, count, interval)).rgb();
@@ -55,7 +47,7 @@ TEST_F(PlotUpdateTest, TheFirstPointIsABlackPixelAndTheNextAreJoinedWithoutTheir
 
     test::SetStepResult(*model, 1, {{50, 50}});
     picture.Update(*model);
-    EXPECT_EQ(BlackIn(picture.Picture(), Inner), (Pixels{{60, 60}}));
+    EXPECT_EQ(BlackPixels(picture.Picture(), Inner), (Pixels{{60, 60}}));
     EXPECT_TRUE(picture.HasLastPoint);
     EXPECT_EQ(picture.LastX, 60);
     EXPECT_EQ(picture.LastY, 60);
@@ -67,14 +59,14 @@ TEST_F(PlotUpdateTest, TheFirstPointIsABlackPixelAndTheNextAreJoinedWithoutTheir
         expected.insert({x, 60});
     for (int y = 41; y <= 60; ++y)
         expected.insert({70, y});
-    EXPECT_EQ(BlackIn(picture.Picture(), Inner), expected);
+    EXPECT_EQ(BlackPixels(picture.Picture(), Inner), expected);
     EXPECT_EQ(PixelAt(picture.Picture(), 70, 40), White); // the last point waits for its line
 
     test::SetStepResult(*model, 4, {{70, 70}});
     picture.Update(*model);
     for (int x = 70; x <= 79; ++x)
         expected.insert({x, 40});
-    EXPECT_EQ(BlackIn(picture.Picture(), Inner), expected);
+    EXPECT_EQ(BlackPixels(picture.Picture(), Inner), expected);
 }
 
 TEST_F(PlotUpdateTest, EachLineTakesThePenOfThePointItLeadsTo) {
@@ -150,7 +142,7 @@ TEST_F(PlotUpdateTest, WithoutFilledBuffersThePointComesFromValues) {
     model->BufferCount = 3; // as it claims, but the buffers were never made
     model->Values = {0, 100, 30};
     picture.Update(*model);
-    EXPECT_EQ(BlackIn(picture.Picture(), Inner), (Pixels{{110, 80}}));
+    EXPECT_EQ(BlackPixels(picture.Picture(), Inner), (Pixels{{110, 80}}));
 }
 
 TEST_F(PlotUpdateTest, ClearEmptiesThePictureAndTheNextPointStartsANewTrajectory) {
@@ -161,7 +153,7 @@ TEST_F(PlotUpdateTest, ClearEmptiesThePictureAndTheNextPointStartsANewTrajectory
 
     test::SetStepResult(*model, 2, {{50, 50}, {100, 50}});
     picture.Update(*model);
-    ASSERT_FALSE(BlackIn(picture.Picture(), Inner).empty());
+    ASSERT_FALSE(BlackPixels(picture.Picture(), Inner).empty());
 
     EXPECT_FALSE(picture.Clear());
     EXPECT_FALSE(picture.HasLastPoint);
@@ -173,7 +165,7 @@ TEST_F(PlotUpdateTest, ClearEmptiesThePictureAndTheNextPointStartsANewTrajectory
 
     test::SetStepResult(*model, 3, {{150, 20}});
     picture.Update(*model);
-    EXPECT_EQ(BlackIn(picture.Picture(), Inner), (Pixels{{160, 90}}));
+    EXPECT_EQ(BlackPixels(picture.Picture(), Inner), (Pixels{{160, 90}}));
 }
 
 TEST_F(PlotUpdateTest, FarPointsDrawTheirLinesTowardsThemAndPointsWithoutPositionBreakTheLine) {
@@ -198,7 +190,7 @@ TEST_F(PlotUpdateTest, FarPointsDrawTheirLinesTowardsThemAndPointsWithoutPositio
         picture.Update(*model);
         EXPECT_EQ(PixelAt(image, 60, 85), White);
         EXPECT_EQ(PixelAt(image, 160, 100), Black); // a new start
-        EXPECT_EQ(BlackIn(image, QRect(61, 86, 98, 13)), Pixels{}) << far;
+        EXPECT_EQ(BlackPixels(image, QRect(61, 86, 98, 13)), Pixels{}) << far;
     }
 }
 
