@@ -27,8 +27,8 @@ constexpr HintEntry HintTable[] = {
 };
 
 // The popups of the menu bar are numbered 1000 + their position.
-constexpr int FirstPopupId = 1000;
-constexpr int LastPopupId = 1004;
+constexpr int FirstPopupId = CM_FIRSTPOPUP;
+constexpr int LastPopupId = CM_FIRSTPOPUP + 4; // position 4: a maximised child's system menu first
 
 } // namespace
 

@@ -1,12 +1,14 @@
 #pragma once
-// The command ids of the main menu and the speed bar.
+// The command ids of the main menu and the speed bar; the frame's own commands keep its ids.
+
+#include "frame/FrameHints.h"
 
 namespace zorv {
 
-inline constexpr int CmHelpContents = 301;
-inline constexpr int CmHelpUsing = 302;
-inline constexpr int CmNextWindow = 991;
-inline constexpr int CmPreviousWindow = 992;
+inline constexpr int CmHelpContents = CM_HELPCONTENTS;
+inline constexpr int CmHelpUsing = CM_HELPUSING;
+inline constexpr int CmNextWindow = CM_NEXTWINDOW;
+inline constexpr int CmPreviousWindow = CM_PREVWINDOW;
 inline constexpr int CmLoadFormulas = 1012;
 inline constexpr int CmLoadInitialValues = 1013;
 inline constexpr int CmAbout = 1014;
@@ -16,10 +18,10 @@ inline constexpr int CmRestart = 1037;
 inline constexpr int CmMinimizeAll = 1040;
 inline constexpr int CmNewPlotWindow = 1041;
 inline constexpr int CmColors = 1042;
-inline constexpr int CmArrangeIcons = 24335;
-inline constexpr int CmTile = 24336;
-inline constexpr int CmCascade = 24337;
-inline constexpr int CmCloseChildren = 24338;
-inline constexpr int CmExit = 24340;
+inline constexpr int CmArrangeIcons = CM_ARRANGEICONS;
+inline constexpr int CmTile = CM_TILECHILDREN;
+inline constexpr int CmCascade = CM_CASCADECHILDREN;
+inline constexpr int CmCloseChildren = CM_CLOSECHILDREN;
+inline constexpr int CmExit = CM_EXIT;
 
 } // namespace zorv

@@ -1,8 +1,9 @@
 // The main window's commands that open the modal dialogs and arrange the MDI children.
 
 #include "app/MainWindow.h"
-#include "app/ViewDialogs.h"
 #include "views/AboutDlg.h"
+#include "views/ColorDlg.h"
+#include "views/GraphParmsDlg.h"
 #include "views/VersionString.h"
 
 #include <QMdiArea>
@@ -10,17 +11,21 @@
 
 namespace zorv {
 
-// No plot window is made while a run is open or without a model, and nothing is said.
+// No plot window is made while a run is open or without a model, and nothing is said. The
+// dialog makes the plot window itself when the user confirms.
 void MainWindow::NewPlotWindow() {
     if (RunDialog || Model == nullptr)
         return;
-    RunGraphParmsDlg(*this, *Model);
+    GraphParmsDlg dialog(this, *Model);
+    dialog.Execute();
 }
 
 // Carried out during a run too: the run goes on behind the dialog.
 void MainWindow::SetupColors() {
-    if (Model != nullptr)
-        RunColorDlg(*this, *Model);
+    if (Model == nullptr)
+        return;
+    ColorDlg dialog(this, *Model);
+    dialog.Execute();
 }
 
 void MainWindow::About() {
