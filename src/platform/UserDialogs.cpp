@@ -24,6 +24,12 @@ QMessageBox::Icon ToQtIcon(BoxIcon icon) {
     return QMessageBox::NoIcon;
 }
 
+// "*.*" means every file, as it does on the system the program was designed for; here it
+// would hide the names without a dot.
+QString MatchingPattern(const QString& pattern) {
+    return pattern == QLatin1String("*.*") ? QStringLiteral("*") : pattern;
+}
+
 class QtDialogs final : public UserDialogs {
 public:
     BoxAnswer ShowMessage(const MessageBoxRequest& request) override {
@@ -32,6 +38,9 @@ public:
                         request.Buttons == BoxButtons::YesNo ? QMessageBox::Yes | QMessageBox::No
                                                              : QMessageBox::Ok,
                         request.Owner);
+        // Nothing else of the program can be used until the box is answered: a box shown in
+        // the middle of a run's step must not let a command change the model under it.
+        box.setWindowModality(Qt::ApplicationModal);
         const int answer = box.exec();
         if (request.Buttons == BoxButtons::Ok)
             return BoxAnswer::Ok;
@@ -41,7 +50,7 @@ public:
     std::optional<QString> ChooseOpenFile(const OpenFileRequest& request) override {
         QStringList filters;
         for (const auto& [description, pattern] : request.Filters)
-            filters << QStringLiteral("%1 (%2)").arg(description, pattern);
+            filters << QStringLiteral("%1 (%2)").arg(description, MatchingPattern(pattern));
         QFileDialog dialog(request.Owner, request.Title, QString(), filters.join(";;"));
         dialog.setFileMode(QFileDialog::ExistingFile);
         dialog.setAcceptMode(QFileDialog::AcceptOpen);

@@ -1,0 +1,27 @@
+#pragma once
+// The command ids of the main menu and the speed bar; the frame's own commands keep its ids.
+
+#include "frame/FrameHints.h"
+
+namespace zorv {
+
+inline constexpr int CmHelpContents = CM_HELPCONTENTS;
+inline constexpr int CmHelpUsing = CM_HELPUSING;
+inline constexpr int CmNextWindow = CM_NEXTWINDOW;
+inline constexpr int CmPreviousWindow = CM_PREVWINDOW;
+inline constexpr int CmLoadFormulas = 1012;
+inline constexpr int CmLoadInitialValues = 1013;
+inline constexpr int CmAbout = 1014;
+inline constexpr int CmLoadBounds = 1015;
+inline constexpr int CmContinue = 1035;
+inline constexpr int CmRestart = 1037;
+inline constexpr int CmMinimizeAll = 1040;
+inline constexpr int CmNewPlotWindow = 1041;
+inline constexpr int CmColors = 1042;
+inline constexpr int CmArrangeIcons = CM_ARRANGEICONS;
+inline constexpr int CmTile = CM_TILECHILDREN;
+inline constexpr int CmCascade = CM_CASCADECHILDREN;
+inline constexpr int CmCloseChildren = CM_CLOSECHILDREN;
+inline constexpr int CmExit = CM_EXIT;
+
+} // namespace zorv

@@ -1,0 +1,50 @@
+#include "app/MainMenu.h"
+
+#include "app/CommandIds.h"
+
+namespace zorv {
+
+const MenuDescription& MainMenu() {
+    static const MenuDescription menu{
+        QStringLiteral("MainMenu"),
+        {
+            {QStringLiteral("&Setup"),
+             {
+                 {QStringLiteral("&1. Load formulas"), CmLoadFormulas},
+                 {QStringLiteral("&2. Load Initial State"), CmLoadInitialValues},
+                 {QStringLiteral("&3. Load bounds"), CmLoadBounds},
+                 {QStringLiteral("&4. Setup graphic(s)"), CmNewPlotWindow},
+                 {QStringLiteral("Setup &colors for graphics"), CmColors},
+                 MenuSeparator,
+                 {QStringLiteral("&Quit\tEsc,Alt+F4"), CmExit},
+             }},
+            {QStringLiteral("&Run"),
+             {
+                 {QStringLiteral("(Re)start &run"), CmRestart},
+                 {QStringLiteral("&Continue from last break"), CmContinue},
+             }},
+            {QStringLiteral("&Windows"),
+             {
+                 {QStringLiteral("&Tile"), CmTile},
+                 {QStringLiteral("&Cascade"), CmCascade},
+                 {QStringLiteral("Arrange &icons"), CmArrangeIcons},
+                 {QStringLiteral("&Minimize all"), CmMinimizeAll},
+                 {QStringLiteral("Close &all"), CmCloseChildren},
+                 MenuSeparator,
+                 {QStringLiteral("&Next window\tF7"), CmNextWindow},
+                 {QStringLiteral("&Previous window\tF8"), CmPreviousWindow},
+             }},
+            {QStringLiteral("\b&Help"),
+             {
+                 {QStringLiteral("&Contents"), CmHelpContents},
+                 {QStringLiteral("&Using help"), CmHelpUsing},
+                 MenuSeparator,
+                 {QStringLiteral("&About...\tShift+F1"), CmAbout},
+             }},
+        },
+        2,
+    };
+    return menu;
+}
+
+} // namespace zorv

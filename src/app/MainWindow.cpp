@@ -1,0 +1,161 @@
+#include "app/MainWindow.h"
+
+#include "app/CommandHints.h"
+#include "app/CommandIds.h"
+#include "app/MainMenu.h"
+#include "app/RunDialog.h"
+#include "files/InitialState.h"
+#include "frame/FrameHints.h"
+#include "frame/SpeedBar.h"
+#include "model/FormulaSystem.h"
+#include "platform/Resources.h"
+#include "platform/UserDialogs.h"
+#include "views/VarValsWindow.h"
+#include "views/VersionString.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QShortcut>
+
+namespace zorv {
+
+namespace {
+
+struct SpeedButtonEntry {
+    int Id; // 0: a gap
+    const char* Bitmap;
+    const char* Hint;
+};
+
+constexpr SpeedButtonEntry SpeedButtons[] = {
+    {CmHelpContents, "BtnHelp", "Help"},
+    {0, nullptr, nullptr},
+    {CmLoadFormulas, "Btn1", "Load formulas"},
+    {CmLoadInitialValues, "Btn2", "Load initial values"},
+    {CmLoadBounds, "Btn3", "Load bounds"},
+    {0, nullptr, nullptr},
+    {CmNewPlotWindow, "BtnGraph", "Create window with graphics"},
+    {CmColors, "BtnColors", "Setup colors for graphics"},
+    {CmRestart, "BtnRun", "Run calculations"},
+    {CmContinue, "BtnRunAgain", "Continue calculations"},
+    {0, nullptr, nullptr},
+    {CmPreviousWindow, "BtnPrev", "Previous window"},
+    {CmNextWindow, "BtnNext", "Next window"},
+    {CmMinimizeAll, "BtnMini", "Minimize all windows"},
+    {CmCloseChildren, "BtnClose", "Close all windows"},
+    {0, nullptr, nullptr},
+    {CmExit, "BtnQuit", "Quit"},
+};
+
+} // namespace
+
+MainWindow::MainWindow() : FrameWindow(Caption, MainMenu()) {
+    // Before the status line takes its banner.
+    SetVersionString(MakeVersionString(MajorVersion, MinorVersion));
+    setObjectName(QStringLiteral("ZorvMainWindow"));
+    setWindowIcon(LoadIconResource(QStringLiteral("AMainWinIco")));
+    BindNamedKeys();
+    CreateChildWindows();
+}
+
+// The windows that refer to the model go before it does.
+MainWindow::~MainWindow() {
+    delete RunDialog.data();
+    for (QMdiSubWindow* child : MdiClient()->subWindowList())
+        delete child;
+}
+
+// F7 and F8 do what the menu says they do. Esc is not bound to "&Quit": a stray Esc, meant
+// for a run dialog that does not have the focus or for a dialog already gone, would end the
+// program and lose the run.
+void MainWindow::BindNamedKeys() {
+    for (const auto& [key, id] :
+         {std::pair{Qt::Key_F7, CmNextWindow}, {Qt::Key_F8, CmPreviousWindow}}) {
+        auto* shortcut = new QShortcut(QKeySequence(key), this);
+        connect(shortcut, &QShortcut::activated, this, [this, id] { HandleCommand(id); });
+    }
+}
+
+void MainWindow::SetupSpeedBar() {
+    zorv::SpeedBar* bar = MakeSpeedBar();
+    for (const SpeedButtonEntry& button : SpeedButtons) {
+        if (button.Id == 0)
+            bar->AddGap();
+        else
+            bar->AddButton(button.Id, QString::fromLatin1(button.Bitmap), button.Hint);
+    }
+}
+
+void MainWindow::Warn(const QString& text) {
+    ShowMessageBox(this, text, BoxIcon::Exclamation);
+}
+
+void MainWindow::HandleCommand(int id) {
+    if (HoldWhileAsking(id))
+        return;
+    switch (id) {
+    case CmLoadFormulas:
+        LoadFormulas();
+        break;
+    case CmLoadInitialValues:
+        LoadInitialValues();
+        break;
+    case CmLoadBounds:
+        LoadBounds();
+        break;
+    case CmNewPlotWindow:
+        NewPlotWindow();
+        break;
+    case CmColors:
+        SetupColors();
+        break;
+    case CmRestart:
+        Restart();
+        break;
+    case CmContinue:
+        Continue();
+        break;
+    case CmAbout:
+        About();
+        break;
+    case CmMinimizeAll:
+        MinimizeAll();
+        break;
+    default:
+        FrameWindow::HandleCommand(id);
+        break;
+    }
+}
+
+bool MainWindow::HandleMessage(int message, quintptr, qintptr, qintptr&) {
+    switch (message) {
+    case UM_RUNCLOSED:
+        RunDialog = nullptr;
+        return true;
+    case UM_VALUESCLOSED:
+        ValuesWindow = nullptr;
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::string MainWindow::GetCommandHint(int id, int size) {
+    std::string hint = FrameWindow::GetCommandHint(id, size);
+    if (!hint.empty())
+        return hint;
+    return CutToSize(MainCommandHint(id), size);
+}
+
+std::string MainWindow::GetBannerText() {
+    return "Zorv MS Windows version " + VersionString();
+}
+
+// The program does not end under an unanswered question: the quit waits for the answer.
+bool MainWindow::CanClose() {
+    if (HoldWhileAsking(CmExit))
+        return false;
+    return FrameWindow::CanClose();
+}
+
+} // namespace zorv

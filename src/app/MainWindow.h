@@ -1,0 +1,86 @@
+#pragma once
+// The simulator's main window: the MDI frame that owns the model and its initial-state record,
+// carries out the commands of the menu and the speed bar, keeps the values window pointed at
+// the model and starts runs in the run dialog.
+
+#include "app/FileChoice.h"
+#include "app/RunDialog.h"
+#include "frame/FrameWindow.h"
+#include "views/VarValsWindow.h"
+
+#include <QPointer>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace zorv {
+
+class FormulaSystem;
+class InitialState;
+
+class MainWindow : public FrameWindow {
+    Q_OBJECT
+
+public:
+    static inline const QString Caption = QStringLiteral("New Zorv");
+
+    MainWindow();
+    ~MainWindow() override;
+
+    // Every command of the menu and the speed bar arrives here; the frame does the help,
+    // window and exit commands.
+    void HandleCommand(int id) override;
+    std::string GetCommandHint(int id, int size) override;
+    std::string GetBannerText() override;
+
+    std::unique_ptr<FormulaSystem> Model;
+    std::unique_ptr<zorv::InitialState> InitialState;
+    int16_t RunStatus = 0;
+    QPointer<zorv::RunDialog> RunDialog;  // not owned: it goes when it closes
+    QPointer<VarValsWindow> ValuesWindow; // not owned: an MDI child
+
+    bool HandleMessage(int message, quintptr wParam, qintptr lParam, qintptr& result) override;
+    bool CanClose() override;
+
+protected:
+    void SetupSpeedBar() override;
+    // The values window for the current model, not yet shown.
+    virtual VarValsWindow* MakeValuesWindow();
+
+private:
+    void BindNamedKeys();
+    void Warn(const QString& text);
+
+    // Loading the three files (MainWindowLoads.cpp).
+    void LoadFormulas();
+    void ReadFormulas(const QString& name);
+    void LoadInitialValues();
+    void ReadInitialValuesFile(const QString& name);
+    void LoadBounds();
+    void ReadBoundsFile(const QString& name);
+    void DiscardModel();
+    void ShowValuesWindow();
+    void CreateValuesWindow();
+
+    // Runs (MainWindowRuns.cpp).
+    void CloseRun();
+    void Restart();
+    void Continue();
+    void StartRun();
+    // A command that would close the run or replace the model waits while the run asks its
+    // question, and is carried out once the step that asked it has ended.
+    bool HoldWhileAsking(int id);
+    void CarryOutHeldCommands();
+
+    // The other commands (MainWindowCommands.cpp).
+    void NewPlotWindow();
+    void SetupColors();
+    void About();
+    void MinimizeAll();
+
+    std::vector<int> HeldCommands;
+};
+
+} // namespace zorv

@@ -1,0 +1,185 @@
+// The main window's commands that load the three files of a model.
+
+#include "app/CommandIds.h"
+#include "app/MainWindow.h"
+#include "app/ModelFiles.h"
+#include "files/BoundsReader.h"
+#include "files/FormulaFileParser.h"
+#include "files/InitialState.h"
+#include "files/InitialValuesReader.h"
+#include "model/FormulaSystem.h"
+#include "platform/Resources.h"
+#include "views/VarValsWindow.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+namespace zorv {
+
+namespace {
+
+const QString FormulaErrorsText =
+    QStringLiteral("Errors in file with formulas, see PARSE.LOG for details");
+const QString NoFormulasText = QStringLiteral("No formulas loaded");
+const QString ValuesErrorText = QStringLiteral("Error while loading initial values");
+const QString NotAllDefinedText = QStringLiteral("Not all initial values are defined");
+const QString NoInitialStateText = QStringLiteral("No initial state loaded");
+
+} // namespace
+
+// The old model goes before the user is asked for a file: a cancelled dialog leaves no model.
+void MainWindow::LoadFormulas() {
+    CloseRun();
+    DiscardModel();
+    CheckMenuItem(CmLoadFormulas, false);
+    CheckMenuItem(CmLoadInitialValues, false);
+    CheckMenuItem(CmLoadBounds, false);
+    QString name;
+    if (ChooseFile(this, FileKind::Formulas, name))
+        ReadFormulas(name);
+    BroadcastToChildren(UM_CLOSE);
+}
+
+void MainWindow::DiscardModel() {
+    InitialState.reset();
+    // The values window never sees a destroyed model: it shows no lines until the next one.
+    if (ValuesWindow)
+        ValuesWindow->SetModel(nullptr);
+    Model.reset();
+}
+
+void MainWindow::ReadFormulas(const QString& name) {
+    std::ifstream file;
+    QString reason;
+    if (!OpenForReading(file, name, reason)) {
+        Warn(CannotOpenText(name, reason));
+        return;
+    }
+    std::ofstream log;
+    const QString logName = QString::fromLatin1(ParseLogName);
+    if (!CreateForWriting(log, logName, reason)) {
+        Warn(CannotCreateText(logName, reason));
+        return;
+    }
+    Model = ReadFormulaFile(file, log);
+    log.close();
+    if (file.bad()) {
+        // A model from part of a file is not the model the user wrote.
+        Model.reset();
+        Warn(CannotReadText(name));
+        return;
+    }
+    if (log.fail())
+        Warn(CannotWriteText(logName));
+    if (Model == nullptr) {
+        Warn(FormulaErrorsText);
+        CheckMenuItem(CmLoadFormulas, false);
+        return;
+    }
+    CheckMenuItem(CmLoadFormulas, true);
+    ShowValuesWindow();
+}
+
+// The plots are cleared before the user is asked for the file, even when it is then cancelled.
+void MainWindow::LoadInitialValues() {
+    CloseRun();
+    if (Model == nullptr) {
+        Warn(NoFormulasText);
+        return;
+    }
+    CheckMenuItem(CmLoadInitialValues, false);
+    BroadcastToChildren(UM_CLEAR);
+    QString name;
+    if (ChooseFile(this, FileKind::InitialValues, name))
+        ReadInitialValuesFile(name);
+}
+
+void MainWindow::ReadInitialValuesFile(const QString& name) {
+    std::ifstream file;
+    QString reason;
+    if (!OpenForReading(file, name, reason)) {
+        Warn(CannotOpenText(name, reason));
+        return;
+    }
+    Model->PrepareRunState();
+    // An existing record stays: what an earlier file gave remains in force.
+    if (InitialState == nullptr) {
+        InitialState = std::make_unique<zorv::InitialState>();
+        InitialState->AttachModel(*Model);
+    }
+    const bool ok = ReadInitialValues(*InitialState, file);
+    if (file.bad())
+        Warn(CannotReadText(name));
+    else if (!ok)
+        Warn(ValuesErrorText);
+    file.close();
+    if (!InitialState->AllDefined()) {
+        Warn(NotAllDefinedText);
+        return;
+    }
+    Model->ResetToInitialState();
+    CheckMenuItem(CmLoadInitialValues, true);
+    ShowValuesWindow();
+}
+
+// Nothing is said about the content of the file, and the plots are not told.
+void MainWindow::LoadBounds() {
+    CloseRun();
+    if (Model == nullptr) {
+        Warn(NoFormulasText);
+        return;
+    }
+    if (InitialState == nullptr) {
+        Warn(NoInitialStateText);
+        return;
+    }
+    CheckMenuItem(CmLoadBounds, false);
+    QString name;
+    if (ChooseFile(this, FileKind::Bounds, name))
+        ReadBoundsFile(name);
+}
+
+void MainWindow::ReadBoundsFile(const QString& name) {
+    std::ifstream file;
+    QString reason;
+    if (!OpenForReading(file, name, reason)) {
+        Warn(CannotOpenText(name, reason));
+        return;
+    }
+    const BoundsReadResult result = ReadBounds(*InitialState, file);
+    const bool readFailed = file.bad();
+    file.close();
+    if (result.Dropped > 0)
+        Warn(QString::fromLatin1(TooManyRestrictionsText.data(),
+                                 static_cast<qsizetype>(TooManyRestrictionsText.size())));
+    if (readFailed) {
+        Warn(CannotReadText(name));
+        ShowValuesWindow();
+        return;
+    }
+    CheckMenuItem(CmLoadBounds, true);
+    ShowValuesWindow();
+}
+
+void MainWindow::ShowValuesWindow() {
+    if (ValuesWindow) {
+        ValuesWindow->SetModel(Model.get());
+        return;
+    }
+    CreateValuesWindow();
+}
+
+VarValsWindow* MainWindow::MakeValuesWindow() {
+    return new VarValsWindow(this, Model.get());
+}
+
+void MainWindow::CreateValuesWindow() {
+    VarValsWindow* window = MakeValuesWindow();
+    QMdiSubWindow* frame = AddMdiChild(window);
+    frame->setWindowIcon(LoadIconResource(QStringLiteral("VarValsWin")));
+    const QSize frameExtra = frame->size() - window->size();
+    frame->resize(window->InitialSize(frameExtra, MdiClient()->viewport()->height()));
+    ValuesWindow = window;
+}
+
+} // namespace zorv

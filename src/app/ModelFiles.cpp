@@ -1,0 +1,56 @@
+#include "app/ModelFiles.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <cstring>
+
+namespace zorv {
+
+namespace {
+
+// errno is what the failed open(2) left; a stream that failed for another reason leaves 0.
+QString FailureReason(int error) {
+    if (error == 0)
+        return QStringLiteral("the system refused it");
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+} // namespace
+
+bool OpenForReading(std::ifstream& file, const QString& name, QString& reason) {
+    errno = 0;
+    file.open(QFile::encodeName(name).toStdString(), std::ios::in | std::ios::binary);
+    if (file.is_open())
+        return true;
+    reason = FailureReason(errno);
+    return false;
+}
+
+bool CreateForWriting(std::ofstream& file, const QString& name, QString& reason) {
+    errno = 0;
+    file.open(QFile::encodeName(name).toStdString(),
+              std::ios::out | std::ios::trunc | std::ios::binary);
+    if (file.is_open())
+        return true;
+    reason = FailureReason(errno);
+    return false;
+}
+
+QString CannotOpenText(const QString& name, const QString& reason) {
+    return QStringLiteral("Cannot open the file %1: %2").arg(name, reason);
+}
+
+QString CannotCreateText(const QString& name, const QString& reason) {
+    return QStringLiteral("Cannot create the file %1: %2").arg(name, reason);
+}
+
+QString CannotReadText(const QString& name) {
+    return QStringLiteral("Error while reading the file %1").arg(name);
+}
+
+QString CannotWriteText(const QString& name) {
+    return QStringLiteral("Error while writing the file %1").arg(name);
+}
+
+} // namespace zorv

@@ -1,0 +1,87 @@
+// The about box: its lines, the figures of this system and the version string.
+
+#include "views/AboutDlg.h"
+#include "AppTestSupport.h"
+#include "platform/SystemFigures.h"
+#include "views/VersionString.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace zorv::test {
+namespace {
+
+TEST(AboutDlg, ReportsTheFiguresInWholeUnits) {
+    struct Case {
+        SystemFigures Figures;
+        QString Mode, User, Gdi, Memory;
+    };
+    const Case cases[] = {
+        {{"Linux 6.1.0", 2 * 1024 + 100, 12, 57}, "Linux 6.1.0", "57 %", "12 %", "2 K"},
+        {{"Linux 6.1.0", 1023, 0, 100}, "Linux 6.1.0", "100 %", "0 %", "0 K"},
+        {{"", std::nullopt, std::nullopt, std::nullopt}, "?", "? %", "? %", "? K"},
+    };
+    for (const Case& c : cases) {
+        const AboutReport report = ReportTexts(c.Figures);
+        EXPECT_EQ(report.Mode, c.Mode);
+        EXPECT_EQ(report.UserResources, c.User);
+        EXPECT_EQ(report.GdiResources, c.Gdi);
+        EXPECT_EQ(report.FreeMemory, c.Memory);
+    }
+}
+
+TEST(AboutDlg, ShowsTheVersionAndTheFiguresOfThisSystem) {
+    AboutDlg dialog(nullptr, "0.01");
+    dialog.show();
+    EXPECT_EQ(dialog.windowTitle(), "О системе");
+    EXPECT_EQ(dialog.ControlText(AboutDlg::VersionId), "Version 0.01");
+    EXPECT_EQ(dialog.ControlText(AboutDlg::ModeId), ReadSystemFigures().SystemName);
+    const QRegularExpression memory("^[0-9]+ K$");
+    const QRegularExpression percent("^[0-9]+ %$");
+    EXPECT_TRUE(memory.match(dialog.ControlText(AboutDlg::FreeMemoryId)).hasMatch());
+    EXPECT_TRUE(percent.match(dialog.ControlText(AboutDlg::UserResourcesId)).hasMatch());
+    EXPECT_TRUE(percent.match(dialog.ControlText(AboutDlg::GdiResourcesId)).hasMatch());
+    QStringList labels;
+    for (const QLabel* label : dialog.findChildren<QLabel*>())
+        labels << label->text();
+    for (const char* text : {"ZORV II", "User Resources", "GDI Resources", "Free memory"})
+        EXPECT_TRUE(labels.contains(text)) << text;
+}
+
+TEST(AboutDlg, EscapeClosesItLikeOk) {
+    AboutDlg dialog(nullptr, "0.01");
+    dialog.show();
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(&dialog, &escape);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), IdCancel);
+}
+
+TEST(VersionString, IsTheMajorNumberAndTwoDigitsOfTheMinor) {
+    EXPECT_EQ(MakeVersionString(0, 1), "0.01");
+    EXPECT_EQ(MakeVersionString(0, 12), "0.12");
+    EXPECT_EQ(MakeVersionString(MajorVersion, MinorVersion).size(), 4u);
+}
+
+TEST(VersionString, IsSetByTheMainWindowAndShownByTheBannerAndTheAboutBox) {
+    AppFixture app;
+    EXPECT_EQ(VersionString(), "0.01");
+    EXPECT_EQ(app.Window->GetBannerText(), "Zorv MS Windows version 0.01");
+    QString shown;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<AboutDlg*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        shown = dialog->ControlText(AboutDlg::VersionId);
+        dialog->Command(IdOk);
+    });
+    app.Window->MenuCommand(1014);
+    EXPECT_EQ(shown, "Version 0.01");
+}
+
+} // namespace
+} // namespace zorv::test
