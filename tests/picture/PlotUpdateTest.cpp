@@ -145,6 +145,22 @@ TEST_F(PlotUpdateTest, WithoutFilledBuffersThePointComesFromValues) {
     EXPECT_EQ(BlackPixels(picture.Picture(), Inner), (Pixels{{110, 80}}));
 }
 
+TEST_F(PlotUpdateTest, StepsOfACallThatPassedTheCountersEndAreTheStepsTheEngineCounted) {
+    auto model = test::MakeModel({"Y"});
+    model->ColorCount = 7;
+    model->ColorStepInterval = 1;
+    // The step against Y = 50; 2147483647 (2^31 as a single) maps to column 105, row 60.
+    PlotPicture picture = MakePicture(0, 1, 2.1e9f, 2.2e9f, 0, 100);
+    // Steps 2147483647, -2147483648 and -2147483647: the counter ran on past its end.
+    test::SetStepResult(*model, INT32_MIN + 1, {{50}, {50}, {50}});
+    picture.Update(*model);
+    // From the first point the line to the next step runs to the far left in that step's pen.
+    const QRgb next = PenColour(INT32_MIN, 7, 1);
+    for (int x = 0; x <= 105; ++x)
+        EXPECT_EQ(PixelAt(picture.Picture(), x, 60), next) << x;
+    EXPECT_EQ(PixelAt(picture.Picture(), 106, 60), White);
+}
+
 TEST_F(PlotUpdateTest, ClearEmptiesThePictureAndTheNextPointStartsANewTrajectory) {
     auto model = test::MakeModel({"X", "Y"});
     PlotPicture picture = MakePicture(1, 2, 0, 200, 0, 100);
