@@ -326,7 +326,10 @@ void FrameWindow::HelpInMenu(QMenu* menu) {
 
 // --- child windows --------------------------------------------------------------------------
 
+// Windows that have gone leave the list as the next one joins: hint popups come and go all
+// the time.
 void FrameWindow::AddChildWindow(QWidget* child) {
+    std::erase_if(Children, [](const QPointer<QWidget>& known) { return known.isNull(); });
     for (const QPointer<QWidget>& known : Children)
         if (known == child)
             return;

@@ -91,6 +91,8 @@ public:
     // Child window objects: MDI children, status line, speed bar, dialogs, hint popups.
     void AddChildWindow(QWidget* child) override;
     std::vector<QWidget*> ChildWindows() const;
+    // The places the list holds, windows gone since the last one joined included.
+    std::size_t ChildListSize() const { return Children.size(); }
     // Sends the message to every child window in turn; all have handled it on return.
     void BroadcastToChildren(int message, quintptr wParam = 0, qintptr lParam = 0);
     // Asks every child window whether it may close; false at the first that refuses.

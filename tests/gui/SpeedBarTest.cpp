@@ -154,6 +154,21 @@ TEST_F(SpeedBarTest, AMenuCommandClosesTheHints) {
     EXPECT_FALSE(button->Captured);
 }
 
+// Every popup joins the frame's list of child windows; the list must not keep a place for
+// each one that has gone, or it grows with every hint and every broadcast walks them all.
+TEST_F(SpeedBarTest, PopupsThatHaveGoneLeaveNoPlaceInTheChildList) {
+    SpeedButton* button = Button(1012);
+    const std::size_t before = frame.ChildListSize();
+    for (int i = 0; i < 50; ++i) {
+        RestOn(button);
+        ASSERT_NE(button->Hint, nullptr);
+        button->HideHint();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    EXPECT_LE(frame.ChildListSize(), before + 1);
+    EXPECT_EQ(frame.ChildWindows().size(), 2u); // the status line and the speed bar
+}
+
 TEST_F(SpeedBarTest, APressedButtonShowsItsPictureShiftedByOnePixel) {
     SpeedButton* button = Button(1042);
     const QImage bitmap = LoadBitmapResource("BtnColors").toImage();
