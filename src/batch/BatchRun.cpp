@@ -52,10 +52,11 @@ private:
 };
 
 bool LimitReached(const FormulaSystem& model, const RunLimits& limits, int32_t calls,
-                  int64_t startStep) {
+                  int32_t startStep) {
     if (calls >= limits.Calls)
         return true;
-    return limits.Steps && int64_t{model.StepCounter} - startStep >= *limits.Steps;
+    return limits.Steps && FormulaSystem::StepsBetween(startStep, model.StepCounter) >=
+                               static_cast<uint32_t>(*limits.Steps);
 }
 
 // One zorv-batch invocation. Each loading step gives nothing to go on, or the exit status
@@ -251,7 +252,7 @@ int16_t RunModel(FormulaSystem& model, const RunLimits& limits, CsvWriter* csv, 
     int16_t status = RunStatusValue::None;
     RunController run(model, status);
     BatchHooks hooks(model, csv, plot, err, limits.ContinueOnUndefined);
-    const int64_t startStep = model.StepCounter;
+    const int32_t startStep = model.StepCounter;
     for (int32_t calls = 1;; ++calls) {
         if (run.Tick(hooks))
             break;

@@ -84,9 +84,8 @@ void CsvWriter::WriteCurrentState(const FormulaSystem& model) {
 }
 
 void CsvWriter::WriteLastCall(const FormulaSystem& model) {
-    const int32_t first = model.StepCounter - model.BufferCount;
     for (int16_t k = 1; k <= model.BufferCount; ++k)
-        PutRow(first + k, model.Buffers[static_cast<std::size_t>(k)], model,
+        PutRow(model.StepOfBuffer(k), model.Buffers[static_cast<std::size_t>(k)], model,
                k == model.BufferCount);
 }
 

@@ -49,6 +49,17 @@ public:
     bool VariableBecameUndefined() const;
     bool AllVariablesUndefined() const;
     bool HasRunState() const { return !Values.empty(); }
+    // The step number of buffer k of the last engine call. Step numbers run on modulo 2^32,
+    // as the engine counts them, so a call that passed the counter's end is numbered alike.
+    int32_t StepOfBuffer(int k) const { return StepsAfter(StepCounter, k - BufferCount); }
+    // The step count steps after step (count may be negative), modulo 2^32.
+    static int32_t StepsAfter(int32_t step, int64_t count) {
+        return static_cast<int32_t>(static_cast<uint32_t>(step) + static_cast<uint32_t>(count));
+    }
+    // How many steps lie from step from to step to, counted forwards modulo 2^32.
+    static uint32_t StepsBetween(int32_t from, int32_t to) {
+        return static_cast<uint32_t>(to) - static_cast<uint32_t>(from);
+    }
 
     // Exit conditions: -1 none, 0 the step limit, i restriction record i.
     int16_t ExitConditionIndex() const;

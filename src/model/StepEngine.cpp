@@ -30,11 +30,6 @@ template <typename Array> void ZeroEntries(Array& array) {
     std::fill(array.begin(), array.end(), 0);
 }
 
-// The step counter runs on modulo 2^32, as 32-bit step numbers do, instead of overflowing.
-int32_t NextStep(int32_t step) {
-    return static_cast<int32_t>(static_cast<uint32_t>(step) + 1u);
-}
-
 } // namespace
 
 bool FormulaSystem::RunStatePrepared() const {
@@ -94,7 +89,7 @@ void FormulaSystem::Step() {
     while (!stop && BufferCount < StepBufferCount) {
         ++BufferCount;
         std::vector<float>& target = Buffers[static_cast<std::size_t>(BufferCount)];
-        StepCounter = NextStep(StepCounter);
+        StepCounter = StepsAfter(StepCounter, 1);
         const std::vector<float>& previous =
             BufferCount == 1 ? PrevValues : Buffers[static_cast<std::size_t>(BufferCount - 1)];
         FormulaInputs inputs;

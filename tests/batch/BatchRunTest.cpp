@@ -19,6 +19,21 @@ TEST(BatchRun, XEqualsTFillsTheStepsOfOneCall) {
     EXPECT_EQ(dir.Read("parse.log"), "1: dX/dt= t;\n");
 }
 
+// The CSV once numbered the rows of a call that passed the step counter's end with a signed
+// overflow, and --steps never stopped a run whose counter had wrapped.
+TEST(BatchRun, StepsAcrossTheCounterEndAreNumberedAsTheEngineCountsThem) {
+    BatchDir dir;
+    dir.Write("w.frm", "dX/dt= 1;\n");
+    dir.Write("w.val", "X = 0\nt = 2147483645\n");
+    const BatchResult r = dir.Run({"--values", "w.val", "--steps", "12", "--csv", "-", "w.frm"});
+    EXPECT_EQ(r.Status, 0);
+    EXPECT_EQ(r.Err, "Pause in calculations\n");
+    std::string rows = Lines({"t,X", "2147483645,0", "2147483646,1", "2147483647,1"});
+    for (int step = -2147483647 - 1; step <= -2147483631; ++step)
+        rows += std::to_string(step) + ",1\n";
+    EXPECT_EQ(r.Out, rows);
+}
+
 TEST(BatchRun, OneCallOfXPlusOneFromFive) {
     BatchDir dir;
     dir.Write("x.frm", "dX/dt= X + 1;\n");

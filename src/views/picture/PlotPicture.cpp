@@ -32,13 +32,6 @@ int64_t FloorMod(int64_t a, int64_t b) {
     return a - FloorDiv(a, b) * b;
 }
 
-// The step of buffer j of a call that made count steps. The engine's step counter runs on
-// modulo 2^32, so the steps of a call that passed its end are counted the same way.
-int32_t StepOfBuffer(int32_t stepCounter, int count, int j) {
-    return static_cast<int32_t>(static_cast<uint32_t>(stepCounter) - static_cast<uint32_t>(count) +
-                                static_cast<uint32_t>(j));
-}
-
 bool WasUndefined(const FormulaSystem& model, int16_t var) {
     return var > 0 && static_cast<size_t>(var) < model.PrevUndefined.size() &&
            model.PrevUndefined[var] != 0;
@@ -101,7 +94,7 @@ void PlotPicture::Update(const FormulaSystem& model) {
     } else {
         const int count = std::min<int>(model.BufferCount, StepBufferCount);
         for (int j = 1; j <= count; ++j) {
-            const int32_t step = StepOfBuffer(model.StepCounter, count, j);
+            const int32_t step = FormulaSystem::StepsAfter(model.StepCounter, j - count);
             const std::vector<float>& values = model.Buffers[j];
             PlotPoint(canvas, step, Coordinate(model, XVar, step, values),
                       Coordinate(model, YVar, step, values), breakLine, model);
