@@ -3,6 +3,7 @@
 #include "platform/Cp1251.h"
 #include "platform/UserDialogs.h"
 
+#include <QCloseEvent>
 #include <QPushButton>
 
 namespace zorv {
@@ -72,6 +73,17 @@ void CalcDialog::HandleCommand(int id) {
         return;
     }
     TemplateDialog::HandleCommand(id);
+}
+
+// The dialog's own closing stops the timer before it ends the dialog, so a running timer means
+// the close came from outside.
+void CalcDialog::closeEvent(QCloseEvent* event) {
+    if (!TimerRunning()) {
+        TemplateDialog::closeEvent(event);
+        return;
+    }
+    event->ignore();
+    Command(IdCancel);
 }
 
 void CalcDialog::CancelCommand() {

@@ -84,6 +84,31 @@ TEST(Run, EscapeIsBreak) {
     EXPECT_FALSE(app.Window->RunDialog);
 }
 
+// The window system can close the dialog although it has no close box: while the run goes on
+// that is a "Break"; once it has ended, the close tells how it ended, as "OK" does.
+TEST(Run, AWindowSystemCloseIsBreakWhileTheRunGoesOn) {
+    AppFixture app;
+    app.LoadPredPrey();
+    app.Command(1037);
+    app.Dialogs.TakeLog();
+    Dialog(app).close();
+    app.Flush();
+    EXPECT_EQ(app.Dialogs.TakeLog(), Log{PauseBox});
+    EXPECT_FALSE(app.Window->RunDialog);
+    EXPECT_EQ(app.Window->RunStatus, -1);
+
+    app.CommandWithFile(1015, app.Write("limit.bou", "t <= 15\n"));
+    app.Command(1035);
+    ASSERT_TRUE(Dialog(app).OkButton()->isEnabled());
+    app.Dialogs.TakeLog();
+    Dialog(app).close();
+    app.Flush();
+    EXPECT_EQ(app.Dialogs.TakeLog(),
+              Log{"box: One of the exit conditions is reached: t<=15 no more keeps | "
+                  "Calculations are finished | none"});
+    EXPECT_FALSE(app.Window->RunDialog);
+}
+
 TEST(Run, RestartBreaksTheRunOffResetsTheModelAndClearsThePlots) {
     AppFixture app;
     app.LoadPredPrey();
