@@ -175,6 +175,30 @@ TEST_F(GraphParmsDlgTest, OkOpensThePlotWindowOnTheFrameWithTheRangesAsSingles) 
     EXPECT_EQ(picture.YTo, 2.0f);
 }
 
+// The picture takes the window's size at the first run: the window opens at a useful size.
+TEST_F(GraphParmsDlgTest, ThePlotWindowOpensAtThreeQuartersOfTheClientArea) {
+    Frame.show();
+    GraphParmsDlg dialog(&Frame, *Model);
+    QTimer::singleShot(0, &dialog, [&] {
+        Choose(dialog, 1, GraphParmsDlg::IdChooseHorizontal);
+        Choose(dialog, 2, GraphParmsDlg::IdChooseVertical);
+        dialog.SetControlText(GraphParmsDlg::IdHorizontalFrom, "0");
+        dialog.SetControlText(GraphParmsDlg::IdHorizontalTo, "1");
+        dialog.Command(IdOk);
+    });
+    ASSERT_EQ(dialog.Execute(), IdOk);
+    ASSERT_NE(dialog.OpenedWindow(), nullptr);
+    const QSize area = Frame.MdiClient()->viewport()->size();
+    const QSize client = dialog.OpenedWindow()->size();
+    const QSize child = Frame.MdiClient()->subWindowList().front()->size();
+    EXPECT_EQ(child, QSize(area.width() * 3 / 4, area.height() * 3 / 4));
+    const QSize decorations = child - client;
+    EXPECT_GT(client.width(), 0);
+    EXPECT_LT(decorations.width(), 20);
+    EXPECT_LT(decorations.height(), 60);
+    EXPECT_GT(area.width(), 400) << "the frame's own size, not a default one";
+}
+
 TEST_F(GraphParmsDlgTest, APlotAgainstTheStepIsTitledWithT) {
     Model = test::MakeModel({"X"});
     GraphParmsDlg dialog(&Frame, *Model);
