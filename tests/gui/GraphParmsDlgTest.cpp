@@ -88,6 +88,9 @@ TEST_F(GraphParmsDlgTest, ChoosingProposesRangesFromTheStepsAndTheBounds) {
     EXPECT_EQ(dialog->ControlText(GraphParmsDlg::IdVerticalName), "Y");
     EXPECT_EQ(dialog->ControlText(GraphParmsDlg::IdVerticalFrom), "  1.500000");
     EXPECT_EQ(dialog->ControlText(GraphParmsDlg::IdVerticalTo), "  2.000000");
+    // The start of a proposal is in view.
+    EXPECT_EQ(dialog->Edit(GraphParmsDlg::IdVerticalFrom)->cursorPosition(), 0);
+    EXPECT_EQ(dialog->Edit(GraphParmsDlg::IdVerticalTo)->cursorPosition(), 0);
 
     // Another choice for the same axis discards what was typed.
     dialog->SetControlText(GraphParmsDlg::IdVerticalFrom, "-7");
