@@ -1,0 +1,19 @@
+#pragma once
+// The Qt message box for a request, made as the system the program was designed for makes
+// its boxes: the caption as given, an empty one staying empty.
+
+#include "platform/UserDialogs.h"
+
+#include <memory>
+
+class QMessageBox;
+
+namespace zorv {
+
+// The window title for a request's caption: none gives DefaultBoxCaption; an empty caption a
+// single blank, since a window manager shows the program's name for an empty title.
+QString BoxWindowTitle(const std::optional<QString>& caption);
+
+std::unique_ptr<QMessageBox> MakeMessageBox(const MessageBoxRequest& request);
+
+} // namespace zorv
