@@ -1,6 +1,9 @@
 #include "platform/QtMessageBox.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QMessageBox>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -22,6 +25,31 @@ TEST(QtMessageBox, AnEmptyCaptionIsABlankTitleAndNoCaptionTheProgramsName) {
             MakeMessageBox({nullptr, "Text", c.Caption, BoxIcon::None, BoxButtons::Ok});
         EXPECT_EQ(box->windowTitle(), c.Title);
     }
+}
+
+// Esc as a user presses it: at the focused button, passed on to the box.
+void PressEscape(QMessageBox& box) {
+    QWidget* target = box.focusWidget() != nullptr ? box.focusWidget() : &box;
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(target, &escape);
+}
+
+TEST(QtMessageBox, EscDoesNothingInAYesNoBoxAndClosesAnOkBox) {
+    const auto question =
+        MakeMessageBox({nullptr, "Undefined", QString(), BoxIcon::Question, BoxButtons::YesNo});
+    question->show();
+    PressEscape(*question);
+    EXPECT_TRUE(question->isVisible());
+    EXPECT_EQ(question->clickedButton(), nullptr);
+    question->button(QMessageBox::No)->click();
+    EXPECT_FALSE(question->isVisible());
+    EXPECT_EQ(question->result(), QMessageBox::No);
+
+    const auto note =
+        MakeMessageBox({nullptr, "Note", std::nullopt, BoxIcon::Information, BoxButtons::Ok});
+    note->show();
+    PressEscape(*note);
+    EXPECT_FALSE(note->isVisible());
 }
 
 } // namespace
