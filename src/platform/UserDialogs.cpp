@@ -33,6 +33,8 @@ public:
         dialog.setFileMode(QFileDialog::ExistingFile);
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
         dialog.setOption(QFileDialog::ReadOnly, false);
+        // The description already names its pattern ("Formulas *.frm"): Qt would add it again.
+        dialog.setOption(QFileDialog::HideNameFilterDetails, true);
         dialog.setDefaultSuffix(request.DefaultExtension);
         if (!filters.isEmpty())
             dialog.selectNameFilter(filters.front());
