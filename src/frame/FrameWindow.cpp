@@ -15,6 +15,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QScreen>
+#include <QStyle>
 #include <QThread>
 
 #include <functional>
@@ -362,6 +363,9 @@ bool FrameWindow::CanClose() {
 
 QMdiSubWindow* FrameWindow::AddMdiChild(QWidget* child) {
     QMdiSubWindow* window = Client->addSubWindow(child);
+    // Made at the default position and size; a child with a size of its own sets it after.
+    const int caption = window->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window);
+    window->setGeometry(Placement.Next(Client->viewport()->size(), caption));
     AddChildWindow(child);
     WatchSystemMenu(window);
     connect(window, &QObject::destroyed, this, &FrameWindow::UpdateWindowList,

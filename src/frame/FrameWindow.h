@@ -20,6 +20,7 @@
 //         ...
 //     }
 
+#include "frame/ChildPlacement.h"
 #include "frame/MenuDescription.h"
 #include "platform/HelpViewer.h"
 #include "platform/WindowObject.h"
@@ -81,8 +82,8 @@ public:
     void CheckMenuItem(int id, bool checked);
     bool IsMenuItemChecked(int id) const;
 
-    // MDI children: the widget goes into a new child window of the client area, enters the
-    // list of child windows and is shown.
+    // MDI children: the widget goes into a new child window of the client area at the default
+    // position and size, enters the list of child windows and is shown.
     QMdiSubWindow* AddMdiChild(QWidget* child);
     QMdiArea* MdiClient() const { return Client; }
     // The window-list items of the "&Windows" popup, ids from 3841, for the children in order.
@@ -145,6 +146,7 @@ private:
     std::map<int, QAction*> Actions;
     std::vector<QPointer<QWidget>> Children;
     QPointer<HelpViewer> HelpWindow;
+    ChildPlacement Placement;
     bool ChildWindowsCreated = false;
 };
 

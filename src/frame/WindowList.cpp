@@ -58,7 +58,11 @@ bool WindowList::Activate(int id) {
     const int index = id - FirstWindowListId;
     if (index < 0 || index >= children.size())
         return false;
-    Client.setActiveSubWindow(children[index]);
+    QMdiSubWindow* child = children[index];
+    // A window chosen from the list comes back from an icon, as it does under Windows.
+    if (child->isMinimized())
+        child->showNormal();
+    Client.setActiveSubWindow(child);
     return true;
 }
 

@@ -22,7 +22,8 @@ public:
     // Builds the items anew from the client's children.
     void Update();
     std::vector<QAction*> Items() const;
-    // Activates the child of the item with that id; false when there is none.
+    // Activates the child of the item with that id, restored when it is minimised; false when
+    // there is none.
     bool Activate(int id);
 
 private:

@@ -44,8 +44,9 @@ HelpViewer::HelpViewer(QWidget* owner) : QWidget(owner, Qt::Window) {
     resize(640, 520);
     connect(Pages, &QTextBrowser::sourceChanged, this, [this] {
         setWindowTitle(tr("Zorv Help") + QStringLiteral(" - ") + Pages->documentTitle());
-        UpdateButtons();
     });
+    // The history changes after the new source is announced: the buttons follow the history.
+    connect(Pages, &QTextBrowser::historyChanged, this, &HelpViewer::UpdateButtons);
 }
 
 void HelpViewer::BuildToolBar() {

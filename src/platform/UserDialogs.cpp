@@ -1,5 +1,7 @@
 #include "platform/UserDialogs.h"
 
+#include "platform/QtMessageBox.h"
+
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -7,22 +9,6 @@
 namespace zorv {
 
 namespace {
-
-QMessageBox::Icon ToQtIcon(BoxIcon icon) {
-    switch (icon) {
-    case BoxIcon::Information:
-        return QMessageBox::Information;
-    case BoxIcon::Exclamation:
-        return QMessageBox::Warning;
-    case BoxIcon::Stop:
-        return QMessageBox::Critical;
-    case BoxIcon::Question:
-        return QMessageBox::Question;
-    case BoxIcon::None:
-        break;
-    }
-    return QMessageBox::NoIcon;
-}
 
 // "*.*" means every file, as it does on the system the program was designed for; here it
 // would hide the names without a dot.
@@ -33,15 +19,7 @@ QString MatchingPattern(const QString& pattern) {
 class QtDialogs final : public UserDialogs {
 public:
     BoxAnswer ShowMessage(const MessageBoxRequest& request) override {
-        QMessageBox box(ToQtIcon(request.Icon), request.Caption.value_or(DefaultBoxCaption),
-                        request.Text,
-                        request.Buttons == BoxButtons::YesNo ? QMessageBox::Yes | QMessageBox::No
-                                                             : QMessageBox::Ok,
-                        request.Owner);
-        // Nothing else of the program can be used until the box is answered: a box shown in
-        // the middle of a run's step must not let a command change the model under it.
-        box.setWindowModality(Qt::ApplicationModal);
-        const int answer = box.exec();
+        const int answer = MakeMessageBox(request)->exec();
         if (request.Buttons == BoxButtons::Ok)
             return BoxAnswer::Ok;
         return answer == QMessageBox::Yes ? BoxAnswer::Yes : BoxAnswer::No;
@@ -55,6 +33,8 @@ public:
         dialog.setFileMode(QFileDialog::ExistingFile);
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
         dialog.setOption(QFileDialog::ReadOnly, false);
+        // The description already names its pattern ("Formulas *.frm"): Qt would add it again.
+        dialog.setOption(QFileDialog::HideNameFilterDetails, true);
         dialog.setDefaultSuffix(request.DefaultExtension);
         if (!filters.isEmpty())
             dialog.selectNameFilter(filters.front());

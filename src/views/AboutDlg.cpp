@@ -3,6 +3,10 @@
 #include "platform/Cp1251.h"
 #include "platform/SystemFigures.h"
 
+#include <QLabel>
+
+#include <algorithm>
+
 namespace zorv {
 
 namespace {
@@ -74,10 +78,21 @@ AboutDlg::AboutDlg(QWidget* parent, const std::string& version)
 void AboutDlg::SetupWindow() {
     const AboutReport report = ReportTexts(ReadSystemFigures());
     SetControlText(ModeId, report.Mode);
-    SetControlText(FreeMemoryId, report.FreeMemory);
+    ShowFreeMemory(report.FreeMemory);
     SetControlText(UserResourcesId, report.UserResources);
     SetControlText(GdiResourcesId, report.GdiResources);
     SetControlText(VersionId, QStringLiteral("Version ") + Cp1251ToUnicode(Version));
+}
+
+void AboutDlg::ShowFreeMemory(const QString& text) {
+    SetControlText(FreeMemoryId, text);
+    QLabel* label = Label(FreeMemoryId);
+    const int needed = label->fontMetrics().horizontalAdvance(text);
+    if (needed <= label->width())
+        return;
+    QRect place = label->geometry();
+    place.setLeft(std::max(0, place.right() + 1 - needed));
+    label->setGeometry(place);
 }
 
 } // namespace zorv

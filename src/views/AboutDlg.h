@@ -37,6 +37,10 @@ public:
 
     AboutDlg(QWidget* parent, const std::string& version);
 
+    // The free-memory figure: a label too narrow for it grows to the left, its right edge and
+    // so the figure's place staying where the template puts them.
+    void ShowFreeMemory(const QString& text);
+
 protected:
     void SetupWindow() override;
 

@@ -110,6 +110,10 @@ void GraphParmsDlg::ChooseAxis(const Axis& axis) {
     SetControlText(axis.NameId, Cp1251ToUnicode(proposal.Name));
     SetControlText(axis.FromId, Cp1251ToUnicode(proposal.From));
     SetControlText(axis.ToId, Cp1251ToUnicode(proposal.To));
+    // A proposal is wider than its field: its start, the sign and the leading digits, shows.
+    for (const int id : {axis.FromId, axis.ToId})
+        if (QLineEdit* edit = Edit(id))
+            edit->setCursorPosition(0);
 }
 
 void GraphParmsDlg::Refuse(std::string_view message, int focusId) {

@@ -53,6 +53,22 @@ TEST(AboutDlg, ShowsTheVersionAndTheFiguresOfThisSystem) {
         EXPECT_TRUE(labels.contains(text)) << text;
 }
 
+TEST(AboutDlg, TheFreeMemoryLabelIsWideEnoughForItsFigure) {
+    AboutDlg dialog(nullptr, "0.01");
+    dialog.show();
+    QLabel* label = dialog.Label(AboutDlg::FreeMemoryId);
+    ASSERT_NE(label, nullptr);
+    const int right = label->geometry().right();
+    for (const char* figure : {"12 K", "24146512 K", "2147483647 K"}) {
+        const QString text = figure;
+        dialog.ShowFreeMemory(text);
+        EXPECT_EQ(label->text(), text);
+        EXPECT_LE(label->fontMetrics().horizontalAdvance(text), label->width()) << figure;
+        EXPECT_EQ(label->geometry().right(), right) << figure;
+        EXPECT_GE(label->x(), 0);
+    }
+}
+
 TEST(AboutDlg, EscapeClosesItLikeOk) {
     AboutDlg dialog(nullptr, "0.01");
     dialog.show();

@@ -123,6 +123,23 @@ TEST_F(FrameCommandTest, CloseAllClosesNoneWhenOneRefuses) {
     EXPECT_TRUE(frame.WindowListItems().empty());
 }
 
+TEST_F(FrameCommandTest, AMinimisedChildChosenFromTheWindowListIsRestored) {
+    frame.show();
+    QMdiSubWindow* first = frame.AddMdiChild(new Child);
+    QMdiSubWindow* second = frame.AddMdiChild(new Child);
+    first->showMinimized();
+    frame.MdiClient()->setActiveSubWindow(second);
+    const std::vector<QAction*> items = frame.WindowListItems();
+    ASSERT_EQ(items.size(), 2u);
+    items[0]->trigger();
+    EXPECT_FALSE(first->isMinimized());
+    EXPECT_EQ(frame.MdiClient()->activeSubWindow(), first);
+    items[1]->trigger(); // a normal child only becomes the active one
+    EXPECT_FALSE(second->isMinimized());
+    EXPECT_FALSE(second->isMaximized());
+    EXPECT_EQ(frame.MdiClient()->activeSubWindow(), second);
+}
+
 TEST_F(FrameCommandTest, BroadcastsReachEveryChildWindowInTurn) {
     auto* plot = new Child;
     frame.AddMdiChild(plot);

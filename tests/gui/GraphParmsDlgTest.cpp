@@ -88,6 +88,9 @@ TEST_F(GraphParmsDlgTest, ChoosingProposesRangesFromTheStepsAndTheBounds) {
     EXPECT_EQ(dialog->ControlText(GraphParmsDlg::IdVerticalName), "Y");
     EXPECT_EQ(dialog->ControlText(GraphParmsDlg::IdVerticalFrom), "  1.500000");
     EXPECT_EQ(dialog->ControlText(GraphParmsDlg::IdVerticalTo), "  2.000000");
+    // The start of a proposal is in view.
+    EXPECT_EQ(dialog->Edit(GraphParmsDlg::IdVerticalFrom)->cursorPosition(), 0);
+    EXPECT_EQ(dialog->Edit(GraphParmsDlg::IdVerticalTo)->cursorPosition(), 0);
 
     // Another choice for the same axis discards what was typed.
     dialog->SetControlText(GraphParmsDlg::IdVerticalFrom, "-7");
@@ -173,6 +176,30 @@ TEST_F(GraphParmsDlgTest, OkOpensThePlotWindowOnTheFrameWithTheRangesAsSingles) 
     EXPECT_EQ(picture.XTo, 10.0f);
     EXPECT_EQ(picture.YFrom, 1.5f);
     EXPECT_EQ(picture.YTo, 2.0f);
+}
+
+// The picture takes the window's size at the first run: the window opens at a useful size.
+TEST_F(GraphParmsDlgTest, ThePlotWindowOpensAtThreeQuartersOfTheClientArea) {
+    Frame.show();
+    GraphParmsDlg dialog(&Frame, *Model);
+    QTimer::singleShot(0, &dialog, [&] {
+        Choose(dialog, 1, GraphParmsDlg::IdChooseHorizontal);
+        Choose(dialog, 2, GraphParmsDlg::IdChooseVertical);
+        dialog.SetControlText(GraphParmsDlg::IdHorizontalFrom, "0");
+        dialog.SetControlText(GraphParmsDlg::IdHorizontalTo, "1");
+        dialog.Command(IdOk);
+    });
+    ASSERT_EQ(dialog.Execute(), IdOk);
+    ASSERT_NE(dialog.OpenedWindow(), nullptr);
+    const QSize area = Frame.MdiClient()->viewport()->size();
+    const QSize client = dialog.OpenedWindow()->size();
+    const QSize child = Frame.MdiClient()->subWindowList().front()->size();
+    EXPECT_EQ(child, QSize(area.width() * 3 / 4, area.height() * 3 / 4));
+    const QSize decorations = child - client;
+    EXPECT_GT(client.width(), 0);
+    EXPECT_LT(decorations.width(), 20);
+    EXPECT_LT(decorations.height(), 60);
+    EXPECT_GT(area.width(), 400) << "the frame's own size, not a default one";
 }
 
 TEST_F(GraphParmsDlgTest, APlotAgainstTheStepIsTitledWithT) {

@@ -1,6 +1,8 @@
 #include "platform/HelpViewer.h"
 
 #include <QTextBrowser>
+#include <QToolButton>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -33,6 +35,34 @@ TEST(HelpViewerTest, BackAndForwardAndFind) {
     EXPECT_TRUE(viewer.Find("Forward"));
     EXPECT_EQ(viewer.Browser()->textCursor().selectedText(), "Forward");
     EXPECT_FALSE(viewer.Find("no such words here"));
+}
+
+QToolButton* Button(HelpViewer& viewer, const QString& text) {
+    for (QToolButton* button : viewer.findChildren<QToolButton*>())
+        if (button->text() == text)
+            return button;
+    return nullptr;
+}
+
+TEST(HelpViewerTest, TheBackAndForwardButtonsFollowTheHistory) {
+    HelpViewer viewer;
+    QToolButton* back = Button(viewer, "&Back");
+    QToolButton* forward = Button(viewer, "&Forward");
+    ASSERT_NE(back, nullptr);
+    ASSERT_NE(forward, nullptr);
+    viewer.ShowPage(HelpContentsPage);
+    EXPECT_FALSE(back->isEnabled());
+    EXPECT_FALSE(forward->isEnabled());
+
+    viewer.Browser()->setSource(QUrl("formulas.html")); // as a link followed
+    EXPECT_EQ(viewer.CurrentPage(), "formulas.html");
+    EXPECT_TRUE(back->isEnabled());
+    EXPECT_FALSE(forward->isEnabled());
+
+    back->click();
+    EXPECT_EQ(viewer.CurrentPage(), HelpContentsPage);
+    EXPECT_FALSE(back->isEnabled());
+    EXPECT_TRUE(forward->isEnabled());
 }
 
 } // namespace

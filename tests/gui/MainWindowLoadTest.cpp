@@ -33,7 +33,12 @@ TEST(LoadFormulas, ReadsTheModelChecksItAndShowsTheValuesWindow) {
     EXPECT_EQ(MarksOf(*app.Window), (Marks{true, false, false}));
     ASSERT_TRUE(app.Window->ValuesWindow);
     EXPECT_EQ(app.Window->ValuesWindow->GetModel(), app.Window->Model.get());
-    EXPECT_FALSE(app.Window->ValuesWindow->parentWidget()->windowIcon().isNull());
+    QWidget* frame = app.Window->ValuesWindow->parentWidget();
+    EXPECT_FALSE(frame->windowIcon().isNull());
+    // Its own size, not the default one of a plot window.
+    const QSize extra = frame->size() - app.Window->ValuesWindow->size();
+    EXPECT_EQ(frame->size(), app.Window->ValuesWindow->InitialSize(
+                                 extra, app.Window->MdiClient()->viewport()->height()));
     // The parse log is written where the program runs.
     QFile log(QDir::current().filePath("parse.log"));
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));

@@ -91,6 +91,8 @@ TEST(Run, AWindowSystemCloseIsBreakWhileTheRunGoesOn) {
     app.LoadPredPrey();
     app.Command(1037);
     app.Dialogs.TakeLog();
+    // No close box (no system menu), though a window-system close still comes as Break.
+    EXPECT_FALSE(Dialog(app).windowFlags().testFlag(Qt::WindowCloseButtonHint));
     Dialog(app).close();
     app.Flush();
     EXPECT_EQ(app.Dialogs.TakeLog(), Log{PauseBox});

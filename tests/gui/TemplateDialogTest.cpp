@@ -163,5 +163,23 @@ TEST(TemplateDialogTest, TakesWindowMessagesAndJoinsItsFramesList) {
     EXPECT_EQ(dialog.Received, std::vector<int>{UM_UPDATE});
 }
 
+// A window manager shows the buttons the flags ask for: a close box only with a system menu,
+// never a minimise or maximise box.
+TEST(TemplateDialogTest, OnlyADialogWithASystemMenuHasACloseBox) {
+    for (const bool systemMenu : {true, false}) {
+        DialogTemplate dialogTemplate = SampleDlg;
+        dialogTemplate.SystemMenu = systemMenu;
+        TemplateDialog dialog(dialogTemplate, nullptr);
+        const Qt::WindowFlags flags = dialog.windowFlags();
+        EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Dialog);
+        EXPECT_TRUE(flags.testFlag(Qt::CustomizeWindowHint));
+        EXPECT_TRUE(flags.testFlag(Qt::WindowTitleHint));
+        EXPECT_EQ(flags.testFlag(Qt::WindowCloseButtonHint), systemMenu);
+        EXPECT_EQ(flags.testFlag(Qt::WindowSystemMenuHint), systemMenu);
+        EXPECT_FALSE(flags.testFlag(Qt::WindowMinimizeButtonHint));
+        EXPECT_FALSE(flags.testFlag(Qt::WindowMaximizeButtonHint));
+    }
+}
+
 } // namespace
 } // namespace zorv

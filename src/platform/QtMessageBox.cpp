@@ -1,0 +1,56 @@
+#include "platform/QtMessageBox.h"
+
+#include <QKeyEvent>
+#include <QMessageBox>
+
+namespace zorv {
+
+namespace {
+
+QMessageBox::Icon ToQtIcon(BoxIcon icon) {
+    switch (icon) {
+    case BoxIcon::Information:
+        return QMessageBox::Information;
+    case BoxIcon::Exclamation:
+        return QMessageBox::Warning;
+    case BoxIcon::Stop:
+        return QMessageBox::Critical;
+    case BoxIcon::Question:
+        return QMessageBox::Question;
+    case BoxIcon::None:
+        break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+} // namespace
+
+QString BoxWindowTitle(const std::optional<QString>& caption) {
+    if (!caption)
+        return DefaultBoxCaption;
+    return caption->isEmpty() ? QStringLiteral(" ") : *caption;
+}
+
+bool EscapeIgnorer::eventFilter(QObject* watched, QEvent* event) {
+    if ((event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
+        return true;
+    return QObject::eventFilter(watched, event);
+}
+
+std::unique_ptr<QMessageBox> MakeMessageBox(const MessageBoxRequest& request) {
+    const bool yesNo = request.Buttons == BoxButtons::YesNo;
+    auto box = std::make_unique<QMessageBox>(
+        ToQtIcon(request.Icon), BoxWindowTitle(request.Caption), request.Text,
+        yesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, request.Owner);
+    // A question must be answered: Esc would answer No and, in the undefined-variable
+    // question, end the run by accident.
+    if (yesNo)
+        box->installEventFilter(new EscapeIgnorer(box.get()));
+    // Nothing else of the program can be used until the box is answered: a box shown in the
+    // middle of a run's step must not let a command change the model under it.
+    box->setWindowModality(Qt::ApplicationModal);
+    return box;
+}
+
+} // namespace zorv

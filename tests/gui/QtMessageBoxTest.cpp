@@ -1,0 +1,56 @@
+#include "platform/QtMessageBox.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace zorv {
+namespace {
+
+TEST(QtMessageBox, AnEmptyCaptionIsABlankTitleAndNoCaptionTheProgramsName) {
+    const struct {
+        std::optional<QString> Caption;
+        QString Title;
+    } cases[] = {
+        {std::nullopt, "Zorv"},
+        {QString(), " "},
+        {QString("Calculations are finished"), "Calculations are finished"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(BoxWindowTitle(c.Caption), c.Title);
+        const auto box =
+            MakeMessageBox({nullptr, "Text", c.Caption, BoxIcon::None, BoxButtons::Ok});
+        EXPECT_EQ(box->windowTitle(), c.Title);
+    }
+}
+
+// Esc as a user presses it: at the focused button, passed on to the box.
+void PressEscape(QMessageBox& box) {
+    QWidget* target = box.focusWidget() != nullptr ? box.focusWidget() : &box;
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(target, &escape);
+}
+
+TEST(QtMessageBox, EscDoesNothingInAYesNoBoxAndClosesAnOkBox) {
+    const auto question =
+        MakeMessageBox({nullptr, "Undefined", QString(), BoxIcon::Question, BoxButtons::YesNo});
+    question->show();
+    PressEscape(*question);
+    EXPECT_TRUE(question->isVisible());
+    EXPECT_EQ(question->clickedButton(), nullptr);
+    question->button(QMessageBox::No)->click();
+    EXPECT_FALSE(question->isVisible());
+    EXPECT_EQ(question->result(), QMessageBox::No);
+
+    const auto note =
+        MakeMessageBox({nullptr, "Note", std::nullopt, BoxIcon::Information, BoxButtons::Ok});
+    note->show();
+    PressEscape(*note);
+    EXPECT_FALSE(note->isVisible());
+}
+
+} // namespace
+} // namespace zorv
