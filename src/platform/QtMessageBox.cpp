@@ -1,5 +1,6 @@
 #include "platform/QtMessageBox.h"
 
+#include <QAbstractButton>
 #include <QKeyEvent>
 #include <QMessageBox>
 
@@ -31,10 +32,19 @@ QString BoxWindowTitle(const std::optional<QString>& caption) {
     return caption->isEmpty() ? QStringLiteral(" ") : *caption;
 }
 
-bool EscapeIgnorer::eventFilter(QObject* watched, QEvent* event) {
+AnswerRequired::AnswerRequired(QMessageBox* box) : QObject(box) {
+    connect(box, &QMessageBox::buttonClicked, this, [this] { Answered = true; });
+    box->installEventFilter(this);
+}
+
+bool AnswerRequired::eventFilter(QObject* watched, QEvent* event) {
     if ((event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) &&
         static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
         return true;
+    if (event->type() == QEvent::Close && !Answered) {
+        event->ignore();
+        return true;
+    }
     return QObject::eventFilter(watched, event);
 }
 
@@ -43,10 +53,10 @@ std::unique_ptr<QMessageBox> MakeMessageBox(const MessageBoxRequest& request) {
     auto box = std::make_unique<QMessageBox>(
         ToQtIcon(request.Icon), BoxWindowTitle(request.Caption), request.Text,
         yesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, request.Owner);
-    // A question must be answered: Esc would answer No and, in the undefined-variable
-    // question, end the run by accident.
+    // A question must be answered: Esc or the close button would answer No and, in the
+    // undefined-variable question, end the run by accident.
     if (yesNo)
-        box->installEventFilter(new EscapeIgnorer(box.get()));
+        new AnswerRequired(box.get());
     // Nothing else of the program can be used until the box is answered: a box shown in the
     // middle of a run's step must not let a command change the model under it.
     box->setWindowModality(Qt::ApplicationModal);

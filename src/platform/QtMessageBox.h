@@ -1,7 +1,7 @@
 #pragma once
 // The Qt message box for a request, made as the system the program was designed for makes
-// its boxes: the caption as given (an empty one stays empty), and Esc, which has no button to
-// stand for in a Yes/No box, does nothing there.
+// its boxes: the caption as given (an empty one stays empty), and a Yes/No box that only its
+// buttons answer (Esc and the window's close button do nothing there).
 
 #include "platform/UserDialogs.h"
 
@@ -17,13 +17,17 @@ namespace zorv {
 // single blank, since a window manager shows the program's name for an empty title.
 QString BoxWindowTitle(const std::optional<QString>& caption);
 
-// Swallows Esc on the object it filters.
-class EscapeIgnorer : public QObject {
+// Keeps a Yes/No box open until one of its buttons is pressed: swallows Esc, and a close
+// from the window system's close button, which would otherwise stand for No.
+class AnswerRequired : public QObject {
 public:
-    using QObject::QObject;
+    explicit AnswerRequired(QMessageBox* box);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool Answered = false;
 };
 
 std::unique_ptr<QMessageBox> MakeMessageBox(const MessageBoxRequest& request);

@@ -34,13 +34,16 @@ void PressEscape(QMessageBox& box) {
     QApplication::sendEvent(target, &escape);
 }
 
-TEST(QtMessageBox, EscDoesNothingInAYesNoBoxAndClosesAnOkBox) {
+TEST(QtMessageBox, OnlyAButtonAnswersAYesNoBoxWhileEscClosesAnOkBox) {
     const auto question =
         MakeMessageBox({nullptr, "Undefined", QString(), BoxIcon::Question, BoxButtons::YesNo});
     question->show();
     PressEscape(*question);
     EXPECT_TRUE(question->isVisible());
     EXPECT_EQ(question->clickedButton(), nullptr);
+    // The window system's close button: the question stays until a button answers it.
+    EXPECT_FALSE(question->close());
+    EXPECT_TRUE(question->isVisible());
     question->button(QMessageBox::No)->click();
     EXPECT_FALSE(question->isVisible());
     EXPECT_EQ(question->result(), QMessageBox::No);
