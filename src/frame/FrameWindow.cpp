@@ -274,7 +274,7 @@ void FrameWindow::HandleCommand(int id) {
         Client->tileSubWindows();
         break;
     case CM_CASCADECHILDREN:
-        Client->cascadeSubWindows();
+        CascadeChildren();
         break;
     case CM_ARRANGEICONS:
         ArrangeIcons();
@@ -362,6 +362,8 @@ bool FrameWindow::CanClose() {
 }
 
 QMdiSubWindow* FrameWindow::AddMdiChild(QWidget* child) {
+    if (Client->subWindowList().isEmpty())
+        Placement = ChildPlacement();
     QMdiSubWindow* window = Client->addSubWindow(child);
     // Made at the default position and size; a child with a size of its own sets it after.
     const int caption = window->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window);
@@ -400,6 +402,28 @@ void FrameWindow::WatchSystemMenu(QMdiSubWindow* child) {
 }
 
 // Minimised children in a row along the bottom of the client area, wrapping upwards.
+// Every child that is not an icon gets the default size at its place in a fresh cascade, in
+// the order the children were made, the active one last so that it stays on top. (Qt's own
+// cascade sizes each window by its size hint, which leaves a plot window a bare title bar.)
+void FrameWindow::CascadeChildren() {
+    QMdiSubWindow* active = Client->activeSubWindow();
+    std::vector<QMdiSubWindow*> windows;
+    for (QMdiSubWindow* window : Client->subWindowList(QMdiArea::CreationOrder))
+        if (!window->isMinimized() && window != active)
+            windows.push_back(window);
+    if (active != nullptr && !active->isMinimized())
+        windows.push_back(active);
+    ChildPlacement cascade;
+    for (QMdiSubWindow* window : windows) {
+        if (window->isMaximized())
+            window->showNormal();
+        const int caption =
+            window->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window);
+        window->setGeometry(cascade.Next(Client->viewport()->size(), caption));
+        window->raise();
+    }
+}
+
 void FrameWindow::ArrangeIcons() {
     const QRect area = Client->viewport()->rect();
     int x = 0;

@@ -138,6 +138,7 @@ private:
     std::vector<QMenu*> MenuBarPopups() const;
     void UpdateWindowList();
     void ArrangeIcons();
+    void CascadeChildren();
 
     QWidget* ClientArea = nullptr; // holds the status line, speed bar and MDI client
     QMdiArea* Client = nullptr;

@@ -8,6 +8,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QStyle>
 
 #include <gtest/gtest.h>
 
@@ -138,6 +139,29 @@ TEST_F(FrameCommandTest, AMinimisedChildChosenFromTheWindowListIsRestored) {
     EXPECT_FALSE(second->isMinimized());
     EXPECT_FALSE(second->isMaximized());
     EXPECT_EQ(frame.MdiClient()->activeSubWindow(), second);
+}
+
+// Qt's own cascade sized every window by its size hint and left plot windows bare title bars.
+TEST_F(FrameCommandTest, CascadeGivesEveryWindowTheDefaultSizeOneCaptionApart) {
+    frame.resize(900, 700);
+    QMdiSubWindow* first = frame.AddMdiChild(new QWidget);
+    QMdiSubWindow* second = frame.AddMdiChild(new QWidget);
+    first->resize(120, 20);
+    second->resize(120, 20);
+    frame.HandleCommand(24337);
+    const QSize area = frame.MdiClient()->viewport()->size();
+    const QSize size(area.width() * 3 / 4, area.height() * 3 / 4);
+    const int caption = first->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, first);
+    EXPECT_EQ(first->geometry(), QRect(QPoint(0, 0), size));
+    EXPECT_EQ(second->geometry(), QRect(QPoint(caption, caption), size));
+}
+
+TEST_F(FrameCommandTest, ANewChildStartsTheCascadeAgainOnceNoneIsLeft) {
+    frame.AddMdiChild(new QWidget);
+    frame.AddMdiChild(new QWidget)->close();
+    frame.MdiClient()->closeAllSubWindows();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(frame.AddMdiChild(new QWidget)->pos(), QPoint(0, 0));
 }
 
 TEST_F(FrameCommandTest, BroadcastsReachEveryChildWindowInTurn) {
