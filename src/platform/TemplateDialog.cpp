@@ -60,7 +60,7 @@ QListWidget* MakeListBox(QWidget* parent, const ControlTemplate& control) {
 
 TemplateDialog::TemplateDialog(const DialogTemplate& dialogTemplate, QWidget* parent)
     : QDialog(parent), Name(dialogTemplate.Name), Place(dialogTemplate.Place),
-      DialogUnitsOfFont(font()) {
+      DialogUnitsOfFont(font()), SystemMenu(dialogTemplate.SystemMenu) {
     setObjectName(Name);
     setWindowTitle(dialogTemplate.Caption);
     Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
@@ -236,7 +236,40 @@ void TemplateDialog::EndDialog(int result) {
 }
 
 bool TemplateDialog::event(QEvent* event) {
-    return DispatchMessageEvent(event) || QDialog::event(event);
+    return RefusedFrameClose(event) || DispatchMessageEvent(event) || QDialog::event(event);
+}
+
+// Only a close from the window manager is spontaneous; the program's own closes pass.
+bool TemplateDialog::RefusedFrameClose(QEvent* event) const {
+    if (event->type() != QEvent::Close || !event->spontaneous() || SystemMenu)
+        return false;
+    event->ignore();
+    return true;
+}
+
+void TemplateDialog::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange)
+        UndoStateWithoutABox();
+}
+
+// A window manager that minimises a dialog takes its owners down with it, and with no
+// taskbar nothing would bring them back: the dialog is shown again, and its owners with it.
+void TemplateDialog::UndoStateWithoutABox() {
+    Qt::WindowStates refused = Qt::WindowFullScreen;
+    if (!windowFlags().testFlag(Qt::WindowMinimizeButtonHint))
+        refused |= Qt::WindowMinimized;
+    if (!windowFlags().testFlag(Qt::WindowMaximizeButtonHint))
+        refused |= Qt::WindowMaximized;
+    if (!(windowState() & refused))
+        return;
+    for (QWidget* owner = parentWidget(); owner != nullptr; owner = owner->parentWidget()) {
+        QWidget* window = owner->window();
+        if (window->isMinimized())
+            window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+        owner = window;
+    }
+    setWindowState(windowState() & ~refused);
 }
 
 void TemplateDialog::closeEvent(QCloseEvent* event) {

@@ -9,6 +9,11 @@
 //
 // A dialog with a parent enters the child window list of the frame above it, so the frame's
 // broadcasts reach it.
+//
+// The frame offers a title bar only, with a close box when the template has a system menu. A
+// window manager that draws the boxes anyway (openbox keeps minimise and close on every titled
+// window) gets no further: a minimise or maximise it does is undone, and without a system menu
+// its close is refused.
 
 #include "platform/DialogTemplate.h"
 #include "platform/WindowObject.h"
@@ -70,6 +75,7 @@ protected:
     virtual void Cancel();
 
     bool event(QEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -79,11 +85,14 @@ private:
     QWidget* MakeControl(const ControlTemplate& control);
     void PlaceOverOwner();
     void EnsureSetUp();
+    bool RefusedFrameClose(QEvent* event) const;
+    void UndoStateWithoutABox();
 
     QString Name;
     QRect Place;
     DialogUnits DialogUnitsOfFont;
     std::map<int, QWidget*> Controls;
+    bool SystemMenu;
     bool SetUp = false;
     bool Closing = false;
 };

@@ -181,5 +181,32 @@ TEST(TemplateDialogTest, OnlyADialogWithASystemMenuHasACloseBox) {
     }
 }
 
+// Some window managers draw every box whatever the flags ask; what they do through them is
+// undone: a minimised dialog comes back with its owner, a maximised one returns to its size.
+// The program's own close passes with or without a system menu.
+TEST(TemplateDialogTest, UndoesWhatAWindowManagerDoesThroughBoxesItHasNot) {
+    for (const bool systemMenu : {true, false}) {
+        DialogTemplate dialogTemplate = SampleDlg;
+        dialogTemplate.SystemMenu = systemMenu;
+        QWidget owner;
+        owner.show();
+        TemplateDialog dialog(dialogTemplate, &owner);
+        dialog.ShowModeless();
+        const QSize size = dialog.size();
+
+        owner.setWindowState(Qt::WindowMinimized);
+        dialog.setWindowState(Qt::WindowMinimized);
+        EXPECT_EQ(dialog.windowState(), Qt::WindowNoState);
+        EXPECT_EQ(owner.windowState(), Qt::WindowNoState);
+        dialog.setWindowState(Qt::WindowMaximized);
+        EXPECT_EQ(dialog.windowState(), Qt::WindowNoState);
+        EXPECT_EQ(dialog.size(), size);
+
+        dialog.setAttribute(Qt::WA_DeleteOnClose, false);
+        EXPECT_TRUE(dialog.close());
+        EXPECT_FALSE(dialog.isVisible());
+    }
+}
+
 } // namespace
 } // namespace zorv
