@@ -1,5 +1,7 @@
 #include "platform/QtMessageBox.h"
 
+#include "platform/WindowStateGuard.h"
+
 #include <QAbstractButton>
 #include <QKeyEvent>
 #include <QMessageBox>
@@ -60,6 +62,11 @@ std::unique_ptr<QMessageBox> MakeMessageBox(const MessageBoxRequest& request) {
     // Nothing else of the program can be used until the box is answered: a box shown in the
     // middle of a run's step must not let a command change the model under it.
     box->setWindowModality(Qt::ApplicationModal);
+    // A title and a close button only, as the boxes of the system the program was designed
+    // for have; a window manager that still minimises the box gets it undone.
+    box->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                        Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    box->installEventFilter(new WindowStateGuard(box.get()));
     return box;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/TemplateDialog.h"
 
 #include "platform/Resources.h"
+#include "platform/WindowStateGuard.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -255,22 +256,7 @@ void TemplateDialog::changeEvent(QEvent* event) {
 
 // A window manager that minimises a dialog takes its owners down with it, and with no
 // taskbar nothing would bring them back: the dialog is shown again, and its owners with it.
-void TemplateDialog::UndoStateWithoutABox() {
-    Qt::WindowStates refused = Qt::WindowFullScreen;
-    if (!windowFlags().testFlag(Qt::WindowMinimizeButtonHint))
-        refused |= Qt::WindowMinimized;
-    if (!windowFlags().testFlag(Qt::WindowMaximizeButtonHint))
-        refused |= Qt::WindowMaximized;
-    if (!(windowState() & refused))
-        return;
-    for (QWidget* owner = parentWidget(); owner != nullptr; owner = owner->parentWidget()) {
-        QWidget* window = owner->window();
-        if (window->isMinimized())
-            window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
-        owner = window;
-    }
-    setWindowState(windowState() & ~refused);
-}
+void TemplateDialog::UndoStateWithoutABox() { UndoRefusedWindowState(*this); }
 
 void TemplateDialog::closeEvent(QCloseEvent* event) {
     if (Closing) {

@@ -55,5 +55,22 @@ TEST(QtMessageBox, OnlyAButtonAnswersAYesNoBoxWhileEscClosesAnOkBox) {
     EXPECT_FALSE(note->isVisible());
 }
 
+// Window managers that draw a minimise box on it took the whole program down with the box.
+TEST(QtMessageBox, ABoxOffersNoMinimiseAndAMinimiseIsUndone) {
+    QWidget owner;
+    owner.show();
+    const auto box =
+        MakeMessageBox({&owner, "Note", std::nullopt, BoxIcon::Information, BoxButtons::Ok});
+    EXPECT_FALSE(box->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+    EXPECT_FALSE(box->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+    EXPECT_TRUE(box->windowFlags().testFlag(Qt::WindowCloseButtonHint));
+    box->show();
+    owner.showMinimized();
+    box->showMinimized();
+    EXPECT_FALSE(box->isMinimized());
+    EXPECT_FALSE(owner.isMinimized());
+    EXPECT_TRUE(box->isVisible());
+}
+
 } // namespace
 } // namespace zorv
