@@ -84,14 +84,15 @@ TEST(Run, EscapeIsBreak) {
     EXPECT_FALSE(app.Window->RunDialog);
 }
 
-// The window system can close the dialog although it has no close box: while the run goes on
-// that is a "Break"; once it has ended, the close tells how it ended, as "OK" does.
-TEST(Run, AWindowSystemCloseIsBreakWhileTheRunGoesOn) {
+// A close from outside the dialog's commands (the window manager's own is refused, as the
+// dialog has no close box): while the run goes on that is a "Break"; once it has ended, the
+// close tells how it ended, as "OK" does.
+TEST(Run, ACloseFromOutsideIsBreakWhileTheRunGoesOn) {
     AppFixture app;
     app.LoadPredPrey();
     app.Command(1037);
     app.Dialogs.TakeLog();
-    // No close box (no system menu), though a window-system close still comes as Break.
+    // No close box (no system menu).
     EXPECT_FALSE(Dialog(app).windowFlags().testFlag(Qt::WindowCloseButtonHint));
     Dialog(app).close();
     app.Flush();
