@@ -48,7 +48,8 @@ public:
     void Step();
     bool VariableBecameUndefined() const;
     bool AllVariablesUndefined() const;
-    bool HasRunState() const { return !Values.empty(); }
+    // Every value array and step buffer is there, sized for VarCount >= 1.
+    bool HasRunState() const;
     // The step number of buffer k of the last engine call. Step numbers run on modulo 2^32,
     // as the engine counts them, so a call that passed the counter's end is numbered alike.
     int32_t StepOfBuffer(int k) const { return StepsAfter(StepCounter, k - BufferCount); }
@@ -92,9 +93,6 @@ public:
     int16_t BufferCount = 0;
 
 private:
-    // Every value array and step buffer is there, sized for VarCount >= 1.
-    bool RunStatePrepared() const;
-
     // Reused by every engine call, so that a call allocates nothing.
     CodeList EvaluationStack;
 };

@@ -32,7 +32,7 @@ template <typename Array> void ZeroEntries(Array& array) {
 
 } // namespace
 
-bool FormulaSystem::RunStatePrepared() const {
+bool FormulaSystem::HasRunState() const {
     if (VarCount < 1 || !Holds(Values, VarCount) || !Holds(Undefined, VarCount) ||
         !Holds(PrevValues, VarCount) || !Holds(PrevUndefined, VarCount) ||
         !Holds(InitialValues, VarCount))
@@ -71,7 +71,7 @@ void FormulaSystem::ZeroRunState() {
 }
 
 void FormulaSystem::ResetToInitialState() {
-    if (!RunStatePrepared())
+    if (!HasRunState())
         return;
     StepCounter = StartStep;
     BufferCount = 0;
@@ -80,7 +80,7 @@ void FormulaSystem::ResetToInitialState() {
 }
 
 void FormulaSystem::Step() {
-    if (!RunStatePrepared())
+    if (!HasRunState())
         return;
     std::copy(Values.begin(), Values.end(), PrevValues.begin());
     std::copy(Undefined.begin(), Undefined.end(), PrevUndefined.begin());
@@ -118,7 +118,7 @@ void FormulaSystem::Step() {
 }
 
 bool FormulaSystem::VariableBecameUndefined() const {
-    if (!RunStatePrepared())
+    if (!HasRunState())
         return false;
     for (int i = 1; i <= VarCount; ++i) {
         const std::size_t slot = static_cast<std::size_t>(i);
@@ -130,7 +130,7 @@ bool FormulaSystem::VariableBecameUndefined() const {
 
 bool FormulaSystem::AllVariablesUndefined() const {
     // Without a run state no variable has a value.
-    if (!RunStatePrepared())
+    if (!HasRunState())
         return true;
     for (int i = 1; i <= VarCount; ++i) {
         if (!Undefined[static_cast<std::size_t>(i)])
