@@ -1,6 +1,7 @@
 #include "model/Functions.h"
 
 #include <cmath>
+#include <limits>
 
 namespace zorv {
 
@@ -42,6 +43,18 @@ std::optional<float> Arccosine(double x) {
 }
 
 } // namespace
+
+// NaN stands for "none": it is never a stored result.
+template <int16_t Number> float PlainFunction(float x) {
+    const std::optional<float> value = ApplyFunction(Number, x);
+    return value ? *value : std::numeric_limits<float>::quiet_NaN();
+}
+
+const std::array<FunctionValue, FunctionCount + 1> FunctionValues = {
+    nullptr,          PlainFunction<1>, PlainFunction<2>,  PlainFunction<3>,
+    PlainFunction<4>, PlainFunction<5>, PlainFunction<6>,  PlainFunction<7>,
+    PlainFunction<8>, PlainFunction<9>, PlainFunction<10>, PlainFunction<11>,
+};
 
 int16_t FunctionNumber(std::string_view normalName) {
     for (int16_t number = 1; number <= FunctionCount; ++number) {

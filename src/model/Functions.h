@@ -32,4 +32,11 @@ int16_t FunctionNumber(std::string_view normalName);
 //   Ln     x > 0          Sqrt   x >= 0
 std::optional<float> ApplyFunction(int16_t number, float x);
 
+// The same functions as plain calls for compiled and native code: the value of function k at
+// x as ApplyFunction gives it, or a value that is not finite (NaN or an infinity) exactly where
+// ApplyFunction gives none. Entry 0 is unused (null). Every engine calls these, so every engine
+// gets the same bits.
+using FunctionValue = float (*)(float x);
+extern const std::array<FunctionValue, FunctionCount + 1> FunctionValues;
+
 } // namespace zorv

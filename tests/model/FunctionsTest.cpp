@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 #include <optional>
 
@@ -81,6 +82,13 @@ TEST(Functions, ValuesAndDomains) {
     for (const auto& c : cases) {
         EXPECT_EQ(Bits(ApplyFunction(c.Number, c.X)), Bits(c.Expected))
             << FunctionNames[c.Number >= 1 && c.Number <= 11 ? c.Number : 0] << "(" << c.X << ")";
+        // The plain form used by compiled code agrees: a non-finite result stands for none.
+        if (c.Number >= 1 && c.Number <= FunctionCount) {
+            const float plain = FunctionValues[c.Number](c.X);
+            EXPECT_EQ(Bits(std::isfinite(plain) ? std::optional<float>(plain) : std::nullopt),
+                      Bits(c.Expected))
+                << FunctionNames[c.Number] << "(" << c.X << ") as a plain call";
+        }
     }
 }
 

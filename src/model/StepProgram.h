@@ -1,0 +1,22 @@
+#pragma once
+// A faster way to make a model's engine call: a program made once from the model's formulas.
+//
+// A program is immutable once made, so copies of a model (one per worker thread) can share
+// it. It reads the constants, the step counter and the values from the model at every call,
+// never from what they were when it was made: loading new initial values or constants needs
+// no new program; new formulas do.
+
+namespace zorv {
+
+class FormulaSystem;
+
+class StepProgram {
+public:
+    virtual ~StepProgram() = default;
+    // One engine call on `model`, which has its run state: afterwards Values, PrevValues,
+    // Undefined, PrevUndefined, Buffers[1..BufferCount], BufferCount and StepCounter hold
+    // exactly what the reference evaluation leaves.
+    virtual void Step(FormulaSystem& model) const = 0;
+};
+
+} // namespace zorv
