@@ -25,6 +25,13 @@ CodeList& CodeList::operator=(CodeList&& other) noexcept {
     return *this;
 }
 
+CodeList CodeList::Copy() const {
+    CodeList copy(SlotCount);
+    std::copy(begin(), end(), copy.Items.get());
+    copy.ItemCount = ItemCount;
+    return copy;
+}
+
 bool CodeList::SetItemAt(int16_t index, const CodeItem& item) {
     if (index < 1 || index > ItemCount)
         return false;

@@ -20,6 +20,8 @@ public:
     CodeList& operator=(CodeList&& other) noexcept;
     CodeList(const CodeList&) = delete;
     CodeList& operator=(const CodeList&) = delete;
+    // A list of the same capacity holding the same items; copies are made only on purpose.
+    CodeList Copy() const;
 
     int16_t Count() const { return ItemCount; }
     int16_t Capacity() const { return SlotCount; }

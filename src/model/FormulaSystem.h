@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,10 @@ public:
 
     // Releases every owned part; the colour settings keep their values.
     void Clear();
+
+    // An independent model with the same names, formulas, values, restrictions and run
+    // state, for one worker of a family of runs: its steps change nothing of this one.
+    std::unique_ptr<FormulaSystem> Copy() const;
 
     // Run state and the engine. PrepareRunState makes the six value arrays and the ten step
     // buffers (each VarCount + 1 entries), so that Step never allocates; an array of another

@@ -294,3 +294,27 @@ TEST(Step, AllVariablesUndefinedOnlyWhenEveryOneIs) {
 
 } // namespace
 } // namespace zorv
+
+namespace zorv {
+namespace {
+
+TEST(ModelCopy, ACopyRunsOnWithoutTouchingTheOriginal) {
+    auto model =
+        test::MakeRunningModel({"X", "Y"}, {"X a *", "Y 1 +"}, {1.5f, 0.0f}, {"a"}, {2.0f});
+    model->Step();
+    auto copy = model->Copy();
+    EXPECT_EQ(copy->VarNames, model->VarNames);
+    EXPECT_EQ(copy->Values, model->Values);
+    EXPECT_EQ(copy->Buffers, model->Buffers);
+    EXPECT_EQ(copy->StepCounter, model->StepCounter);
+    copy->ConstValues[1] = 3.0f;
+    copy->Step();
+    EXPECT_EQ(copy->Values[1], 1.5f * 1024.0f * 59049.0f);
+    EXPECT_EQ(copy->Values[2], 20.0f);
+    EXPECT_EQ(model->Values[1], 1.5f * 1024.0f);
+    EXPECT_EQ(model->StepCounter, 10);
+    EXPECT_EQ(model->ConstValues[1], 2.0f);
+}
+
+} // namespace
+} // namespace zorv

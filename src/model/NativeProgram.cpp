@@ -1,0 +1,10 @@
+#include "model/NativeProgram.h"
+
+namespace zorv {
+
+// This build has no code generator yet.
+std::unique_ptr<StepProgram> MakeNativeProgram(const FormulaSystem&) {
+    return nullptr;
+}
+
+} // namespace zorv
