@@ -197,6 +197,8 @@ std::unique_ptr<FormulaSystem> FormulaFileReader::BuildModel() {
         model->VarNames.push_back(std::move(entry.Name));
         model->Formulas.push_back(std::move(code));
     }
+    // The formulas are complete: the engine's program is made from them now.
+    model->SelectEngine(FormulaSystem::EngineForNewModels());
     return model;
 }
 
