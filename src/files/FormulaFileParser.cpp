@@ -57,6 +57,9 @@ std::unique_ptr<FormulaSystem> FormulaFileReader::Read() {
         Context.Log.Line(ParseMessage::NoFormulaRead);
     }
     Context.Log.Flush();
+    // A model from part of a file is not the model its author wrote.
+    if (Context.ReadFailed())
+        return nullptr;
     return BuildModel();
 }
 

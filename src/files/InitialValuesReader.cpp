@@ -5,6 +5,7 @@
 #include "files/NumberReader.h"
 
 #include <string>
+#include <vector>
 
 namespace zorv {
 
@@ -44,6 +45,36 @@ bool StoreValue(InitialState& state, const std::string& name, float value) {
     return false;
 }
 
+// What a file may change, kept so that a file that cannot be read to its end changes nothing.
+class SavedValues {
+public:
+    explicit SavedValues(const InitialState& state)
+        : VarDefined(state.VarDefined), ConstDefined(state.ConstDefined) {
+        if (state.Model != nullptr) {
+            InitialValues = state.Model->InitialValues;
+            ConstValues = state.Model->ConstValues;
+            StartStep = state.Model->StartStep;
+        }
+    }
+
+    void Restore(InitialState& state) const {
+        state.VarDefined = VarDefined;
+        state.ConstDefined = ConstDefined;
+        if (state.Model != nullptr) {
+            state.Model->InitialValues = InitialValues;
+            state.Model->ConstValues = ConstValues;
+            state.Model->StartStep = StartStep;
+        }
+    }
+
+private:
+    std::vector<uint8_t> VarDefined;
+    std::vector<uint8_t> ConstDefined;
+    std::vector<float> InitialValues;
+    std::vector<float> ConstValues;
+    int32_t StartStep = 0;
+};
+
 } // namespace
 
 // line: name "=" value, with blanks allowed around the name and the value
@@ -66,12 +97,17 @@ bool ReadInitialValuesLine(InitialState& state, std::string_view line) {
 }
 
 bool ReadInitialValues(InitialState& state, std::istream& file) {
+    const SavedValues before(state);
     LineSource lines(file);
     std::string line;
     bool ok = true;
     while (lines.Next(line)) {
         if (!line.empty())
             ok = ReadInitialValuesLine(state, line) && ok;
+    }
+    if (lines.Failed()) {
+        before.Restore(state);
+        return false;
     }
     return ok;
 }

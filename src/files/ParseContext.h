@@ -24,17 +24,26 @@ public:
     ParseContext(std::istream& formulas, std::ostream& log) : Lines(formulas), Log(log) {}
 
     // Reads the next line into line, trimmed and echoed; false, and line unchanged, at the end
-    // of the file (a failed stream reads as its end).
+    // of the file and when the read failed, which ends the log.
     bool ReadLine(std::string& line) {
-        if (!Lines.Next(RawLine))
+        if (!Lines.Next(RawLine)) {
+            if (Lines.Failed())
+                Log.End();
             return false;
+        }
         // A file of more than 2^31 lines wraps the count around instead of overflowing it.
         LineNumber = static_cast<int32_t>(static_cast<uint32_t>(LineNumber) + 1u);
         line.assign(TrimControls(RawLine));
         Log.EchoLine(LineNumber, line);
         return true;
     }
-    bool AtEnd() { return Lines.AtEnd(); }
+    bool AtEnd() {
+        const bool atEnd = Lines.AtEnd();
+        if (Lines.Failed())
+            Log.End();
+        return atEnd;
+    }
+    bool ReadFailed() const { return Lines.Failed(); }
 
     LineSource Lines;
     ParseLog Log;

@@ -7,7 +7,7 @@
 namespace zorv {
 
 void ParseLog::EchoLine(int32_t lineNumber, std::string_view line) {
-    Stream << std::to_string(lineNumber) << ": " << line << '\n';
+    *Stream << std::to_string(lineNumber) << ": " << line << '\n';
 }
 
 void ParseLog::ErrorMarker(int16_t position, ParseMessage message) {
@@ -21,11 +21,11 @@ void ParseLog::IdentifierMarker(int16_t position) {
 }
 
 void ParseLog::Line(ParseMessage message) {
-    Stream << MessageText(message) << '\n';
+    *Stream << MessageText(message) << '\n';
 }
 
 void ParseLog::Line(ParseMessage message, std::string_view tail) {
-    Stream << MessageText(message) << tail << '\n';
+    *Stream << MessageText(message) << tail << '\n';
 }
 
 void ParseLog::IndentedLine(int blanks, ParseMessage message) {
@@ -40,13 +40,13 @@ void ParseLog::VariableNameLines() {
 
 void ParseLog::Blanks(int count) {
     if (count > 0)
-        Stream << std::string(static_cast<std::size_t>(count), ' ');
+        *Stream << std::string(static_cast<std::size_t>(count), ' ');
 }
 
 // "... содержит до 11 символов (лат.букв и цифр)"
 void ParseLog::WriteRule(ParseMessage begin) {
-    Stream << MessageText(begin) << std::to_string(MaxIdentifierLength)
-           << MessageText(ParseMessage::RuleEnd) << '\n';
+    *Stream << MessageText(begin) << std::to_string(MaxIdentifierLength)
+            << MessageText(ParseMessage::RuleEnd) << '\n';
 }
 
 } // namespace zorv

@@ -12,7 +12,7 @@ namespace zorv {
 
 class ParseLog {
 public:
-    explicit ParseLog(std::ostream& stream) : Stream(stream) {}
+    explicit ParseLog(std::ostream& stream) : Stream(&stream) {}
 
     // "12: " and the trimmed line.
     void EchoLine(int32_t lineNumber, std::string_view line);
@@ -30,13 +30,20 @@ public:
     // The incorrect-variable-name message and the variable rule under it.
     void VariableNameLines();
 
-    void Flush() { Stream.flush(); }
+    void Flush() { Stream->flush(); }
+    // Nothing more is written: after a failed read of the formula file no message of the
+    // reader would be true of the file, so the log ends with the echo of the last line read.
+    void End() {
+        Stream->flush();
+        Stream = &Discard;
+    }
 
 private:
     void Blanks(int count);
     void WriteRule(ParseMessage begin);
 
-    std::ostream& Stream;
+    std::ostream* Stream;
+    std::ostream Discard{nullptr}; // without a buffer every write is dropped
 };
 
 } // namespace zorv
