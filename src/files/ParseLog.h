@@ -1,7 +1,9 @@
 #pragma once
 // The parse log: the echo of every line read from the formula file, with the messages about
-// it right below. Every log line ends with LF.
+// it right below. Every log line ends with LF. With a sink, every error message written is
+// also reported as a finding at the place its marker points to.
 
+#include "files/Diagnostics.h"
 #include "files/ParseMessages.h"
 
 #include <cstdint>
@@ -12,7 +14,8 @@ namespace zorv {
 
 class ParseLog {
 public:
-    explicit ParseLog(std::ostream& stream) : Stream(stream) {}
+    explicit ParseLog(std::ostream& stream, Diagnostics* sink = nullptr)
+        : Stream(stream), Sink(sink) {}
 
     // "12: " and the trimmed line.
     void EchoLine(int32_t lineNumber, std::string_view line);
@@ -30,13 +33,23 @@ public:
     // The incorrect-variable-name message and the variable rule under it.
     void VariableNameLines();
 
+    // The characters trimmed off the start of the line echoed last: a finding's column counts
+    // them, so that it points into the line as the file holds it.
+    void SetLineIndent(int indent) { LineIndent = indent; }
+
     void Flush() { Stream.flush(); }
 
 private:
+    void Write(int blanks, ParseMessage message, std::string_view tail = {});
+    void Report(int blanks, ParseMessage message, std::string_view tail);
     void Blanks(int count);
     void WriteRule(ParseMessage begin);
 
     std::ostream& Stream;
+    Diagnostics* Sink;
+    int32_t EchoedLine = 0;
+    int LineIndent = 0;
+    int32_t LinesWritten = 0;
 };
 
 } // namespace zorv
