@@ -4,6 +4,7 @@
 
 #include "files/FormulaFileParser.h"
 #include "files/LineSource.h"
+#include "files/TextEncoding.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -42,6 +43,9 @@ inline std::vector<std::string> PlainLines(std::string_view text) {
             break;
         text.remove_prefix(end + 1);
     }
+    // The readers pass over a byte order mark that starts the file.
+    if (!lines.empty())
+        StripByteOrderMark(lines.front());
     return lines;
 }
 

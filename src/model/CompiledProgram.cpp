@@ -284,7 +284,7 @@ inline bool NotFinite(float value) {
     float product = 1.0f;
     for (int i = 0; i < count; ++i)
         product = Rounded(static_cast<double>(product) * base);
-    failed |= std::isnan(base) | NotFinite(product);
+    failed |= static_cast<int>(std::isnan(base)) | static_cast<int>(NotFinite(product));
     if (power >= 0)
         return product;
     failed |= product == 0.0f;
@@ -295,7 +295,8 @@ inline bool NotFinite(float value) {
 
 [[gnu::noinline]] float Power(float base, float exponent, uint32_t& failed) {
     float result = 0.0f;
-    failed |= std::isnan(base) | !RaisePower(base, exponent, result);
+    failed |=
+        static_cast<int>(std::isnan(base)) | static_cast<int>(!RaisePower(base, exponent, result));
     return result;
 }
 
@@ -393,7 +394,7 @@ bool RunIteration(const Instruction* pc, IterationFrame& frame) {
         const float x = ZORV_READ(pc->A);
         const float r = FunctionValues[static_cast<std::size_t>(pc->Extra)](x);
         temps[pc->Target] = r;
-        failed |= std::isnan(x) | NotFinite(r);
+        failed |= static_cast<int>(std::isnan(x)) | static_cast<int>(NotFinite(r));
         ZORV_NEXT();
     }
     ZORV_CASE(Check, OpCheck) {
