@@ -46,15 +46,14 @@ lines = [
     "",
 ]
 
-# exp: x = (k / 128) ln 2 + r, exp(x) = 2^(k div 128) * 2^((k mod 128) / 128) * exp(r).
+# exp: x = (n + m / 128) + r with j = n * 128 + m the nearest integer to 128 x (m in 0..127)
+# and |r| <= 1/256 exactly; exp(x) = e^n * e^(m/128) * exp(r), for x in (-87, 88.5).
 ln2 = mp.log(2)
-n_exp = 128
 lines += [
-    "// exp: 128 / ln 2, ln 2 / 128, 2^(j/128).",
-    f"inline constexpr double ExpInvLn2N = {hexd(n_exp / ln2)};",
-    f"inline constexpr double ExpLn2N = {hexd(ln2 / n_exp)};",
-    array("ExpTable", [mp.power(2, mp.mpf(j) / n_exp) for j in range(n_exp)]),
-    "// 1/n! for n = 3..4",
+    "// exp: e^n for n = -87..88, e^(m/128) for m = 0..127, 1/n! for n = 3..4",
+    "inline constexpr int ExpLowestWhole = -87;",
+    array("ExpWholeTable", [mp.exp(n) for n in range(-87, 89)]),
+    array("ExpFractionTable", [mp.exp(mp.mpf(m) / 128) for m in range(128)]),
     array("ExpPoly", [1 / mp.factorial(n) for n in range(3, 5)], 4),
     "",
 ]

@@ -20,14 +20,16 @@ constexpr int16_t LnNumber = 9;
 constexpr float ExpLow = -87.0f;
 constexpr float ExpHigh = 88.5f;
 
-// exp: x = k ln2/128 + r with |k| < 2^14 and |r| <= ln2/256. k * (ln2/128) as doubles errs by
-// less than 2^-45.9 in all, which exp carries over as a relative error; the Taylor remainder
-// after r^4 is below 2^-49.5 and the table entry, the polynomial and the product add some
-// 2^-50: 2^-45.5 with the library's 1 ulp, well inside ErrorBound.
+// exp: x = n + m/128 + r with |r| <= 1/256 exact. The Taylor remainder after r^4 is below
+// 2^-46.9, the two table entries, the polynomial and the products add some 2^-51: 2^-46.5
+// with the library's 1 ulp, inside ErrorBound.
 double ExpPolynomial(double r) {
     const double r2 = r * r;
     return (1.0 + r) + r2 * ((0.5 + r * ExpPoly[0]) + r2 * ExpPoly[1]);
 }
+
+// Adding it leaves x rounded to a multiple of 1/128, and 128 times that in the low bits.
+constexpr double ExpRoundShift = 0x1.8p45;
 
 // log: |r| <= 2^-8. In the buckets beside 1, where log x = log1p(r), the remainder after r^6
 // is below |r|^6 / 7 <= 2^-50.8 relatively; elsewhere |log x| >= 2^-9 and the remainder is
@@ -45,12 +47,11 @@ float FastExp(float x) {
     if (!(x > ExpLow && x < ExpHigh))
         return LibraryFunctionValue(ExpNumber, x);
     const double xd = x;
-    const double shifted = xd * ExpInvLn2N + RoundShift;
-    const int64_t k = static_cast<int64_t>(std::bit_cast<uint64_t>(shifted) - RoundShiftBits);
-    const double r = xd - (shifted - RoundShift) * ExpLn2N;
-    const uint64_t exponent = static_cast<uint64_t>(k >> 7) << 52;
-    const double scale =
-        std::bit_cast<double>(std::bit_cast<uint64_t>(ExpTable[k & 127]) + exponent);
+    const double shifted = xd + ExpRoundShift;
+    const int64_t j = static_cast<int64_t>(std::bit_cast<uint64_t>(shifted) -
+                                           std::bit_cast<uint64_t>(ExpRoundShift));
+    const double r = xd - (shifted - ExpRoundShift);
+    const double scale = ExpWholeTable[(j >> 7) - ExpLowestWhole] * ExpFractionTable[j & 127];
     float result;
     if (RoundedSurely(scale * ExpPolynomial(r), result))
         return result;

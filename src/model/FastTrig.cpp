@@ -36,7 +36,7 @@ struct SinCos {
 
 // False when x is NaN, infinite, too large, or too close to a nonzero multiple of pi/2 for
 // the reduction's bound.
-bool Reduce(float x, SinCos& result) {
+[[gnu::always_inline]] inline bool Reduce(float x, SinCos& result) {
     if (!(std::fabs(x) < ReducedLimit))
         return false;
     const double xd = x;
@@ -61,8 +61,17 @@ bool Reduce(float x, SinCos& result) {
     return true;
 }
 
-double Negated(double value, bool negate) {
-    return negate ? -value : value;
+// The quadrant picks sin r or cos r and the sign by multiplying with 0 and +-1, which is exact
+// (neither is ever 0 here) and, unlike a branch, costs the same for any pattern of quadrants.
+struct Pick {
+    double OfSin;
+    double OfCos;
+};
+constexpr Pick SinPicks[4] = {{1.0, 0.0}, {0.0, 1.0}, {-1.0, 0.0}, {0.0, -1.0}};
+constexpr Pick CosPicks[4] = {{0.0, 1.0}, {-1.0, 0.0}, {0.0, -1.0}, {1.0, 0.0}};
+
+double Picked(const Pick& pick, const SinCos& v) {
+    return v.Sin * pick.OfSin + v.Cos * pick.OfCos;
 }
 
 } // namespace
@@ -72,8 +81,7 @@ float FastSin(float x) {
         return x;
     SinCos v;
     float result;
-    if (Reduce(x, v) &&
-        RoundedSurely(Negated(v.Quadrant & 1 ? v.Cos : v.Sin, v.Quadrant & 2), result))
+    if (Reduce(x, v) && RoundedSurely(Picked(SinPicks[v.Quadrant], v), result))
         return result;
     return LibraryFunctionValue(SinNumber, x);
 }
@@ -81,8 +89,7 @@ float FastSin(float x) {
 float FastCos(float x) {
     SinCos v;
     float result;
-    if (Reduce(x, v) &&
-        RoundedSurely(Negated(v.Quadrant & 1 ? v.Sin : v.Cos, ((v.Quadrant + 1) & 2) != 0), result))
+    if (Reduce(x, v) && RoundedSurely(Picked(CosPicks[v.Quadrant], v), result))
         return result;
     return LibraryFunctionValue(CosNumber, x);
 }
@@ -94,7 +101,9 @@ float FastTan(float x) {
         return x;
     SinCos v;
     float result;
-    if (Reduce(x, v) && RoundedSurely(v.Quadrant & 1 ? -v.Cos / v.Sin : v.Sin / v.Cos, result))
+    if (Reduce(x, v) &&
+        RoundedSurely(Picked(SinPicks[v.Quadrant & 1], v) / Picked(CosPicks[v.Quadrant & 1], v),
+                      result))
         return result;
     return LibraryFunctionValue(TanNumber, x);
 }
