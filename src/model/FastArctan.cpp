@@ -33,7 +33,7 @@ constexpr float TinyArgument = 0x1p-12f;
 constexpr float HalfPiFloat = static_cast<float>(HalfPi);
 
 // atan q for q in [0, 1]: q * 64 is exact, so the node is the nearest j/64 and d exact.
-double UnitArctan(double q) {
+[[gnu::always_inline]] inline double UnitArctan(double q) {
     const double shifted = q * 64.0 + RoundShift;
     const double* a = AtanTable[std::bit_cast<uint64_t>(shifted) - RoundShiftBits];
     const double d = q - (shifted - RoundShift) * (1.0 / 64.0);
@@ -42,11 +42,9 @@ double UnitArctan(double q) {
     return ((a[0] + d * a[1]) + d2 * (a[2] + d * a[3])) + d4 * ((a[4] + d * a[5]) + d2 * a[6]);
 }
 
-// atan(y / x) for 0 <= y, 0 < x, both finite.
+// atan(y / x) for 0 < y, 0 < x, both finite.
 double QuotientArctan(double y, double x) {
-    const bool steep = y > x;
-    const double t = UnitArctan((steep ? x : y) / (steep ? y : x));
-    return steep ? HalfPi - t : t;
+    return y <= x ? UnitArctan(y / x) : HalfPi - UnitArctan(x / y);
 }
 
 double WithSignOf(float x, double magnitude) {
