@@ -1,6 +1,7 @@
 #include "batch/BatchOptions.h"
 
 #include "batch/BatchPlot.h"
+#include "model/EngineChoice.h"
 
 #include <array>
 #include <charconv>
@@ -28,12 +29,18 @@ const std::string_view UsageText =
     "  --y-range FROM:TO      the vertical range\n"
     "  --size WxH             the plot window's client size in pixels (default 400x300)\n"
     "  --colors COUNT,INTERVAL  the trajectory colours and the steps per colour (default 1,0)\n"
+    "  --engine NAME          the engine: reference, compiled or jit (default: the fastest)\n"
     "  --help                 print this text\n"
     "\n"
     "An option's value follows as the next word or after '=' (--calls=5).\n"
     "Exit status: 0 done, 1 errors in the formula file, 2 the run cannot start,\n"
     "64 bad command line, 65 the plot or colour settings were refused,\n"
     "66 a file cannot be opened or created.\n";
+
+std::string UsageWithEngine() {
+    return std::string(UsageText) +
+           "Engine without --engine: " + std::string(EngineKindName(FastestEngine())) + "\n";
+}
 
 namespace {
 
@@ -128,7 +135,14 @@ std::string CheckPlotOptions(const PlotRequest& plot) {
     return {};
 }
 
-const std::array<OptionRule, 16> OptionRules = {{
+std::string EngineChoice(BatchOptions& o, std::string_view value) {
+    o.Engine = ParseEngineKind(value);
+    if (!o.Engine)
+        return "option --engine takes reference, compiled or jit, not '" + std::string(value) + "'";
+    return {};
+}
+
+const std::array<OptionRule, 17> OptionRules = {{
     {"--values", true,
      [](BatchOptions& o, std::string_view v) {
          o.ValuesFiles.emplace_back(v);
@@ -193,6 +207,7 @@ const std::array<OptionRule, 16> OptionRules = {{
      [](BatchOptions& o, std::string_view v) {
          return PlotPair("--colors", v, ',', "COUNT,INTERVAL", o.Plot.Colors);
      }},
+    {"--engine", true, EngineChoice},
     {"--help", false, [](BatchOptions&, std::string_view) { return std::string(); }},
 }};
 

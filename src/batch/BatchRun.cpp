@@ -7,6 +7,7 @@
 #include "files/FormulaFileParser.h"
 #include "files/InitialState.h"
 #include "files/InitialValuesReader.h"
+#include "model/EngineChoice.h"
 #include "model/RunController.h"
 #include "model/ValueLines.h"
 
@@ -67,6 +68,7 @@ public:
         : Options(options), Out(out), Err(err) {}
 
     int Run() {
+        SelectEngine();
         if (auto stop = LoadFormulas())
             return *stop;
         if (Options.PrintModel)
@@ -99,6 +101,15 @@ private:
     int CannotOpen(const std::string& failure) {
         Say(failure);
         return ExitStatus::CannotOpen;
+    }
+
+    // Every model read from now on runs the chosen engine; where native code cannot be made
+    // the compiled program runs, and a note says so.
+    void SelectEngine() {
+        const EngineKind chosen = Options.Engine.value_or(FastestEngine());
+        FormulaSystem::SetEngineForNewModels(chosen);
+        if (EngineThatRuns(chosen) != chosen)
+            Say("note: native code cannot be made here; the compiled engine runs");
     }
 
     // The formula file is opened before the parse log is created, so a missing formula

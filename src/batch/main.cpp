@@ -13,11 +13,11 @@ int main(int argc, char** argv) {
     const std::vector<std::string_view> words(argv + 1, argv + argc);
     const zorv::CommandLine line = zorv::ParseCommandLine(words);
     if (!line.Error.empty()) {
-        std::cerr << "zorv-batch: " << line.Error << '\n' << zorv::UsageText;
+        std::cerr << "zorv-batch: " << line.Error << '\n' << zorv::UsageWithEngine();
         return zorv::ExitStatus::BadCommandLine;
     }
     if (line.Help) {
-        std::cout << zorv::UsageText;
+        std::cout << zorv::UsageWithEngine();
         return zorv::ExitStatus::Done;
     }
     const zorv::PictureSupport pictures(line.Options.Plot.PngFile.has_value());
