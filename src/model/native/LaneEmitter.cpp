@@ -331,6 +331,10 @@ private:
         A.mov(x::dword_ptr(x::r12, x::r11, 2), x::r10d);
         A.jmp(laneDone);
         A.bind(failed);
+        A.cmp(x::byte_ptr(x::r8, x::r11), 0);
+        A.sete(x::r10b);
+        A.movzx(x::r10d, x::r10b);
+        A.add(x::dword_ptr(x::rbp, FrameNewlyUndefined), x::r10d);
         A.mov(x::byte_ptr(x::r8, x::r11), 1);
         A.mov(x::dword_ptr(x::rbp, FrameFailed), 1);
         A.bind(laneDone);

@@ -17,6 +17,8 @@ struct NativeFrame {
     float Time = 0.0f;
     // Set (never cleared) by generated code when a formula fails.
     uint32_t Failed = 0;
+    // Failures of variables whose flag was not yet set.
+    uint32_t NewlyUndefined = 0;
 };
 
 inline constexpr int32_t FrameSource = offsetof(NativeFrame, Source);
@@ -27,6 +29,7 @@ inline constexpr int32_t FrameConsts = offsetof(NativeFrame, Consts);
 inline constexpr int32_t FrameConstCount = offsetof(NativeFrame, ConstCount);
 inline constexpr int32_t FrameTime = offsetof(NativeFrame, Time);
 inline constexpr int32_t FrameFailed = offsetof(NativeFrame, Failed);
+inline constexpr int32_t FrameNewlyUndefined = offsetof(NativeFrame, NewlyUndefined);
 
 // A run of formulas one after another.
 using ScalarCode = void (*)(NativeFrame* frame);

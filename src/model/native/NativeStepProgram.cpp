@@ -176,6 +176,7 @@ void NativeStepProgram::EvaluateLaneFormulas(NativeFrame& frame) const {
         if (EvaluatePlan(Plans[static_cast<std::size_t>(var)], frame, value)) {
             frame.Target[var] = value;
         } else {
+            frame.NewlyUndefined += frame.Undefined[var] == 0;
             frame.Undefined[var] = 1;
             frame.Failed = 1;
         }
@@ -198,8 +199,9 @@ void NativeStepProgram::Step(FormulaSystem& model) const {
     const std::size_t entries = static_cast<std::size_t>(VarCount) + 1;
     std::memcpy(model.PrevValues.data(), model.Values.data(), entries * sizeof(float));
     std::memcpy(model.PrevUndefined.data(), model.Undefined.data(), entries);
-    const bool undefinedAtStart = std::any_of(model.Undefined.begin() + 1, model.Undefined.end(),
-                                              [](uint8_t flag) { return flag != 0; });
+    const int32_t undefinedBefore = static_cast<int32_t>(std::count_if(
+        model.Undefined.begin() + 1, model.Undefined.end(), [](uint8_t flag) { return flag; }));
+    const bool undefinedAtStart = undefinedBefore > 0;
     NativeFrame frame;
     frame.Undefined = model.Undefined.data();
     frame.PrevUndefined = model.PrevUndefined.data();
@@ -209,6 +211,7 @@ void NativeStepProgram::Step(FormulaSystem& model) const {
     // Lane code reads no flags and no constant counts: it runs while none can fail a formula.
     const bool lanes = !undefinedAtStart && frame.ConstCount >= LaneMaxConstIndex;
     model.BufferCount = 0;
+    int32_t newlyUndefined = 0;
     bool stop = false;
     while (!stop && model.BufferCount < StepBufferCount) {
         ++model.BufferCount;
@@ -220,11 +223,15 @@ void NativeStepProgram::Step(FormulaSystem& model) const {
         frame.Time = static_cast<float>(model.StepCounter);
         frame.Failed = 0;
         RunIteration(frame, lanes);
+        newlyUndefined += frame.NewlyUndefined;
+        frame.NewlyUndefined = 0;
         stop = undefinedAtStart || frame.Failed != 0;
     }
     std::memcpy(model.Values.data(),
                 model.Buffers[static_cast<std::size_t>(model.BufferCount)].data(),
                 entries * sizeof(float));
+    model.LastCallTally =
+        FormulaSystem::CallTally{true, undefinedBefore + newlyUndefined, newlyUndefined > 0};
 }
 
 } // namespace zorv::native

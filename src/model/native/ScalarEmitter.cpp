@@ -92,6 +92,10 @@ public:
     void EmitFailures() {
         for (const FailurePath& path : Failures) {
             A.bind(path.Fail);
+            A.cmp(x::byte_ptr(x::r13, path.Var), 0);
+            A.sete(x::al);
+            A.movzx(x::eax, x::al);
+            A.add(x::dword_ptr(x::rbp, FrameNewlyUndefined), x::eax);
             A.mov(x::byte_ptr(x::r13, path.Var), 1);
             A.mov(x::dword_ptr(x::rbp, FrameFailed), 1);
             A.jmp(path.Done);

@@ -48,13 +48,11 @@ WorkerPool::~WorkerPool() {
         thread.join();
 }
 
-bool WorkerPool::TakeUnits(NativeFrame frame) const {
-    frame.Failed = 0;
+void WorkerPool::TakeUnits(NativeFrame& frame) const {
     const std::vector<WorkUnit>& units = *Units;
     for (uint32_t unit = NextUnit.fetch_add(1, std::memory_order_relaxed); unit < units.size();
          unit = NextUnit.fetch_add(1, std::memory_order_relaxed))
         RunUnit(units[unit], frame);
-    return frame.Failed != 0;
 }
 
 void WorkerPool::Work() {
@@ -64,8 +62,13 @@ void WorkerPool::Work() {
         seen = Generation.load(std::memory_order_acquire);
         if (Quit.load(std::memory_order_acquire))
             return;
-        if (TakeUnits(Inputs))
+        NativeFrame frame = Inputs;
+        frame.Failed = 0;
+        frame.NewlyUndefined = 0;
+        TakeUnits(frame);
+        if (frame.Failed != 0)
             AnyFailed.store(1, std::memory_order_relaxed);
+        NewlyUndefined.fetch_add(frame.NewlyUndefined, std::memory_order_relaxed);
         if (Busy.fetch_sub(1, std::memory_order_acq_rel) == 1)
             Busy.notify_one();
     }
@@ -82,15 +85,17 @@ void WorkerPool::Run(const std::vector<WorkUnit>& units, NativeFrame& frame) con
     Inputs = frame;
     NextUnit.store(0, std::memory_order_relaxed);
     AnyFailed.store(0, std::memory_order_relaxed);
+    NewlyUndefined.store(0, std::memory_order_relaxed);
     Busy.store(static_cast<int>(Threads.size()), std::memory_order_relaxed);
     Generation.fetch_add(1, std::memory_order_acq_rel);
     Generation.notify_all();
-    const bool failed = TakeUnits(frame);
+    TakeUnits(frame);
     for (int busy = Busy.load(std::memory_order_acquire); busy != 0;
          busy = Busy.load(std::memory_order_acquire))
         WaitWhileEqual(Busy, busy);
-    if (failed || AnyFailed.load(std::memory_order_relaxed))
+    if (AnyFailed.load(std::memory_order_relaxed))
         frame.Failed = 1;
+    frame.NewlyUndefined += NewlyUndefined.load(std::memory_order_relaxed);
 }
 
 } // namespace zorv::native

@@ -34,14 +34,15 @@ public:
 
 private:
     void Work();
-    // Takes units until none is left; true when a formula failed.
-    bool TakeUnits(NativeFrame frame) const;
+    // Takes units until none is left; the frame's Failed and NewlyUndefined gather theirs.
+    void TakeUnits(NativeFrame& frame) const;
 
     mutable std::mutex CallLock;
     mutable std::atomic<uint32_t> Generation{0};
     mutable std::atomic<uint32_t> NextUnit{0};
     mutable std::atomic<int> Busy{0};
     mutable std::atomic<uint32_t> AnyFailed{0};
+    mutable std::atomic<uint32_t> NewlyUndefined{0};
     mutable const std::vector<WorkUnit>* Units = nullptr;
     mutable NativeFrame Inputs;
     std::atomic<bool> Quit{false};
