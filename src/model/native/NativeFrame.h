@@ -19,6 +19,15 @@ struct NativeFrame {
     uint32_t Failed = 0;
     // Failures of variables whose flag was not yet set.
     uint32_t NewlyUndefined = 0;
+
+    // For code that makes the whole engine call: the target of each iteration (the first reads
+    // Source, every later one the target before it), the step counter (advanced before each
+    // iteration, modulo 2^32, its float the iteration's Time), how many iterations it may make,
+    // and how many it made.
+    float* Targets[10] = {};
+    int32_t Counter = 0;
+    uint32_t IterationLimit = 0;
+    uint32_t Iterations = 0;
 };
 
 inline constexpr int32_t FrameSource = offsetof(NativeFrame, Source);
@@ -30,8 +39,13 @@ inline constexpr int32_t FrameConstCount = offsetof(NativeFrame, ConstCount);
 inline constexpr int32_t FrameTime = offsetof(NativeFrame, Time);
 inline constexpr int32_t FrameFailed = offsetof(NativeFrame, Failed);
 inline constexpr int32_t FrameNewlyUndefined = offsetof(NativeFrame, NewlyUndefined);
+inline constexpr int32_t FrameTargets = offsetof(NativeFrame, Targets);
+inline constexpr int32_t FrameCounter = offsetof(NativeFrame, Counter);
+inline constexpr int32_t FrameIterationLimit = offsetof(NativeFrame, IterationLimit);
+inline constexpr int32_t FrameIterations = offsetof(NativeFrame, Iterations);
 
-// A run of formulas one after another.
+// A run of formulas one after another; or, made for a whole call, the iterations of an engine
+// call, each over all formulas, until a formula fails or the limit is reached.
 using ScalarCode = void (*)(NativeFrame* frame);
 // Blocks begin..end - 1 of one class of formulas of one shape, a lane per formula.
 using LaneCode = void (*)(NativeFrame* frame, uint32_t begin, uint32_t end);

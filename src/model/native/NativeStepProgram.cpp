@@ -95,10 +95,12 @@ std::unique_ptr<NativeStepProgram> NativeStepProgram::Make(const FormulaSystem& 
     std::vector<PendingUnit> pending;
     long work = 0;
     std::vector<PlannedFormula> chunk;
+    // A model of a few formulas, none over lanes, makes its whole call in one piece of code.
+    const bool wholeCall = classes.empty() && model.VarCount <= static_cast<int>(ScalarChunk);
     auto flushChunk = [&] {
         if (chunk.empty())
             return;
-        pending.push_back({EmitScalarCode(assembler, chunk), false, 0, 0});
+        pending.push_back({EmitScalarCode(assembler, chunk, wholeCall), false, 0, 0});
         chunk.clear();
     };
     for (int var = 1; var <= model.VarCount; ++var) {
@@ -143,6 +145,10 @@ std::unique_ptr<NativeStepProgram> NativeStepProgram::Make(const FormulaSystem& 
         made.End = unit.End;
         program->Units.push_back(made);
     }
+    if (wholeCall) {
+        program->WholeCall = program->Units.front().Scalar;
+        program->Units.clear();
+    }
 
     const long floor =
         options.ThreadedWorkFloor >= 0 ? options.ThreadedWorkFloor : DefaultThreadedWorkFloor;
@@ -155,7 +161,7 @@ std::unique_ptr<NativeStepProgram> NativeStepProgram::Make(const FormulaSystem& 
     } else if (work < floor) {
         threads = 1;
     }
-    threads = std::min<int>(threads, static_cast<int>(program->Units.size()));
+    threads = std::min<int>(threads, std::max<int>(1, static_cast<int>(program->Units.size())));
     if (threads > 1)
         program->Pool = WorkerPool::Make(threads - 1);
     return program;
@@ -192,9 +198,21 @@ void NativeStepProgram::RunIteration(NativeFrame& frame, bool lanes) const {
         EvaluateLaneFormulas(frame);
 }
 
+void NativeStepProgram::StepWhole(FormulaSystem& model, NativeFrame& frame,
+                                  bool undefinedAtStart) const {
+    frame.Source = model.PrevValues.data();
+    for (std::size_t k = 0; k < StepBufferCount; ++k)
+        frame.Targets[k] = model.Buffers[k + 1].data();
+    frame.Counter = model.StepCounter;
+    frame.IterationLimit = undefinedAtStart ? 1 : StepBufferCount;
+    WholeCall(&frame);
+    model.BufferCount = static_cast<int16_t>(frame.Iterations);
+    model.StepCounter = frame.Counter;
+}
+
 void NativeStepProgram::Step(FormulaSystem& model) const {
-    // A program serves only the model it was made for, with its run state.
-    if (!model.HasRunState() || model.VarCount != VarCount)
+    // A program serves only the model it was made for; the caller has made its run state.
+    if (model.VarCount != VarCount)
         return;
     const std::size_t entries = static_cast<std::size_t>(VarCount) + 1;
     std::memcpy(model.PrevValues.data(), model.Values.data(), entries * sizeof(float));
@@ -213,6 +231,11 @@ void NativeStepProgram::Step(FormulaSystem& model) const {
     model.BufferCount = 0;
     int32_t newlyUndefined = 0;
     bool stop = false;
+    if (WholeCall) {
+        StepWhole(model, frame, undefinedAtStart);
+        newlyUndefined = static_cast<int32_t>(frame.NewlyUndefined);
+        stop = true;
+    }
     while (!stop && model.BufferCount < StepBufferCount) {
         ++model.BufferCount;
         model.StepCounter = FormulaSystem::StepsAfter(model.StepCounter, 1);

@@ -45,12 +45,15 @@ private:
     void RunIteration(NativeFrame& frame, bool lanes) const;
     void RunUnits(NativeFrame& frame, bool lanes) const;
     void EvaluateLaneFormulas(NativeFrame& frame) const;
+    // The whole call in one piece of code, for a model small enough for one.
+    void StepWhole(FormulaSystem& model, NativeFrame& frame, bool undefinedAtStart) const;
 
     asmjit::JitRuntime Runtime;
     int VarCount = 0;
     int Width = 1;
     std::vector<FormulaPlan> Plans; // [1..VarCount]
     std::vector<WorkUnit> Units;
+    ScalarCode WholeCall = nullptr;
     // The variables whose formulas run over lanes, and the block tables the lane code reads.
     std::vector<int> LaneVars;
     std::vector<std::vector<uint32_t>> BlockTables;

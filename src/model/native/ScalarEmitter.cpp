@@ -40,7 +40,42 @@ const x::Xmm Zero = x::xmm14;
 
 class ScalarFormulaEmitter {
 public:
-    ScalarFormulaEmitter(x::Assembler& a, int frameBytes) : A(a), FrameBytes(frameBytes) {}
+    ScalarFormulaEmitter(x::Assembler& a, int deepest) : A(a), IterationSlot(4 * deepest) {
+        // Six saved registers and the return address leave rsp 8 bytes off a 16-byte boundary.
+        FrameBytes = (IterationSlot + 4 + 15) / 16 * 16 + 8;
+    }
+
+    // The iterations of a whole call around the formulas.
+    void EmitIterationStart() {
+        IterationLoop = A.newLabel();
+        A.mov(x::dword_ptr(x::rsp, IterationSlot), 0);
+        A.bind(IterationLoop);
+        A.mov(x::eax, x::dword_ptr(x::rsp, IterationSlot));
+        A.mov(x::r12, x::ptr(x::rbp, x::rax, 3, FrameTargets));
+        A.mov(x::ecx, x::dword_ptr(x::rbp, FrameCounter));
+        A.inc(x::ecx);
+        A.mov(x::dword_ptr(x::rbp, FrameCounter), x::ecx);
+        // The conversion the engine makes of its counter, in the same rounding.
+        A.xorps(Scratch, Scratch);
+        A.cvtsi2ss(Scratch, x::ecx);
+        A.movss(x::dword_ptr(x::rbp, FrameTime), Scratch);
+    }
+
+    void EmitIterationEnd() {
+        const Label end = A.newLabel();
+        A.mov(x::eax, x::dword_ptr(x::rsp, IterationSlot));
+        A.inc(x::eax);
+        A.mov(x::dword_ptr(x::rsp, IterationSlot), x::eax);
+        // The next iteration reads this one's values; a register move keeps the loads of
+        // its values off the chain of the counter.
+        A.mov(x::rbx, x::r12);
+        A.cmp(x::dword_ptr(x::rbp, FrameFailed), 0);
+        A.jne(end);
+        A.cmp(x::eax, x::dword_ptr(x::rbp, FrameIterationLimit));
+        A.jb(IterationLoop);
+        A.bind(end);
+        A.mov(x::dword_ptr(x::rbp, FrameIterations), x::eax);
+    }
 
     void EmitPrologue() {
         for (const x::Gp& reg : SavedRegisters)
@@ -290,7 +325,9 @@ private:
     }
 
     x::Assembler& A;
-    int FrameBytes;
+    int IterationSlot;
+    int FrameBytes = 0;
+    Label IterationLoop;
     Label Fail;
     Label Done;
     std::vector<FailurePath> Failures;
@@ -298,19 +335,21 @@ private:
 
 } // namespace
 
-Label EmitScalarCode(x::Assembler& a, const std::vector<PlannedFormula>& formulas) {
+Label EmitScalarCode(x::Assembler& a, const std::vector<PlannedFormula>& formulas, bool wholeCall) {
     int deepest = 0;
     for (const PlannedFormula& formula : formulas)
         deepest = std::max(deepest, formula.Plan->MaxDepth);
-    // Six saved registers and the return address leave rsp 8 bytes off a 16-byte boundary.
-    const int frameBytes = (4 * deepest + 15) / 16 * 16 + 8;
     const Label entry = a.newLabel();
     a.align(asmjit::AlignMode::kCode, 16);
     a.bind(entry);
-    ScalarFormulaEmitter emitter(a, frameBytes);
+    ScalarFormulaEmitter emitter(a, deepest);
     emitter.EmitPrologue();
+    if (wholeCall)
+        emitter.EmitIterationStart();
     for (const PlannedFormula& formula : formulas)
         emitter.EmitFormula(formula);
+    if (wholeCall)
+        emitter.EmitIterationEnd();
     emitter.EmitEpilogue();
     emitter.EmitFailures();
     return entry;

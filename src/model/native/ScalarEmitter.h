@@ -14,8 +14,9 @@ struct PlannedFormula {
     const FormulaPlan* Plan = nullptr;
 };
 
-// Emits a ScalarCode function evaluating the formulas in order; returns its entry.
-asmjit::Label EmitScalarCode(asmjit::x86::Assembler& a,
-                             const std::vector<PlannedFormula>& formulas);
+// Emits a ScalarCode function evaluating the formulas in order, once or (wholeCall) for every
+// iteration of the call; returns its entry.
+asmjit::Label EmitScalarCode(asmjit::x86::Assembler& a, const std::vector<PlannedFormula>& formulas,
+                             bool wholeCall);
 
 } // namespace zorv::native
