@@ -27,10 +27,10 @@ TEST(ExploreKnownValues, LogisticOrbitHasThePeriodsOfItsWindows) {
     const std::pair<const char*, std::size_t> cases[] = {
         {"2.8", 2}, {"3.2", 2}, {"3.5", 4}, {"3.56", 8}, {"3.835", 3}};
     for (const auto& [r, distinct] : cases) {
-        const ToolResult result = dir.Explore(
-            {"orbit", "--vary", std::string("r=") + r + ":" + r + ":1", "--plot", "X",
-             "--transient", "20000", "--record", "480", "--csv", "-", "--values", "logistic.val",
-             "logistic.frm"});
+        const ToolResult result =
+            dir.Explore({"orbit", "--vary", std::string("r=") + r + ":" + r + ":1", "--plot", "X",
+                         "--transient", "20000", "--record", "480", "--csv", "-", "--values",
+                         "logistic.val", "logistic.frm"});
         ASSERT_EQ(result.Status, 0) << result.Err;
         const std::vector<std::string> values = OrbitValues(result.Out);
         ASSERT_EQ(values.size(), 480u);
@@ -40,16 +40,15 @@ TEST(ExploreKnownValues, LogisticOrbitHasThePeriodsOfItsWindows) {
     // The 2-cycle at r = 2.8 is the fixed point, which the period measure sees through.
     const ToolResult plane =
         dir.Explore({"plane", "--vary", "r=2.8:2.8:1", "--vary", "X=0.2:0.2:1", "--measure",
-                     "period", "--transient", "20000", "--steps", "480", "--csv", "-",
-                     "--values", "logistic.val", "logistic.frm"});
+                     "period", "--transient", "20000", "--steps", "480", "--csv", "-", "--values",
+                     "logistic.val", "logistic.frm"});
     EXPECT_EQ(plane.Out, "r,X,period\n2.8,0.2,1\n");
 }
 
 TEST(ExploreKnownValues, LogisticFixedPointAndMultiplier) {
     ToolDir dir;
-    const ToolResult result = dir.Explore({"fixed", "--max-period", "1", "--box", "0.1:1",
-                                           "--set", "r=2.8", "--values", "logistic.val",
-                                           "logistic.frm"});
+    const ToolResult result = dir.Explore({"fixed", "--max-period", "1", "--box", "0.1:1", "--set",
+                                           "r=2.8", "--values", "logistic.val", "logistic.frm"});
     ASSERT_EQ(result.Status, 0) << result.Err;
     const std::vector<std::string> lines = SplitLines(result.Out);
     ASSERT_EQ(lines.size(), 3u) << result.Out; // 0 is found from starts near it, too

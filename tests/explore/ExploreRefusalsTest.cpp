@@ -1,8 +1,11 @@
 // Every refused command line and setting of zorv-explore: its message and its status.
 
 #include "ExploreProcess.h"
+#include "batch/BatchPlot.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace zorv::test {
 namespace {
@@ -26,7 +29,8 @@ TEST(ExploreRefusals, EveryRefusalHasItsMessageAndStatus) {
     const std::vector<Refusal> cases = {
         // The command line: status 64, the message, then the usage.
         {{}, 64, "no command given"},
-        {{"spin", "logistic.frm"}, 64,
+        {{"spin", "logistic.frm"},
+         64,
          "unknown command 'spin' (orbit, lyapunov, plane, fixed or cobweb)"},
         {With({"orbit", "--plot", "X", "--csv", "-"}), 64, "orbit needs one --vary"},
         {With({"orbit", "--vary", "r=1:2:3", "--csv", "-"}), 64, "orbit needs --plot"},
@@ -79,8 +83,8 @@ TEST(ExploreRefusals, EveryRefusalHasItsMessageAndStatus) {
          "--vary: FROM must be below TO, unless FROM = TO with COUNT 1, in 'r=2:2:3'"},
         {With({"orbit", "--vary", "r=1:2:3", "--plot", "r", "--csv", "-"}), 65,
          "--plot: the model has no variable r"},
-        {With({"orbit", "--vary", "r=1:2:3", "--plot", "X", "--y-range", "1:0", "--csv", "-"}),
-         65, "--y-range: LOW must be below HIGH, not '1:0'"},
+        {With({"orbit", "--vary", "r=1:2:3", "--plot", "X", "--y-range", "1:0", "--csv", "-"}), 65,
+         "--y-range: LOW must be below HIGH, not '1:0'"},
         {With({"plane", "--vary", "r=1:2:3", "--vary", "R=0:1:2", "--measure", "period", "--csv",
                "-"}),
          65, "--vary: R is varied twice"},
@@ -91,7 +95,8 @@ TEST(ExploreRefusals, EveryRefusalHasItsMessageAndStatus) {
          "--x-range: LOW must be below HIGH, not '1:-1'"},
         // Files, formulas and values.
         {{"fixed", "missing.frm"}, 66, "missing.frm: No such file or directory"},
-        {{"fixed", "--values", "missing.val", "logistic.frm"}, 66,
+        {{"fixed", "--values", "missing.val", "logistic.frm"},
+         66,
          "missing.val: No such file or directory"},
         {{"fixed", "bad.frm"}, 1, "Errors in file with formulas, see PARSE.LOG for details"},
         {{"fixed", "logistic.frm"}, 2, "Initial state is undefined"},
@@ -102,6 +107,10 @@ TEST(ExploreRefusals, EveryRefusalHasItsMessageAndStatus) {
     ToolDir dir;
     dir.Write("bad.frm", "dX/dt= 1 +;\n");
     for (const Refusal& c : cases) {
+        // A build without pictures refuses --png itself.
+        if (!PlotPicturesAvailable() &&
+            std::find(c.Words.begin(), c.Words.end(), "--png") != c.Words.end())
+            continue;
         const ToolResult result = dir.Explore(c.Words);
         std::string words;
         for (const std::string& w : c.Words)
