@@ -154,9 +154,9 @@ py::object Run(const LoadedModel& model, int32_t calls, std::optional<int32_t> s
     const auto states = static_cast<py::ssize_t>(run.States);
     const auto n = static_cast<py::ssize_t>(copy->Model().VarCount);
     py::dict result;
-    result["t"] = HandOver(std::move(run.Steps), {states});
-    result["values"] = HandOver(std::move(run.Values), {states, n});
-    result["undefined"] = HandOver(std::move(run.Undefined), {states, n}, py::dtype("bool"));
+    result["t"] = HandOver(run.Steps, {states});
+    result["values"] = HandOver(run.Values, {states, n});
+    result["undefined"] = HandOver(run.Undefined, {states, n}, py::dtype("bool"));
     result["status"] = StatusName(run.Status);
     result["message"] = run.Message;
     result["questions"] = run.Questions;

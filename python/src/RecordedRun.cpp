@@ -3,6 +3,7 @@
 #include "model/RunController.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 namespace zorv::python {
@@ -20,9 +21,9 @@ public:
 
     void Reserve(int64_t states) {
         const auto n = static_cast<std::size_t>(Model.VarCount);
-        Run.Steps.reserve(static_cast<std::size_t>(states));
-        Run.Values.reserve(static_cast<std::size_t>(states) * n);
-        Run.Undefined.reserve(static_cast<std::size_t>(states) * n);
+        Run.Steps.Reserve(static_cast<std::size_t>(states));
+        Run.Values.Reserve(static_cast<std::size_t>(states) * n);
+        Run.Undefined.Reserve(static_cast<std::size_t>(states) * n);
     }
     void AddCurrentState() { AddRow(Model.StepCounter, Model.Values, true); }
     void AfterStep() override {
@@ -37,13 +38,21 @@ public:
 
 private:
     // Only the last iteration of a call can have failed, so only its row has undefined fields.
+    // A row is the buffer's entries 1..VarCount, which lie side by side.
     void AddRow(int32_t step, const std::vector<float>& values, bool lastRow) {
-        Run.Steps.push_back(step);
-        for (int16_t i = 1; i <= Model.VarCount; ++i) {
-            const auto v = static_cast<std::size_t>(i);
-            const bool undefined = lastRow && Model.Undefined[v] != 0;
-            Run.Values.push_back(undefined ? std::numeric_limits<float>::quiet_NaN() : values[v]);
-            Run.Undefined.push_back(undefined ? 1 : 0);
+        const auto n = static_cast<std::size_t>(Model.VarCount);
+        Run.Steps.Push(step);
+        float* row = Run.Values.Extend(n);
+        std::memcpy(row, values.data() + 1, n * sizeof(float));
+        uint8_t* flags = Run.Undefined.Extend(n);
+        if (lastRow) {
+            for (std::size_t v = 0; v < n; ++v) {
+                flags[v] = Model.Undefined[v + 1] != 0 ? 1 : 0;
+                if (flags[v])
+                    row[v] = std::numeric_limits<float>::quiet_NaN();
+            }
+        } else {
+            std::memset(flags, 0, n);
         }
         ++Run.States;
     }

@@ -3,6 +3,7 @@
 // state the run starts from, then one row per iteration of every engine call, taken from the
 // step buffers as the CSV writer takes them.
 
+#include "GrowingArray.h"
 #include "model/FormulaSystem.h"
 
 #include <cstdint>
@@ -19,9 +20,9 @@ struct RunRequest {
 };
 
 struct RecordedRun {
-    std::vector<int64_t> Steps;     // [states]
-    std::vector<float> Values;      // [states][VarCount], row by row
-    std::vector<uint8_t> Undefined; // [states][VarCount], 0 or 1
+    GrowingArray<int64_t> Steps;     // [states]
+    GrowingArray<float> Values;      // [states][VarCount], row by row
+    GrowingArray<uint8_t> Undefined; // [states][VarCount], 0 or 1
     int64_t States = 0;
     int16_t Status = 0;    // a RunStatusValue
     std::string Message;   // the closing message of the run dialog
