@@ -2,6 +2,7 @@
 // arguments (bytes, numbers, names). Argument checks, file reading and the Python exceptions
 // live in the package's Python code, which calls this.
 
+#include "AnalysisBindings.h"
 #include "LoadedModel.h"
 #include "NumpyArrays.h"
 #include "RecordedRun.h"
@@ -213,4 +214,6 @@ PYBIND11_MODULE(_core, m) {
         .def("values_state", &ValuesState)
         .def("set_values_state", &SetValuesState)
         .def("run", &Run, py::arg("calls"), py::arg("steps"), py::arg("continue_on_undefined"));
+
+    BindAnalysis(m);
 }

@@ -12,8 +12,10 @@ zorv-batch writes, bit for bit.
 zorv.dask spreads large sweeps over a Dask cluster.
 """
 
+from ._analysis import PeriodicPoint, fixed, kaplan_yorke, lyapunov, orbit, plane
 from ._errors import Error, FormulaError, RefusedLine, RunError, ValuesError
 from ._model import Model
 from ._run import Run
 
-__all__ = ["Error", "FormulaError", "Model", "RefusedLine", "Run", "RunError", "ValuesError"]
+__all__ = ["Error", "FormulaError", "Model", "PeriodicPoint", "RefusedLine", "Run", "RunError",
+           "ValuesError", "fixed", "kaplan_yorke", "lyapunov", "orbit", "plane"]
