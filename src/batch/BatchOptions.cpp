@@ -16,7 +16,7 @@ const std::string_view UsageText =
     "  --bounds FILE          a bounds file; may be repeated, read in order\n"
     "  --log FILE             the parse log (default parse.log)\n"
     "  --print-model          print the model after a successful formula load\n"
-    "  --calls N              make at most N engine calls (default 100)\n"
+    "  --calls N              make at most N engine calls (default 100, or N of --steps N)\n"
     "  --steps N              stop once the step has advanced N or more steps\n"
     "  --on-undefined yes|no  the answer when a variable becomes undefined (default yes)\n"
     "  --csv FILE             write the trajectory as CSV ('-' for standard output)\n"
@@ -28,6 +28,7 @@ const std::string_view UsageText =
     "  --y-range FROM:TO      the vertical range\n"
     "  --size WxH             the plot window's client size in pixels (default 400x300)\n"
     "  --colors COUNT,INTERVAL  the trajectory colours and the steps per colour (default 1,0)\n"
+    "  --set NAME=VALUE       one more initial values line, after the files; may be repeated\n"
     "  --help                 print this text\n"
     "\n"
     "An option's value follows as the next word or after '=' (--calls=5).\n"
@@ -128,7 +129,7 @@ std::string CheckPlotOptions(const PlotRequest& plot) {
     return {};
 }
 
-const std::array<OptionRule, 16> OptionRules = {{
+const std::array<OptionRule, 17> OptionRules = {{
     {"--values", true,
      [](BatchOptions& o, std::string_view v) {
          o.ValuesFiles.emplace_back(v);
@@ -151,6 +152,7 @@ const std::array<OptionRule, 16> OptionRules = {{
      }},
     {"--calls", true,
      [](BatchOptions& o, std::string_view v) {
+         o.CallsGiven = true;
          return WholeNumberAtLeastOne("--calls", v, o.Calls);
      }},
     {"--steps", true,
@@ -192,6 +194,11 @@ const std::array<OptionRule, 16> OptionRules = {{
     {"--colors", true,
      [](BatchOptions& o, std::string_view v) {
          return PlotPair("--colors", v, ',', "COUNT,INTERVAL", o.Plot.Colors);
+     }},
+    {"--set", true,
+     [](BatchOptions& o, std::string_view v) {
+         o.Settings.emplace_back(v);
+         return std::string();
      }},
     {"--help", false, [](BatchOptions&, std::string_view) { return std::string(); }},
 }};
@@ -261,6 +268,9 @@ CommandLine ParseCommandLine(std::span<const std::string_view> words) {
         line.Options.FormulaFile = files[0];
     if (line.Error.empty())
         line.Error = CheckPlotOptions(line.Options.Plot);
+    // Each engine call makes at least one step, so N calls always reach N steps.
+    if (line.Options.Steps && !line.Options.CallsGiven)
+        line.Options.Calls = *line.Options.Steps;
     return line;
 }
 

@@ -3,6 +3,7 @@
 #include "batch/BatchFiles.h"
 #include "batch/BatchPlot.h"
 #include "batch/ModelPrinter.h"
+#include "explore/core/RunFamily.h"
 #include "files/BoundsReader.h"
 #include "files/FormulaFileParser.h"
 #include "files/InitialState.h"
@@ -74,11 +75,13 @@ public:
         if (auto stop = PreparePlot())
             return *stop;
         int status = ExitStatus::Done;
-        if (!Options.ValuesFiles.empty()) {
+        if (!Options.ValuesFiles.empty() || !Options.Settings.empty()) {
             for (const std::string& name : Options.ValuesFiles) {
                 if (auto stop = LoadInitialValues(name))
                     return *stop;
             }
+            for (const std::string& line : Options.Settings)
+                ApplyValuesLine(line);
             for (const std::string& name : Options.BoundsFiles) {
                 if (auto stop = LoadBounds(name))
                     return *stop;
@@ -141,6 +144,19 @@ private:
         else
             Say(ValuesMissingText);
         return std::nullopt;
+    }
+
+    // A --set line is one more values file holding just that line.
+    void ApplyValuesLine(const std::string& line) {
+        if (!State) {
+            Model->PrepareRunState();
+            State = std::make_unique<InitialState>();
+            State->AttachModel(*Model);
+        }
+        if (!ApplySetting(*State, line))
+            Say(ValuesErrorText);
+        if (!State->AllDefined())
+            Say(ValuesMissingText);
     }
 
     // As the graph parameters and colours dialogs: the plot window exists before the run.
