@@ -16,11 +16,19 @@ EXAMPLES = REPO / "examples"
 # The module lives in <build>/python/zorv; zorv-batch was built beside it.
 BUILD = pathlib.Path(os.environ.get("ZORV_BUILD", pathlib.Path(zorv.__file__).parents[2]))
 BATCH = BUILD / "src" / "zorv-batch"
+EXPLORE = BUILD / "src" / "zorv-explore"
 
 
 def run_batch(args, cwd):
     return subprocess.run([str(BATCH), *map(str, args)], cwd=cwd, capture_output=True,
                           check=False)
+
+
+def run_explore(args, cwd):
+    done = subprocess.run([str(EXPLORE), *map(str, args)], cwd=cwd, capture_output=True,
+                          check=False)
+    assert done.returncode == 0, done.stderr
+    return done.stdout.decode()
 
 
 def read_csv(text):
@@ -50,3 +58,10 @@ def batch():
     if not BATCH.exists():
         pytest.skip(f"zorv-batch is not built at {BATCH}")
     return run_batch
+
+
+@pytest.fixture
+def explore():
+    if not EXPLORE.exists():
+        pytest.skip(f"zorv-explore is not built at {EXPLORE}")
+    return run_explore

@@ -11,12 +11,11 @@ import zorv
 from conftest import EXAMPLES, assert_same_bits, read_csv
 
 EXAMPLE_RUNS = [
-    # model, bounds, run arguments, the same as zorv-batch options (with --calls given, as
-    # this zorv-batch does not yet take the calls --steps needs as the default)
+    # model, bounds, run arguments, the same as zorv-batch options
     ("predprey", True, {}, []),
     ("predprey", True, {"calls": 7}, ["--calls", "7"]),
-    ("logistic", False, {"steps": 1234}, ["--steps", "1234", "--calls", "1234"]),
-    ("henon", False, {"steps": 5000}, ["--steps", "5000", "--calls", "5000"]),
+    ("logistic", False, {"steps": 1234}, ["--steps", "1234"]),
+    ("henon", False, {"steps": 5000}, ["--steps", "5000"]),
     ("henon", False, {"calls": 3, "steps": 1000}, ["--calls", "3", "--steps", "1000"]),
     ("undefined", False, {}, []),
     ("undefined", False, {"on_undefined": "no"}, ["--on-undefined", "no"]),
