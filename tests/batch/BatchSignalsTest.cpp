@@ -4,6 +4,7 @@
 // the test reads: the signal goes once the first rows have arrived, with no waiting on time.
 
 #include "BatchProcess.h"
+#include "batch/BatchPlot.h"
 
 #include <gtest/gtest.h>
 
@@ -132,6 +133,40 @@ TEST(BatchSignals, ASignalPausesTheRunAndEveryWholeRowIsWritten) {
         EXPECT_LT(last, LongRunSteps);
         // Every call makes ten steps, and a run pauses between calls only.
         EXPECT_EQ(last % 10, 0);
+    }
+}
+
+// What was drawn and the values window are written as after "Break".
+TEST(BatchSignals, ThePictureAndTheValuesWindowAreWrittenToo) {
+    BatchDir dir;
+    dir.Write("c.frm", "dX/dt= X + 1;\n");
+    dir.Write("c.val", "X = 0\n");
+    std::vector<std::string> words = LongRun;
+    words.insert(words.begin(), "--values-window");
+    if (PlotPicturesAvailable()) {
+        const std::vector<std::string> plot = {"--png",     "c.png", "--plot",    "t,X",
+                                               "--x-range", "0:100", "--y-range", "0:100"};
+        words.insert(words.begin(), plot.begin(), plot.end());
+    }
+    BatchChild child(dir, words);
+    child.ReadLines(3);
+    child.Signal(SIGINT);
+    child.ReadToEnd();
+    const int status = child.Wait();
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 130);
+    const std::size_t window = child.Text.find("\nt=");
+    ASSERT_NE(window, std::string::npos);
+    const long long last = LastStepOfWholeRows(std::string_view(child.Text).substr(0, window + 1));
+    ASSERT_GT(last, 0);
+    const std::string step = std::to_string(last);
+    // Six decimals, right-aligned in ten characters.
+    std::string value = step + ".000000";
+    value.insert(0, value.size() < 10 ? 10 - value.size() : 0, ' ');
+    EXPECT_EQ(child.Text.substr(window + 1),
+              "t=" + step + "\nX=" + value + "\nRestrictions on variables:\n");
+    if (PlotPicturesAvailable()) {
+        EXPECT_EQ(dir.Read("c.png").substr(1, 3), "PNG");
     }
 }
 
