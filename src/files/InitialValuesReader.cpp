@@ -3,6 +3,7 @@
 #include "files/Identifier.h"
 #include "files/LineSource.h"
 #include "files/NumberReader.h"
+#include "files/TextEncoding.h"
 
 #include <string>
 #include <vector>
@@ -15,34 +16,42 @@ bool IsTimeName(const std::string& name) {
     return name == "T" || name == "N";
 }
 
+// Why a value text that is no number was refused: a number followed by more text, or none.
+ValuesLine NoNumber(std::string_view valueText) {
+    const std::size_t end = valueText.find_first_of(" \t");
+    if (end != std::string_view::npos && IsNumber(valueText.substr(0, end)))
+        return ValuesLine::TextAfterNumber;
+    return ValuesLine::NotANumber;
+}
+
 // "T = step": a whole number, and no flag to set.
-bool StoreStartStep(FormulaSystem& model, std::string_view valueText) {
+ValuesLine StoreStartStep(FormulaSystem& model, std::string_view valueText) {
     const auto step = ReadWholeNumber(valueText);
     if (!step)
-        return false;
+        return IsNumber(valueText) ? ValuesLine::StepNotWhole : NoNumber(valueText);
     model.StartStep = *step;
-    return true;
+    return ValuesLine::Accepted;
 }
 
 // Without the value arrays (PrepareRunState not called) a line is rejected, never stored
 // out of bounds.
-bool StoreValue(InitialState& state, const std::string& name, float value) {
+ValuesLine StoreValue(InitialState& state, const std::string& name, float value) {
     FormulaSystem& model = *state.Model;
     if (const int16_t i = state.Names().FindVariable(name); i > 0) {
         if (static_cast<std::size_t>(i) >= model.InitialValues.size())
-            return false;
+            return ValuesLine::NoModel;
         model.InitialValues[static_cast<std::size_t>(i)] = value;
         state.VarDefined[static_cast<std::size_t>(i)] = 1;
-        return true;
+        return ValuesLine::Accepted;
     }
     if (const int16_t i = state.Names().FindConstant(name); i > 0) {
         if (static_cast<std::size_t>(i) >= model.ConstValues.size())
-            return false;
+            return ValuesLine::NoModel;
         model.ConstValues[static_cast<std::size_t>(i)] = value;
         state.ConstDefined[static_cast<std::size_t>(i)] = 1;
-        return true;
+        return ValuesLine::Accepted;
     }
-    return false;
+    return ValuesLine::UnknownName;
 }
 
 // What a file may change, kept so that a file that cannot be read to its end changes nothing.
@@ -77,33 +86,53 @@ private:
 
 } // namespace
 
-// line: name "=" value, with blanks allowed around the name and the value
 bool ReadInitialValuesLine(InitialState& state, std::string_view line) {
-    if (state.Model == nullptr || line.empty())
-        return false;
+    return ReadInitialValuesLineFor(state, line) == ValuesLine::Accepted;
+}
+
+// line: name "=" value, with blanks allowed around the name and the value
+ValuesLine ReadInitialValuesLineFor(InitialState& state, std::string_view line) {
+    if (state.Model == nullptr)
+        return ValuesLine::NoModel;
+    if (line.empty())
+        return ValuesLine::Empty;
     const std::size_t equals = line.find('=');
     if (equals == std::string_view::npos)
-        return false;
+        return TrimControls(line).empty() ? ValuesLine::Blank : ValuesLine::NoEquals;
     std::string name(TrimControls(line.substr(0, equals)));
+    if (name.empty())
+        return ValuesLine::NoName;
     if (!NormalizeIdentifier(name))
-        return false;
+        return ValuesLine::BadName;
     const std::string_view valueText = TrimControls(line.substr(equals + 1));
     if (valueText.empty())
-        return false;
+        return ValuesLine::NoValue;
     if (IsTimeName(name))
         return StoreStartStep(*state.Model, valueText);
     const auto value = ReadNumber(valueText);
-    return value && StoreValue(state, name, *value);
+    if (!value)
+        return NoNumber(valueText);
+    return StoreValue(state, name, *value);
 }
 
-bool ReadInitialValues(InitialState& state, std::istream& file) {
+bool ReadInitialValues(InitialState& state, std::istream& file, Diagnostics* sink) {
     const SavedValues before(state);
     LineSource lines(file);
     std::string line;
     bool ok = true;
+    int32_t number = 0;
     while (lines.Next(line)) {
-        if (!line.empty())
-            ok = ReadInitialValuesLine(state, line) && ok;
+        ++number;
+        if (number == 1 && StripByteOrderMark(line) && sink != nullptr)
+            ReportByteOrderMark(*sink);
+        if (line.empty())
+            continue;
+        if (sink != nullptr)
+            ReportUtf8Characters(line, number, *sink);
+        const ValuesLine verdict = ReadInitialValuesLineFor(state, line);
+        ok = verdict == ValuesLine::Accepted && ok;
+        if (sink != nullptr && verdict != ValuesLine::Accepted)
+            sink->Add(FindingKind::Error, {number, 0}, ValuesLineText(verdict, line));
     }
     if (lines.Failed()) {
         before.Restore(state);
