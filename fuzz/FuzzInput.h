@@ -29,7 +29,8 @@ inline std::unique_ptr<FormulaSystem> SmallModel() {
 }
 
 // The lines of a text as a model file has them, split the plain way: at LF, a CR before the
-// LF dropped, every line cut to its first 255 characters.
+// LF dropped, every line cut to its first 255 characters, and then a UTF-8 byte order mark at
+// the start of the first line passed over.
 inline std::vector<std::string> PlainLines(std::string_view text) {
     std::vector<std::string> lines;
     while (!text.empty()) {
@@ -42,6 +43,8 @@ inline std::vector<std::string> PlainLines(std::string_view text) {
             break;
         text.remove_prefix(end + 1);
     }
+    if (!lines.empty() && lines.front().starts_with("\xEF\xBB\xBF"))
+        lines.front().erase(0, 3);
     return lines;
 }
 
