@@ -30,7 +30,8 @@ inline std::unique_ptr<FormulaSystem> SmallModel() {
 }
 
 // The lines of a text as a model file has them, split the plain way: at LF, a CR before the
-// LF dropped, every line cut to its first 255 characters.
+// LF dropped, every line cut to its first 255 characters, and then a UTF-8 byte order mark at
+// the start of the first line passed over.
 inline std::vector<std::string> PlainLines(std::string_view text) {
     std::vector<std::string> lines;
     while (!text.empty()) {

@@ -2,8 +2,10 @@
 
 #include "batch/BatchFiles.h"
 #include "batch/BatchPlot.h"
+#include "batch/CsvFile.h"
 #include "batch/ModelPrinter.h"
 #include "explore/core/RunFamily.h"
+#include "batch/StopSignals.h"
 #include "files/BoundsReader.h"
 #include "files/FormulaFileParser.h"
 #include "files/InitialState.h"
@@ -127,6 +129,8 @@ private:
             return CannotOpen(failure);
         errno = 0;
         Model = ReadFormulaFile(*formulas, *log);
+        if (formulas->bad())
+            return CannotOpen(FileFailure(Options.FormulaFile, 0));
         log->flush();
         if (!*log)
             return CannotOpen(FileFailure(Options.LogFile, 0));
@@ -148,7 +152,11 @@ private:
             State = std::make_unique<InitialState>();
             State->AttachModel(*Model);
         }
-        if (!ReadInitialValues(*State, *file))
+        errno = 0;
+        const bool ok = ReadInitialValues(*State, *file);
+        if (file->bad())
+            return CannotOpen(FileFailure(name, 0));
+        if (!ok)
             Say(ValuesErrorText);
         if (State->AllDefined())
             Model->ResetToInitialState();
@@ -211,7 +219,11 @@ private:
         auto file = OpenForReading(name, failure);
         if (!file)
             return CannotOpen(failure);
-        if (ReadBounds(*State, *file).Dropped > 0)
+        errno = 0;
+        const BoundsReadResult result = ReadBounds(*State, *file);
+        if (result.ReadFailed)
+            return CannotOpen(FileFailure(name, 0));
+        if (result.Dropped > 0)
             Say(TooManyRestrictionsText);
         return std::nullopt;
     }
@@ -223,14 +235,14 @@ private:
             Say(refusal->Text);
             return ExitStatus::CannotStart;
         }
-        std::optional<std::ofstream> csvFile;
+        std::unique_ptr<std::ostream> csvFile;
         std::optional<CsvWriter> csv;
         if (Options.CsvFile) {
             if (*Options.CsvFile == "-") {
                 csv.emplace(Out);
             } else {
                 std::string failure;
-                csvFile = CreateForWriting(*Options.CsvFile, failure);
+                csvFile = CreateCsvFile(*Options.CsvFile, failure);
                 if (!csvFile)
                     return CannotOpen(failure);
                 csv.emplace(*csvFile);
@@ -240,10 +252,14 @@ private:
         }
         if (auto stop = CreatePlotFile())
             return *stop;
-        const RunLimits limits{Options.Calls, Options.Steps, Options.ContinueOnUndefined};
+        Signals.emplace();
+        const RunLimits limits{Options.Calls, Options.Steps, Options.ContinueOnUndefined,
+                               &StopSignals::StopRequested};
         RunModel(*Model, limits, csv ? &*csv : nullptr, Err, Plot.get());
         if (csv && !csv->Flush()) {
             const bool toOutput = *Options.CsvFile == "-";
+            if (!toOutput)
+                CutToWholeRows(*Options.CsvFile, csv->WholeRowBytes());
             return CannotOpen(FileFailure(
                 toOutput ? std::string(StandardOutputName) : *Options.CsvFile, csv->WriteError()));
         }
@@ -256,8 +272,14 @@ private:
     int Finish(int status) {
         if (status == ExitStatus::CannotOpen)
             return status;
-        errno = 0;
-        Out.flush();
+        // Everything computed before the signal is written; the status tells of the signal.
+        if (const int signal = StopSignals::Received(); Signals && signal != 0)
+            status = ExitStatusOfSignal(signal);
+        // A write that has failed already left its reason in errno.
+        if (Out) {
+            errno = 0;
+            Out.flush();
+        }
         if (!Out)
             return CannotOpen(FileFailure(std::string(StandardOutputName), 0));
         return status;
@@ -270,6 +292,7 @@ private:
     std::unique_ptr<InitialState> State;
     std::unique_ptr<BatchPlot> Plot;
     std::optional<std::ofstream> PngFile;
+    std::optional<StopSignals> Signals; // caught from the start of the run to the end
 };
 
 } // namespace
@@ -283,8 +306,10 @@ int16_t RunModel(FormulaSystem& model, const RunLimits& limits, CsvWriter* csv, 
     for (int32_t calls = 1;; ++calls) {
         if (run.Tick(hooks))
             break;
-        // A limit stands for pressing "Break", after the run's own tests.
-        if (LimitReached(model, limits, calls, startStep)) {
+        // A limit stands for pressing "Break", after the run's own tests; so do a failed write
+        // and a signal.
+        if (LimitReached(model, limits, calls, startStep) || (csv != nullptr && csv->Failed()) ||
+            (limits.StopRequested != nullptr && limits.StopRequested())) {
             status = RunStatusValue::Paused;
             break;
         }
