@@ -237,14 +237,17 @@ void TemplateDialog::EndDialog(int result) {
 }
 
 bool TemplateDialog::event(QEvent* event) {
-    return RefusedFrameClose(event) || DispatchMessageEvent(event) || QDialog::event(event);
+    return FrameCloseAsCancel(event) || DispatchMessageEvent(event) || QDialog::event(event);
 }
 
-// Only a close from the window manager is spontaneous; the program's own closes pass.
-bool TemplateDialog::RefusedFrameClose(QEvent* event) const {
+// Only a close from the window manager is spontaneous; the program's own closes pass. A
+// dialog without a close box of its own gets one from some window managers anyway: its close
+// does what Esc does, the cancel command, so it is never a box that does nothing.
+bool TemplateDialog::FrameCloseAsCancel(QEvent* event) {
     if (event->type() != QEvent::Close || !event->spontaneous() || SystemMenu)
         return false;
     event->ignore();
+    Command(IdCancel);
     return true;
 }
 
@@ -256,7 +259,9 @@ void TemplateDialog::changeEvent(QEvent* event) {
 
 // A window manager that minimises a dialog takes its owners down with it, and with no
 // taskbar nothing would bring them back: the dialog is shown again, and its owners with it.
-void TemplateDialog::UndoStateWithoutABox() { UndoRefusedWindowState(*this); }
+void TemplateDialog::UndoStateWithoutABox() {
+    UndoRefusedWindowState(*this);
+}
 
 void TemplateDialog::closeEvent(QCloseEvent* event) {
     if (Closing) {

@@ -13,7 +13,7 @@
 // The frame offers a title bar only, with a close box when the template has a system menu. A
 // window manager that draws the boxes anyway (openbox keeps minimise and close on every titled
 // window) gets no further: a minimise or maximise it does is undone, and without a system menu
-// its close is refused.
+// its close gives the cancel command, as Esc does.
 
 #include "platform/DialogTemplate.h"
 #include "platform/WindowObject.h"
@@ -85,7 +85,7 @@ private:
     QWidget* MakeControl(const ControlTemplate& control);
     void PlaceOverOwner();
     void EnsureSetUp();
-    bool RefusedFrameClose(QEvent* event) const;
+    bool FrameCloseAsCancel(QEvent* event);
     void UndoStateWithoutABox();
 
     QString Name;
