@@ -1,5 +1,6 @@
 #include "app/CalcDialog.h"
 
+#include "platform/CentredPlacement.h"
 #include "platform/Cp1251.h"
 #include "platform/UserDialogs.h"
 
@@ -48,6 +49,10 @@ void CalcDialog::SetupWindow() {
     }
     if (StartTimerOrReport())
         TimerId = StepTimerId;
+}
+
+void CalcDialog::PlaceOverOwner() {
+    CentreOverMainWindow(*this, parentWidget());
 }
 
 // Which timer sent the tick is not looked at.

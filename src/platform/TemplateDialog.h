@@ -69,6 +69,9 @@ protected:
     virtual void SetupWindow() {}
     // The commands of the buttons and keys; the default sends IdOk to Ok and IdCancel to Cancel.
     virtual void HandleCommand(int id);
+    // Where the dialog appears, once, before it is set up: the template's place, relative to
+    // the owner's client area.
+    virtual void PlaceOverOwner();
     // Asks CanClose, then ends the dialog with IdOk.
     virtual void Ok();
     // Ends the dialog with IdCancel without asking.
@@ -83,7 +86,6 @@ protected:
 private:
     void BuildControls(const std::vector<ControlTemplate>& controls);
     QWidget* MakeControl(const ControlTemplate& control);
-    void PlaceOverOwner();
     void EnsureSetUp();
     bool FrameCloseAsCancel(QEvent* event);
     void UndoStateWithoutABox();

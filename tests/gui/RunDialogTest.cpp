@@ -51,6 +51,16 @@ TEST(Run, StartsWithOneEngineCallAndTicksOnePerTimerMessage) {
     EXPECT_TRUE(app.Dialogs.TakeLog().empty());
 }
 
+TEST(Run, TheDialogStandsCentredOverTheMainWindow) {
+    AppFixture app;
+    app.LoadPredPrey();
+    app.Command(1037);
+    const QPoint offset =
+        Dialog(app).frameGeometry().center() - app.Window->frameGeometry().center();
+    EXPECT_LE(std::abs(offset.x()), 2) << offset.x();
+    EXPECT_LE(std::abs(offset.y()), 2) << offset.y();
+}
+
 TEST(Run, BreakPausesAndContinueGoesOnFromTheSameStep) {
     AppFixture app;
     app.LoadPredPrey();
