@@ -74,14 +74,21 @@ TemplateDialog::TemplateDialog(const DialogTemplate& dialogTemplate, QWidget* pa
         JoinParentWindow(this);
 }
 
+// An icon keeps its own size in pixels, which a small font's dialog units may not leave room
+// for: the dialog grows to show it whole, with a margin of two units below and to its right.
 void TemplateDialog::BuildControls(const std::vector<ControlTemplate>& controls) {
+    QSize size = this->size();
     for (const ControlTemplate& control : controls) {
         QWidget* widget = MakeControl(control);
         const QRect place = DialogUnitsOfFont.ToPixels(control.Place);
-        if (control.Kind == ControlKind::Icon)
+        if (control.Kind == ControlKind::Icon) {
             widget->move(place.topLeft());
-        else
+            const QRect icon = widget->geometry();
+            size = size.expandedTo(QSize(icon.right() + 1 + DialogUnitsOfFont.X(2),
+                                         icon.bottom() + 1 + DialogUnitsOfFont.Y(2)));
+        } else {
             widget->setGeometry(place);
+        }
         widget->setEnabled(!HasStyle(control.Style, ControlStyle::Disabled));
         if (HasStyle(control.Style, ControlStyle::Hidden))
             widget->hide();
@@ -90,6 +97,8 @@ void TemplateDialog::BuildControls(const std::vector<ControlTemplate>& controls)
             Controls.emplace(control.Id, widget);
         }
     }
+    if (size != this->size())
+        setFixedSize(size);
 }
 
 QWidget* TemplateDialog::MakeControl(const ControlTemplate& control) {
