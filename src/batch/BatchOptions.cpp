@@ -28,6 +28,8 @@ const std::string_view UsageText =
     "  --y-range FROM:TO      the vertical range\n"
     "  --size WxH             the plot window's client size in pixels (default 400x300)\n"
     "  --colors COUNT,INTERVAL  the trajectory colours and the steps per colour (default 1,0)\n"
+    "  --points               with --png: one pixel per state in its colour instead of lines\n"
+    "  --skip N               with --png: draw nothing for the first N steps of the run\n"
     "  --help                 print this text\n"
     "\n"
     "An option's value follows as the next word or after '=' (--calls=5).\n"
@@ -110,6 +112,17 @@ std::string PngFile(BatchOptions& o, std::string_view value) {
     return {};
 }
 
+std::string PlotSkip(BatchOptions& o, std::string_view value) {
+    int64_t number = 0;
+    const char* last = value.data() + value.size();
+    const auto [end, error] = std::from_chars(value.data(), last, number);
+    if (error != std::errc() || end != last || number < 0)
+        return "option --skip needs a whole number of at least 0, not '" + std::string(value) + "'";
+    o.Plot.Skip = number;
+    o.Plot.SkipGiven = true;
+    return {};
+}
+
 // --png needs its plot, and the plot's options need --png.
 std::string CheckPlotOptions(const PlotRequest& plot) {
     if (plot.PngFile) {
@@ -121,14 +134,16 @@ std::string CheckPlotOptions(const PlotRequest& plot) {
                                                    {plot.XRange.has_value(), "--x-range"},
                                                    {plot.YRange.has_value(), "--y-range"},
                                                    {plot.SizeGiven, "--size"},
-                                                   {plot.Colors.has_value(), "--colors"}};
+                                                   {plot.Colors.has_value(), "--colors"},
+                                                   {plot.Points, "--points"},
+                                                   {plot.SkipGiven, "--skip"}};
     for (const auto& [given, name] : others)
         if (given)
             return "option " + std::string(name) + " needs --png";
     return {};
 }
 
-const std::array<OptionRule, 16> OptionRules = {{
+const std::array<OptionRule, 18> OptionRules = {{
     {"--values", true,
      [](BatchOptions& o, std::string_view v) {
          o.ValuesFiles.emplace_back(v);
@@ -193,6 +208,12 @@ const std::array<OptionRule, 16> OptionRules = {{
      [](BatchOptions& o, std::string_view v) {
          return PlotPair("--colors", v, ',', "COUNT,INTERVAL", o.Plot.Colors);
      }},
+    {"--points", false,
+     [](BatchOptions& o, std::string_view) {
+         o.Plot.Points = true;
+         return std::string();
+     }},
+    {"--skip", true, PlotSkip},
     {"--help", false, [](BatchOptions&, std::string_view) { return std::string(); }},
 }};
 
