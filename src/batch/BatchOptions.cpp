@@ -31,6 +31,8 @@ const std::string_view UsageText =
     "  --colors COUNT,INTERVAL  the trajectory colours and the steps per colour (default 1,0)\n"
     "  --engine NAME          the engine: reference, compiled or jit (default: the fastest)\n"
     "  --set NAME=VALUE       one more initial values line, after the files; may be repeated\n"
+    "  --points               with --png: one pixel per state in its colour instead of lines\n"
+    "  --skip N               with --png: draw nothing for the first N steps of the run\n"
     "  --help                 print this text\n"
     "\n"
     "An option's value follows as the next word or after '=' (--calls=5).\n"
@@ -119,6 +121,17 @@ std::string PngFile(BatchOptions& o, std::string_view value) {
     return {};
 }
 
+std::string PlotSkip(BatchOptions& o, std::string_view value) {
+    int64_t number = 0;
+    const char* last = value.data() + value.size();
+    const auto [end, error] = std::from_chars(value.data(), last, number);
+    if (error != std::errc() || end != last || number < 0)
+        return "option --skip needs a whole number of at least 0, not '" + std::string(value) + "'";
+    o.Plot.Skip = number;
+    o.Plot.SkipGiven = true;
+    return {};
+}
+
 // --png needs its plot, and the plot's options need --png.
 std::string CheckPlotOptions(const PlotRequest& plot) {
     if (plot.PngFile) {
@@ -130,7 +143,9 @@ std::string CheckPlotOptions(const PlotRequest& plot) {
                                                    {plot.XRange.has_value(), "--x-range"},
                                                    {plot.YRange.has_value(), "--y-range"},
                                                    {plot.SizeGiven, "--size"},
-                                                   {plot.Colors.has_value(), "--colors"}};
+                                                   {plot.Colors.has_value(), "--colors"},
+                                                   {plot.Points, "--points"},
+                                                   {plot.SkipGiven, "--skip"}};
     for (const auto& [given, name] : others)
         if (given)
             return "option " + std::string(name) + " needs --png";
@@ -144,7 +159,7 @@ std::string EngineChoice(BatchOptions& o, std::string_view value) {
     return {};
 }
 
-const std::array<OptionRule, 18> OptionRules = {{
+const std::array<OptionRule, 20> OptionRules = {{
     {"--values", true,
      [](BatchOptions& o, std::string_view v) {
          o.ValuesFiles.emplace_back(v);
@@ -216,6 +231,12 @@ const std::array<OptionRule, 18> OptionRules = {{
          o.Settings.emplace_back(v);
          return std::string();
      }},
+    {"--points", false,
+     [](BatchOptions& o, std::string_view) {
+         o.Plot.Points = true;
+         return std::string();
+     }},
+    {"--skip", true, PlotSkip},
     {"--help", false, [](BatchOptions&, std::string_view) { return std::string(); }},
 }};
 
