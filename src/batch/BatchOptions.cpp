@@ -28,6 +28,7 @@ const std::string_view UsageText =
     "  --y-range FROM:TO      the vertical range\n"
     "  --size WxH             the plot window's client size in pixels (default 400x300)\n"
     "  --colors COUNT,INTERVAL  the trajectory colours and the steps per colour (default 1,0)\n"
+    "  --quiet-diagnostics    no FILE:LINE: diagnostics before the messages\n"
     "  --help                 print this text\n"
     "\n"
     "An option's value follows as the next word or after '=' (--calls=5).\n"
@@ -128,7 +129,7 @@ std::string CheckPlotOptions(const PlotRequest& plot) {
     return {};
 }
 
-const std::array<OptionRule, 16> OptionRules = {{
+const std::array<OptionRule, 17> OptionRules = {{
     {"--values", true,
      [](BatchOptions& o, std::string_view v) {
          o.ValuesFiles.emplace_back(v);
@@ -192,6 +193,11 @@ const std::array<OptionRule, 16> OptionRules = {{
     {"--colors", true,
      [](BatchOptions& o, std::string_view v) {
          return PlotPair("--colors", v, ',', "COUNT,INTERVAL", o.Plot.Colors);
+     }},
+    {"--quiet-diagnostics", false,
+     [](BatchOptions& o, std::string_view) {
+         o.QuietDiagnostics = true;
+         return std::string();
      }},
     {"--help", false, [](BatchOptions&, std::string_view) { return std::string(); }},
 }};

@@ -24,7 +24,8 @@ struct BatchOptions {
     bool ContinueOnUndefined = true;    // the answer to the undefined-variable question
     std::optional<std::string> CsvFile; // "-" is standard output
     bool ValuesWindow = false;
-    PlotRequest Plot; // --png and the options of its plot
+    PlotRequest Plot;              // --png and the options of its plot
+    bool QuietDiagnostics = false; // no file:line: diagnostics on standard error
 };
 
 struct CommandLine {

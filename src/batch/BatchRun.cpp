@@ -2,11 +2,13 @@
 
 #include "batch/BatchFiles.h"
 #include "batch/BatchPlot.h"
+#include "batch/DiagnosticLines.h"
 #include "batch/ModelPrinter.h"
 #include "files/BoundsReader.h"
 #include "files/FormulaFileParser.h"
 #include "files/InitialState.h"
 #include "files/InitialValuesReader.h"
+#include "files/MissingValues.h"
 #include "model/RunController.h"
 #include "model/ValueLines.h"
 
@@ -76,7 +78,7 @@ public:
         int status = ExitStatus::Done;
         if (!Options.ValuesFiles.empty()) {
             for (const std::string& name : Options.ValuesFiles) {
-                if (auto stop = LoadInitialValues(name))
+                if (auto stop = LoadInitialValues(name, &name == &Options.ValuesFiles.back()))
                     return *stop;
             }
             for (const std::string& name : Options.BoundsFiles) {
@@ -96,6 +98,9 @@ public:
 
 private:
     void Say(std::string_view text) { Err << text << '\n'; }
+    // The readers' findings go before the messages of the load they belong to.
+    Diagnostics* Sink() { return Options.QuietDiagnostics ? nullptr : &Findings; }
+    void Report(std::string_view file) { PrintFindings(Err, file, Findings); }
     int CannotOpen(const std::string& failure) {
         Say(failure);
         return ExitStatus::CannotOpen;
@@ -112,8 +117,11 @@ private:
         if (!log)
             return CannotOpen(failure);
         errno = 0;
-        Model = ReadFormulaFile(*formulas, *log);
+        Model = ReadFormulaFile(*formulas, *log, Sink());
         log->flush();
+        Report(Options.FormulaFile);
+        if (!Model && Sink())
+            Say(ParseLogNote(Options.LogFile));
         if (!*log)
             return CannotOpen(FileFailure(Options.LogFile, 0));
         if (!Model) {
@@ -124,7 +132,8 @@ private:
     }
 
     // As "&2. Load Initial State": one record gathers the values of every file.
-    std::optional<int> LoadInitialValues(const std::string& name) {
+    // After the last file, every value still missing is named.
+    std::optional<int> LoadInitialValues(const std::string& name, bool last) {
         std::string failure;
         auto file = OpenForReading(name, failure);
         if (!file)
@@ -134,13 +143,29 @@ private:
             State = std::make_unique<InitialState>();
             State->AttachModel(*Model);
         }
-        if (!ReadInitialValues(*State, *file))
+        const bool ok = ReadInitialValues(*State, *file, Sink());
+        if (last && Sink() && !State->AllDefined())
+            ReportMissingValues(*file);
+        Report(name);
+        if (!ok)
             Say(ValuesErrorText);
         if (State->AllDefined())
             Model->ResetToInitialState();
         else
             Say(ValuesMissingText);
         return std::nullopt;
+    }
+
+    // At the last line of the file, where the missing lines would go.
+    void ReportMissingValues(std::istream& file) {
+        file.clear();
+        file.seekg(0);
+        int32_t lines = 0;
+        std::string line;
+        while (std::getline(file, line))
+            ++lines;
+        for (const MissingValue& missing : MissingValues(*State))
+            Findings.Add(FindingKind::Error, {lines > 0 ? lines : 1, 0}, MissingValueText(missing));
     }
 
     // As the graph parameters and colours dialogs: the plot window exists before the run.
@@ -184,7 +209,9 @@ private:
         auto file = OpenForReading(name, failure);
         if (!file)
             return CannotOpen(failure);
-        if (ReadBounds(*State, *file).Dropped > 0)
+        const BoundsReadResult result = ReadBounds(*State, *file, Sink());
+        Report(name);
+        if (result.Dropped > 0)
             Say(TooManyRestrictionsText);
         return std::nullopt;
     }
@@ -241,6 +268,7 @@ private:
     std::ostream& Err;
     std::unique_ptr<FormulaSystem> Model;
     std::unique_ptr<InitialState> State;
+    Diagnostics Findings;
     std::unique_ptr<BatchPlot> Plot;
     std::optional<std::ofstream> PngFile;
 };
