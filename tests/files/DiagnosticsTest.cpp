@@ -267,6 +267,8 @@ TEST_F(LoadFindings, EveryRefusedLineWithItsNumberAndWhy) {
          "and digits"},
         {"T = 10.5", "the step must be a whole number, not '10.5'"},
         {"T = 10 x", "something after the number: 'x'"},
+        {"X = 1;", "something after the number: ';'"},
+        {"X = 5OO", "something after the number: 'OO'"},
         {"X = \xE2\x88\x92"
          "1",
          "'\xE2\x88\x92"
