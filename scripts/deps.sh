@@ -2,11 +2,13 @@
 # Usage: source scripts/deps.sh; zorv_install_deps [extra packages...]
 zorv_packages_core="cmake g++ ninja-build libgtest-dev libgmock-dev libbenchmark-dev"
 zorv_packages_gui="qt6-base-dev libgl1-mesa-dev fonts-dejavu-core xvfb xauth"
+# The fuzz targets (libFuzzer, with its sanitizer runtimes).
+zorv_packages_fuzz="clang libclang-rt-14-dev"
 
 zorv_install_deps() {
     local missing=()
     local p
-    for p in $zorv_packages_core $zorv_packages_gui "$@"; do
+    for p in $zorv_packages_core $zorv_packages_gui $zorv_packages_fuzz "$@"; do
         if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
             missing+=("$p")
         fi

@@ -184,6 +184,9 @@ BoundsReadResult ReadBounds(InitialState& state, std::istream& file, Diagnostics
     if (state.Model == nullptr)
         return result;
     std::vector<Restriction> records(1); // slot 0 unused
+    // Step-limit lines take effect as they are read; a file read in part changes nothing.
+    const int32_t stepLimit = state.Model->StepLimit;
+    const bool stepLimitSet = state.Model->StepLimitSet;
     LineSource lines(file);
     std::string line;
     int32_t number = 0;
@@ -207,6 +210,11 @@ BoundsReadResult ReadBounds(InitialState& state, std::istream& file, Diagnostics
         } else {
             ++result.Dropped;
         }
+    }
+    if (lines.Failed()) {
+        state.Model->StepLimit = stepLimit;
+        state.Model->StepLimitSet = stepLimitSet;
+        return BoundsReadResult{0, 0, true};
     }
     if (result.Kept > 0) {
         state.Model->Restrictions = std::move(records);

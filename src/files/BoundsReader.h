@@ -53,12 +53,14 @@ std::optional<Restriction> ReadBoundsLine(const InitialState& state, std::string
 struct BoundsReadResult {
     int Kept = 0;    // the restriction records now in the model from this file
     int Dropped = 0; // records beyond MaxRestrictions, not kept
+    bool ReadFailed = false;
 };
 
 // Reads the file to its end. When it states at least one restriction, the model's
 // restrictions become those of the file, in line order; otherwise they stay. Lines that fit
 // no form are ignored; so are the records beyond the first MaxRestrictions (step-limit lines
-// still take effect), which the result counts so that the caller can say so.
+// still take effect), which the result counts so that the caller can say so. A read that fails
+// leaves the stream bad() and the model's restrictions and step limit as they were.
 // A byte order mark at the start of the file is passed over. With a sink, every non-empty
 // line that fits no form is reported there as a warning, and so is the step-limit line in
 // force when the file holds several.

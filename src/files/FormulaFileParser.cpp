@@ -60,6 +60,9 @@ std::unique_ptr<FormulaSystem> FormulaFileReader::Read() {
         Context.Log.Line(ParseMessage::NoFormulaRead);
     }
     Context.Log.Flush();
+    // A model from part of a file is not the model its author wrote.
+    if (Context.ReadFailed())
+        return nullptr;
     if (Context.Sink != nullptr)
         WarnOfLikelyTypos(Context.Symbols, Context.FirstUse, *Context.Sink);
     return BuildModel();
@@ -217,6 +220,8 @@ std::unique_ptr<FormulaSystem> FormulaFileReader::BuildModel() {
         model->VarNames.push_back(std::move(entry.Name));
         model->Formulas.push_back(std::move(code));
     }
+    // The formulas are complete: the engine's program is made from them now.
+    model->SelectEngine(FormulaSystem::EngineForNewModels());
     return model;
 }
 

@@ -6,6 +6,7 @@
 #include "files/TextEncoding.h"
 
 #include <string>
+#include <vector>
 
 namespace zorv {
 
@@ -50,6 +51,36 @@ ValuesLine StoreValue(InitialState& state, const std::string& name, float value)
     return ValuesLine::UnknownName;
 }
 
+// What a file may change, kept so that a file that cannot be read to its end changes nothing.
+class SavedValues {
+public:
+    explicit SavedValues(const InitialState& state)
+        : VarDefined(state.VarDefined), ConstDefined(state.ConstDefined) {
+        if (state.Model != nullptr) {
+            InitialValues = state.Model->InitialValues;
+            ConstValues = state.Model->ConstValues;
+            StartStep = state.Model->StartStep;
+        }
+    }
+
+    void Restore(InitialState& state) const {
+        state.VarDefined = VarDefined;
+        state.ConstDefined = ConstDefined;
+        if (state.Model != nullptr) {
+            state.Model->InitialValues = InitialValues;
+            state.Model->ConstValues = ConstValues;
+            state.Model->StartStep = StartStep;
+        }
+    }
+
+private:
+    std::vector<uint8_t> VarDefined;
+    std::vector<uint8_t> ConstDefined;
+    std::vector<float> InitialValues;
+    std::vector<float> ConstValues;
+    int32_t StartStep = 0;
+};
+
 } // namespace
 
 std::size_t NumberPrefixLength(std::string_view text) {
@@ -89,6 +120,7 @@ ValuesLine ReadInitialValuesLineFor(InitialState& state, std::string_view line) 
 }
 
 bool ReadInitialValues(InitialState& state, std::istream& file, Diagnostics* sink) {
+    const SavedValues before(state);
     LineSource lines(file);
     std::string line;
     bool ok = true;
@@ -105,6 +137,10 @@ bool ReadInitialValues(InitialState& state, std::istream& file, Diagnostics* sin
         ok = verdict == ValuesLine::Accepted && ok;
         if (sink != nullptr && verdict != ValuesLine::Accepted)
             sink->Add(FindingKind::Error, {number, 0}, ValuesLineText(verdict, line));
+    }
+    if (lines.Failed()) {
+        before.Restore(state);
+        return false;
     }
     return ok;
 }

@@ -34,9 +34,11 @@ bool ReadInitialValuesLine(InitialState& state, std::string_view line);
 ValuesLine ReadInitialValuesLineFor(InitialState& state, std::string_view line);
 
 // Handles every non-empty line to the end of the file; true when each of them was accepted.
-// A rejected line does not stop the reading, and accepted lines take effect regardless. A
-// byte order mark at the start of the file is passed over. With a sink, every refused line
-// is reported there with its number and why.
+// A rejected line does not stop the reading, and accepted lines take effect regardless.
+// A read that fails gives false and leaves the stream bad(), and the model and the record as
+// they were before the call: a file read in part is not loaded at all. A byte order mark at
+// the start of the file is passed over. With a sink, every refused line is reported there
+// with its number and why.
 bool ReadInitialValues(InitialState& state, std::istream& file, Diagnostics* sink = nullptr);
 
 // The length of the longest start of text that is a number, 0 when none is.

@@ -28,11 +28,14 @@ public:
         : Lines(formulas), Log(log, sink), Sink(sink) {}
 
     // Reads the next line into line, trimmed and echoed; false, and line unchanged, at the end
-    // of the file (a failed stream reads as its end). A byte order mark that starts the file
-    // is no part of its first line.
+    // of the file and when the read failed, which ends the log. A byte order mark that starts
+    // the file is no part of its first line.
     bool ReadLine(std::string& line) {
-        if (!Lines.Next(RawLine))
+        if (!Lines.Next(RawLine)) {
+            if (Lines.Failed())
+                Log.End();
             return false;
+        }
         // A file of more than 2^31 lines wraps the count around instead of overflowing it.
         LineNumber = static_cast<int32_t>(static_cast<uint32_t>(LineNumber) + 1u);
         if (LineNumber == 1 && StripByteOrderMark(RawLine) && Sink != nullptr)
@@ -46,7 +49,13 @@ public:
         Log.EchoLine(LineNumber, line);
         return true;
     }
-    bool AtEnd() { return Lines.AtEnd(); }
+    bool AtEnd() {
+        const bool atEnd = Lines.AtEnd();
+        if (Lines.Failed())
+            Log.End();
+        return atEnd;
+    }
+    bool ReadFailed() const { return Lines.Failed(); }
 
     // The place of a position (1-based) in the current line, as the file holds the line.
     SourcePoint Here(int position) const { return {LineNumber, position + LineIndent}; }

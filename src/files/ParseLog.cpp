@@ -15,7 +15,7 @@ constexpr int EchoPrefixWidth = 4;
 } // namespace
 
 void ParseLog::EchoLine(int32_t lineNumber, std::string_view line) {
-    Stream << std::to_string(lineNumber) << ": " << line << '\n';
+    *Stream << std::to_string(lineNumber) << ": " << line << '\n';
     EchoedLine = lineNumber;
     ++LinesWritten;
 }
@@ -49,7 +49,7 @@ void ParseLog::VariableNameLines() {
 
 void ParseLog::Write(int blanks, ParseMessage message, std::string_view tail) {
     Blanks(blanks);
-    Stream << MessageText(message) << tail << '\n';
+    *Stream << MessageText(message) << tail << '\n';
     if (Sink != nullptr)
         Report(blanks, message, tail);
     ++LinesWritten;
@@ -78,12 +78,12 @@ void ParseLog::Report(int blanks, ParseMessage message, std::string_view tail) {
 
 void ParseLog::Blanks(int count) {
     if (count > 0)
-        Stream << std::string(static_cast<std::size_t>(count), ' ');
+        *Stream << std::string(static_cast<std::size_t>(count), ' ');
 }
 
 // "... содержит до 11 символов (лат.букв и цифр)"
 void ParseLog::WriteRule(ParseMessage begin) {
-    Stream << MessageText(begin) << std::to_string(MaxIdentifierLength)
+    *Stream << MessageText(begin) << std::to_string(MaxIdentifierLength)
            << MessageText(ParseMessage::RuleEnd) << '\n';
     ++LinesWritten;
 }

@@ -15,7 +15,7 @@ namespace zorv {
 class ParseLog {
 public:
     explicit ParseLog(std::ostream& stream, Diagnostics* sink = nullptr)
-        : Stream(stream), Sink(sink) {}
+        : Stream(&stream), Sink(sink) {}
 
     // "12: " and the trimmed line.
     void EchoLine(int32_t lineNumber, std::string_view line);
@@ -37,7 +37,14 @@ public:
     // them, so that it points into the line as the file holds it.
     void SetLineIndent(int indent) { LineIndent = indent; }
 
-    void Flush() { Stream.flush(); }
+    void Flush() { Stream->flush(); }
+    // Nothing more is written: after a failed read of the formula file no message of the
+    // reader would be true of the file, so the log ends with the echo of the last line read.
+    void End() {
+        Stream->flush();
+        Stream = &Discard;
+        Sink = nullptr;
+    }
 
 private:
     void Write(int blanks, ParseMessage message, std::string_view tail = {});
@@ -45,7 +52,8 @@ private:
     void Blanks(int count);
     void WriteRule(ParseMessage begin);
 
-    std::ostream& Stream;
+    std::ostream* Stream;
+    std::ostream Discard{nullptr}; // without a buffer every write is dropped
     Diagnostics* Sink;
     int32_t EchoedLine = 0;
     int LineIndent = 0;

@@ -35,8 +35,10 @@ void WindowList::Update() {
             Popup->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(child->windowTitle()));
         const int id = FirstWindowListId + i;
         item->setData(id);
-        item->setCheckable(true);
-        item->setChecked(child == Client.activeSubWindow());
+        // Only the active child's item has a mark; the others show no box at all.
+        const bool active = child == Client.activeSubWindow();
+        item->setCheckable(active);
+        item->setChecked(active);
         QObject::connect(item, &QAction::triggered, item, [this, item, id](bool checked) {
             KeepCheckMark(item, checked);
             Chosen(id);

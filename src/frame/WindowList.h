@@ -1,7 +1,8 @@
 #pragma once
 // The list of child windows at the end of the "&Windows" popup: a separator, then one item a
 // child in the order they were made, "&1 " and its title, ids from 3841, the active child
-// checked. At most nine children are listed.
+// checked (only its item is checkable, so the others show no box). At most nine children are
+// listed.
 
 #include <QList>
 

@@ -87,7 +87,9 @@ void AboutDlg::SetupWindow() {
 void AboutDlg::ShowFreeMemory(const QString& text) {
     SetControlText(FreeMemoryId, text);
     QLabel* label = Label(FreeMemoryId);
-    const int needed = label->fontMetrics().horizontalAdvance(text);
+    // A figure is one line: wrapped, its unit would fall below the label's one line.
+    label->setWordWrap(false);
+    const int needed = label->sizeHint().width();
     if (needed <= label->width())
         return;
     QRect place = label->geometry();

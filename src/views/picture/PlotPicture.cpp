@@ -23,13 +23,9 @@ std::optional<int32_t> ToPixel(double position) {
     return static_cast<int32_t>(position);
 }
 
-int64_t FloorDiv(int64_t a, int64_t b) {
-    const int64_t quotient = a / b;
-    return (a % b != 0 && (a < 0) != (b < 0)) ? quotient - 1 : quotient;
-}
-
-int64_t FloorMod(int64_t a, int64_t b) {
-    return a - FloorDiv(a, b) * b;
+// The sum as 32-bit registers form it: past the largest number it runs on from the smallest.
+int32_t WrappingIncrement(int32_t value) {
+    return static_cast<int32_t>(static_cast<uint32_t>(value) + 1u);
 }
 
 bool WasUndefined(const FormulaSystem& model, int16_t var) {
@@ -39,10 +35,14 @@ bool WasUndefined(const FormulaSystem& model, int16_t var) {
 
 } // namespace
 
-int TrajectoryPenIndex(int64_t step, int colorCount, int stepInterval) {
+int TrajectoryPenIndex(int32_t step, int colorCount, int32_t stepInterval) {
     // The colours dialog admits 1..7 colours; anything else is held to that range.
-    const int count = std::clamp(colorCount, 1, TrajectoryColorCount);
-    return static_cast<int>(FloorMod(FloorDiv(step, std::max(stepInterval, 1)) + 1, count)) + 1;
+    const int32_t count = std::clamp(colorCount, 1, TrajectoryColorCount);
+    const int32_t interval = std::max(stepInterval, int32_t{1});
+    // C++ division truncates and its remainder takes the dividend's sign, as the rule asks.
+    const int32_t pen = WrappingIncrement(step / interval) % count + 1;
+    // Below pen 1 (steps far enough before 0): the colours go on cycling with their period.
+    return pen >= 1 ? pen : pen + count;
 }
 
 PlotPicture::PlotPicture(const TrajectoryPens& pens, int16_t xVar, int16_t yVar, float xFrom,
@@ -144,7 +144,7 @@ float PlotPicture::Coordinate(const FormulaSystem& model, int16_t var, int64_t s
     return values[index];
 }
 
-void PlotPicture::PlotPoint(Canvas& canvas, int64_t step, float x, float y, bool breakLine,
+void PlotPicture::PlotPoint(Canvas& canvas, int32_t step, float x, float y, bool breakLine,
                             const FormulaSystem& model) {
     if (model.ColorStepInterval > 0)
         canvas.SelectPen(

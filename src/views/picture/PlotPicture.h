@@ -31,9 +31,11 @@ inline constexpr int PlotArrowSize = 3; // arrowheads: 3 wide on each side and 3
 inline const QColor PlotFrameColor{128, 128, 128};
 
 // The step's pen among 1..colorCount when colours change every stepInterval (> 0) steps:
-// ((step div stepInterval) + 1) mod colorCount + 1. Division and remainder round towards
-// minus infinity, so that steps before 0 go on cycling through the same colours.
-int TrajectoryPenIndex(int64_t step, int colorCount, int stepInterval);
+// ((step div stepInterval) + 1) mod colorCount + 1 in 32-bit arithmetic: div truncates, mod
+// takes the dividend's sign, and the + 1 after the largest step wraps to the smallest. Where
+// that gives an index below 1 (some steps before 0), colorCount is added to it, so that the
+// colours go on cycling there with the same period.
+int TrajectoryPenIndex(int32_t step, int colorCount, int32_t stepInterval);
 
 class PlotPicture {
 public:
@@ -82,7 +84,7 @@ public:
 private:
     void MakePicture();
     void ResetPicture();
-    void PlotPoint(Canvas& canvas, int64_t step, float x, float y, bool breakLine,
+    void PlotPoint(Canvas& canvas, int32_t step, float x, float y, bool breakLine,
                    const FormulaSystem& model);
     float Coordinate(const FormulaSystem& model, int16_t var, int64_t step,
                      const std::vector<float>& values) const;
