@@ -40,6 +40,9 @@ inline std::vector<std::string> PlainLines(std::string_view text) {
         if (end != std::string_view::npos && !line.empty() && line.back() == '\r')
             line.remove_suffix(1);
         lines.emplace_back(line.substr(0, MaxLineLength));
+        // A byte order mark that starts the file is no part of its first line.
+        if (lines.size() == 1)
+            StripByteOrderMark(lines.front());
         if (end == std::string_view::npos)
             break;
         text.remove_prefix(end + 1);

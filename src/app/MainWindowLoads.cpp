@@ -41,6 +41,7 @@ void MainWindow::LoadFormulas() {
 }
 
 void MainWindow::DiscardModel() {
+    CloseReport(MissingValuesWindow);
     InitialState.reset();
     // The values window never sees a destroyed model: it shows no lines until the next one.
     if (ValuesWindow)
@@ -68,7 +69,8 @@ void MainWindow::ReadFormulas(const QString& name) {
         Warn(CannotCreateText(logName, reason));
         return;
     }
-    Model = ReadFormulaFile(*file, log);
+    Diagnostics findings;
+    Model = ReadFormulaFile(*file, log, &findings);
     log.close();
     if (file->bad()) {
         // A model from part of a file is not the model the user wrote.
@@ -81,8 +83,10 @@ void MainWindow::ReadFormulas(const QString& name) {
     if (Model == nullptr) {
         Warn(FormulaErrorsText);
         CheckMenuItem(CmLoadFormulas, false);
+        ShowParseLog(findings.Findings());
         return;
     }
+    CloseReport(ParseLogWindow);
     CheckMenuItem(CmLoadFormulas, true);
     ShowValuesWindow();
 }
@@ -130,8 +134,10 @@ void MainWindow::ReadInitialValuesFile(const QString& name) {
         Warn(ValuesErrorText);
     if (!InitialState->AllDefined()) {
         Warn(NotAllDefinedText);
+        ShowMissingValues();
         return;
     }
+    CloseReport(MissingValuesWindow);
     Model->ResetToInitialState();
     CheckMenuItem(CmLoadInitialValues, true);
     ShowValuesWindow();

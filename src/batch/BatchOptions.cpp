@@ -33,6 +33,7 @@ const std::string_view UsageText =
     "  --set NAME=VALUE       one more initial values line, after the files; may be repeated\n"
     "  --points               with --png: one pixel per state in its colour instead of lines\n"
     "  --skip N               with --png: draw nothing for the first N steps of the run\n"
+    "  --quiet-diagnostics    no FILE:LINE: diagnostics before the messages\n"
     "  --help                 print this text\n"
     "\n"
     "An option's value follows as the next word or after '=' (--calls=5).\n"
@@ -159,7 +160,7 @@ std::string EngineChoice(BatchOptions& o, std::string_view value) {
     return {};
 }
 
-const std::array<OptionRule, 20> OptionRules = {{
+const std::array<OptionRule, 21> OptionRules = {{
     {"--values", true,
      [](BatchOptions& o, std::string_view v) {
          o.ValuesFiles.emplace_back(v);
@@ -237,6 +238,11 @@ const std::array<OptionRule, 20> OptionRules = {{
          return std::string();
      }},
     {"--skip", true, PlotSkip},
+    {"--quiet-diagnostics", false,
+     [](BatchOptions& o, std::string_view) {
+         o.QuietDiagnostics = true;
+         return std::string();
+     }},
     {"--help", false, [](BatchOptions&, std::string_view) { return std::string(); }},
 }};
 

@@ -29,6 +29,7 @@ struct BatchOptions {
     bool ValuesWindow = false;
     PlotRequest Plot;                 // --png and the options of its plot
     std::optional<EngineKind> Engine; // none: the fastest available
+    bool QuietDiagnostics = false;    // no file:line: diagnostics on standard error
 };
 
 struct CommandLine {

@@ -3,6 +3,7 @@
 #include "batch/BatchFiles.h"
 #include "batch/BatchPlot.h"
 #include "batch/CsvFile.h"
+#include "batch/DiagnosticLines.h"
 #include "batch/ModelPrinter.h"
 #include "explore/core/RunFamily.h"
 #include "batch/StopSignals.h"
@@ -10,6 +11,7 @@
 #include "files/FormulaFileParser.h"
 #include "files/InitialState.h"
 #include "files/InitialValuesReader.h"
+#include "files/MissingValues.h"
 #include "model/EngineChoice.h"
 #include "model/RunController.h"
 #include "model/ValueLines.h"
@@ -81,11 +83,13 @@ public:
         int status = ExitStatus::Done;
         if (!Options.ValuesFiles.empty() || !Options.Settings.empty()) {
             for (const std::string& name : Options.ValuesFiles) {
-                if (auto stop = LoadInitialValues(name))
+                const bool last = &name == &Options.ValuesFiles.back() && Options.Settings.empty();
+                if (auto stop = LoadInitialValues(name, last))
                     return *stop;
             }
-            for (const std::string& line : Options.Settings)
-                ApplyValuesLine(line);
+            for (std::size_t i = 0; i < Options.Settings.size(); ++i)
+                ApplyValuesLine(Options.Settings[i], static_cast<int32_t>(i + 1),
+                                i + 1 == Options.Settings.size());
             for (const std::string& name : Options.BoundsFiles) {
                 if (auto stop = LoadBounds(name))
                     return *stop;
@@ -103,6 +107,9 @@ public:
 
 private:
     void Say(std::string_view text) { Err << text << '\n'; }
+    // The readers' findings go before the messages of the load they belong to.
+    Diagnostics* Sink() { return Options.QuietDiagnostics ? nullptr : &Findings; }
+    void Report(std::string_view file) { PrintFindings(Err, file, Findings); }
     int CannotOpen(const std::string& failure) {
         Say(failure);
         return ExitStatus::CannotOpen;
@@ -128,10 +135,13 @@ private:
         if (!log)
             return CannotOpen(failure);
         errno = 0;
-        Model = ReadFormulaFile(*formulas, *log);
+        Model = ReadFormulaFile(*formulas, *log, Sink());
         if (formulas->bad())
             return CannotOpen(FileFailure(Options.FormulaFile, 0));
         log->flush();
+        Report(Options.FormulaFile);
+        if (!Model && Sink())
+            Say(ParseLogNote(Options.LogFile));
         if (!*log)
             return CannotOpen(FileFailure(Options.LogFile, 0));
         if (!Model) {
@@ -142,7 +152,8 @@ private:
     }
 
     // As "&2. Load Initial State": one record gathers the values of every file.
-    std::optional<int> LoadInitialValues(const std::string& name) {
+    // After the last file, every value still missing is named.
+    std::optional<int> LoadInitialValues(const std::string& name, bool last) {
         std::string failure;
         auto file = OpenForReading(name, failure);
         if (!file)
@@ -153,9 +164,12 @@ private:
             State->AttachModel(*Model);
         }
         errno = 0;
-        const bool ok = ReadInitialValues(*State, *file);
+        const bool ok = ReadInitialValues(*State, *file, Sink());
         if (file->bad())
             return CannotOpen(FileFailure(name, 0));
+        if (last && Sink() && !State->AllDefined())
+            ReportMissingValues(*file);
+        Report(name);
         if (!ok)
             Say(ValuesErrorText);
         if (State->AllDefined())
@@ -165,17 +179,36 @@ private:
         return std::nullopt;
     }
 
-    // A --set line is one more values file holding just that line.
-    void ApplyValuesLine(const std::string& line) {
+    // A --set line is one more values file holding just that line. After the last one, the
+    // names still without a value are told against the settings, "--set:N" for the N-th.
+    void ApplyValuesLine(const std::string& line, int32_t number, bool last) {
         if (!State) {
             Model->PrepareRunState();
             State = std::make_unique<InitialState>();
             State->AttachModel(*Model);
         }
-        if (!ApplySetting(*State, line))
+        const bool ok = ApplySetting(*State, line);
+        if (last && Sink() && !State->AllDefined()) {
+            for (const MissingValue& missing : MissingValues(*State))
+                Findings.Add(FindingKind::Error, {number, 0}, MissingValueText(missing));
+            Report("--set");
+        }
+        if (!ok)
             Say(ValuesErrorText);
         if (!State->AllDefined())
             Say(ValuesMissingText);
+    }
+
+    // At the last line of the file, where the missing lines would go.
+    void ReportMissingValues(std::istream& file) {
+        file.clear();
+        file.seekg(0);
+        int32_t lines = 0;
+        std::string line;
+        while (std::getline(file, line))
+            ++lines;
+        for (const MissingValue& missing : MissingValues(*State))
+            Findings.Add(FindingKind::Error, {lines > 0 ? lines : 1, 0}, MissingValueText(missing));
     }
 
     // As the graph parameters and colours dialogs: the plot window exists before the run.
@@ -220,9 +253,10 @@ private:
         if (!file)
             return CannotOpen(failure);
         errno = 0;
-        const BoundsReadResult result = ReadBounds(*State, *file);
+        const BoundsReadResult result = ReadBounds(*State, *file, Sink());
         if (result.ReadFailed)
             return CannotOpen(FileFailure(name, 0));
+        Report(name);
         if (result.Dropped > 0)
             Say(TooManyRestrictionsText);
         return std::nullopt;
@@ -290,6 +324,7 @@ private:
     std::ostream& Err;
     std::unique_ptr<FormulaSystem> Model;
     std::unique_ptr<InitialState> State;
+    Diagnostics Findings;
     std::unique_ptr<BatchPlot> Plot;
     std::optional<std::ofstream> PngFile;
     std::optional<StopSignals> Signals; // caught from the start of the run to the end

@@ -277,6 +277,11 @@ inline bool NotFinite(float value) {
     return !std::isfinite(value);
 }
 
+// Failure tests joined without branches: "|" of two flags, not "||" of two booleans.
+inline uint32_t Flag(bool failed) {
+    return static_cast<uint32_t>(failed);
+}
+
 // base ^ power by `power` rounded products. A positive power's products need only the last
 // tested: once a product is infinite every later one is too (the base is not 0 then).
 [[gnu::noinline]] float PowerBy(float base, int power, uint32_t& failed) {
@@ -284,7 +289,7 @@ inline bool NotFinite(float value) {
     float product = 1.0f;
     for (int i = 0; i < count; ++i)
         product = Rounded(static_cast<double>(product) * base);
-    failed |= static_cast<int>(std::isnan(base)) | static_cast<int>(NotFinite(product));
+    failed |= Flag(std::isnan(base)) | Flag(NotFinite(product));
     if (power >= 0)
         return product;
     failed |= product == 0.0f;
@@ -295,8 +300,7 @@ inline bool NotFinite(float value) {
 
 [[gnu::noinline]] float Power(float base, float exponent, uint32_t& failed) {
     float result = 0.0f;
-    failed |=
-        static_cast<int>(std::isnan(base)) | static_cast<int>(!RaisePower(base, exponent, result));
+    failed |= Flag(std::isnan(base)) | Flag(!RaisePower(base, exponent, result));
     return result;
 }
 
@@ -394,7 +398,7 @@ bool RunIteration(const Instruction* pc, IterationFrame& frame) {
         const float x = ZORV_READ(pc->A);
         const float r = FunctionValues[static_cast<std::size_t>(pc->Extra)](x);
         temps[pc->Target] = r;
-        failed |= static_cast<int>(std::isnan(x)) | static_cast<int>(NotFinite(r));
+        failed |= Flag(std::isnan(x)) | Flag(NotFinite(r));
         ZORV_NEXT();
     }
     ZORV_CASE(Check, OpCheck) {
