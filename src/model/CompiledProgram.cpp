@@ -38,6 +38,8 @@ enum Opcode : uint32_t {
     OpMul,
     OpDiv, // also fails when B is 0
     OpDivChecked,
+    OpPow,            // Target = A ^ B, the exponent a computed value
+    OpPowChecked,     //
     OpNeg,            // Target = -A
     OpPos,            // Target = +A
     OpSquare,         // Target = A ^ 2
@@ -45,23 +47,30 @@ enum Opcode : uint32_t {
     OpPowNegative,    // Target = A ^ -B, B >= 1 a whole number
     OpPowZero,        // Target = A ^ 0
     OpPowZeroChecked, //
-    OpPow,            // Target = A ^ B, the exponent a computed value
-    OpPowChecked,     //
     OpFunction,       // Target = function number B of A
     OpFunctionChecked,
     OpFinite,     // an operation's result left below the top: fails when not finite
-    OpCheck,      // fails when a variable UsedVariables[A .. A + B) was undefined at the start
-    OpEnd,        // variable Target's value is A, or it becomes undefined
+    OpEnd,        // variable Target's value is A, or it becomes undefined; B its next place
     OpEndChecked, //
+    OpCheck,      // fails when a variable UsedVariables[A .. A + B) was undefined at the start
     OpFail,       // variable Target becomes undefined: its formula cannot succeed
     OpHalt,       // the iteration is complete
+    OpcodeCount
 };
+
+// An operation's result that the very next instruction consumes is handed over in a register
+// (the accumulator) instead of its place: the opcode's variant says which operand comes from
+// it and whether the result goes to it.
+constexpr uint32_t FromAccumulatorA = 1;
+constexpr uint32_t FromAccumulatorB = 2;
+constexpr uint32_t ToAccumulator = 4;
+constexpr uint32_t VariantCount = 8;
 
 // Operands and results are places in the frame, the program's working memory in the model:
 // the step, the stack positions, the numerals, the constants, the variables the iteration
 // reads.
 struct Instruction {
-    Opcode Op = OpHalt;
+    uint32_t Op = 0; // Opcode * VariantCount + variant
     uint32_t Target = 0;
     uint32_t A = 0;
     uint32_t B = 0;
@@ -81,6 +90,7 @@ struct Pending {
     Operand Target;
     Operand A;
     Operand B;
+    uint32_t Variant = 0;
 };
 
 // What one formula compiles to; Fails when its shape makes it fail on every call.
@@ -100,8 +110,8 @@ private:
     bool Fits(const FormulaSystem& model) const;
     CompiledFormula CompileFormula(const CodeList& formula);
     Operand NumeralOperand(float value);
-    uint32_t Place(Operand operand) const;
-    Instruction Resolve(const Pending& pending) const;
+    uint32_t Place(Operand operand, int area) const;
+    Instruction Resolve(const Pending& pending, int area) const;
     void Append(int16_t var, const CompiledFormula& formula);
 
     int16_t VarCount;
@@ -111,13 +121,15 @@ private:
     std::unordered_map<uint32_t, uint32_t> NumeralSlots; // by bit pattern; only while made
     std::vector<int16_t> UsedVariables;
     // The frame: [0] the step, [1..StackCapacity] the stack positions, then the numerals, the
-    // constants [0..LargestConstIndex] and the variables [0..VarCount].
+    // constants [0..LargestConstIndex] and two areas of the variables [0..VarCount]: an
+    // iteration reads one and writes the other, the next one the other way round.
     std::size_t NumeralBase = StackCapacity + 1;
     std::size_t ConstBase = 0;
-    std::size_t VarBase = 0;
+    std::size_t VarBase[2] = {0, 0};
     std::size_t FrameSize = 0;
-    // The same program twice: without and with the test of undefined variables.
-    std::vector<Instruction> Plain;
+    // The program for an iteration that reads area 0 and for one that reads area 1, and the one
+    // that also tests undefined variables (a call that makes one iteration, from area 0).
+    std::vector<Instruction> Plain[2];
     std::vector<Instruction> Checked;
 };
 
@@ -133,13 +145,17 @@ CompiledProgram::CompiledProgram(const FormulaSystem& model)
             formula = CompileFormula(model.Formulas[slot]);
         formulas.push_back(std::move(formula));
     }
+    const std::size_t areaSize = static_cast<std::size_t>(std::max<int>(VarCount, 0)) + 1;
     ConstBase = NumeralBase + NumeralValues.size();
-    VarBase = ConstBase + LargestConstIndex + 1;
-    FrameSize = VarBase + static_cast<std::size_t>(std::max<int>(VarCount, 0)) + 1;
+    VarBase[0] = ConstBase + LargestConstIndex + 1;
+    VarBase[1] = VarBase[0] + areaSize;
+    FrameSize = VarBase[1] + areaSize;
     for (int i = 1; i <= VarCount; ++i)
         Append(static_cast<int16_t>(i), formulas[static_cast<std::size_t>(i - 1)]);
-    Plain.push_back(Instruction{});
-    Checked.push_back(Instruction{});
+    const Instruction halt{OpHalt * VariantCount, 0, 0, 0};
+    Plain[0].push_back(halt);
+    Plain[1].push_back(halt);
+    Checked.push_back(halt);
     NumeralSlots.clear();
 }
 
@@ -151,7 +167,7 @@ Operand CompiledProgram::NumeralOperand(float value) {
     return {OperandKind::Numeral, place->second};
 }
 
-uint32_t CompiledProgram::Place(Operand operand) const {
+uint32_t CompiledProgram::Place(Operand operand, int area) const {
     switch (operand.Kind) {
     case OperandKind::Result:
         return operand.Index;
@@ -160,15 +176,18 @@ uint32_t CompiledProgram::Place(Operand operand) const {
     case OperandKind::Constant:
         return static_cast<uint32_t>(ConstBase + operand.Index);
     case OperandKind::Variable:
-        return static_cast<uint32_t>(VarBase + operand.Index);
+        return static_cast<uint32_t>(VarBase[area] + operand.Index);
     default:
         return 0;
     }
 }
 
-// B of a power, a function or a check is a count or a number, not a place.
-Instruction CompiledProgram::Resolve(const Pending& pending) const {
-    Instruction instruction{pending.Op, Place(pending.Target), Place(pending.A), Place(pending.B)};
+// B of a power, a function or a check is a count or a number, not a place; B of an End is the
+// variable's place in the area the next iteration reads.
+Instruction CompiledProgram::Resolve(const Pending& pending, int area) const {
+    Instruction instruction{pending.Op * VariantCount + pending.Variant,
+                            Place(pending.Target, area), Place(pending.A, area),
+                            Place(pending.B, area)};
     switch (pending.Op) {
     case OpPowBy:
     case OpPowNegative:
@@ -185,28 +204,59 @@ Instruction CompiledProgram::Resolve(const Pending& pending) const {
 void CompiledProgram::Append(int16_t var, const CompiledFormula& formula) {
     const uint32_t target = static_cast<uint32_t>(var);
     if (formula.Fails) {
-        const Instruction fail{OpFail, target, 0, 0};
-        Plain.push_back(fail);
+        const Instruction fail{OpFail * VariantCount, target, 0, 0};
+        Plain[0].push_back(fail);
+        Plain[1].push_back(fail);
         Checked.push_back(fail);
         return;
     }
     if (!formula.Variables.empty()) {
-        Checked.push_back(Instruction{OpCheck, target, static_cast<uint32_t>(UsedVariables.size()),
+        Checked.push_back(Instruction{OpCheck * VariantCount, target,
+                                      static_cast<uint32_t>(UsedVariables.size()),
                                       static_cast<uint32_t>(formula.Variables.size())});
         UsedVariables.insert(UsedVariables.end(), formula.Variables.begin(),
                              formula.Variables.end());
     }
     for (const Pending& pending : formula.Body) {
-        Instruction instruction = Resolve(pending);
-        if (pending.Op == OpEnd || pending.Op == OpEndChecked)
-            instruction.Target = target;
-        Plain.push_back(instruction);
-        Checked.push_back(instruction);
+        for (int area = 0; area < 2; ++area) {
+            Instruction instruction = Resolve(pending, area);
+            if (pending.Op == OpEnd || pending.Op == OpEndChecked) {
+                instruction.Target = target;
+                instruction.B = static_cast<uint32_t>(VarBase[1 - area] + target);
+            }
+            Plain[area].push_back(instruction);
+            if (area == 0)
+                Checked.push_back(instruction);
+        }
     }
 }
 
 bool IsResult(Operand operand) {
     return operand.Kind == OperandKind::Result;
+}
+
+bool TakesB(Opcode op) {
+    return op <= OpPowChecked;
+}
+
+// A result that the next instruction consumes goes through the accumulator. Every stack
+// position holds one live value, so the next instruction's operand at the position just
+// written is that result.
+void HandOverResults(std::vector<Pending>& body) {
+    for (std::size_t i = 0; i + 1 < body.size(); ++i) {
+        Pending& producer = body[i];
+        Pending& consumer = body[i + 1];
+        if (producer.Op >= OpFinite || !IsResult(producer.Target))
+            continue;
+        const uint32_t position = producer.Target.Index;
+        if (IsResult(consumer.A) && consumer.A.Index == position) {
+            consumer.Variant |= FromAccumulatorA;
+            producer.Variant |= ToAccumulator;
+        } else if (TakesB(consumer.Op) && IsResult(consumer.B) && consumer.B.Index == position) {
+            consumer.Variant |= FromAccumulatorB;
+            producer.Variant |= ToAccumulator;
+        }
+    }
 }
 
 // The formula's items walked as the evaluator walks them, with operands in place of values.
@@ -332,6 +382,7 @@ CompiledFormula CompiledProgram::CompileFormula(const CodeList& formula) {
     }
     result.Body.push_back(
         Pending{IsResult(stack.back()) ? OpEndChecked : OpEnd, {}, stack.back(), {}});
+    HandOverResults(result.Body);
     std::sort(result.Variables.begin(), result.Variables.end());
     result.Variables.erase(std::unique(result.Variables.begin(), result.Variables.end()),
                            result.Variables.end());
@@ -361,17 +412,17 @@ inline uint32_t NotFinite(float value) {
     return product;
 }
 
-// 1 / base ^ count: the product must be finite and not 0.
-[[gnu::noinline]] float PowerNegative(float base, uint32_t count, uint32_t& failed) {
+// 1 / base ^ count: the product must be finite and not 0. Gives the failure.
+[[gnu::noinline]] uint32_t PowerNegative(float base, uint32_t count, float& result) {
     const float product = PowerBy(base, count);
-    failed |= NotFinite(product) | (product == 0.0f);
-    return Rounded(1.0 / static_cast<double>(product == 0.0f ? 1.0f : product));
+    result = Rounded(1.0 / static_cast<double>(product == 0.0f ? 1.0f : product));
+    return NotFinite(product) | (product == 0.0f);
 }
 
-[[gnu::noinline]] float Power(float base, float exponent, uint32_t baseTest, uint32_t& failed) {
-    float result = 0.0f;
-    failed |= baseTest | !RaisePower(base, exponent, result);
-    return result;
+// base ^ exponent as the evaluator computes it, after the base's own test. Gives the failure.
+[[gnu::noinline]] uint32_t Power(float base, float exponent, uint32_t baseFails, float& result) {
+    result = 0.0f;
+    return baseFails | !RaisePower(base, exponent, result);
 }
 
 struct IterationFrame {
@@ -383,154 +434,187 @@ struct IterationFrame {
     int32_t NewlyUndefined = 0;
 };
 
-// One iteration: every formula of the stream in turn. True when a formula failed.
-bool RunIteration(const Instruction* pc, IterationFrame& frame) {
-    float* const f = frame.Frame;
-    uint32_t failed = 0;
-    bool anyFailed = false;
-#if ZORV_COMPUTED_GOTO
-    static const void* const labels[] = {&&Add,        &&Sub,        &&Mul,      &&Div,
-                                         &&DivChecked, &&Neg,        &&Pos,      &&Square,
-                                         &&PowBy,      &&PowNeg,     &&PowZero,  &&PowZeroChecked,
-                                         &&Pow,        &&PowChecked, &&Function, &&FunctionChecked,
-                                         &&Finite,     &&Check,      &&End,      &&EndChecked,
-                                         &&Fail,       &&Halt};
-#define ZORV_CASE(label, op)                                                                       \
-    label:
+// The end of a formula: its value goes to the buffer and to the place the next iteration reads,
+// or the variable becomes undefined and both keep what they held.
+[[gnu::always_inline]] inline void Finish(const Instruction* pc, float value, uint32_t& failed,
+                                          bool& anyFailed, IterationFrame& frame) {
+    if (failed) {
+        frame.NewlyUndefined += frame.Undefined[pc->Target] == 0;
+        frame.Undefined[pc->Target] = 1;
+        anyFailed = true;
+        failed = 0;
+    } else {
+        frame.Target[pc->Target] = value;
+        frame.Frame[pc->B] = value;
+    }
+}
+
+#if !defined(__GNUC__)
+#error "the compiled program is dispatched by computed goto (GCC, Clang)"
+#endif
+
+// The operands and the result of an instruction's variant: its place in the frame (0) or the
+// accumulator (1).
+#define ZORV_A0 f[pc->A]
+#define ZORV_A1 accumulator
+#define ZORV_B0 f[pc->B]
+#define ZORV_B1 accumulator
+#define ZORV_PUT0(value) f[pc->Target] = (value)
+#define ZORV_PUT1(value) accumulator = (value)
+
 #define ZORV_NEXT()                                                                                \
     do {                                                                                           \
         ++pc;                                                                                      \
         goto* labels[pc->Op];                                                                      \
     } while (0)
+
+// x and y the operands, z the result.
+#define ZORV_BINARY_VARIANT(name, a, b, r, body)                                                   \
+    name##_##a##b##r : {                                                                           \
+        const float x = ZORV_A##a;                                                                 \
+        const float y = ZORV_B##b;                                                                 \
+        float z;                                                                                   \
+        body;                                                                                      \
+        ZORV_PUT##r(z);                                                                            \
+        ZORV_NEXT();                                                                               \
+    }
+#define ZORV_BINARY(name, body)                                                                    \
+    ZORV_BINARY_VARIANT(name, 0, 0, 0, body)                                                       \
+    ZORV_BINARY_VARIANT(name, 1, 0, 0, body)                                                       \
+    ZORV_BINARY_VARIANT(name, 0, 1, 0, body)                                                       \
+    ZORV_BINARY_VARIANT(name, 0, 0, 1, body)                                                       \
+    ZORV_BINARY_VARIANT(name, 1, 0, 1, body)                                                       \
+    ZORV_BINARY_VARIANT(name, 0, 1, 1, body)
+#define ZORV_BINARY_LABELS(name)                                                                   \
+    &&name##_000, &&name##_100, &&name##_010, &&Invalid, &&name##_001, &&name##_101, &&name##_011, \
+        &&Invalid
+
+#define ZORV_UNARY_VARIANT(name, a, r, body)                                                       \
+    name##_##a##r : {                                                                              \
+        const float x = ZORV_A##a;                                                                 \
+        float z;                                                                                   \
+        body;                                                                                      \
+        ZORV_PUT##r(z);                                                                            \
+        ZORV_NEXT();                                                                               \
+    }
+#define ZORV_UNARY(name, body)                                                                     \
+    ZORV_UNARY_VARIANT(name, 0, 0, body)                                                           \
+    ZORV_UNARY_VARIANT(name, 1, 0, body)                                                           \
+    ZORV_UNARY_VARIANT(name, 0, 1, body)                                                           \
+    ZORV_UNARY_VARIANT(name, 1, 1, body)
+#define ZORV_UNARY_LABELS(name)                                                                    \
+    &&name##_00, &&name##_10, &&Invalid, &&Invalid, &&name##_01, &&name##_11, &&Invalid, &&Invalid
+
+// An instruction that only reads A.
+#define ZORV_READER_VARIANT(name, a, body)                                                         \
+    name##_##a : {                                                                                 \
+        const float x = ZORV_A##a;                                                                 \
+        body;                                                                                      \
+        ZORV_NEXT();                                                                               \
+    }
+#define ZORV_READER(name, body)                                                                    \
+    ZORV_READER_VARIANT(name, 0, body)                                                             \
+    ZORV_READER_VARIANT(name, 1, body)
+#define ZORV_READER_LABELS(name)                                                                   \
+    &&name##_0, &&name##_1, &&Invalid, &&Invalid, &&Invalid, &&Invalid, &&Invalid, &&Invalid
+#define ZORV_PLAIN_LABELS(name)                                                                    \
+    &&name, &&Invalid, &&Invalid, &&Invalid, &&Invalid, &&Invalid, &&Invalid, &&Invalid
+
+// One iteration: every formula of the stream in turn. True when a formula failed.
+bool RunIteration(const Instruction* pc, IterationFrame& frame) {
+    static const void* const labels[OpcodeCount * VariantCount] = {
+        ZORV_BINARY_LABELS(Add),        ZORV_BINARY_LABELS(Sub),
+        ZORV_BINARY_LABELS(Mul),        ZORV_BINARY_LABELS(Div),
+        ZORV_BINARY_LABELS(DivChecked), ZORV_BINARY_LABELS(Pow),
+        ZORV_BINARY_LABELS(PowChecked), ZORV_UNARY_LABELS(Neg),
+        ZORV_UNARY_LABELS(Pos),         ZORV_UNARY_LABELS(Square),
+        ZORV_UNARY_LABELS(PowBy),       ZORV_UNARY_LABELS(PowNegative),
+        ZORV_UNARY_LABELS(PowZero),     ZORV_UNARY_LABELS(PowZeroChecked),
+        ZORV_UNARY_LABELS(Function),    ZORV_UNARY_LABELS(FunctionChecked),
+        ZORV_READER_LABELS(Finite),     ZORV_READER_LABELS(End),
+        ZORV_READER_LABELS(EndChecked), ZORV_PLAIN_LABELS(Check),
+        ZORV_PLAIN_LABELS(Fail),        ZORV_PLAIN_LABELS(Halt),
+    };
+    float* const f = frame.Frame;
+    float accumulator = 0.0f;
+    uint32_t failed = 0;
+    bool anyFailed = false;
     goto* labels[pc->Op];
-#else
-#define ZORV_CASE(label, op) case op:
-#define ZORV_NEXT()                                                                                \
-    ++pc;                                                                                          \
-    continue
-    for (;;) {
-        switch (pc->Op) {
-#endif
-    ZORV_CASE(Add, OpAdd) {
-        f[pc->Target] = Rounded(static_cast<double>(f[pc->A]) + f[pc->B]);
-        ZORV_NEXT();
-    }
-    ZORV_CASE(Sub, OpSub) {
-        f[pc->Target] = Rounded(static_cast<double>(f[pc->A]) - f[pc->B]);
-        ZORV_NEXT();
-    }
-    ZORV_CASE(Mul, OpMul) {
-        f[pc->Target] = Rounded(static_cast<double>(f[pc->A]) * f[pc->B]);
-        ZORV_NEXT();
-    }
-    ZORV_CASE(Div, OpDiv) {
-        const double divisor = f[pc->B];
-        failed |= divisor == 0.0;
-        f[pc->Target] = Rounded(f[pc->A] / (divisor == 0.0 ? 1.0 : divisor));
-        ZORV_NEXT();
-    }
-    ZORV_CASE(DivChecked, OpDivChecked) {
-        const double divisor = f[pc->B];
-        failed |= (divisor == 0.0) | NotFinite(f[pc->B]);
-        f[pc->Target] = Rounded(f[pc->A] / (divisor == 0.0 ? 1.0 : divisor));
-        ZORV_NEXT();
-    }
-    ZORV_CASE(Neg, OpNeg) {
-        f[pc->Target] = -f[pc->A];
-        ZORV_NEXT();
-    }
-    ZORV_CASE(Pos, OpPos) {
-        f[pc->Target] = f[pc->A];
-        ZORV_NEXT();
-    }
-    ZORV_CASE(Square, OpSquare) {
-        const double base = f[pc->A];
-        f[pc->Target] = Rounded(base * base);
-        ZORV_NEXT();
-    }
-    ZORV_CASE(PowBy, OpPowBy) {
-        f[pc->Target] = PowerBy(f[pc->A], pc->B);
-        ZORV_NEXT();
-    }
-    ZORV_CASE(PowNeg, OpPowNegative) {
-        f[pc->Target] = PowerNegative(f[pc->A], pc->B, failed);
-        ZORV_NEXT();
-    }
-    ZORV_CASE(PowZero, OpPowZero) {
-        failed |= std::isnan(f[pc->A]);
-        f[pc->Target] = 1.0f;
-        ZORV_NEXT();
-    }
-    ZORV_CASE(PowZeroChecked, OpPowZeroChecked) {
-        failed |= NotFinite(f[pc->A]);
-        f[pc->Target] = 1.0f;
-        ZORV_NEXT();
-    }
-    ZORV_CASE(Pow, OpPow) {
-        const float base = f[pc->A];
-        f[pc->Target] = Power(base, f[pc->B], std::isnan(base), failed);
-        ZORV_NEXT();
-    }
-    ZORV_CASE(PowChecked, OpPowChecked) {
-        const float base = f[pc->A];
-        f[pc->Target] = Power(base, f[pc->B], NotFinite(base), failed);
-        ZORV_NEXT();
-    }
-    ZORV_CASE(Function, OpFunction) {
-        const float x = f[pc->A];
-        const float r = FunctionValues[pc->B](x);
-        failed |= std::isnan(x) | NotFinite(r);
-        f[pc->Target] = r;
-        ZORV_NEXT();
-    }
-    ZORV_CASE(FunctionChecked, OpFunctionChecked) {
-        const float x = f[pc->A];
-        const float r = FunctionValues[pc->B](x);
-        failed |= NotFinite(x) | NotFinite(r);
-        f[pc->Target] = r;
-        ZORV_NEXT();
-    }
-    ZORV_CASE(Finite, OpFinite) {
-        failed |= NotFinite(f[pc->A]);
-        ZORV_NEXT();
-    }
-    ZORV_CASE(Check, OpCheck) {
-        const int16_t* used = frame.UsedVariables + pc->A;
-        for (uint32_t j = 0; j < pc->B; ++j)
-            failed |= frame.WasUndefined[used[j]] != 0;
-        ZORV_NEXT();
-    }
-    ZORV_CASE(EndChecked, OpEndChecked) {
-        failed |= NotFinite(f[pc->A]);
-        goto End;
-    }
-    ZORV_CASE(End, OpEnd) {
-        if (failed) {
-            frame.NewlyUndefined += frame.Undefined[pc->Target] == 0;
-            frame.Undefined[pc->Target] = 1;
-            anyFailed = true;
-            failed = 0;
-        } else {
-            frame.Target[pc->Target] = f[pc->A];
-        }
-        ZORV_NEXT();
-    }
-    ZORV_CASE(Fail, OpFail) {
-        frame.NewlyUndefined += frame.Undefined[pc->Target] == 0;
-        frame.Undefined[pc->Target] = 1;
-        anyFailed = true;
-        ZORV_NEXT();
-    }
-    ZORV_CASE(Halt, OpHalt) {
-        return anyFailed;
-    }
-#if !ZORV_COMPUTED_GOTO
+
+    ZORV_BINARY(Add, z = Rounded(static_cast<double>(x) + y))
+    ZORV_BINARY(Sub, z = Rounded(static_cast<double>(x) - y))
+    ZORV_BINARY(Mul, z = Rounded(static_cast<double>(x) * y))
+    ZORV_BINARY(Div, {
+        failed |= y == 0.0f;
+        z = Rounded(x / static_cast<double>(y == 0.0f ? 1.0f : y));
+    })
+    ZORV_BINARY(DivChecked, {
+        failed |= (y == 0.0f) | NotFinite(y);
+        z = Rounded(x / static_cast<double>(y == 0.0f ? 1.0f : y));
+    })
+    ZORV_BINARY(Pow, failed |= Power(x, y, std::isnan(x), z))
+    ZORV_BINARY(PowChecked, failed |= Power(x, y, NotFinite(x), z))
+    ZORV_UNARY(Neg, z = -x)
+    ZORV_UNARY(Pos, z = x)
+    ZORV_UNARY(Square, z = Rounded(static_cast<double>(x) * x))
+    ZORV_UNARY(PowBy, z = PowerBy(x, pc->B))
+    ZORV_UNARY(PowNegative, failed |= PowerNegative(x, pc->B, z))
+    ZORV_UNARY(PowZero, {
+        failed |= std::isnan(x);
+        z = 1.0f;
+    })
+    ZORV_UNARY(PowZeroChecked, {
+        failed |= NotFinite(x);
+        z = 1.0f;
+    })
+    ZORV_UNARY(Function, {
+        z = FunctionValues[pc->B](x);
+        failed |= std::isnan(x) | NotFinite(z);
+    })
+    ZORV_UNARY(FunctionChecked, {
+        z = FunctionValues[pc->B](x);
+        failed |= NotFinite(x) | NotFinite(z);
+    })
+    ZORV_READER(Finite, failed |= NotFinite(x))
+    ZORV_READER(EndChecked, {
+        failed |= NotFinite(x);
+        Finish(pc, x, failed, anyFailed, frame);
+    })
+    ZORV_READER(End, Finish(pc, x, failed, anyFailed, frame))
+Check : {
+    const int16_t* used = frame.UsedVariables + pc->A;
+    for (uint32_t j = 0; j < pc->B; ++j)
+        failed |= frame.WasUndefined[used[j]] != 0;
+    ZORV_NEXT();
 }
+Fail : {
+    frame.NewlyUndefined += frame.Undefined[pc->Target] == 0;
+    frame.Undefined[pc->Target] = 1;
+    anyFailed = true;
+    ZORV_NEXT();
 }
-#endif
-#undef ZORV_CASE
+Invalid:
+Halt:
+    return anyFailed;
+}
+
+#undef ZORV_A0
+#undef ZORV_A1
+#undef ZORV_B0
+#undef ZORV_B1
+#undef ZORV_PUT0
+#undef ZORV_PUT1
 #undef ZORV_NEXT
-}
+#undef ZORV_BINARY_VARIANT
+#undef ZORV_BINARY
+#undef ZORV_BINARY_LABELS
+#undef ZORV_UNARY_VARIANT
+#undef ZORV_UNARY
+#undef ZORV_UNARY_LABELS
+#undef ZORV_READER_VARIANT
+#undef ZORV_READER
+#undef ZORV_READER_LABELS
+#undef ZORV_PLAIN_LABELS
 
 void CompiledProgram::Step(FormulaSystem& model) const {
     if (!Fits(model)) {
@@ -541,8 +625,6 @@ void CompiledProgram::Step(FormulaSystem& model) const {
     std::copy(model.Undefined.begin(), model.Undefined.end(), model.PrevUndefined.begin());
     const int32_t undefinedBefore = static_cast<int32_t>(std::count_if(
         model.Undefined.begin() + 1, model.Undefined.end(), [](uint8_t flag) { return flag; }));
-    // Once a variable is undefined the call makes one iteration: the slower stream then.
-    const Instruction* stream = undefinedBefore == 0 ? Plain.data() : Checked.data();
     float* const frameStart = model.ProgramScratch.data();
     std::copy(NumeralValues.begin(), NumeralValues.end(), frameStart + NumeralBase);
     if (LargestConstIndex > 0)
@@ -555,15 +637,20 @@ void CompiledProgram::Step(FormulaSystem& model) const {
     frame.WasUndefined = model.PrevUndefined.data();
     frame.UsedVariables = UsedVariables.data();
     const std::size_t n = static_cast<std::size_t>(VarCount);
+    // The first iteration reads area 0; each writes the area the next one reads.
+    std::copy(model.PrevValues.begin() + 1,
+              model.PrevValues.begin() + 1 + static_cast<std::ptrdiff_t>(n),
+              frameStart + VarBase[0] + 1);
     model.BufferCount = 0;
     bool stop = false;
     while (!stop && model.BufferCount < StepBufferCount) {
         const std::size_t k = static_cast<std::size_t>(++model.BufferCount);
         model.StepCounter = FormulaSystem::StepsAfter(model.StepCounter, 1);
-        const float* source = (k == 1 ? model.PrevValues : model.Buffers[k - 1]).data();
-        std::copy(source + 1, source + 1 + n, frameStart + VarBase + 1);
         frameStart[0] = static_cast<float>(model.StepCounter);
         frame.Target = model.Buffers[k].data();
+        // Once a variable is undefined the call makes one iteration, which tests the flags.
+        const Instruction* stream =
+            undefinedBefore > 0 ? Checked.data() : Plain[(k - 1) % 2].data();
         // A flag set in an earlier call ends the call as one set now does.
         stop = RunIteration(stream, frame) || undefinedBefore > 0;
     }
