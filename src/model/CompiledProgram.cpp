@@ -425,9 +425,9 @@ inline uint32_t NotFinite(float value) {
     return baseFails | !RaisePower(base, exponent, result);
 }
 
+// What the iterations of one call work on.
 struct IterationFrame {
     float* Frame = nullptr;
-    float* Target = nullptr;
     uint8_t* Undefined = nullptr;
     const uint8_t* WasUndefined = nullptr;
     const int16_t* UsedVariables = nullptr;
@@ -436,15 +436,16 @@ struct IterationFrame {
 
 // The end of a formula: its value goes to the buffer and to the place the next iteration reads,
 // or the variable becomes undefined and both keep what they held.
-[[gnu::always_inline]] inline void Finish(const Instruction* pc, float value, uint32_t& failed,
-                                          bool& anyFailed, IterationFrame& frame) {
+[[gnu::always_inline]] inline void Finish(const Instruction* pc, float value, float* target,
+                                          uint32_t& failed, bool& anyFailed,
+                                          IterationFrame& frame) {
     if (failed) {
         frame.NewlyUndefined += frame.Undefined[pc->Target] == 0;
         frame.Undefined[pc->Target] = 1;
         anyFailed = true;
         failed = 0;
     } else {
-        frame.Target[pc->Target] = value;
+        target[pc->Target] = value;
         frame.Frame[pc->B] = value;
     }
 }
@@ -520,8 +521,9 @@ struct IterationFrame {
 #define ZORV_PLAIN_LABELS(name)                                                                    \
     &&name, &&Invalid, &&Invalid, &&Invalid, &&Invalid, &&Invalid, &&Invalid, &&Invalid
 
-// One iteration: every formula of the stream in turn. True when a formula failed.
-bool RunIteration(const Instruction* pc, IterationFrame& frame) {
+// One iteration: every formula of the stream in turn, the values to target. True when a
+// formula failed.
+bool RunIteration(const Instruction* pc, float* target, IterationFrame& frame) {
     static const void* const labels[OpcodeCount * VariantCount] = {
         ZORV_BINARY_LABELS(Add),        ZORV_BINARY_LABELS(Sub),
         ZORV_BINARY_LABELS(Mul),        ZORV_BINARY_LABELS(Div),
@@ -578,9 +580,9 @@ bool RunIteration(const Instruction* pc, IterationFrame& frame) {
     ZORV_READER(Finite, failed |= NotFinite(x))
     ZORV_READER(EndChecked, {
         failed |= NotFinite(x);
-        Finish(pc, x, failed, anyFailed, frame);
+        Finish(pc, x, target, failed, anyFailed, frame);
     })
-    ZORV_READER(End, Finish(pc, x, failed, anyFailed, frame))
+    ZORV_READER(End, Finish(pc, x, target, failed, anyFailed, frame))
 Check : {
     const int16_t* used = frame.UsedVariables + pc->A;
     for (uint32_t j = 0; j < pc->B; ++j)
@@ -616,46 +618,54 @@ Halt:
 #undef ZORV_READER_LABELS
 #undef ZORV_PLAIN_LABELS
 
+// Copies of a few entries stay plain loops: a library call costs more than they do.
+template <typename T>
+[[gnu::always_inline]] inline void CopyEntries(const T* from, std::size_t count, T* to) {
+    if (count > 16) {
+        std::copy(from, from + count, to);
+        return;
+    }
+    for (std::size_t i = 0; i < count; ++i)
+        to[i] = from[i];
+}
+
 void CompiledProgram::Step(FormulaSystem& model) const {
     if (!Fits(model)) {
         model.ReferenceStep();
         return;
     }
-    std::copy(model.Values.begin(), model.Values.end(), model.PrevValues.begin());
-    std::copy(model.Undefined.begin(), model.Undefined.end(), model.PrevUndefined.begin());
-    const int32_t undefinedBefore = static_cast<int32_t>(std::count_if(
-        model.Undefined.begin() + 1, model.Undefined.end(), [](uint8_t flag) { return flag; }));
-    float* const frameStart = model.ProgramScratch.data();
-    std::copy(NumeralValues.begin(), NumeralValues.end(), frameStart + NumeralBase);
+    const std::size_t n = static_cast<std::size_t>(VarCount);
+    CopyEntries(model.Values.data(), n + 1, model.PrevValues.data());
+    CopyEntries(model.Undefined.data(), n + 1, model.PrevUndefined.data());
+    int32_t undefinedBefore = 0;
+    for (std::size_t i = 1; i <= n; ++i)
+        undefinedBefore += model.Undefined[i] != 0;
+    float* const f = model.ProgramScratch.data();
+    CopyEntries(NumeralValues.data(), NumeralValues.size(), f + NumeralBase);
     if (LargestConstIndex > 0)
-        std::copy(model.ConstValues.begin() + 1,
-                  model.ConstValues.begin() + 1 + static_cast<std::ptrdiff_t>(LargestConstIndex),
-                  frameStart + ConstBase + 1);
+        CopyEntries(model.ConstValues.data() + 1, LargestConstIndex, f + ConstBase + 1);
+    // The first iteration reads area 0; each writes the area the next one reads.
+    CopyEntries(model.PrevValues.data() + 1, n, f + VarBase[0] + 1);
     IterationFrame frame;
-    frame.Frame = frameStart;
+    frame.Frame = f;
     frame.Undefined = model.Undefined.data();
     frame.WasUndefined = model.PrevUndefined.data();
     frame.UsedVariables = UsedVariables.data();
-    const std::size_t n = static_cast<std::size_t>(VarCount);
-    // The first iteration reads area 0; each writes the area the next one reads.
-    std::copy(model.PrevValues.begin() + 1,
-              model.PrevValues.begin() + 1 + static_cast<std::ptrdiff_t>(n),
-              frameStart + VarBase[0] + 1);
     model.BufferCount = 0;
     bool stop = false;
     while (!stop && model.BufferCount < StepBufferCount) {
         const std::size_t k = static_cast<std::size_t>(++model.BufferCount);
+        // The step counter grows before any formula of the iteration reads it.
         model.StepCounter = FormulaSystem::StepsAfter(model.StepCounter, 1);
-        frameStart[0] = static_cast<float>(model.StepCounter);
-        frame.Target = model.Buffers[k].data();
-        // Once a variable is undefined the call makes one iteration, which tests the flags.
+        f[0] = static_cast<float>(model.StepCounter);
+        // Once a variable is undefined the call makes one iteration, which tests the flags: a
+        // flag set in an earlier call ends the call as one set now does.
         const Instruction* stream =
             undefinedBefore > 0 ? Checked.data() : Plain[(k - 1) % 2].data();
-        // A flag set in an earlier call ends the call as one set now does.
-        stop = RunIteration(stream, frame) || undefinedBefore > 0;
+        stop = RunIteration(stream, model.Buffers[k].data(), frame) || undefinedBefore > 0;
     }
-    const std::vector<float>& last = model.Buffers[static_cast<std::size_t>(model.BufferCount)];
-    std::copy(last.begin(), last.end(), model.Values.begin());
+    CopyEntries(model.Buffers[static_cast<std::size_t>(model.BufferCount)].data(), n + 1,
+                model.Values.data());
     model.LastCallTally = FormulaSystem::CallTally{true, undefinedBefore + frame.NewlyUndefined,
                                                    frame.NewlyUndefined > 0};
 }
