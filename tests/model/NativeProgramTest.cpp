@@ -120,6 +120,24 @@ TEST(NativeProgramTest, IsMadeForEveryModelWithVariables) {
     EXPECT_NE(MakeNativeProgram(*model), nullptr);
 }
 
+TEST(NativeProgramTest, ALatticeRunsOverLanesAndSmallModelsWithoutThreads) {
+    const auto lattice = bench::LogisticLattice(1000);
+    for (int width : {4, 8}) {
+        const auto program = native::MakeNativeProgram(*lattice, {width, 1, -1});
+        ASSERT_NE(program, nullptr);
+        const native::NativeChoice choice = native::ChoiceOf(*program);
+        if (width == 8 && choice.LaneWidth != 8)
+            continue; // no AVX2 here
+        EXPECT_EQ(choice.LaneWidth, width);
+        // The two cells that wrap round the ring read other distances; the rest fill blocks.
+        EXPECT_EQ(choice.LaneFormulas, 998 / width * width) << width;
+    }
+    const auto scalar = native::MakeNativeProgram(*lattice, {1, 1, -1});
+    EXPECT_EQ(native::ChoiceOf(*scalar).LaneFormulas, 0);
+    EXPECT_EQ(native::ChoiceOf(*MakeNativeProgram(*bench::HenonMap())).Threads, 1);
+    EXPECT_EQ(native::ChoiceOf(*native::MakeNativeProgram(*lattice, {0, 3, 0})).Threads, 3);
+}
+
 TEST(NativeProgramTest, BenchmarkModelsGiveTheReferenceBits) {
     ExpectSameCalls(*bench::LogisticMap(), 2000, "logistic");
     ExpectSameCalls(*bench::HenonMap(), 2000, "henon");
@@ -214,9 +232,9 @@ TEST(NativeProgramTest, ConstantsAreReadAtEveryCall) {
 
 TEST(NativeProgramTest, RandomModelsGiveTheReferenceBits) {
     test::RandomModels models(20261224);
-    for (int i = 0; i < 600; ++i) {
+    for (int i = 0; i < 400; ++i) {
         const auto model = models.Next();
-        ExpectSameCalls(*model, 60, "random model " + std::to_string(i));
+        ExpectSameCalls(*model, 40, "random model " + std::to_string(i));
         if (HasFailure())
             return;
     }

@@ -39,4 +39,11 @@ std::unique_ptr<StepProgram> MakeNativeProgram(const FormulaSystem& model,
     return NativeStepProgram::Make(model, options);
 }
 
+NativeChoice ChoiceOf(const StepProgram& program) {
+    const auto* native = dynamic_cast<const NativeStepProgram*>(&program);
+    if (native == nullptr)
+        return {};
+    return {native->LaneWidth(), native->ThreadCount(), native->LaneFormulaCount()};
+}
+
 } // namespace zorv::native
