@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <limits>
 #include <sstream>
@@ -136,6 +137,22 @@ TEST(NativeProgramTest, ALatticeRunsOverLanesAndSmallModelsWithoutThreads) {
     EXPECT_EQ(native::ChoiceOf(*scalar).LaneFormulas, 0);
     EXPECT_EQ(native::ChoiceOf(*MakeNativeProgram(*bench::HenonMap())).Threads, 1);
     EXPECT_EQ(native::ChoiceOf(*native::MakeNativeProgram(*lattice, {0, 3, 0})).Threads, 3);
+}
+
+TEST(NativeProgramTest, TheEnvironmentSetsLanesAndThreads) {
+    const auto lattice = bench::LogisticLattice(1000);
+    ::setenv("ZORV_JIT_LANES", "1", 1);
+    ::setenv("ZORV_JIT_THREADS", "2", 1);
+    const native::NativeChoice forced = native::ChoiceOf(*MakeNativeProgram(*lattice));
+    ::setenv("ZORV_JIT_LANES", "lots", 1);
+    ::unsetenv("ZORV_JIT_THREADS");
+    const native::NativeChoice unreadable = native::ChoiceOf(*MakeNativeProgram(*lattice));
+    ::unsetenv("ZORV_JIT_LANES");
+    EXPECT_EQ(forced.LaneWidth, 1);
+    EXPECT_EQ(forced.LaneFormulas, 0);
+    EXPECT_EQ(forced.Threads, 2);
+    EXPECT_GE(unreadable.LaneWidth, 4);
+    EXPECT_GT(unreadable.LaneFormulas, 0);
 }
 
 TEST(NativeProgramTest, BenchmarkModelsGiveTheReferenceBits) {

@@ -29,8 +29,12 @@ NativeOptions NativeOptionsFromEnvironment() {
     NativeOptions options;
     if (const std::optional<int> lanes = NumberFromEnvironment("ZORV_JIT_LANES"))
         options.LaneWidth = *lanes;
-    if (const std::optional<int> threads = NumberFromEnvironment("ZORV_JIT_THREADS"))
+    // A thread count given is used whatever the model's size, so that tests and measurements
+    // can force it.
+    if (const std::optional<int> threads = NumberFromEnvironment("ZORV_JIT_THREADS")) {
         options.Threads = *threads;
+        options.ThreadedWorkFloor = 0;
+    }
     return options;
 }
 

@@ -21,7 +21,7 @@ struct NativeOptions {
 };
 
 // The options from ZORV_JIT_LANES and ZORV_JIT_THREADS (a number each; absent or
-// unreadable: chosen).
+// unreadable: chosen). A thread count given is used for every model with work to share.
 NativeOptions NativeOptionsFromEnvironment();
 
 std::unique_ptr<StepProgram> MakeNativeProgram(const FormulaSystem& model,
