@@ -276,6 +276,31 @@ private:
             A.movss(Home(entry), value);
     }
 
+    // base ^ power in the base's register, by repeated multiplication: the products of a
+    // finite base stay finite until one overflows, and then stay infinite, so only the last
+    // one needs a check, which comes later; a negative power checks its product here, since
+    // 1 / inf would hide the overflow.
+    void EmitMultipliedPower(int entry, int power) {
+        const x::Xmm value = Register(entry);
+        if (power == 0) {
+            A.mov(x::eax, 0x3f800000u);
+            A.movd(value, x::eax);
+            return;
+        }
+        A.movaps(Scratch, value);
+        for (int i = 1; i < std::abs(power); ++i)
+            A.mulss(value, Scratch);
+        if (power > 0)
+            return;
+        EmitFiniteCheck(entry);
+        A.ucomiss(CheckScratch, Zero);
+        A.je(Fail);
+        A.mov(x::eax, 0x3f800000u);
+        A.movd(Scratch, x::eax);
+        A.divss(Scratch, value);
+        A.movaps(value, Scratch);
+    }
+
     // A call of function(x) or PowerValue(x, y) on the top entries; the entries below them are
     // saved, since a call keeps no xmm register.
     void EmitCall(const void* function, int first, int operands) {
@@ -319,6 +344,10 @@ private:
         }
         if (op.ZeroCheckRight)
             EmitNonZeroCheck(right);
+        if (op.NanCheckRight) {
+            A.ucomiss(Register(right), Register(right));
+            A.jp(Fail);
+        }
         switch (op.Kind) {
         case OpKind::Add:
         case OpKind::Sub:
@@ -334,6 +363,9 @@ private:
             break;
         case OpKind::Pow:
             EmitCall(reinterpret_cast<const void*>(&PowerValue), left, 2);
+            break;
+        case OpKind::PowInt:
+            EmitMultipliedPower(right, op.Arg);
             break;
         default: // Func
             EmitCall(
