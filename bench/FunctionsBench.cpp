@@ -25,12 +25,23 @@ struct Range {
     int16_t Number;
     float Low;
     float High;
+    const char* Label = "";
 };
 
 constexpr Range Ranges[] = {
-    {1, -10.0f, 10.0f},  {2, -10.0f, 10.0f},  {3, -10.0f, 10.0f}, {4, -10.0f, 10.0f},
-    {5, -10.0f, 10.0f},  {6, -1.0f, 1.0f},    {7, -1.0f, 1.0f},   {8, -10.0f, 10.0f},
-    {9, 0.001f, 100.0f}, {10, -10.0f, 10.0f}, {11, 0.0f, 100.0f},
+    {1, -10.0f, 10.0f},
+    {2, -10.0f, 10.0f},
+    {3, -10.0f, 10.0f},
+    {4, -10.0f, 10.0f},
+    {5, -10.0f, 10.0f},
+    {6, -1.0f, 1.0f},
+    {7, -1.0f, 1.0f},
+    {8, -10.0f, 10.0f},
+    {9, 0.001f, 100.0f},
+    {10, -10.0f, 10.0f},
+    {11, 0.0f, 100.0f},
+    // a slowly turning phase such as Sin(0.01*t) late in a long run
+    {3, 1e5f, 1e7f, "Large"},
 };
 
 std::vector<float> Arguments(const Range& range) {
@@ -109,7 +120,7 @@ void Latency(benchmark::State& state, const Range& range) {
 
 const bool Registered = [] {
     for (const Range& range : Ranges) {
-        const std::string name(FunctionNames[range.Number]);
+        const std::string name = std::string(FunctionNames[range.Number]) + range.Label;
         benchmark::RegisterBenchmark(("BM_Function" + name + "/Throughput/Library").c_str(),
                                      Throughput<LibraryValue>, range);
         benchmark::RegisterBenchmark(("BM_Function" + name + "/Throughput/Fast").c_str(),
