@@ -27,7 +27,8 @@ constexpr float NarrowLimit = 0x1p19f;
 constexpr float ReducedLimit = 0x1p30f;
 constexpr double SmallestReduced = 0x1p-20;
 
-// Below this |sin x - x| and |tan x - x| are under a quarter ulp of x, so x is the result.
+// Below this |f(x) - x| <= |x|^3 / 3 < 2^-25.5 |x|, less than half the gap from x to either
+// neighbouring float (at least 2^-24 |x|), so x is the float result.
 constexpr float TinyArgument = 0x1p-12f;
 
 struct SinCos {
