@@ -67,9 +67,10 @@ double WideReduced(double x, double k) {
     const double s4 = s2 * s2;
     const double* p = SinPoly;
     const double* q = CosPoly;
-    const double sinTail = ((p[0] + s * p[1]) + s2 * (p[2] + s * p[3])) + s4 * (p[4] + s * p[5]);
+    const double r3 = r * s;
     const double cosTail = ((q[0] + s * q[1]) + s2 * (q[2] + s * q[3])) + s4 * (q[4] + s * q[5]);
-    result.Sin = r + (r * s) * sinTail;
+    result.Sin =
+        (r + r3 * (p[0] + s * p[1])) + (r3 * s2) * ((p[2] + s * p[3]) + s2 * (p[4] + s * p[5]));
     result.Cos = (1.0 - 0.5 * s) + s2 * cosTail;
     result.Quadrant = static_cast<unsigned>(k & 3);
     return true;
