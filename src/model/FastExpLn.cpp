@@ -34,7 +34,7 @@ constexpr double ExpRoundShift = 0x1.8p45;
 // log: |r| <= 2^-8. In the buckets beside 1, where log x = log1p(r), the remainder after r^6
 // is below |r|^6 / 7 <= 2^-50.8 relatively; elsewhere |log x| >= 2^-9 and the remainder is
 // below 2^-58 absolutely. The table entry, e ln2 and the sums add about 2^-51.5 relatively.
-// log(c) + e ln2 + log1p(r), the terms summed from the largest.
+// log x = head + log1p(r) with head = e ln2 + log c, the terms summed from the largest.
 double LogSum(double head, double r) {
     const double* p = LogPoly;
     const double r2 = r * r;
