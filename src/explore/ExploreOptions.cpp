@@ -85,12 +85,16 @@ bool ReadReal(std::string_view text, double& number) {
     return error == std::errc() && end == last && std::isfinite(number);
 }
 
+// Iteration counts are kept far below the range of the counters that add them up.
+constexpr uint64_t MostIterations = 1000000000000000;
+
 std::string Whole(std::string_view name, std::string_view value, uint64_t least,
-                  std::optional<uint64_t>& target) {
+                  std::optional<uint64_t>& target, uint64_t most = MostIterations) {
     uint64_t number = 0;
-    if (!ReadWhole(value, number) || number < least)
-        return "option " + std::string(name) + " needs a whole number of at least " +
-               std::to_string(least) + ", not '" + std::string(value) + "'";
+    if (!ReadWhole(value, number) || number < least || number > most)
+        return "option " + std::string(name) + " needs a whole number from " +
+               std::to_string(least) + " to " + std::to_string(most) + ", not '" +
+               std::string(value) + "'";
     target = number;
     return {};
 }
@@ -152,9 +156,7 @@ std::string Size(ExploreOptions& o, std::string_view value) {
 
 std::string Threads(ExploreOptions& o, std::string_view value) {
     std::optional<uint64_t> threads;
-    std::string error = Whole("--threads", value, 1, threads);
-    if (error.empty() && *threads > 1024)
-        error = "option --threads takes at most 1024 threads, not '" + std::string(value) + "'";
+    std::string error = Whole("--threads", value, 1, threads, 1024);
     if (error.empty())
         o.Threads = static_cast<unsigned>(*threads);
     return error;
@@ -177,9 +179,7 @@ std::string Measure(ExploreOptions& o, std::string_view value) {
 
 std::string MaxPeriod(ExploreOptions& o, std::string_view value) {
     std::optional<uint64_t> period;
-    std::string error = Whole("--max-period", value, 1, period);
-    if (error.empty() && *period > 100000)
-        error = "option --max-period takes at most 100000, not '" + std::string(value) + "'";
+    std::string error = Whole("--max-period", value, 1, period, 100000);
     if (error.empty())
         o.MaxPeriod = static_cast<int32_t>(*period);
     return error;
@@ -237,7 +237,9 @@ const OptionRule OptionRules[] = {
     {"--transient", true, Running,
      [](ExploreOptions& o, std::string_view v) { return Whole("--transient", v, 0, o.Transient); }},
     {"--record", true, OrbitOnly,
-     [](ExploreOptions& o, std::string_view v) { return Whole("--record", v, 1, o.Record); }},
+     [](ExploreOptions& o, std::string_view v) {
+         return Whole("--record", v, 1, o.Record, MostValues);
+     }},
     {"--steps", true, Every & ~OrbitOnly & ~Bit(ExploreCommand::Fixed),
      [](ExploreOptions& o, std::string_view v) { return Whole("--steps", v, 1, o.Steps); }},
     {"--y-range", true, OrbitOnly,
@@ -260,7 +262,9 @@ const OptionRule OptionRules[] = {
     {"--max-period", true, Bit(ExploreCommand::Plane) | Bit(ExploreCommand::Fixed), MaxPeriod},
     {"--tolerance", true, Bit(ExploreCommand::Plane), Tolerance},
     {"--starts", true, Bit(ExploreCommand::Fixed),
-     [](ExploreOptions& o, std::string_view v) { return Whole("--starts", v, 1, o.Starts); }},
+     [](ExploreOptions& o, std::string_view v) {
+         return Whole("--starts", v, 1, o.Starts, 100000000);
+     }},
     {"--help", false, Every, [](ExploreOptions&, std::string_view) { return std::string(); }},
 };
 

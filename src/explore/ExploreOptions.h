@@ -62,6 +62,10 @@ struct ExploreOptions {
     std::optional<uint64_t> Starts;
 };
 
+// The most results a command keeps in memory: orbit values, plane points (a gigabyte of
+// floats).
+inline constexpr uint64_t MostValues = 268435456;
+
 struct ExploreCommandLine {
     ExploreOptions Options;
     bool Help = false;
