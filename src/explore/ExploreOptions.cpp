@@ -37,6 +37,8 @@ const std::string_view ExploreUsageText =
     "  --png FILE             draw the results and save them as PNG\n"
     "  --size WxH             the picture's size in pixels (default 800x600)\n"
     "  --quiet                no progress line\n"
+    "  --engine NAME          the engine: reference, compiled or jit (default: the\n"
+    "                         fastest); every engine gives the same bits\n"
     "  --help                 print this text\n"
     "\n"
     "An option's value follows as the next word or after '=' (--steps=500).\n"
@@ -193,6 +195,13 @@ std::string Tolerance(ExploreOptions& o, std::string_view value) {
     return {};
 }
 
+std::string Engine(ExploreOptions& o, std::string_view value) {
+    o.Engine = ParseEngineKind(value);
+    if (!o.Engine)
+        return Wrong("--engine", "reference, compiled or jit", value);
+    return {};
+}
+
 std::string Png(ExploreOptions& o, std::string_view value) {
     if (!PlotPicturesAvailable())
         return "option --png is not available in this build";
@@ -231,6 +240,7 @@ const OptionRule OptionRules[] = {
          o.Quiet = true;
          return std::string();
      }},
+    {"--engine", true, Every, Engine},
     {"--vary", true, Running, Vary},
     {"--plot", true, OrbitOnly,
      [](ExploreOptions& o, std::string_view v) { return Text(o.PlotVar, v); }},

@@ -6,6 +6,7 @@
 #include "files/BoundsReader.h"
 #include "files/FormulaFileParser.h"
 #include "files/InitialValuesReader.h"
+#include "model/EngineChoice.h"
 
 #include <cerrno>
 #include <charconv>
@@ -57,6 +58,7 @@ public:
         : Options(options), Out(out), Err(err) {}
 
     int Run() {
+        SelectEngine();
         if (auto stop = LoadFormulas())
             return *stop;
         std::vector<VaryPlan> plans;
@@ -91,6 +93,14 @@ private:
     int CannotOpen(const std::string& failure) {
         Say(failure);
         return ExploreStatus::CannotOpen;
+    }
+
+    // Every model read from now on runs the chosen engine, as in zorv-batch.
+    void SelectEngine() {
+        const EngineKind chosen = Options.Engine.value_or(FastestEngine());
+        FormulaSystem::SetEngineForNewModels(chosen);
+        if (EngineThatRuns(chosen) != chosen)
+            Say("note: native code cannot be made here; the compiled engine runs");
     }
 
     // The formula file is opened before the parse log is created, as zorv-batch does.

@@ -72,6 +72,8 @@ TEST(ExploreRefusals, EveryRefusalHasItsMessageAndStatus) {
          "option --size takes WIDTHxHEIGHT, each from 1 to 10000, not '0x5'"},
         {With({"cobweb"}), 64, "cobweb needs --png"},
         {With({"fixed", "--frobnicate"}), 64, "unknown option --frobnicate"},
+        {With({"fixed", "--engine", "fast"}), 64,
+         "option --engine takes reference, compiled or jit, not 'fast'"},
         {With({"fixed", "other.frm"}), 64,
          "only one formula file may be given, not also 'logistic.frm'"},
         {{"fixed"}, 64, "no formula file given"},
