@@ -30,8 +30,8 @@ inline std::unique_ptr<FormulaSystem> SmallModel() {
 }
 
 // The lines of a text as a model file has them, split the plain way: at LF, a CR before the
-// LF dropped, every line cut to its first 255 characters, a byte order mark at the start
-// passed over.
+// LF dropped, every line cut to its first 255 characters, and then a UTF-8 byte order mark at
+// the start of the first line passed over.
 inline std::vector<std::string> PlainLines(std::string_view text) {
     std::vector<std::string> lines;
     while (!text.empty()) {
@@ -47,6 +47,9 @@ inline std::vector<std::string> PlainLines(std::string_view text) {
             break;
         text.remove_prefix(end + 1);
     }
+    // The readers pass over a byte order mark that starts the file.
+    if (!lines.empty())
+        StripByteOrderMark(lines.front());
     return lines;
 }
 

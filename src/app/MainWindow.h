@@ -13,6 +13,7 @@
 #include <QPointer>
 
 #include <cstdint>
+#include <istream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -53,6 +54,9 @@ protected:
     void SetupSpeedBar() override;
     // The values window for the current model, not yet shown.
     virtual VarValsWindow* MakeValuesWindow();
+    // A model file the user chose, open for reading; nothing, with the system's reason, when
+    // it cannot be opened.
+    virtual std::unique_ptr<std::istream> OpenModelFile(const QString& name, QString& reason);
 
 private:
     void BindNamedKeys();

@@ -1,5 +1,8 @@
 #include "files/LineSource.h"
 
+#include <cerrno>
+#include <new>
+
 namespace zorv {
 
 namespace {
@@ -37,6 +40,11 @@ bool LineSource::Next(std::string& line) {
         return false;
     try {
         return ReadLine(line);
+    } catch (const std::bad_alloc&) {
+        // errno tells the caller why, as the failed read(2) of a file buffer does.
+        errno = ENOMEM;
+        Fail();
+        return false;
     } catch (...) {
         Fail();
         return false;

@@ -18,13 +18,10 @@ constexpr int16_t SinNumber = 3;
 constexpr int16_t CosNumber = 4;
 constexpr int16_t TanNumber = 5;
 
-// The reduction errs by at most 2^-52 |r| + 2^-100, and |r| >= 2^-20 unless k = 0 (when r is
-// x itself). The sine's Taylor remainder after r^13 is below 2^-44.9 relatively, the cosine's
-// after r^14 below 2^-49.5; the library's sin and cos err by 1 ulp each, its quotient by
-// half an ulp more.
-constexpr double TrigBound = 0x1p-42;
-
-// Beyond this the reduction's k no longer fits the exact products with the parts of pi/2.
+// The reduction errs by at most 2^-52 |r| + 2^-67, and |r| >= 2^-20 unless k = 0 (when r is
+// x itself): 2^-46.9 relatively. The sine's Taylor remainder after r^13 is below 2^-44.9
+// relatively, the cosine's after r^14 below 2^-49.5; the library's sin and cos err by 1 ulp
+// each, its quotient by half an ulp more. In all less than 2^-44.4, inside ErrorBound.
 constexpr float ReducedLimit = 0x1p19f;
 constexpr double SmallestReduced = 0x1p-20;
 
@@ -39,30 +36,42 @@ struct SinCos {
 
 // False when x is NaN, infinite, too large, or too close to a nonzero multiple of pi/2 for
 // the reduction's bound.
-bool Reduce(float x, SinCos& result) {
+[[gnu::always_inline]] inline bool Reduce(float x, SinCos& result) {
     if (!(std::fabs(x) < ReducedLimit))
         return false;
     const double xd = x;
     const double shifted = xd * TwoOverPi + RoundShift;
     const uint64_t k = std::bit_cast<uint64_t>(shifted) - RoundShiftBits;
     const double kd = shifted - RoundShift;
-    // k < 2^19 and the high part has 33 bits: k * hi is exact, and x - k * hi is a multiple
-    // of 2^-32 below 2^20, exact too.
-    const double r = ((xd - kd * HalfPiHi) - kd * HalfPiMid) - kd * HalfPiLo;
+    // k < 2^19 and the high part of pi/2 has 33 bits: k * hi is exact, and x - k * hi is a
+    // multiple of 2^-32 below 2^20, exact too. The low part leaves pi/2 short by 2^-88.
+    const double r = (xd - kd * HalfPiHi) - kd * HalfPiLo;
     if (k != 0 && std::fabs(r) < SmallestReduced)
         return false;
     const double s = r * r;
+    const double s2 = s * s;
+    const double s4 = s2 * s2;
     const double* p = SinPoly;
     const double* q = CosPoly;
-    result.Sin = r + r * s * (p[0] + s * (p[1] + s * (p[2] + s * (p[3] + s * (p[4] + s * p[5])))));
-    result.Cos = 1.0 - 0.5 * s +
-                 s * s * (q[0] + s * (q[1] + s * (q[2] + s * (q[3] + s * (q[4] + s * q[5])))));
+    const double sinTail = ((p[0] + s * p[1]) + s2 * (p[2] + s * p[3])) + s4 * (p[4] + s * p[5]);
+    const double cosTail = ((q[0] + s * q[1]) + s2 * (q[2] + s * q[3])) + s4 * (q[4] + s * q[5]);
+    result.Sin = r + (r * s) * sinTail;
+    result.Cos = (1.0 - 0.5 * s) + s2 * cosTail;
     result.Quadrant = static_cast<unsigned>(k & 3);
     return true;
 }
 
-double Negated(double value, bool negate) {
-    return negate ? -value : value;
+// The quadrant picks sin r or cos r and the sign by multiplying with 0 and +-1, which is exact
+// (neither is ever 0 here) and, unlike a branch, costs the same for any pattern of quadrants.
+struct Pick {
+    double OfSin;
+    double OfCos;
+};
+constexpr Pick SinPicks[4] = {{1.0, 0.0}, {0.0, 1.0}, {-1.0, 0.0}, {0.0, -1.0}};
+constexpr Pick CosPicks[4] = {{0.0, 1.0}, {-1.0, 0.0}, {0.0, -1.0}, {1.0, 0.0}};
+
+double Picked(const Pick& pick, const SinCos& v) {
+    return v.Sin * pick.OfSin + v.Cos * pick.OfCos;
 }
 
 } // namespace
@@ -72,8 +81,7 @@ float FastSin(float x) {
         return x;
     SinCos v;
     float result;
-    if (Reduce(x, v) &&
-        RoundedSurely(Negated(v.Quadrant & 1 ? v.Cos : v.Sin, v.Quadrant & 2), TrigBound, result))
+    if (Reduce(x, v) && RoundedSurely(Picked(SinPicks[v.Quadrant], v), result))
         return result;
     return LibraryFunctionValue(SinNumber, x);
 }
@@ -81,9 +89,7 @@ float FastSin(float x) {
 float FastCos(float x) {
     SinCos v;
     float result;
-    if (Reduce(x, v) &&
-        RoundedSurely(Negated(v.Quadrant & 1 ? v.Sin : v.Cos, ((v.Quadrant + 1) & 2) != 0),
-                      TrigBound, result))
+    if (Reduce(x, v) && RoundedSurely(Picked(CosPicks[v.Quadrant], v), result))
         return result;
     return LibraryFunctionValue(CosNumber, x);
 }
@@ -96,7 +102,8 @@ float FastTan(float x) {
     SinCos v;
     float result;
     if (Reduce(x, v) &&
-        RoundedSurely(v.Quadrant & 1 ? -v.Cos / v.Sin : v.Sin / v.Cos, TrigBound, result))
+        RoundedSurely(Picked(SinPicks[v.Quadrant & 1], v) / Picked(CosPicks[v.Quadrant & 1], v),
+                      result))
         return result;
     return LibraryFunctionValue(TanNumber, x);
 }

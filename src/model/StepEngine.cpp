@@ -80,11 +80,11 @@ void FormulaSystem::ResetToInitialState() {
 }
 
 void FormulaSystem::Step() {
+    LastCallTally.Known = false;
     if (!HasRunState())
         return;
     if (Program != nullptr && ProgramVarCount == VarCount &&
         ProgramFormulaCount == Formulas.size()) {
-        LastCallTally.Known = false;
         Program->Step(*this);
         return;
     }
@@ -92,6 +92,7 @@ void FormulaSystem::Step() {
 }
 
 void FormulaSystem::ReferenceStep() {
+    LastCallTally.Known = false;
     if (!HasRunState())
         return;
     std::copy(Values.begin(), Values.end(), PrevValues.begin());

@@ -8,7 +8,7 @@
 namespace zorv::test {
 namespace {
 
-const std::string Usage(UsageText);
+const std::string Usage = UsageWithEngine();
 
 TEST(BatchErrors, BadCommandLinesGiveTheReasonAndTheUsage) {
     struct Case {
@@ -30,6 +30,8 @@ TEST(BatchErrors, BadCommandLinesGiveTheReasonAndTheUsage) {
          "option --steps needs a whole number of at least 1, not '99999999999'"},
         {{"--on-undefined", "maybe", "a.frm"},
          "option --on-undefined takes yes or no, not 'maybe'"},
+        {{"--engine", "fast", "a.frm"},
+         "option --engine takes reference, compiled or jit, not 'fast'"},
     };
     BatchDir dir;
     for (const Case& c : cases) {
