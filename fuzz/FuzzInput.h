@@ -4,6 +4,7 @@
 
 #include "files/FormulaFileParser.h"
 #include "files/LineSource.h"
+#include "files/TextEncoding.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -29,7 +30,8 @@ inline std::unique_ptr<FormulaSystem> SmallModel() {
 }
 
 // The lines of a text as a model file has them, split the plain way: at LF, a CR before the
-// LF dropped, every line cut to its first 255 characters.
+// LF dropped, every line cut to its first 255 characters, and then a UTF-8 byte order mark at
+// the start of the first line passed over.
 inline std::vector<std::string> PlainLines(std::string_view text) {
     std::vector<std::string> lines;
     while (!text.empty()) {
@@ -38,6 +40,9 @@ inline std::vector<std::string> PlainLines(std::string_view text) {
         if (end != std::string_view::npos && !line.empty() && line.back() == '\r')
             line.remove_suffix(1);
         lines.emplace_back(line.substr(0, MaxLineLength));
+        // A byte order mark that starts the file is no part of its first line.
+        if (lines.size() == 1)
+            StripByteOrderMark(lines.front());
         if (end == std::string_view::npos)
             break;
         text.remove_prefix(end + 1);

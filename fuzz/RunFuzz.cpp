@@ -99,7 +99,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         CsvWriter csv(csvText);
         csv.WriteHeader(*model);
         csv.WriteCurrentState(*model);
-        const RunLimits limits{MaxCalls, std::nullopt, size % 2 == 0};
+        RunLimits limits;
+        limits.Calls = MaxCalls;
+        limits.ContinueOnUndefined = size % 2 == 0;
         const int32_t start = model->StepCounter;
         RunModel(*model, limits, &csv, messages);
         fuzz::Require(FormulaSystem::StepsBetween(start, model->StepCounter) <=

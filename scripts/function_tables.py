@@ -46,39 +46,38 @@ lines = [
     "",
 ]
 
-# exp: x = (k / 32) ln 2 + r, exp(x) = 2^(k div 32) * 2^((k mod 32) / 32) * exp(r).
+# exp: x = (n + m / 128) + r with j = n * 128 + m the nearest integer to 128 x (m in 0..127)
+# and |r| <= 1/256 exactly; exp(x) = e^n * e^(m/128) * exp(r), for x in (-87, 88.5).
 ln2 = mp.log(2)
-n_exp = 32
-ln2_n = ln2 / n_exp
-ln2_n_hi = cut(ln2_n, 40)  # k * hi is exact for |k| < 2^13
-ln2_n_lo = ln2_n - ln2_n_hi
 lines += [
-    "// exp: 32 / ln 2, ln 2 / 32 in two parts (k * hi exact for |k| < 2^13), 2^(j/32).",
-    f"inline constexpr double ExpInvLn2N = {hexd(n_exp / ln2)};",
-    f"inline constexpr double ExpLn2NHi = {hexd(ln2_n_hi)};",
-    f"inline constexpr double ExpLn2NLo = {hexd(ln2_n_lo)};",
-    array("ExpTable", [mp.power(2, mp.mpf(j) / n_exp) for j in range(n_exp)]),
-    "// 1/n! for n = 2..5",
-    array("ExpPoly", [1 / mp.factorial(n) for n in range(2, 6)], 4),
+    "// exp: e^n for n = -87..88, e^(m/128) for m = 0..127, 1/n! for n = 3..4",
+    "inline constexpr int ExpLowestWhole = -87;",
+    array("ExpWholeTable", [mp.exp(n) for n in range(-87, 89)]),
+    array("ExpFractionTable", [mp.exp(mp.mpf(m) / 128) for m in range(128)]),
+    array("ExpPoly", [1 / mp.factorial(n) for n in range(3, 5)], 4),
     "",
 ]
 
-# log: z in [0.69921875, 1.3984375) falls in bucket i = floor((z - LogStart) * 128) with
-# centre c = LogStart + (i + 1/2) / 128; r = z * invc - 1 is exact (invc has 29 bits).
-log_start = mp.mpf("0.68359375")
+# log: x = 2^e z with z in [0.69921875, 1.3984375) (bits 0x3f330000 to 0x3fb30000); bucket b
+# holds the z whose bits lie in [0x3f330000 + b 2^15, + 2^15), and c is the middle of its z,
+# but 1 for the two buckets beside 1 (b = 153, 154), where r = z - 1 exactly.
+# r = z * invc - 1 is exact (invc has 29 bits).
+def bits_to_float(b):
+    import struct
+    return mp.mpf(struct.unpack("<f", struct.pack("<I", b))[0])
+
 log_rows = []
 rmax = 0
-for i in range(92):
-    c = log_start + (i + mp.mpf(0.5)) / 128
+for b in range(256):
+    lo = bits_to_float(0x3F330000 + b * 2**15)
+    hi = bits_to_float(0x3F330000 + (b + 1) * 2**15)
+    c = mp.mpf(1) if b in (153, 154) else (lo + hi) / 2
     invc = cut(1 / c, 29)
     log_rows.append((invc, -mp.log(invc)))
-    lo = log_start + mp.mpf(i) / 128
-    hi = lo + mp.mpf(1) / 128
     rmax = max(rmax, abs(lo * invc - 1), abs(hi * invc - 1))
-assert log_rows[40][0] == 1 and log_rows[40][1] == 0
+assert bits_to_float(0x3F330000 + 154 * 2**15) == 1
 lines += [
-    f"// log: buckets of 1/128 from LogStart; {{1/c cut to 29 bits, -log of it}}; |r| < {float(rmax):.6g}",
-    f"inline constexpr double LogStart = {hexd(log_start)};",
+    f"// log: {{1/c cut to 29 bits, -log of it}} per bucket; |r| < {float(rmax):.6g}",
     f"inline constexpr double Ln2 = {hexd(ln2)};",
     table2("LogTable", log_rows),
     "// (-1)^(n+1) / n for n = 2..6",
@@ -93,21 +92,26 @@ lines += [
     array("SinPoly", [mp.mpf((-1) ** k) / mp.factorial(2 * k + 1) for k in range(1, 7)], 3),
     array("CosPoly", [mp.mpf((-1) ** k) / mp.factorial(2 * k) for k in range(2, 8)], 3),
     f"inline constexpr double HalfPiHi = {hexd(cut(mp.pi / 2, 33))};",
-    f"inline constexpr double HalfPiMid = {hexd(cut(mp.pi / 2 - cut(mp.pi / 2, 33), 33))};",
-    f"inline constexpr double HalfPiLo = {hexd(mp.pi / 2 - cut(mp.pi / 2, 33) - cut(mp.pi / 2 - cut(mp.pi / 2, 33), 33))};",
+    f"inline constexpr double HalfPiLo = {hexd(mp.pi / 2 - cut(mp.pi / 2, 33))};",
+    "// pi/2 in three parts for |k| < 2^30: 23 bits, 23 bits, the rest",
+    f"inline constexpr double WideHalfPiHi = {hexd(cut(mp.pi / 2, 23))};",
+    f"inline constexpr double WideHalfPiMid = {hexd(cut(mp.pi / 2 - cut(mp.pi / 2, 23), 23))};",
+    f"inline constexpr double WideHalfPiLo = {hexd(mp.pi / 2 - cut(mp.pi / 2, 23) - cut(mp.pi / 2 - cut(mp.pi / 2, 23), 23))};",
     f"inline constexpr double TwoOverPi = {hexd(2 / mp.pi)};",
     "",
 ]
 
-# atan on [0, 1]: Taylor expansions about the nodes j/32, 8 terms (the constant first).
-n_atan = 32
+# atan on [0, 1]: Taylor expansions about the nodes j/64, 7 terms (the constant first).
+n_atan = 64
 atan_rows = []
 for j in range(n_atan + 1):
     c = mp.mpf(j) / n_atan
-    coeffs = mp.taylor(mp.atan, c, 7)
+    coeffs = mp.taylor(mp.atan, c, 6)
+    if j == 0:
+        coeffs = [0, 1, 0, mp.mpf(-1) / 3, 0, mp.mpf(1) / 5, 0]
     atan_rows.append(coeffs)
 lines += [
-    "// atan(c + d) = sum of a_n d^n, n = 0..7, about the nodes c = j/32, j = 0..32",
+    "// atan(c + d) = sum of a_n d^n, n = 0..6, about the nodes c = j/64, j = 0..64",
     table2("AtanTable", atan_rows),
     f"inline constexpr double HalfPi = {hexd(mp.pi / 2)};",
     "",

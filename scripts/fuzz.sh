@@ -14,6 +14,8 @@ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_
     -DZORV_FUZZ=ON -DZORV_GUI=OFF -DZORV_BENCH=OFF >/dev/null
 cmake --build build-fuzz -j "$cores"
 
+# Findings of an earlier run are its own: each run reports what it finds.
+rm -rf build-fuzz/findings
 mkdir -p build-fuzz/findings
 pids=()
 for t in $targets; do

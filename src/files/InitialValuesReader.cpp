@@ -18,10 +18,7 @@ bool IsTimeName(const std::string& name) {
 
 // Why a value text that is no number was refused: a number followed by more text, or none.
 ValuesLine NoNumber(std::string_view valueText) {
-    const std::size_t end = valueText.find_first_of(" \t");
-    if (end != std::string_view::npos && IsNumber(valueText.substr(0, end)))
-        return ValuesLine::TextAfterNumber;
-    return ValuesLine::NotANumber;
+    return NumberPrefixLength(valueText) > 0 ? ValuesLine::TextAfterNumber : ValuesLine::NotANumber;
 }
 
 // "T = step": a whole number, and no flag to set.
@@ -85,6 +82,13 @@ private:
 };
 
 } // namespace
+
+std::size_t NumberPrefixLength(std::string_view text) {
+    for (std::size_t length = text.size(); length > 0; --length)
+        if (IsNumber(text.substr(0, length)))
+            return length;
+    return 0;
+}
 
 bool ReadInitialValuesLine(InitialState& state, std::string_view line) {
     return ReadInitialValuesLineFor(state, line) == ValuesLine::Accepted;

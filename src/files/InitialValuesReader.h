@@ -41,6 +41,9 @@ ValuesLine ReadInitialValuesLineFor(InitialState& state, std::string_view line);
 // with its number and why.
 bool ReadInitialValues(InitialState& state, std::istream& file, Diagnostics* sink = nullptr);
 
+// The length of the longest start of text that is a number, 0 when none is.
+std::size_t NumberPrefixLength(std::string_view text);
+
 // "unknown name 'Z': ...", the English reason for a refused line.
 std::string ValuesLineText(ValuesLine verdict, std::string_view line);
 

@@ -51,7 +51,7 @@ std::string ValuesLineText(ValuesLine verdict, std::string_view line) {
         return Quoted(value) + " is not a number";
     case ValuesLine::TextAfterNumber:
         return "something after the number: " +
-               Quoted(TrimControls(value.substr(value.find_first_of(" \t"))));
+               Quoted(TrimControls(value.substr(NumberPrefixLength(value))));
     case ValuesLine::UnknownName: {
         std::string name(NameText(line));
         NormalizeIdentifier(name);

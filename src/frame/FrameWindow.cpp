@@ -4,6 +4,7 @@
 #include "frame/FrameMenu.h"
 #include "frame/SpeedBar.h"
 #include "frame/StatusLine.h"
+#include "frame/WindowChoiceDialog.h"
 #include "frame/WindowList.h"
 #include "platform/HelpViewer.h"
 #include "platform/UserDialogs.h"
@@ -303,8 +304,12 @@ void FrameWindow::HandleCommand(int id) {
         close();
         break;
     default:
-        if (id >= FirstWindowListId && id <= WindowListHintHigh)
+        if (id == WindowList::MoreWindowsId) {
+            WindowChoiceDialog dialog(this, *Client);
+            dialog.Execute();
+        } else if (id >= FirstWindowListId && id <= WindowListHintHigh) {
             ChildList->Activate(id);
+        }
         break;
     }
 }

@@ -27,8 +27,7 @@ void WindowList::Update() {
     if (children.isEmpty())
         return;
     Entries.push_back(Popup->addSeparator());
-    const int listed =
-        std::min(static_cast<int>(children.size()), WindowListHintHigh - FirstWindowListId);
+    const int listed = std::min(static_cast<int>(children.size()), MaxListedWindows);
     for (int i = 0; i < listed; ++i) {
         QMdiSubWindow* child = children[i];
         QAction* item =
@@ -44,6 +43,12 @@ void WindowList::Update() {
             Chosen(id);
         });
         Entries.push_back(item);
+    }
+    if (children.size() > MaxListedWindows) {
+        QAction* more = Popup->addAction(QStringLiteral("&More windows…"));
+        more->setData(MoreWindowsId);
+        QObject::connect(more, &QAction::triggered, more, [this] { Chosen(MoreWindowsId); });
+        Entries.push_back(more);
     }
 }
 

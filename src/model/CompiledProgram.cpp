@@ -50,7 +50,7 @@ enum Opcode : uint32_t {
     OpFunction,       // Target = function number B of A
     OpFunctionChecked,
     OpFinite,     // an operation's result left below the top: fails when not finite
-    OpEnd,        // variable Target's value is A, or it becomes undefined; B its next place
+    OpEnd,        // variable Target's value is A, or it becomes undefined
     OpEndChecked, //
     OpCheck,      // fails when a variable UsedVariables[A .. A + B) was undefined at the start
     OpFail,       // variable Target becomes undefined: its formula cannot succeed
@@ -59,12 +59,14 @@ enum Opcode : uint32_t {
 };
 
 // An operation's result that the very next instruction consumes is handed over in a register
-// (the accumulator) instead of its place: the opcode's variant says which operand comes from
-// it and whether the result goes to it.
+// (the accumulator) instead of its place, and the operation that makes a formula's value ends
+// the formula itself: the opcode's variant says which operand comes from the accumulator and
+// where the result goes.
 constexpr uint32_t FromAccumulatorA = 1;
 constexpr uint32_t FromAccumulatorB = 2;
 constexpr uint32_t ToAccumulator = 4;
-constexpr uint32_t VariantCount = 8;
+constexpr uint32_t ToEnd = 8; // Target is then the variable, as an End's
+constexpr uint32_t VariantCount = 16;
 
 // Operands and results are places in the frame, the program's working memory in the model:
 // the step, the stack positions, the numerals, the constants, the variables the iteration
@@ -220,10 +222,8 @@ void CompiledProgram::Append(int16_t var, const CompiledFormula& formula) {
     for (const Pending& pending : formula.Body) {
         for (int area = 0; area < 2; ++area) {
             Instruction instruction = Resolve(pending, area);
-            if (pending.Op == OpEnd || pending.Op == OpEndChecked) {
+            if (pending.Op == OpEnd || pending.Op == OpEndChecked || (pending.Variant & ToEnd))
                 instruction.Target = target;
-                instruction.B = static_cast<uint32_t>(VarBase[1 - area] + target);
-            }
             Plain[area].push_back(instruction);
             if (area == 0)
                 Checked.push_back(instruction);
@@ -239,10 +239,18 @@ bool TakesB(Opcode op) {
     return op <= OpPowChecked;
 }
 
-// A result that the next instruction consumes goes through the accumulator. Every stack
-// position holds one live value, so the next instruction's operand at the position just
-// written is that result.
+// The operation that makes the formula's value ends it, and a result that the next
+// instruction consumes goes through the accumulator. Every stack position holds one live
+// value, so the next instruction's operand at the position just written is that result.
 void HandOverResults(std::vector<Pending>& body) {
+    if (body.size() >= 2 && body.back().Op == OpEndChecked) {
+        Pending& last = body[body.size() - 2];
+        if (last.Op < OpFinite && IsResult(last.Target) &&
+            last.Target.Index == body.back().A.Index) {
+            last.Variant |= ToEnd;
+            body.pop_back();
+        }
+    }
     for (std::size_t i = 0; i + 1 < body.size(); ++i) {
         Pending& producer = body[i];
         Pending& consumer = body[i + 1];
@@ -425,9 +433,9 @@ inline uint32_t NotFinite(float value) {
     return baseFails | !RaisePower(base, exponent, result);
 }
 
+// What the iterations of one call work on.
 struct IterationFrame {
     float* Frame = nullptr;
-    float* Target = nullptr;
     uint8_t* Undefined = nullptr;
     const uint8_t* WasUndefined = nullptr;
     const int16_t* UsedVariables = nullptr;
@@ -436,16 +444,17 @@ struct IterationFrame {
 
 // The end of a formula: its value goes to the buffer and to the place the next iteration reads,
 // or the variable becomes undefined and both keep what they held.
-[[gnu::always_inline]] inline void Finish(const Instruction* pc, float value, uint32_t& failed,
-                                          bool& anyFailed, IterationFrame& frame) {
+[[gnu::always_inline]] inline void Finish(const Instruction* pc, float value, float* target,
+                                          float* next, uint32_t& failed, bool& anyFailed,
+                                          IterationFrame& frame) {
     if (failed) {
         frame.NewlyUndefined += frame.Undefined[pc->Target] == 0;
         frame.Undefined[pc->Target] = 1;
         anyFailed = true;
         failed = 0;
     } else {
-        frame.Target[pc->Target] = value;
-        frame.Frame[pc->B] = value;
+        target[pc->Target] = value;
+        next[pc->Target] = value;
     }
 }
 
@@ -454,13 +463,18 @@ struct IterationFrame {
 #endif
 
 // The operands and the result of an instruction's variant: its place in the frame (0) or the
-// accumulator (1).
+// accumulator (1); a result may also be the formula's value (2).
 #define ZORV_A0 f[pc->A]
 #define ZORV_A1 accumulator
 #define ZORV_B0 f[pc->B]
 #define ZORV_B1 accumulator
 #define ZORV_PUT0(value) f[pc->Target] = (value)
 #define ZORV_PUT1(value) accumulator = (value)
+#define ZORV_PUT2(value)                                                                           \
+    do {                                                                                           \
+        failed |= NotFinite(value);                                                                \
+        Finish(pc, value, target, next, failed, anyFailed, frame);                                 \
+    } while (0)
 
 #define ZORV_NEXT()                                                                                \
     do {                                                                                           \
@@ -484,10 +498,14 @@ struct IterationFrame {
     ZORV_BINARY_VARIANT(name, 0, 1, 0, body)                                                       \
     ZORV_BINARY_VARIANT(name, 0, 0, 1, body)                                                       \
     ZORV_BINARY_VARIANT(name, 1, 0, 1, body)                                                       \
-    ZORV_BINARY_VARIANT(name, 0, 1, 1, body)
+    ZORV_BINARY_VARIANT(name, 0, 1, 1, body)                                                       \
+    ZORV_BINARY_VARIANT(name, 0, 0, 2, body)                                                       \
+    ZORV_BINARY_VARIANT(name, 1, 0, 2, body)                                                       \
+    ZORV_BINARY_VARIANT(name, 0, 1, 2, body)
+#define ZORV_INVALID4 &&Invalid, &&Invalid, &&Invalid, &&Invalid
 #define ZORV_BINARY_LABELS(name)                                                                   \
     &&name##_000, &&name##_100, &&name##_010, &&Invalid, &&name##_001, &&name##_101, &&name##_011, \
-        &&Invalid
+        &&Invalid, &&name##_002, &&name##_102, &&name##_012, &&Invalid, ZORV_INVALID4
 
 #define ZORV_UNARY_VARIANT(name, a, r, body)                                                       \
     name##_##a##r : {                                                                              \
@@ -501,9 +519,12 @@ struct IterationFrame {
     ZORV_UNARY_VARIANT(name, 0, 0, body)                                                           \
     ZORV_UNARY_VARIANT(name, 1, 0, body)                                                           \
     ZORV_UNARY_VARIANT(name, 0, 1, body)                                                           \
-    ZORV_UNARY_VARIANT(name, 1, 1, body)
+    ZORV_UNARY_VARIANT(name, 1, 1, body)                                                           \
+    ZORV_UNARY_VARIANT(name, 0, 2, body)                                                           \
+    ZORV_UNARY_VARIANT(name, 1, 2, body)
 #define ZORV_UNARY_LABELS(name)                                                                    \
-    &&name##_00, &&name##_10, &&Invalid, &&Invalid, &&name##_01, &&name##_11, &&Invalid, &&Invalid
+    &&name##_00, &&name##_10, &&Invalid, &&Invalid, &&name##_01, &&name##_11, &&Invalid,           \
+        &&Invalid, &&name##_02, &&name##_12, &&Invalid, &&Invalid, ZORV_INVALID4
 
 // An instruction that only reads A.
 #define ZORV_READER_VARIANT(name, a, body)                                                         \
@@ -516,12 +537,13 @@ struct IterationFrame {
     ZORV_READER_VARIANT(name, 0, body)                                                             \
     ZORV_READER_VARIANT(name, 1, body)
 #define ZORV_READER_LABELS(name)                                                                   \
-    &&name##_0, &&name##_1, &&Invalid, &&Invalid, &&Invalid, &&Invalid, &&Invalid, &&Invalid
+    &&name##_0, &&name##_1, &&Invalid, &&Invalid, ZORV_INVALID4, ZORV_INVALID4, ZORV_INVALID4
 #define ZORV_PLAIN_LABELS(name)                                                                    \
-    &&name, &&Invalid, &&Invalid, &&Invalid, &&Invalid, &&Invalid, &&Invalid, &&Invalid
+    &&name, &&Invalid, &&Invalid, &&Invalid, ZORV_INVALID4, ZORV_INVALID4, ZORV_INVALID4
 
-// One iteration: every formula of the stream in turn. True when a formula failed.
-bool RunIteration(const Instruction* pc, IterationFrame& frame) {
+// One iteration: every formula of the stream in turn, the values to target and to the area
+// next, which the next iteration reads. True when a formula failed.
+bool RunIteration(const Instruction* pc, float* target, float* next, IterationFrame& frame) {
     static const void* const labels[OpcodeCount * VariantCount] = {
         ZORV_BINARY_LABELS(Add),        ZORV_BINARY_LABELS(Sub),
         ZORV_BINARY_LABELS(Mul),        ZORV_BINARY_LABELS(Div),
@@ -578,9 +600,9 @@ bool RunIteration(const Instruction* pc, IterationFrame& frame) {
     ZORV_READER(Finite, failed |= NotFinite(x))
     ZORV_READER(EndChecked, {
         failed |= NotFinite(x);
-        Finish(pc, x, failed, anyFailed, frame);
+        Finish(pc, x, target, next, failed, anyFailed, frame);
     })
-    ZORV_READER(End, Finish(pc, x, failed, anyFailed, frame))
+    ZORV_READER(End, Finish(pc, x, target, next, failed, anyFailed, frame))
 Check : {
     const int16_t* used = frame.UsedVariables + pc->A;
     for (uint32_t j = 0; j < pc->B; ++j)
@@ -604,6 +626,8 @@ Halt:
 #undef ZORV_B1
 #undef ZORV_PUT0
 #undef ZORV_PUT1
+#undef ZORV_PUT2
+#undef ZORV_INVALID4
 #undef ZORV_NEXT
 #undef ZORV_BINARY_VARIANT
 #undef ZORV_BINARY
@@ -616,46 +640,55 @@ Halt:
 #undef ZORV_READER_LABELS
 #undef ZORV_PLAIN_LABELS
 
+// Copies of a few entries stay plain loops: a library call costs more than they do.
+template <typename T>
+[[gnu::always_inline]] inline void CopyEntries(const T* from, std::size_t count, T* to) {
+    if (count > 16) {
+        std::copy(from, from + count, to);
+        return;
+    }
+    for (std::size_t i = 0; i < count; ++i)
+        to[i] = from[i];
+}
+
 void CompiledProgram::Step(FormulaSystem& model) const {
     if (!Fits(model)) {
         model.ReferenceStep();
         return;
     }
-    std::copy(model.Values.begin(), model.Values.end(), model.PrevValues.begin());
-    std::copy(model.Undefined.begin(), model.Undefined.end(), model.PrevUndefined.begin());
-    const int32_t undefinedBefore = static_cast<int32_t>(std::count_if(
-        model.Undefined.begin() + 1, model.Undefined.end(), [](uint8_t flag) { return flag; }));
-    float* const frameStart = model.ProgramScratch.data();
-    std::copy(NumeralValues.begin(), NumeralValues.end(), frameStart + NumeralBase);
+    const std::size_t n = static_cast<std::size_t>(VarCount);
+    CopyEntries(model.Values.data(), n + 1, model.PrevValues.data());
+    CopyEntries(model.Undefined.data(), n + 1, model.PrevUndefined.data());
+    int32_t undefinedBefore = 0;
+    for (std::size_t i = 1; i <= n; ++i)
+        undefinedBefore += model.Undefined[i] != 0;
+    float* const f = model.ProgramScratch.data();
+    CopyEntries(NumeralValues.data(), NumeralValues.size(), f + NumeralBase);
     if (LargestConstIndex > 0)
-        std::copy(model.ConstValues.begin() + 1,
-                  model.ConstValues.begin() + 1 + static_cast<std::ptrdiff_t>(LargestConstIndex),
-                  frameStart + ConstBase + 1);
+        CopyEntries(model.ConstValues.data() + 1, LargestConstIndex, f + ConstBase + 1);
+    // The first iteration reads area 0; each writes the area the next one reads.
+    CopyEntries(model.PrevValues.data() + 1, n, f + VarBase[0] + 1);
     IterationFrame frame;
-    frame.Frame = frameStart;
+    frame.Frame = f;
     frame.Undefined = model.Undefined.data();
     frame.WasUndefined = model.PrevUndefined.data();
     frame.UsedVariables = UsedVariables.data();
-    const std::size_t n = static_cast<std::size_t>(VarCount);
-    // The first iteration reads area 0; each writes the area the next one reads.
-    std::copy(model.PrevValues.begin() + 1,
-              model.PrevValues.begin() + 1 + static_cast<std::ptrdiff_t>(n),
-              frameStart + VarBase[0] + 1);
     model.BufferCount = 0;
     bool stop = false;
     while (!stop && model.BufferCount < StepBufferCount) {
         const std::size_t k = static_cast<std::size_t>(++model.BufferCount);
+        // The step counter grows before any formula of the iteration reads it.
         model.StepCounter = FormulaSystem::StepsAfter(model.StepCounter, 1);
-        frameStart[0] = static_cast<float>(model.StepCounter);
-        frame.Target = model.Buffers[k].data();
-        // Once a variable is undefined the call makes one iteration, which tests the flags.
+        f[0] = static_cast<float>(model.StepCounter);
+        // Once a variable is undefined the call makes one iteration, which tests the flags: a
+        // flag set in an earlier call ends the call as one set now does.
         const Instruction* stream =
             undefinedBefore > 0 ? Checked.data() : Plain[(k - 1) % 2].data();
-        // A flag set in an earlier call ends the call as one set now does.
-        stop = RunIteration(stream, frame) || undefinedBefore > 0;
+        float* next = f + VarBase[undefinedBefore > 0 ? 1 : k % 2];
+        stop = RunIteration(stream, model.Buffers[k].data(), next, frame) || undefinedBefore > 0;
     }
-    const std::vector<float>& last = model.Buffers[static_cast<std::size_t>(model.BufferCount)];
-    std::copy(last.begin(), last.end(), model.Values.begin());
+    CopyEntries(model.Buffers[static_cast<std::size_t>(model.BufferCount)].data(), n + 1,
+                model.Values.data());
     model.LastCallTally = FormulaSystem::CallTally{true, undefinedBefore + frame.NewlyUndefined,
                                                    frame.NewlyUndefined > 0};
 }

@@ -7,9 +7,9 @@
 // consumes them. Every operator or function item becomes one three-address instruction whose
 // result goes to the place of its stack position, so no place is overwritten while it is still
 // needed; a result that the very next instruction consumes is handed over in a register (the
-// accumulator) instead, which the opcode's variant says. A formula ends with an End
-// instruction that writes the buffer entry, or marks the variable undefined, by one sticky
-// failure flag.
+// accumulator) instead, which the opcode's variant says. A formula ends where its value is
+// made: the last operation (or an End instruction, where the value is an operand item) writes
+// the buffer entry, or marks the variable undefined, by one sticky failure flag.
 //
 // Operands are places in one frame of floats, the program's working memory in the model
 // (ProgramScratch): [0] the step, set once per iteration; [1..1000] the stack positions; the

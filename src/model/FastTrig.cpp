@@ -18,17 +18,17 @@ constexpr int16_t SinNumber = 3;
 constexpr int16_t CosNumber = 4;
 constexpr int16_t TanNumber = 5;
 
-// The reduction errs by at most 2^-52 |r| + 2^-100, and |r| >= 2^-20 unless k = 0 (when r is
-// x itself). The sine's Taylor remainder after r^13 is below 2^-44.9 relatively, the cosine's
-// after r^14 below 2^-49.5; the library's sin and cos err by 1 ulp each, its quotient by
-// half an ulp more.
-constexpr double TrigBound = 0x1p-42;
-
-// Beyond this the reduction's k no longer fits the exact products with the parts of pi/2.
-constexpr float ReducedLimit = 0x1p19f;
+// The reduction errs by at most 2^-52 |r| + 2^-67, and |r| >= 2^-20 unless k = 0 (when r is
+// x itself): 2^-46.9 relatively (2^-48.9 for the wide reduction). The sine's Taylor remainder after
+// r^13 is below 2^-44.9 relatively, the cosine's after r^14 below 2^-49.5; the library's sin and
+// cos err by 1 ulp each, its quotient by half an ulp more. In all less than 2^-44.4, inside
+// ErrorBound.
+constexpr float NarrowLimit = 0x1p19f;
+constexpr float ReducedLimit = 0x1p30f;
 constexpr double SmallestReduced = 0x1p-20;
 
-// Below this |sin x - x| and |tan x - x| are under a quarter ulp of x, so x is the result.
+// Below this |f(x) - x| <= |x|^3 / 3 < 2^-25.5 |x|, less than half the gap from x to either
+// neighbouring float (at least 2^-24 |x|), so x is the float result.
 constexpr float TinyArgument = 0x1p-12f;
 
 struct SinCos {
@@ -37,32 +37,56 @@ struct SinCos {
     unsigned Quadrant;
 };
 
+// x - k pi/2 for k < 2^19: the high part of pi/2 has 33 bits, so k * hi is exact, and so is
+// x - k * hi, a multiple of 2^-32 below 2^20. The low part leaves pi/2 short by 2^-88.
+double NarrowReduced(double x, double k) {
+    return (x - k * HalfPiHi) - k * HalfPiLo;
+}
+
+// x - k pi/2 for k < 2^30: the first two parts have 23 bits, so both products are exact; the
+// first difference is a multiple of 2^-24 below 2^8, the second one of 2^-46 below 2, both
+// exact. The last part leaves pi/2 short by 2^-101, and k * lo errs by 2^-70.
+double WideReduced(double x, double k) {
+    return ((x - k * WideHalfPiHi) - k * WideHalfPiMid) - k * WideHalfPiLo;
+}
+
 // False when x is NaN, infinite, too large, or too close to a nonzero multiple of pi/2 for
 // the reduction's bound.
-bool Reduce(float x, SinCos& result) {
+[[gnu::always_inline]] inline bool Reduce(float x, SinCos& result) {
     if (!(std::fabs(x) < ReducedLimit))
         return false;
     const double xd = x;
     const double shifted = xd * TwoOverPi + RoundShift;
     const uint64_t k = std::bit_cast<uint64_t>(shifted) - RoundShiftBits;
     const double kd = shifted - RoundShift;
-    // k < 2^19 and the high part has 33 bits: k * hi is exact, and x - k * hi is a multiple
-    // of 2^-32 below 2^20, exact too.
-    const double r = ((xd - kd * HalfPiHi) - kd * HalfPiMid) - kd * HalfPiLo;
+    const double r = std::fabs(x) < NarrowLimit ? NarrowReduced(xd, kd) : WideReduced(xd, kd);
     if (k != 0 && std::fabs(r) < SmallestReduced)
         return false;
     const double s = r * r;
+    const double s2 = s * s;
+    const double s4 = s2 * s2;
     const double* p = SinPoly;
     const double* q = CosPoly;
-    result.Sin = r + r * s * (p[0] + s * (p[1] + s * (p[2] + s * (p[3] + s * (p[4] + s * p[5])))));
-    result.Cos = 1.0 - 0.5 * s +
-                 s * s * (q[0] + s * (q[1] + s * (q[2] + s * (q[3] + s * (q[4] + s * q[5])))));
+    const double r3 = r * s;
+    const double cosTail = ((q[0] + s * q[1]) + s2 * (q[2] + s * q[3])) + s4 * (q[4] + s * q[5]);
+    result.Sin =
+        (r + r3 * (p[0] + s * p[1])) + (r3 * s2) * ((p[2] + s * p[3]) + s2 * (p[4] + s * p[5]));
+    result.Cos = (1.0 - 0.5 * s) + s2 * cosTail;
     result.Quadrant = static_cast<unsigned>(k & 3);
     return true;
 }
 
-double Negated(double value, bool negate) {
-    return negate ? -value : value;
+// The quadrant picks sin r or cos r and the sign by multiplying with 0 and +-1, which is exact
+// (neither is ever 0 here) and, unlike a branch, costs the same for any pattern of quadrants.
+struct Pick {
+    double OfSin;
+    double OfCos;
+};
+constexpr Pick SinPicks[4] = {{1.0, 0.0}, {0.0, 1.0}, {-1.0, 0.0}, {0.0, -1.0}};
+constexpr Pick CosPicks[4] = {{0.0, 1.0}, {-1.0, 0.0}, {0.0, -1.0}, {1.0, 0.0}};
+
+double Picked(const Pick& pick, const SinCos& v) {
+    return v.Sin * pick.OfSin + v.Cos * pick.OfCos;
 }
 
 } // namespace
@@ -72,8 +96,7 @@ float FastSin(float x) {
         return x;
     SinCos v;
     float result;
-    if (Reduce(x, v) &&
-        RoundedSurely(Negated(v.Quadrant & 1 ? v.Cos : v.Sin, v.Quadrant & 2), TrigBound, result))
+    if (Reduce(x, v) && RoundedSurely(Picked(SinPicks[v.Quadrant], v), result))
         return result;
     return LibraryFunctionValue(SinNumber, x);
 }
@@ -81,9 +104,7 @@ float FastSin(float x) {
 float FastCos(float x) {
     SinCos v;
     float result;
-    if (Reduce(x, v) &&
-        RoundedSurely(Negated(v.Quadrant & 1 ? v.Sin : v.Cos, ((v.Quadrant + 1) & 2) != 0),
-                      TrigBound, result))
+    if (Reduce(x, v) && RoundedSurely(Picked(CosPicks[v.Quadrant], v), result))
         return result;
     return LibraryFunctionValue(CosNumber, x);
 }
@@ -96,7 +117,8 @@ float FastTan(float x) {
     SinCos v;
     float result;
     if (Reduce(x, v) &&
-        RoundedSurely(v.Quadrant & 1 ? -v.Cos / v.Sin : v.Sin / v.Cos, TrigBound, result))
+        RoundedSurely(Picked(SinPicks[v.Quadrant & 1], v) / Picked(CosPicks[v.Quadrant & 1], v),
+                      result))
         return result;
     return LibraryFunctionValue(TanNumber, x);
 }

@@ -174,6 +174,8 @@ TEST(EngineDifferential, TheBenchmarkModels) {
     const std::pair<const char*, std::unique_ptr<FormulaSystem>> models[] = {
         {"logistic", bench::LogisticMap()},
         {"henon", bench::HenonMap()},
+        {"predator-prey", bench::PredatorPrey()},
+        {"trigonometric", bench::Trigonometric()},
         {"lattice 1000", bench::LogisticLattice(1000)},
     };
     for (const auto& [name, model] : models) {
