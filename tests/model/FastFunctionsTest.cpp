@@ -66,6 +66,9 @@ std::vector<float> SpecialValues() {
     // The floats nearest the multiples of pi/2, where the reduction cancels most.
     for (int k = 1; k <= 2000; ++k)
         AddAround(values, static_cast<float>(k * std::numbers::pi / 2), 2);
+    // and of pi/128, the points of the sine table
+    for (int k = 1; k <= 600; ++k)
+        AddAround(values, static_cast<float>(k * std::numbers::pi / 128), 1);
     for (const double k : {65535.0, 100000.0, 333333.0, 333772.0, 1e6, 1e9})
         AddAround(values, static_cast<float>(k * std::numbers::pi / 2), 2);
     return values;
