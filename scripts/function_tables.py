@@ -132,6 +132,19 @@ for j in range(n_atan + 1):
     if j == 0:
         coeffs = [0, 1, 0, mp.mpf(-1) / 3, 0, mp.mpf(1) / 5, 0]
     atan_rows.append(coeffs)
+# asin on [0, 1/2]: Taylor expansions about the nodes j/128, 7 terms (the constant first).
+asin_rows = []
+for j in range(65):
+    c = mp.mpf(j) / 128
+    coeffs = mp.taylor(mp.asin, c, 6)
+    if j == 0:
+        coeffs = [0, 1, 0, mp.mpf(1) / 6, 0, mp.mpf(3) / 40, 0]
+    asin_rows.append(coeffs)
+lines += [
+    "// asin(c + d) = sum of a_n d^n, n = 0..6, about the nodes c = j/128, j = 0..64",
+    table2("AsinTable", asin_rows),
+]
+
 lines += [
     "// atan(c + d) = sum of a_n d^n, n = 0..6, about the nodes c = j/64, j = 0..64",
     table2("AtanTable", atan_rows),

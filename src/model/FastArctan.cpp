@@ -1,5 +1,5 @@
-// Arctan, Arcsin and Arccos through one arctangent on [0, 1]: Taylor expansions about the
-// nodes j/32 in double.
+// Arctan, Arcsin and Arccos in double: an arctangent on [0, 1] and an arcsine on [0, 1/2],
+// both by Taylor expansions about equally spaced nodes.
 
 #include "model/FastFunctions.h"
 #include "model/FastRounding.h"
@@ -27,6 +27,11 @@ constexpr float NoValue = std::numeric_limits<float>::quiet_NaN();
 // The quotients and square root before it err by 2^-51.4, which the arctangent does not
 // enlarge; the library's own formula errs by about as much plus 1 ulp. In all less than
 // 2^-44.4, inside ErrorBound.
+//
+// The arcsine's nodes lie 1/128 apart, so |d| <= 1/256; its coefficients about c are below
+// the product series of (1 - c)^(-1/2) and (1 + c)^(-1/2), and the remainder after d^6 is
+// below 2^-48 relatively (node 0: 5 d^6 / 112). Arccos = pi/2 - asin there, at least 1.04.
+
 // Below this |f(x) - x| <= |x|^3 / 3 < 2^-25.5 |x|, less than half the gap from x to either
 // neighbouring float (at least 2^-24 |x|), so x is the float result.
 constexpr float TinyArgument = 0x1p-12f;
@@ -42,6 +47,18 @@ constexpr float HalfPiFloat = static_cast<float>(HalfPi);
     const double d4 = d2 * d2;
     return ((a[0] + d * a[1]) + d2 * (a[2] + d * a[3])) + d4 * ((a[4] + d * a[5]) + d2 * a[6]);
 }
+
+// asin a for a in [0, 1/2]: a * 128 is exact, so the node is the nearest j/128 and d exact.
+[[gnu::always_inline]] inline double HalfUnitArcsin(double a) {
+    const double shifted = a * 128.0 + RoundShift;
+    const double* c = AsinTable[std::bit_cast<uint64_t>(shifted) - RoundShiftBits];
+    const double d = a - (shifted - RoundShift) * (1.0 / 128.0);
+    const double d2 = d * d;
+    const double d4 = d2 * d2;
+    return ((c[0] + d * c[1]) + d2 * (c[2] + d * c[3])) + d4 * ((c[4] + d * c[5]) + d2 * c[6]);
+}
+
+constexpr float ArcsinSeriesLimit = 0.5f;
 
 // atan(y / x) for 0 < y, 0 < x, both finite.
 double QuotientArctan(double y, double x) {
@@ -77,8 +94,11 @@ float FastArcsin(float x) {
         return x;
     if (a < 1.0f) {
         const double ad = a;
+        const double magnitude = a <= ArcsinSeriesLimit
+                                     ? HalfUnitArcsin(ad)
+                                     : QuotientArctan(ad, std::sqrt(1.0 - ad * ad));
         float result;
-        if (RoundedSurely(WithSignOf(x, QuotientArctan(ad, std::sqrt(1.0 - ad * ad))), result))
+        if (RoundedSurely(WithSignOf(x, magnitude), result))
             return result;
         return LibraryFunctionValue(ArcsinNumber, x);
     }
@@ -94,8 +114,11 @@ float FastArccos(float x) {
         return HalfPiFloat;
     if (a < 1.0f) {
         const double ad = a;
+        const double magnitude = a <= ArcsinSeriesLimit
+                                     ? HalfPi - HalfUnitArcsin(ad)
+                                     : QuotientArctan(std::sqrt(1.0 - ad * ad), ad);
         float result;
-        if (RoundedSurely(WithSignOf(x, QuotientArctan(std::sqrt(1.0 - ad * ad), ad)), result))
+        if (RoundedSurely(WithSignOf(x, magnitude), result))
             return result;
         return LibraryFunctionValue(ArccosNumber, x);
     }
