@@ -145,9 +145,12 @@ lines += [
     table2("AsinTable", asin_rows),
 ]
 
+wide_atan_rows = [mp.taylor(mp.atan, mp.mpf(j) / 32, 6) for j in range(32, 129)]
 lines += [
     "// atan(c + d) = sum of a_n d^n, n = 0..6, about the nodes c = j/64, j = 0..64",
     table2("AtanTable", atan_rows),
+    "// the same about the nodes c = j/32, j = 32..128 (1 to 4)",
+    table2("WideAtanTable", wide_atan_rows),
     f"inline constexpr double HalfPi = {hexd(mp.pi / 2)};",
     "",
     "} // namespace zorv::kernels",

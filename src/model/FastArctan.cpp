@@ -28,6 +28,9 @@ constexpr float NoValue = std::numeric_limits<float>::quiet_NaN();
 // enlarge; the library's own formula errs by about as much plus 1 ulp. In all less than
 // 2^-44.4, inside ErrorBound.
 //
+// Between 1 and 4 the nodes lie 1/32 apart, |d| <= 1/64, and the coefficients are below
+// (1 + c^2)^(-n/2) / n with c >= 1: the remainder is below 2^-47.9 relatively.
+//
 // The arcsine's nodes lie 1/128 apart, so |d| <= 1/256; its coefficients about c are below
 // the product series of (1 - c)^(-1/2) and (1 + c)^(-1/2), and the remainder after d^6 is
 // below 2^-48 relatively (node 0: 5 d^6 / 112). Arccos = pi/2 - asin there, at least 1.04.
@@ -38,24 +41,42 @@ constexpr float TinyArgument = 0x1p-12f;
 
 constexpr float HalfPiFloat = static_cast<float>(HalfPi);
 
-// atan q for q in [0, 1]: q * 64 is exact, so the node is the nearest j/64 and d exact.
-[[gnu::always_inline]] inline double UnitArctan(double q) {
-    const double shifted = q * 64.0 + RoundShift;
-    const double* a = AtanTable[std::bit_cast<uint64_t>(shifted) - RoundShiftBits];
-    const double d = q - (shifted - RoundShift) * (1.0 / 64.0);
-    const double d2 = d * d;
-    const double d4 = d2 * d2;
-    return ((a[0] + d * a[1]) + d2 * (a[2] + d * a[3])) + d4 * ((a[4] + d * a[5]) + d2 * a[6]);
-}
-
-// asin a for a in [0, 1/2]: a * 128 is exact, so the node is the nearest j/128 and d exact.
-[[gnu::always_inline]] inline double HalfUnitArcsin(double a) {
-    const double shifted = a * 128.0 + RoundShift;
-    const double* c = AsinTable[std::bit_cast<uint64_t>(shifted) - RoundShiftBits];
-    const double d = a - (shifted - RoundShift) * (1.0 / 128.0);
+// The seven-term expansion c of a node at the offset d from it.
+[[gnu::always_inline]] inline double NodeSeries(const double* c, double d) {
     const double d2 = d * d;
     const double d4 = d2 * d2;
     return ((c[0] + d * c[1]) + d2 * (c[2] + d * c[3])) + d4 * ((c[4] + d * c[5]) + d2 * c[6]);
+}
+
+// The node nearest q among the multiples of 1/PerUnit, counted from 0: q * PerUnit is exact,
+// and so is q's offset d from the node.
+template <int PerUnit> struct Node {
+    uint64_t Index;
+    double Offset;
+};
+template <int PerUnit> Node<PerUnit> NearestNode(double q) {
+    const double shifted = q * PerUnit + RoundShift;
+    return {std::bit_cast<uint64_t>(shifted) - RoundShiftBits,
+            q - (shifted - RoundShift) * (1.0 / PerUnit)};
+}
+
+// atan q for q in [0, 1], nodes j/64.
+[[gnu::always_inline]] inline double UnitArctan(double q) {
+    const Node<64> node = NearestNode<64>(q);
+    return NodeSeries(AtanTable[node.Index], node.Offset);
+}
+
+// atan q for q in [1, 4], nodes j/32 from 1.
+constexpr float MidArctanLimit = 4.0f;
+[[gnu::always_inline]] inline double MidArctan(double q) {
+    const Node<32> node = NearestNode<32>(q);
+    return NodeSeries(WideAtanTable[node.Index - 32], node.Offset);
+}
+
+// asin a for a in [0, 1/2], nodes j/128.
+[[gnu::always_inline]] inline double HalfUnitArcsin(double a) {
+    const Node<128> node = NearestNode<128>(a);
+    return NodeSeries(AsinTable[node.Index], node.Offset);
 }
 
 constexpr float ArcsinSeriesLimit = 0.5f;
@@ -80,7 +101,10 @@ float FastArctan(float x) {
     if (a <= 1.0f) {
         if (RoundedSurely(WithSignOf(x, UnitArctan(a)), result))
             return result;
-    } else if (a > 1.0f) {
+    } else if (a <= MidArctanLimit) {
+        if (RoundedSurely(WithSignOf(x, MidArctan(a)), result))
+            return result;
+    } else if (a > MidArctanLimit) {
         if (RoundedSurely(WithSignOf(x, HalfPi - UnitArctan(1.0 / a)), result))
             return result;
     }
