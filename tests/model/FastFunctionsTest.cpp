@@ -52,6 +52,7 @@ std::vector<float> SpecialValues() {
                           smallestNormal, 1.0f,
                           0x1p-12f,       0x1p19f,
                           0x1p30f,        0x1p-9f,
+                          4.0f,           0.5f,
                           -87.0f,         88.5f,
                           88.72283f,      -103.0f,
                           -103.97208f,    std::numbers::pi_v<float> / 4,
