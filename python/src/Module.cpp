@@ -3,6 +3,7 @@
 // live in the package's Python code, which calls this.
 
 #include "AnalysisBindings.h"
+#include "Interruption.h"
 #include "LoadedModel.h"
 #include "NumpyArrays.h"
 #include "RecordedRun.h"
@@ -145,11 +146,15 @@ py::object Run(const LoadedModel& model, int32_t calls, std::optional<int32_t> s
                bool continueOnUndefined) {
     const RunRequest request{calls, steps, continueOnUndefined};
     std::unique_ptr<LoadedModel> copy = model.Copy();
+    Interruption interruption;
     RecordedRun run;
     {
         py::gil_scoped_release unlocked;
-        run = RecordRun(copy->Model(), copy->AllDefined(), request);
+        interruption.RunAsking([&] {
+            run = RecordRun(copy->Model(), copy->AllDefined(), request, interruption.StopFlag());
+        });
     }
+    interruption.RaiseIfStopped();
     if (run.Refusal)
         return py::str(*run.Refusal);
     const auto states = static_cast<py::ssize_t>(run.States);
