@@ -161,8 +161,9 @@ class Model:
                 refused += self._read_mapping(source)
             else:
                 name = os.fspath(source) if read is _read_file else "<text>"
-                for number in self._core.read_values(read(source)):
-                    refused.append(RefusedLine(name, number, self._line_of(read(source), number)))
+                text = read(source)
+                for number in self._core.read_values(text):
+                    refused.append(RefusedLine(name, number, self._line_of(text, number)))
         for source in self._listed(bounds):
             text = read(source) if read is _read_file else _encode(source, "a bounds text")
             if self._core.read_bounds(text) > 0:
