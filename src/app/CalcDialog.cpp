@@ -1,5 +1,6 @@
 #include "app/CalcDialog.h"
 
+#include "platform/CentredPlacement.h"
 #include "platform/Cp1251.h"
 #include "platform/UserDialogs.h"
 
@@ -50,6 +51,10 @@ void CalcDialog::SetupWindow() {
         TimerId = StepTimerId;
 }
 
+void CalcDialog::PlaceOverOwner() {
+    CentreOverMainWindow(*this, parentWidget());
+}
+
 // Which timer sent the tick is not looked at.
 void CalcDialog::TimerTick() {
     if (DoStep()) {
@@ -64,12 +69,15 @@ void CalcDialog::Finish() {
     TimerId = 0;
 }
 
-// Esc gives the cancel command too; it pauses only while there is work to pause, so that it
-// cannot overwrite how finished work ended.
+// Esc and the window manager's close give the cancel command too: while the work goes on it
+// is "Break"; once the work has ended it is "OK", so that it cannot overwrite how the work
+// ended.
 void CalcDialog::HandleCommand(int id) {
     if (id == IdCancel) {
         if (BreakButton()->isEnabled())
             CancelCommand();
+        else if (OkButton()->isEnabled())
+            TemplateDialog::HandleCommand(IdOk);
         return;
     }
     TemplateDialog::HandleCommand(id);

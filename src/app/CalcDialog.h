@@ -45,9 +45,12 @@ protected:
     // Shows Heading, does the first DoStep and starts the timer unless that finished the work.
     void SetupWindow() override;
     void HandleCommand(int id) override;
-    // A close from outside the dialog's own commands (the window manager's is already refused,
-    // as the dialog has no close box): while the work goes on that is "Break"; once it has
-    // ended, the close is asked like "OK".
+    // Centred over the main window: the template's place would cover the values window, the
+    // child that shows the run.
+    void PlaceOverOwner() override;
+    // A close from outside the dialog's own commands (the window manager's comes as the cancel
+    // command): while the work goes on that is "Break"; once it has ended, the close is asked
+    // like "OK".
     void closeEvent(QCloseEvent* event) override;
     // "Break" or Esc: the timer stops.
     virtual void CancelCommand();

@@ -10,9 +10,9 @@ const MenuDescription& MainMenu() {
         {
             {QStringLiteral("&Setup"),
              {
-                 {QStringLiteral("&1. Load formulas"), CmLoadFormulas},
-                 {QStringLiteral("&2. Load Initial State"), CmLoadInitialValues},
-                 {QStringLiteral("&3. Load bounds"), CmLoadBounds},
+                 {QStringLiteral("&1. Load formulas"), CmLoadFormulas, true},
+                 {QStringLiteral("&2. Load Initial State"), CmLoadInitialValues, true},
+                 {QStringLiteral("&3. Load bounds"), CmLoadBounds, true},
                  {QStringLiteral("&4. Setup graphic(s)"), CmNewPlotWindow},
                  {QStringLiteral("Setup &colors for graphics"), CmColors},
                  MenuSeparator,

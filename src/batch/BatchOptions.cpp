@@ -1,6 +1,7 @@
 #include "batch/BatchOptions.h"
 
 #include "batch/BatchPlot.h"
+#include "model/EngineChoice.h"
 
 #include <array>
 #include <charconv>
@@ -28,13 +29,23 @@ const std::string_view UsageText =
     "  --y-range FROM:TO      the vertical range\n"
     "  --size WxH             the plot window's client size in pixels (default 400x300)\n"
     "  --colors COUNT,INTERVAL  the trajectory colours and the steps per colour (default 1,0)\n"
+    "  --engine NAME          the engine: reference, compiled or jit (default: the fastest)\n"
     "  --set NAME=VALUE       one more initial values line, after the files; may be repeated\n"
+    "  --points               with --png: one pixel per state in its colour instead of lines\n"
+    "  --skip N               with --png: draw nothing for the first N steps of the run\n"
+    "  --quiet-diagnostics    no FILE:LINE: diagnostics before the messages\n"
     "  --help                 print this text\n"
     "\n"
     "An option's value follows as the next word or after '=' (--calls=5).\n"
     "Exit status: 0 done, 1 errors in the formula file, 2 the run cannot start,\n"
     "64 bad command line, 65 the plot or colour settings were refused,\n"
-    "66 a file cannot be opened or created.\n";
+    "66 a file cannot be opened, created, read or written,\n"
+    "129, 130, 143 the run was paused by SIGHUP, SIGINT, SIGTERM.\n";
+
+std::string UsageWithEngine() {
+    return std::string(UsageText) +
+           "Engine without --engine: " + std::string(EngineKindName(FastestEngine())) + "\n";
+}
 
 namespace {
 
@@ -111,6 +122,17 @@ std::string PngFile(BatchOptions& o, std::string_view value) {
     return {};
 }
 
+std::string PlotSkip(BatchOptions& o, std::string_view value) {
+    int64_t number = 0;
+    const char* last = value.data() + value.size();
+    const auto [end, error] = std::from_chars(value.data(), last, number);
+    if (error != std::errc() || end != last || number < 0)
+        return "option --skip needs a whole number of at least 0, not '" + std::string(value) + "'";
+    o.Plot.Skip = number;
+    o.Plot.SkipGiven = true;
+    return {};
+}
+
 // --png needs its plot, and the plot's options need --png.
 std::string CheckPlotOptions(const PlotRequest& plot) {
     if (plot.PngFile) {
@@ -122,14 +144,23 @@ std::string CheckPlotOptions(const PlotRequest& plot) {
                                                    {plot.XRange.has_value(), "--x-range"},
                                                    {plot.YRange.has_value(), "--y-range"},
                                                    {plot.SizeGiven, "--size"},
-                                                   {plot.Colors.has_value(), "--colors"}};
+                                                   {plot.Colors.has_value(), "--colors"},
+                                                   {plot.Points, "--points"},
+                                                   {plot.SkipGiven, "--skip"}};
     for (const auto& [given, name] : others)
         if (given)
             return "option " + std::string(name) + " needs --png";
     return {};
 }
 
-const std::array<OptionRule, 17> OptionRules = {{
+std::string EngineChoice(BatchOptions& o, std::string_view value) {
+    o.Engine = ParseEngineKind(value);
+    if (!o.Engine)
+        return "option --engine takes reference, compiled or jit, not '" + std::string(value) + "'";
+    return {};
+}
+
+const std::array<OptionRule, 21> OptionRules = {{
     {"--values", true,
      [](BatchOptions& o, std::string_view v) {
          o.ValuesFiles.emplace_back(v);
@@ -195,9 +226,21 @@ const std::array<OptionRule, 17> OptionRules = {{
      [](BatchOptions& o, std::string_view v) {
          return PlotPair("--colors", v, ',', "COUNT,INTERVAL", o.Plot.Colors);
      }},
+    {"--engine", true, EngineChoice},
     {"--set", true,
      [](BatchOptions& o, std::string_view v) {
          o.Settings.emplace_back(v);
+         return std::string();
+     }},
+    {"--points", false,
+     [](BatchOptions& o, std::string_view) {
+         o.Plot.Points = true;
+         return std::string();
+     }},
+    {"--skip", true, PlotSkip},
+    {"--quiet-diagnostics", false,
+     [](BatchOptions& o, std::string_view) {
+         o.QuietDiagnostics = true;
          return std::string();
      }},
     {"--help", false, [](BatchOptions&, std::string_view) { return std::string(); }},

@@ -3,6 +3,7 @@
 // the one formula file.
 
 #include "batch/PlotRequest.h"
+#include "model/EngineKind.h"
 
 #include <cstdint>
 #include <optional>
@@ -26,7 +27,9 @@ struct BatchOptions {
     bool ContinueOnUndefined = true;    // the answer to the undefined-variable question
     std::optional<std::string> CsvFile; // "-" is standard output
     bool ValuesWindow = false;
-    PlotRequest Plot; // --png and the options of its plot
+    PlotRequest Plot;                 // --png and the options of its plot
+    std::optional<EngineKind> Engine; // none: the fastest available
+    bool QuietDiagnostics = false;    // no file:line: diagnostics on standard error
 };
 
 struct CommandLine {
@@ -40,5 +43,7 @@ CommandLine ParseCommandLine(std::span<const std::string_view> words);
 
 // The usage text, ending with a line end.
 extern const std::string_view UsageText;
+// The usage text and a last line that says which engine runs without --engine here.
+std::string UsageWithEngine();
 
 } // namespace zorv

@@ -68,9 +68,13 @@ PictureSupport::~PictureSupport() {
 }
 
 struct BatchPlot::Picture {
-    Picture(int16_t xVar, int16_t yVar, const PlotRanges& r, int width, int height)
-        : Image(Pens, xVar, yVar, r.XFrom, r.XTo, r.YFrom, r.YTo), Width(width), Height(height) {
-        Image.MeasureClientArea(width, height); // the window's first paint
+    Picture(int16_t xVar, int16_t yVar, const PlotRanges& r, const PlotRequest& request)
+        : Image(Pens, xVar, yVar, r.XFrom, r.XTo, r.YFrom, r.YTo), Width(request.Width),
+          Height(request.Height) {
+        Image.MeasureClientArea(Width, Height); // the window's first paint
+        Image.DrawPoints = request.Points;
+        Image.SkipSteps = request.Skip;
+        Image.KeepStates = false; // nothing draws them again
     }
 
     TrajectoryPens Pens;
@@ -109,8 +113,8 @@ std::unique_ptr<BatchPlot> BatchPlot::Make(const PlotRequest& request, FormulaSy
     }
     model.ColorCount = settings.Settings->Count;
     model.ColorStepInterval = settings.Settings->Interval;
-    return std::unique_ptr<BatchPlot>(new BatchPlot(
-        std::make_unique<Picture>(xVar, yVar, *ranges.Ranges, request.Width, request.Height)));
+    return std::unique_ptr<BatchPlot>(
+        new BatchPlot(std::make_unique<Picture>(xVar, yVar, *ranges.Ranges, request)));
 }
 
 BatchPlot::BatchPlot(std::unique_ptr<Picture> picture) : Plot(std::move(picture)) {}

@@ -22,6 +22,9 @@ struct PlotRequest {
     int32_t Height = 300;
     bool SizeGiven = false;
     std::optional<TextPair> Colors; // --colors COUNT,INTERVAL; 1,0 when not given
+    bool Points = false;            // --points: one pixel per state instead of lines
+    int64_t Skip = 0;               // --skip N: the first N states of the run are not drawn
+    bool SkipGiven = false;
 };
 
 inline constexpr int32_t MaxPlotSide = 10000;

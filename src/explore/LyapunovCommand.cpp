@@ -79,14 +79,21 @@ int SweepExponents(CommandContext& context, const LyapunovSettings& settings) {
     const std::size_t delivered = family.Sweep(
         vary.Count, ChunkSizeFor(vary.Count, family.ThreadCount()),
         [&](FormulaSystem& model, std::size_t k, unsigned worker) {
+            // After an interrupt nothing more is delivered: the rest of the chunk is skipped.
+            if (InterruptRequested.load(std::memory_order_relaxed))
+                return;
             SetValue(model, vary.Target, params[k]);
             model.ResetToInitialState();
             double* out = exponents.data() + k * directions;
-            const LyapunovEstimate estimate = estimators[worker]->Run(settings, out);
+            const LyapunovEstimate estimate =
+                estimators[worker]->Run(settings, out, &InterruptRequested);
             if (estimate.Steps == 0)
                 std::fill(out, out + directions, std::nan(""));
         },
         [&](WorkQueue::Chunk chunk) {
+            // A chunk finished after an interrupt may hold skipped runs.
+            if (!progress.Update(done))
+                return false;
             if (csv) {
                 std::string rows;
                 for (std::size_t k = chunk.First; k < chunk.End; ++k) {

@@ -122,12 +122,18 @@ int RunOrbit(CommandContext& context) {
     const std::size_t delivered = family.Sweep(
         vary.Count, ChunkSizeFor(vary.Count, family.ThreadCount()),
         [&](FormulaSystem& model, std::size_t k, unsigned) {
+            // After an interrupt nothing more is delivered: the rest of the chunk is skipped.
+            if (InterruptRequested.load(std::memory_order_relaxed))
+                return;
             SetValue(model, vary.Target, results.Params[k]);
             model.ResetToInitialState();
             results.Counts[k] = RecordOrbit(model, var, transient, results.Record,
                                             results.Values.data() + k * results.Record);
         },
         [&](WorkQueue::Chunk chunk) {
+            // A chunk finished after an interrupt may hold skipped runs.
+            if (!progress.Update(done))
+                return false;
             if (csv)
                 csv->Write(Rows(results, chunk.First, chunk.End, startStep, transient));
             done = chunk.End;

@@ -43,7 +43,8 @@ struct Measurer {
         switch (measure) {
         case PlaneMeasure::Lyapunov: {
             double exponent = 0.0;
-            const LyapunovEstimate estimate = Exponent.Run(lyapunov, &exponent);
+            const LyapunovEstimate estimate =
+                Exponent.Run(lyapunov, &exponent, &InterruptRequested);
             return estimate.Steps > 0 ? exponent : std::nan("");
         }
         case PlaneMeasure::Period:
@@ -112,12 +113,18 @@ int RunPlane(CommandContext& context) {
     const std::size_t delivered = family.Sweep(
         count, ChunkSizeFor(count, family.ThreadCount()),
         [&](FormulaSystem& model, std::size_t k, unsigned worker) {
+            // After an interrupt nothing more is delivered: the rest of the chunk is skipped.
+            if (InterruptRequested.load(std::memory_order_relaxed))
+                return;
             SetValue(model, first.Target, xs[k % columns]);
             SetValue(model, second.Target, ys[k / columns]);
             model.ResetToInitialState();
             values[k] = measurers[worker]->Measure(measure, lyapunov, period);
         },
         [&](WorkQueue::Chunk chunk) {
+            // A chunk finished after an interrupt may hold skipped points.
+            if (!progress.Update(done))
+                return false;
             if (csv) {
                 std::string text;
                 for (std::size_t k = chunk.First; k < chunk.End; ++k)

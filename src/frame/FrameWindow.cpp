@@ -4,6 +4,7 @@
 #include "frame/FrameMenu.h"
 #include "frame/SpeedBar.h"
 #include "frame/StatusLine.h"
+#include "frame/WindowChoiceDialog.h"
 #include "frame/WindowList.h"
 #include "platform/HelpViewer.h"
 #include "platform/UserDialogs.h"
@@ -14,6 +15,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QProxyStyle>
 #include <QScreen>
 #include <QStyle>
 #include <QThread>
@@ -49,6 +51,20 @@ int SystemCommandOf(const QAction* action) {
     const auto found = commands.find(text);
     return found != commands.end() ? found->second : 0;
 }
+
+// The style of the menu bar, but with a separator that sends the popups after it to the
+// right end of the bar.
+class RightEndMenuBarStyle : public QProxyStyle {
+public:
+    explicit RightEndMenuBarStyle(QObject* owner) { setParent(owner); }
+
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returned) const override {
+        if (hint == SH_DrawMenuBarSeparator)
+            return 1;
+        return QProxyStyle::styleHint(hint, option, widget, returned);
+    }
+};
 
 } // namespace
 
@@ -120,20 +136,20 @@ void FrameWindow::LayoutChildren(int width, int height) {
 
 // --- the menu -------------------------------------------------------------------------------
 
+// The popups after a backspace stand at the right end of the bar itself: a separator there
+// puts them to the right, so they stay in the bar when a maximised child takes its corners for
+// its buttons, and the keyboard goes through them like through any other popup.
 void FrameWindow::BuildMenu(const MenuDescription& menu) {
-    QMenuBar* rightBar = nullptr;
+    bool rightEnd = false;
     for (const zorv::MenuPopup& popup : menu.Popups) {
         QMenu* built = BuildPopup(popup);
         Popups.push_back(built);
-        if (!popup.Text.startsWith(QLatin1Char('\b'))) {
-            menuBar()->addMenu(built);
-            continue;
+        if (popup.Text.startsWith(QLatin1Char('\b')) && !rightEnd) {
+            rightEnd = true;
+            menuBar()->setStyle(new RightEndMenuBarStyle(menuBar()));
+            menuBar()->addSeparator();
         }
-        if (rightBar == nullptr) {
-            rightBar = new QMenuBar(menuBar());
-            menuBar()->setCornerWidget(rightBar, Qt::TopRightCorner);
-        }
-        rightBar->addMenu(built);
+        menuBar()->addMenu(built);
     }
     QMenu* windows = PopupAt(menu.WindowListPopup);
     ChildList = std::make_unique<WindowList>(windows, *Client, [this](int id) { MenuCommand(id); });
@@ -153,6 +169,7 @@ QMenu* FrameWindow::BuildPopup(const zorv::MenuPopup& popup) {
         }
         QAction* action = menu->addAction(item.Text);
         action->setData(item.Id);
+        action->setCheckable(item.Checkable);
         const int id = item.Id;
         connect(action, &QAction::triggered, this, [this, action, id](bool checked) {
             KeepCheckMark(action, checked);
@@ -177,6 +194,7 @@ QMenu* FrameWindow::PopupAt(int position) const {
     return Popups[static_cast<std::size_t>(position)];
 }
 
+// An item the menu did not declare checkable becomes so the first time it is checked.
 void FrameWindow::CheckMenuItem(int id, bool checked) {
     if (QAction* action = MenuAction(id)) {
         action->setCheckable(true);
@@ -286,8 +304,12 @@ void FrameWindow::HandleCommand(int id) {
         close();
         break;
     default:
-        if (id >= FirstWindowListId && id <= WindowListHintHigh)
+        if (id == WindowList::MoreWindowsId) {
+            WindowChoiceDialog dialog(this, *Client);
+            dialog.Execute();
+        } else if (id >= FirstWindowListId && id <= WindowListHintHigh) {
             ChildList->Activate(id);
+        }
         break;
     }
 }

@@ -19,6 +19,7 @@ namespace zorv {
 struct MenuItem {
     QString Text; // empty: a separator
     int Id = 0;
+    bool Checkable = false; // an item the program checks and unchecks
 };
 
 inline const MenuItem MenuSeparator{};

@@ -27,21 +27,28 @@ void WindowList::Update() {
     if (children.isEmpty())
         return;
     Entries.push_back(Popup->addSeparator());
-    const int listed =
-        std::min(static_cast<int>(children.size()), WindowListHintHigh - FirstWindowListId);
+    const int listed = std::min(static_cast<int>(children.size()), MaxListedWindows);
     for (int i = 0; i < listed; ++i) {
         QMdiSubWindow* child = children[i];
         QAction* item =
             Popup->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(child->windowTitle()));
         const int id = FirstWindowListId + i;
         item->setData(id);
-        item->setCheckable(true);
-        item->setChecked(child == Client.activeSubWindow());
+        // Only the active child's item has a mark; the others show no box at all.
+        const bool active = child == Client.activeSubWindow();
+        item->setCheckable(active);
+        item->setChecked(active);
         QObject::connect(item, &QAction::triggered, item, [this, item, id](bool checked) {
             KeepCheckMark(item, checked);
             Chosen(id);
         });
         Entries.push_back(item);
+    }
+    if (children.size() > MaxListedWindows) {
+        QAction* more = Popup->addAction(QStringLiteral("&More windows…"));
+        more->setData(MoreWindowsId);
+        QObject::connect(more, &QAction::triggered, more, [this] { Chosen(MoreWindowsId); });
+        Entries.push_back(more);
     }
 }
 

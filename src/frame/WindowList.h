@@ -1,7 +1,8 @@
 #pragma once
 // The list of child windows at the end of the "&Windows" popup: a separator, then one item a
 // child in the order they were made, "&1 " and its title, ids from 3841, the active child
-// checked. At most nine children are listed.
+// checked (only its item is checkable, so the others show no box). At most nine children are
+// listed; with more, "&More windows…" (id 3850) follows, which opens a list of them all.
 
 #include <QList>
 
@@ -16,6 +17,9 @@ namespace zorv {
 
 class WindowList {
 public:
+    static constexpr int MaxListedWindows = 9;
+    static constexpr int MoreWindowsId = 3850;
+
     // chosen: the command of an item, by its id; popup may be nullptr (no list).
     WindowList(QMenu* popup, QMdiArea& client, std::function<void(int)> chosen);
 

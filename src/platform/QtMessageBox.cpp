@@ -1,5 +1,6 @@
 #include "platform/QtMessageBox.h"
 
+#include "platform/CentredPlacement.h"
 #include "platform/WindowStateGuard.h"
 
 #include <QAbstractButton>
@@ -25,6 +26,24 @@ QMessageBox::Icon ToQtIcon(BoxIcon icon) {
     }
     return QMessageBox::NoIcon;
 }
+
+// A box stands centred over the main window, also when its owner is hidden.
+class CentredMessageBox : public QMessageBox {
+public:
+    CentredMessageBox(Icon icon, const QString& title, const QString& text, StandardButtons buttons,
+                      QWidget* owner)
+        : QMessageBox(icon, title, text, buttons, owner), Owner(owner) {}
+
+protected:
+    // The box has its size here, and is not on the screen yet.
+    void showEvent(QShowEvent* event) override {
+        QMessageBox::showEvent(event);
+        CentreOverMainWindow(*this, Owner);
+    }
+
+private:
+    QWidget* Owner;
+};
 
 } // namespace
 
@@ -52,7 +71,7 @@ bool AnswerRequired::eventFilter(QObject* watched, QEvent* event) {
 
 std::unique_ptr<QMessageBox> MakeMessageBox(const MessageBoxRequest& request) {
     const bool yesNo = request.Buttons == BoxButtons::YesNo;
-    auto box = std::make_unique<QMessageBox>(
+    std::unique_ptr<QMessageBox> box = std::make_unique<CentredMessageBox>(
         ToQtIcon(request.Icon), BoxWindowTitle(request.Caption), request.Text,
         yesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, request.Owner);
     // A question must be answered: Esc or the close button would answer No and, in the

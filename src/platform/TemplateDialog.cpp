@@ -74,14 +74,21 @@ TemplateDialog::TemplateDialog(const DialogTemplate& dialogTemplate, QWidget* pa
         JoinParentWindow(this);
 }
 
+// An icon keeps its own size in pixels, which a small font's dialog units may not leave room
+// for: the dialog grows to show it whole, with a margin of two units below and to its right.
 void TemplateDialog::BuildControls(const std::vector<ControlTemplate>& controls) {
+    QSize size = this->size();
     for (const ControlTemplate& control : controls) {
         QWidget* widget = MakeControl(control);
         const QRect place = DialogUnitsOfFont.ToPixels(control.Place);
-        if (control.Kind == ControlKind::Icon)
+        if (control.Kind == ControlKind::Icon) {
             widget->move(place.topLeft());
-        else
+            const QRect icon = widget->geometry();
+            size = size.expandedTo(QSize(icon.right() + 1 + DialogUnitsOfFont.X(2),
+                                         icon.bottom() + 1 + DialogUnitsOfFont.Y(2)));
+        } else {
             widget->setGeometry(place);
+        }
         widget->setEnabled(!HasStyle(control.Style, ControlStyle::Disabled));
         if (HasStyle(control.Style, ControlStyle::Hidden))
             widget->hide();
@@ -90,6 +97,8 @@ void TemplateDialog::BuildControls(const std::vector<ControlTemplate>& controls)
             Controls.emplace(control.Id, widget);
         }
     }
+    if (size != this->size())
+        setFixedSize(size);
 }
 
 QWidget* TemplateDialog::MakeControl(const ControlTemplate& control) {
@@ -237,14 +246,17 @@ void TemplateDialog::EndDialog(int result) {
 }
 
 bool TemplateDialog::event(QEvent* event) {
-    return RefusedFrameClose(event) || DispatchMessageEvent(event) || QDialog::event(event);
+    return FrameCloseAsCancel(event) || DispatchMessageEvent(event) || QDialog::event(event);
 }
 
-// Only a close from the window manager is spontaneous; the program's own closes pass.
-bool TemplateDialog::RefusedFrameClose(QEvent* event) const {
+// Only a close from the window manager is spontaneous; the program's own closes pass. A
+// dialog without a close box of its own gets one from some window managers anyway: its close
+// does what Esc does, the cancel command, so it is never a box that does nothing.
+bool TemplateDialog::FrameCloseAsCancel(QEvent* event) {
     if (event->type() != QEvent::Close || !event->spontaneous() || SystemMenu)
         return false;
     event->ignore();
+    Command(IdCancel);
     return true;
 }
 
@@ -256,7 +268,9 @@ void TemplateDialog::changeEvent(QEvent* event) {
 
 // A window manager that minimises a dialog takes its owners down with it, and with no
 // taskbar nothing would bring them back: the dialog is shown again, and its owners with it.
-void TemplateDialog::UndoStateWithoutABox() { UndoRefusedWindowState(*this); }
+void TemplateDialog::UndoStateWithoutABox() {
+    UndoRefusedWindowState(*this);
+}
 
 void TemplateDialog::closeEvent(QCloseEvent* event) {
     if (Closing) {

@@ -13,7 +13,7 @@
 // The frame offers a title bar only, with a close box when the template has a system menu. A
 // window manager that draws the boxes anyway (openbox keeps minimise and close on every titled
 // window) gets no further: a minimise or maximise it does is undone, and without a system menu
-// its close is refused.
+// its close gives the cancel command, as Esc does.
 
 #include "platform/DialogTemplate.h"
 #include "platform/WindowObject.h"
@@ -69,6 +69,9 @@ protected:
     virtual void SetupWindow() {}
     // The commands of the buttons and keys; the default sends IdOk to Ok and IdCancel to Cancel.
     virtual void HandleCommand(int id);
+    // Where the dialog appears, once, before it is set up: the template's place, relative to
+    // the owner's client area.
+    virtual void PlaceOverOwner();
     // Asks CanClose, then ends the dialog with IdOk.
     virtual void Ok();
     // Ends the dialog with IdCancel without asking.
@@ -83,9 +86,8 @@ protected:
 private:
     void BuildControls(const std::vector<ControlTemplate>& controls);
     QWidget* MakeControl(const ControlTemplate& control);
-    void PlaceOverOwner();
     void EnsureSetUp();
-    bool RefusedFrameClose(QEvent* event) const;
+    bool FrameCloseAsCancel(QEvent* event);
     void UndoStateWithoutABox();
 
     QString Name;

@@ -9,6 +9,7 @@
 #include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPaintEvent>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -82,10 +83,25 @@ void PlotWindow::Update() {
 }
 
 // A cleared picture shows at the next update or paint; without a picture the window shows
-// the cleared state at once.
+// the cleared state at once. The window system keeps its own copy of what it was given and
+// puts that back when the window is uncovered, which would bring back the old trajectory:
+// that exposure paints the window from the picture instead.
 void PlotWindow::Clear() {
-    if (PlotImage.Clear())
+    if (PlotImage.Clear()) {
         repaint();
+        return;
+    }
+    ScreenOutOfDate = true;
+    if (QWindow* shown = window()->windowHandle())
+        shown->installEventFilter(this);
+}
+
+bool PlotWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Expose && ScreenOutOfDate) {
+        ScreenOutOfDate = false;
+        update(); // painted before the window system is given the exposed area
+    }
+    return WindowWidget<QWidget>::eventFilter(watched, event);
 }
 
 void PlotWindow::CloseWindow() {
@@ -96,6 +112,7 @@ void PlotWindow::CloseWindow() {
 }
 
 void PlotWindow::paintEvent(QPaintEvent*) {
+    ScreenOutOfDate = false;
     PlotImage.Paint(*this, width(), height());
     if (MarkerShown)
         DrawMarker();

@@ -45,6 +45,7 @@ public:
     Rect16 MarkerRect;
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -61,6 +62,8 @@ private:
     PlotPicture PlotImage;
     // The last outline is on the screen; it goes with the next update.
     bool MarkerShown = false;
+    // The picture was cleared and the screen not painted since.
+    bool ScreenOutOfDate = false;
 };
 
 } // namespace zorv

@@ -25,7 +25,7 @@ CommandLine Parse(std::vector<std::string_view> words) {
 
 #ifdef ZORV_HAS_PICTURE
 
-const std::string Usage(UsageText);
+const std::string Usage = UsageWithEngine();
 
 TEST(BatchPlotOptions, ThePlotIsKeptAsTextsUntilTheModelChecksIt) {
     const CommandLine line =
@@ -50,6 +50,14 @@ TEST(BatchPlotOptions, ThePlotIsKeptAsTextsUntilTheModelChecksIt) {
     EXPECT_EQ(defaults.Width, 400);
     EXPECT_EQ(defaults.Height, 300);
     EXPECT_FALSE(defaults.Colors.has_value()); // 1,0
+    EXPECT_FALSE(defaults.Points);
+    EXPECT_EQ(defaults.Skip, 0);
+
+    const PlotRequest tools = Parse({"--png", "p.png", "--plot", "X,Y", "--x-range", "0:1",
+                                     "--y-range", "0:1", "--points", "--skip=5000000000", "m.frm"})
+                                  .Options.Plot;
+    EXPECT_TRUE(tools.Points);
+    EXPECT_EQ(tools.Skip, 5000000000);
 }
 
 TEST(BatchPlotOptions, MalformedPlotOptionsAreBadCommandLines) {
@@ -75,6 +83,11 @@ TEST(BatchPlotOptions, MalformedPlotOptionsAreBadCommandLines) {
          "option --size takes WIDTHxHEIGHT, each from 1 to 10000, not '0x300'"},
         {{"--size", "400x10001", "a.frm"},
          "option --size takes WIDTHxHEIGHT, each from 1 to 10000, not '400x10001'"},
+        {{"--points", "a.frm"}, "option --points needs --png"},
+        {{"--skip", "10", "a.frm"}, "option --skip needs --png"},
+        {{"--skip", "-1", "a.frm"}, "option --skip needs a whole number of at least 0, not '-1'"},
+        {{"--skip=1e3", "a.frm"}, "option --skip needs a whole number of at least 0, not '1e3'"},
+        {{"--points=yes", "a.frm"}, "option --points takes no value"},
     };
     BatchDir dir;
     for (const Case& c : cases) {
@@ -138,6 +151,52 @@ TEST_F(BatchPlotTest, DrawsTheRunAsThePlotWindowDoes) {
         for (int x = 11; x < 50; ++x)
             EXPECT_TRUE(png.pixel(x, y) == qRgb(255, 255, 255) || png.pixel(x, y) == grey)
                 << x << "," << y;
+}
+
+// The pixels of the seven trajectory colours.
+int TrajectoryPixels(const QImage& png) {
+    std::set<QRgb> pens;
+    for (int k = 1; k <= 7; ++k)
+        pens.insert(TrajectoryColor(k).rgb());
+    int count = 0;
+    for (int y = 0; y < png.height(); ++y)
+        for (int x = 0; x < png.width(); ++x)
+            count += pens.count(png.pixel(x, y)) != 0;
+    return count;
+}
+
+TEST_F(BatchPlotTest, PointsDrawOnePixelPerStateAndSkipLeavesTheTransientOut) {
+    const std::vector<std::string> plot = {"--plot",    "x,y",        "--x-range", "-1.5:1.5",
+                                           "--y-range", "-0.45:0.45", "--colors",  "7,20"};
+    ASSERT_EQ(Run(plot).Status, 0);
+    const int lines = TrajectoryPixels(Picture());
+
+    std::vector<std::string> points = plot;
+    points.push_back("--points");
+    const BatchResult r = Run(points);
+    ASSERT_EQ(r.Status, 0) << r.Err;
+    EXPECT_EQ(r.Err, "Pause in calculations\n");
+    const QImage png = Picture();
+    // 140 states, a few of which share a pixel or fall on a label, a frame line or an axis.
+    EXPECT_LE(TrajectoryPixels(png), 140);
+    EXPECT_GE(TrajectoryPixels(png), 120);
+    EXPECT_GT(lines, 3 * 140);
+    // The first state (1, 0), in pen ((1 div 20) + 1) mod 7 + 1 = 2, not black.
+    EXPECT_EQ(png.pixel(493, 200), TrajectoryColor(2).rgb());
+
+    points.insert(points.end(), {"--skip", "100"});
+    ASSERT_EQ(Run(points).Status, 0);
+    const QImage skipped = Picture();
+    EXPECT_LE(TrajectoryPixels(skipped), 40);
+    EXPECT_GE(TrajectoryPixels(skipped), 30);
+    EXPECT_EQ(skipped.pixel(493, 200), qRgb(128, 128, 128)); // the axis under the first state
+    // Only steps 101..140 draw: 101..119 in pen 7, 120..139 in pen 1, 140 in pen 2.
+    std::set<QRgb> colours;
+    for (int y = 0; y < skipped.height(); ++y)
+        for (int x = 0; x < skipped.width(); ++x)
+            colours.insert(skipped.pixel(x, y));
+    for (int k : {3, 4, 5, 6})
+        EXPECT_FALSE(colours.count(TrajectoryColor(k).rgb())) << "pen " << k;
 }
 
 TEST_F(BatchPlotTest, WithoutColoursTheLinesAreBlackAndWithoutARunOnlyTheBackgroundShows) {

@@ -35,8 +35,11 @@ TEST(BatchSet, ARunIsMadeWithSettingsAloneAndRefusedLinesAreReported) {
     EXPECT_EQ(r.Status, 2);
     EXPECT_EQ(r.Err,
               Lines({"Not all initial values are defined", "Error while loading initial values",
-                     "Not all initial values are defined", "Error while loading initial values",
-                     "Not all initial values are defined", "Initial state is undefined"}));
+                     "Not all initial values are defined",
+                     "--set:3: error: no value for the constant R: add a line R = ... to an "
+                     "initial values file",
+                     "Error while loading initial values", "Not all initial values are defined",
+                     "Initial state is undefined"}));
 }
 
 // --steps 5000 once stopped at the default of 100 calls, silently short of its steps.

@@ -2,12 +2,15 @@
 
 #include "views/AboutDlg.h"
 #include "AppTestSupport.h"
+#include "model/EngineChoice.h"
+#include "model/FormulaSystem.h"
 #include "platform/SystemFigures.h"
 #include "views/VersionString.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPainter>
 #include <QRegularExpression>
 #include <QTimer>
 
@@ -40,6 +43,9 @@ TEST(AboutDlg, ShowsTheVersionAndTheFiguresOfThisSystem) {
     dialog.show();
     EXPECT_EQ(dialog.windowTitle(), "О системе");
     EXPECT_EQ(dialog.ControlText(AboutDlg::VersionId), "Version 0.01");
+    EXPECT_EQ(dialog.ControlText(AboutDlg::EngineId),
+              "Engine: " + QString::fromLatin1(EngineKindName(
+                               EngineThatRuns(FormulaSystem::EngineForNewModels()))));
     EXPECT_EQ(dialog.ControlText(AboutDlg::ModeId), ReadSystemFigures().SystemName);
     const QRegularExpression memory("^[0-9]+ K$");
     const QRegularExpression percent("^[0-9]+ %$");
@@ -66,6 +72,42 @@ TEST(AboutDlg, TheFreeMemoryLabelIsWideEnoughForItsFigure) {
         EXPECT_LE(label->fontMetrics().horizontalAdvance(text), label->width()) << figure;
         EXPECT_EQ(label->geometry().right(), right) << figure;
         EXPECT_GE(label->x(), 0);
+    }
+}
+
+// The columns and rows of a grabbed widget where its text is drawn (darker than the
+// background).
+QRect InkOf(const QImage& image) {
+    const QRgb background = image.pixel(0, 0);
+    QRect ink;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) + 64 < qGray(background))
+                ink |= QRect(x, y, 1, 1);
+    return ink;
+}
+
+TEST(AboutDlg, TheFreeMemoryFigureIsDrawnWholeOnOneLine) {
+    AboutDlg dialog(nullptr, "0.01");
+    dialog.show();
+    QLabel* label = dialog.Label(AboutDlg::FreeMemoryId);
+    ASSERT_NE(label, nullptr);
+    for (const char* figure : {"12 K", "24146512 K", "2147483647 K"}) {
+        const QString text = figure;
+        dialog.ShowFreeMemory(text);
+        const QRect drawn = InkOf(label->grab().toImage());
+        // The text alone, on one line, in the label's font.
+        QImage alone(label->fontMetrics().horizontalAdvance(text) + 20,
+                     label->fontMetrics().height() + 10, QImage::Format_RGB32);
+        alone.fill(Qt::white);
+        {
+            QPainter painter(&alone);
+            painter.setFont(label->font());
+            painter.drawText(10, 5 + label->fontMetrics().ascent(), text);
+        }
+        const QRect whole = InkOf(alone);
+        EXPECT_EQ(drawn.width(), whole.width()) << figure;
+        EXPECT_EQ(drawn.height(), whole.height()) << figure;
     }
 }
 

@@ -1,6 +1,7 @@
 #include "views/ColorDlg.h"
 
 #include "ViewsTestSupport.h"
+#include "WindowSystem.h"
 #include "platform/RecordingDialogs.h"
 
 #include <QLineEdit>
@@ -121,6 +122,22 @@ TEST_F(ColorDlgTest, CancelAfterEditingChangesNothing) {
     EXPECT_EQ(dialog.Execute(), IdCancel);
     EXPECT_EQ(Model->ColorCount, 2);
     EXPECT_EQ(Model->ColorStepInterval, 5);
+    EXPECT_TRUE(Boxes.Messages.empty());
+}
+
+// The window manager draws a close box although the dialog asks for none; its close is Cancel.
+TEST_F(ColorDlgTest, TheWindowManagersCloseIsCancel) {
+    Model->ColorCount = 2;
+    ColorDlg dialog(nullptr, *Model);
+    QTimer::singleShot(0, &dialog, [&] {
+        dialog.SetControlText(ColorDlg::IdColorCount, "6");
+        test::CloseByWindowManager(dialog);
+        if (dialog.isVisible())
+            dialog.EndDialog(-1); // the close did nothing
+    });
+    EXPECT_EQ(dialog.Execute(), IdCancel);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(Model->ColorCount, 2);
     EXPECT_TRUE(Boxes.Messages.empty());
 }
 

@@ -1,14 +1,18 @@
 #include "TestFrame.h"
 
+#include "frame/WindowChoiceDialog.h"
 #include "platform/HelpViewer.h"
 #include "platform/RecordingDialogs.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QStyle>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -139,6 +143,47 @@ TEST_F(FrameCommandTest, AMinimisedChildChosenFromTheWindowListIsRestored) {
     EXPECT_FALSE(second->isMinimized());
     EXPECT_FALSE(second->isMaximized());
     EXPECT_EQ(frame.MdiClient()->activeSubWindow(), second);
+}
+
+TEST_F(FrameCommandTest, PastNineChildrenMoreWindowsListsThemAllToChooseFrom) {
+    std::vector<QMdiSubWindow*> children;
+    for (int i = 1; i <= 11; ++i) {
+        auto* child = new Child;
+        child->setWindowTitle(QString("Plot %1").arg(i));
+        children.push_back(frame.AddMdiChild(child));
+    }
+    children[10]->showMinimized();
+    frame.MdiClient()->setActiveSubWindow(children[0]);
+    QMenu* windows = frame.PopupAt(2);
+    emit windows->aboutToShow();
+    QStringList shown;
+    for (QAction* action : windows->actions())
+        if (action->data().toInt() >= 3841 && action->data().toInt() <= 3850)
+            shown << action->text();
+    EXPECT_EQ(shown,
+              (QStringList{"&1 Plot 1", "&2 Plot 2", "&3 Plot 3", "&4 Plot 4", "&5 Plot 5",
+                           "&6 Plot 6", "&7 Plot 7", "&8 Plot 8", "&9 Plot 9", "&More windows…"}));
+    QAction* more = windows->actions().back();
+    EXPECT_EQ(more->data().toInt(), 3850);
+    frame.ShowMenuHint(more);
+    EXPECT_EQ(frame.StatusLine->Text, WindowListHint());
+
+    QStringList listed;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<WindowChoiceDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        QListWidget* list = dialog->ListBox(WindowChoiceDialog::IdWindows);
+        for (int row = 0; row < list->count(); ++row)
+            listed << list->item(row)->text();
+        EXPECT_EQ(list->currentRow(), 0); // the active one
+        list->setCurrentRow(10);
+        dialog->Command(IdOk);
+    });
+    more->trigger();
+    EXPECT_EQ(listed.size(), 11);
+    EXPECT_EQ(listed.back(), "Plot 11");
+    EXPECT_EQ(frame.MdiClient()->activeSubWindow(), children[10]);
+    EXPECT_FALSE(children[10]->isMinimized());
 }
 
 // Qt's own cascade sized every window by its size hint and left plot windows bare title bars.

@@ -1,6 +1,7 @@
 #include "views/GraphParmsDlg.h"
 
 #include "ViewsTestSupport.h"
+#include "WindowSystem.h"
 #include "platform/RecordingDialogs.h"
 #include "views/PlotWindow.h"
 
@@ -226,6 +227,22 @@ TEST_F(GraphParmsDlgTest, CancelOpensNothing) {
         dialog.Command(IdCancel);
     });
     EXPECT_EQ(dialog.Execute(), IdCancel);
+    EXPECT_TRUE(Frame.MdiClient()->subWindowList().isEmpty());
+    EXPECT_TRUE(Boxes.Messages.empty());
+}
+
+TEST_F(GraphParmsDlgTest, TheWindowManagersCloseIsCancel) {
+    GraphParmsDlg dialog(&Frame, *Model);
+    QTimer::singleShot(0, &dialog, [&] {
+        Choose(dialog, 0, GraphParmsDlg::IdChooseHorizontal);
+        Choose(dialog, 1, GraphParmsDlg::IdChooseVertical);
+        SetRanges(dialog, "0", "1", "0", "1");
+        test::CloseByWindowManager(dialog);
+        if (dialog.isVisible())
+            dialog.EndDialog(-1); // the close did nothing
+    });
+    EXPECT_EQ(dialog.Execute(), IdCancel);
+    EXPECT_FALSE(dialog.isVisible());
     EXPECT_TRUE(Frame.MdiClient()->subWindowList().isEmpty());
     EXPECT_TRUE(Boxes.Messages.empty());
 }

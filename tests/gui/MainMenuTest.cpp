@@ -2,10 +2,16 @@
 // end of the menu bar, the check marks, and the status-line hints of the commands.
 
 #include "AppTestSupport.h"
+#include "frame/StatusLine.h"
 #include "platform/Cp1251.h"
 
+#include <QKeyEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QWindow>
+#include <QtTest/QTest>
 
 #include <gtest/gtest.h>
 
@@ -27,15 +33,31 @@ std::vector<Item> ItemsOf(const QMenu& menu) {
     return items;
 }
 
-// The popups in menu-bar order: those of the bar, then the one in its right corner.
+// The popups in menu-bar order.
 std::vector<QMenu*> PopupsOf(QMenuBar& bar) {
     std::vector<QMenu*> popups;
     for (QAction* action : bar.actions())
-        popups.push_back(action->menu());
-    if (auto* corner = qobject_cast<QMenuBar*>(bar.cornerWidget(Qt::TopRightCorner)))
-        for (QAction* action : corner->actions())
+        if (action->menu() != nullptr)
             popups.push_back(action->menu());
     return popups;
+}
+
+// What the popup shows in front of an item's text: its check mark, its box, or nothing.
+QImage CheckColumnOf(QMenu& popup, QAction* item) {
+    const QRect row = popup.actionGeometry(item);
+    return popup.grab().toImage().copy(QRect(row.left(), row.top(), 20, row.height()));
+}
+
+QAction* ItemOf(QMenu& popup, int id) {
+    for (QAction* action : popup.actions())
+        if (action->data().toInt() == id)
+            return action;
+    return nullptr;
+}
+
+// A key as the window system delivers it, through the shortcuts of the window.
+void PressKey(QWidget& window, Qt::Key key, Qt::KeyboardModifiers modifiers) {
+    QTest::keyClick(window.windowHandle(), key, modifiers);
 }
 
 TEST(MainMenu, HasEveryPopupAndItemInOrderWithTheirIds) {
@@ -72,11 +94,71 @@ TEST(MainMenu, HasEveryPopupAndItemInOrderWithTheirIds) {
 TEST(MainMenu, PutsTheHelpPopupAtTheRightEnd) {
     AppFixture app;
     QMenuBar& bar = *app.Window->menuBar();
-    QWidget* corner = bar.cornerWidget(Qt::TopRightCorner);
-    ASSERT_NE(corner, nullptr);
-    const QRect windows = bar.actionGeometry(bar.actions().at(2));
-    EXPECT_GT(corner->geometry().left(), windows.right() + 100);
-    EXPECT_GE(corner->geometry().right(), bar.width() - 10);
+    const QRect windows = bar.actionGeometry(app.Window->PopupAt(2)->menuAction());
+    const QRect help = bar.actionGeometry(app.Window->PopupAt(3)->menuAction());
+    EXPECT_GT(help.left(), windows.right() + 100);
+    EXPECT_GE(help.right(), bar.width() - 10);
+}
+
+TEST(MainMenu, TheHelpPopupStaysInTheBarWhileAChildIsMaximised) {
+    AppFixture app;
+    app.AddProbe();
+    QMdiSubWindow* child = app.Window->MdiClient()->subWindowList().front();
+    child->showMaximized();
+    QCoreApplication::processEvents();
+    QMenuBar& bar = *app.Window->menuBar();
+    QMenu* helpPopup = app.Window->PopupAt(3);
+    // Among the titles the bar shows, and within the bar, left of the child's buttons.
+    QStringList shown;
+    for (QAction* action : bar.actions())
+        if (action->menu() != nullptr && !bar.actionGeometry(action).isEmpty() &&
+            bar.rect().contains(bar.actionGeometry(action)))
+            shown << action->text();
+    EXPECT_EQ(shown, (QStringList{"&Setup", "&Run", "&Windows", "&Help"}));
+    if (QWidget* buttons = bar.cornerWidget(Qt::TopRightCorner); buttons && buttons->isVisible()) {
+        EXPECT_LT(bar.actionGeometry(helpPopup->menuAction()).right(), buttons->x());
+    }
+    // Alt+H opens it, and the keyboard goes on to it from the popup before.
+    PressKey(*app.Window, Qt::Key_H, Qt::AltModifier);
+    EXPECT_TRUE(helpPopup->isVisible());
+    helpPopup->hide();
+    bar.setActiveAction(app.Window->PopupAt(2)->menuAction());
+    QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+    QCoreApplication::sendEvent(app.Window->PopupAt(2), &right);
+    EXPECT_EQ(bar.activeAction(), helpPopup->menuAction());
+    bar.setActiveAction(nullptr);
+    // Its items keep their hints.
+    app.Window->ShowMenuHint(ItemOf(*helpPopup, 1014));
+    EXPECT_EQ(app.Window->StatusLine->ShownText(), "About the system");
+}
+
+TEST(MainMenu, TheLoadItemsShowTheSameBoxesBeforeAndAfterTheirFirstUse) {
+    AppFixture app;
+    QMenu& setup = *app.Window->PopupAt(0);
+    std::vector<QImage> before;
+    for (int id : {1012, 1013, 1015})
+        before.push_back(CheckColumnOf(setup, ItemOf(setup, id)));
+    app.CommandWithFile(1012, std::nullopt); // cancelled: all three unchecked again
+    for (int k = 0; int id : {1012, 1013, 1015})
+        EXPECT_EQ(CheckColumnOf(setup, ItemOf(setup, id)), before[k++]) << id;
+    // The same box for the two inner ones (the first row has the menu's edge above it); an
+    // item that is never checked shows none.
+    EXPECT_EQ(before[1], before[2]);
+    EXPECT_NE(CheckColumnOf(setup, ItemOf(setup, 1041)), before[1]);
+}
+
+TEST(MainMenu, TheWindowListMarksOnlyTheActiveWindow) {
+    AppFixture app;
+    for (int i = 0; i < 3; ++i)
+        app.AddProbe()->setWindowTitle(QString("w%1").arg(i));
+    QMenu& windows = *app.Window->PopupAt(2);
+    const std::vector<QAction*> items = app.Window->WindowListItems();
+    ASSERT_EQ(items.size(), 3u);
+    const QImage nothing = CheckColumnOf(windows, ItemOf(windows, 24337)); // "&Cascade"
+    EXPECT_EQ(CheckColumnOf(windows, items[0]), nothing);
+    EXPECT_EQ(CheckColumnOf(windows, items[1]), nothing);
+    EXPECT_NE(CheckColumnOf(windows, items[2]), nothing); // the last made is active
+    EXPECT_TRUE(items[2]->isChecked());
 }
 
 TEST(MainMenu, NothingIsCheckedOrGrayedAtStartUp) {

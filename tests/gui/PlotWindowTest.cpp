@@ -7,6 +7,8 @@
 #include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QScreen>
+#include <qpa/qwindowsysteminterface.h>
 
 #include <gtest/gtest.h>
 
@@ -121,6 +123,40 @@ TEST_F(PlotWindowTest, ClearOfAPictureWaitsForTheNextPaintAndWithoutOneRepaintsA
     const QImage screen = Screen(*window);
     EXPECT_EQ(PixelAt(screen, 160, 90), Black);
     EXPECT_EQ(PixelAt(screen, 100, 70), White); // no line from the old last point
+}
+
+// What the screen shows of the window: what the window system has been given, without a
+// fresh paint.
+QImage OnScreen(QWidget& window) {
+    QScreen* screen = window.screen();
+    const QPoint at = window.mapToGlobal(QPoint(0, 0));
+    return screen->grabWindow(0, at.x(), at.y(), window.width(), window.height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+// Another window covered the plot and went away: the window system asks for the area again.
+void Uncover(QWidget& window) {
+    QWindowSystemInterface::handleExposeEvent<QWindowSystemInterface::SynchronousDelivery>(
+        window.windowHandle(), QRegion(QRect(QPoint(0, 0), window.size())));
+    QApplication::processEvents();
+}
+
+TEST_F(PlotWindowTest, AClearedPictureShowsWhenTheWindowIsUncovered) {
+    auto window = MakeWindow();
+    window->show();
+    QApplication::processEvents();
+    test::SetStepResult(*Model, 2, {{50, 50}, {60, 50}});
+    SendMessage(window.get(), UM_UPDATE);
+    QApplication::processEvents();
+    ASSERT_EQ(PixelAt(OnScreen(*window), 60, 60), Black);
+
+    SendMessage(window.get(), UM_CLEAR);
+    QApplication::processEvents();
+    EXPECT_EQ(PixelAt(OnScreen(*window), 60, 60), Black); // untouched until it is painted
+    Uncover(*window);
+    EXPECT_EQ(PixelAt(OnScreen(*window), 60, 60), White);
+    EXPECT_EQ(PixelAt(OnScreen(*window), 10, 50), Grey);
 }
 
 TEST_F(PlotWindowTest, TheMarkerIsDrawnOnTheWindowOnlyAndStaysUntilTheNextUpdate) {

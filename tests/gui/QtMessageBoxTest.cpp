@@ -1,7 +1,9 @@
 #include "platform/QtMessageBox.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QKeyEvent>
+#include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -24,6 +26,25 @@ TEST(QtMessageBox, AnEmptyCaptionIsABlankTitleAndNoCaptionTheProgramsName) {
         const auto box =
             MakeMessageBox({nullptr, "Text", c.Caption, BoxIcon::None, BoxButtons::Ok});
         EXPECT_EQ(box->windowTitle(), c.Title);
+    }
+}
+
+// A box stands centred over the main window, whether its owner is the main window, a
+// dialog over it, or a window not yet shown.
+TEST(QtMessageBox, StandsCentredOverTheMainWindowAlsoForAHiddenOwner) {
+    QMainWindow main;
+    main.setGeometry(300, 200, 700, 500);
+    main.show();
+    QDialog hidden(&main); // a dialog still being set up
+    QWidget* owners[] = {&main, &hidden, nullptr};
+    for (QWidget* owner : owners) {
+        const auto box = MakeMessageBox({owner, "A message long enough to have a width",
+                                         std::nullopt, BoxIcon::Exclamation, BoxButtons::Ok});
+        box->show();
+        const QPoint offset = box->frameGeometry().center() - main.frameGeometry().center();
+        EXPECT_LE(std::abs(offset.x()), 2) << offset.x();
+        EXPECT_LE(std::abs(offset.y()), 2) << offset.y();
+        box->hide();
     }
 }
 

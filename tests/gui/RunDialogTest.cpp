@@ -3,6 +3,7 @@
 
 #include "app/RunDialog.h"
 #include "AppTestSupport.h"
+#include "WindowSystem.h"
 #include "model/FormulaSystem.h"
 
 #include <QKeyEvent>
@@ -48,6 +49,16 @@ TEST(Run, StartsWithOneEngineCallAndTicksOnePerTimerMessage) {
     EXPECT_EQ(run.ProgressText(), "step 20");
     EXPECT_EQ(app.Window->Model->StepCounter, 20);
     EXPECT_TRUE(app.Dialogs.TakeLog().empty());
+}
+
+TEST(Run, TheDialogStandsCentredOverTheMainWindow) {
+    AppFixture app;
+    app.LoadPredPrey();
+    app.Command(1037);
+    const QPoint offset =
+        Dialog(app).frameGeometry().center() - app.Window->frameGeometry().center();
+    EXPECT_LE(std::abs(offset.x()), 2) << offset.x();
+    EXPECT_LE(std::abs(offset.y()), 2) << offset.y();
 }
 
 TEST(Run, BreakPausesAndContinueGoesOnFromTheSameStep) {
@@ -105,6 +116,47 @@ TEST(Run, ACloseFromOutsideIsBreakWhileTheRunGoesOn) {
     ASSERT_TRUE(Dialog(app).OkButton()->isEnabled());
     app.Dialogs.TakeLog();
     Dialog(app).close();
+    app.Flush();
+    EXPECT_EQ(app.Dialogs.TakeLog(),
+              Log{"box: One of the exit conditions is reached: t<=15 no more keeps | "
+                  "Calculations are finished | none"});
+    EXPECT_FALSE(app.Window->RunDialog);
+}
+
+TEST(Run, TheWindowManagersCloseIsBreakWhileTheRunGoesOnAndOkOnceItHasEnded) {
+    AppFixture app;
+    app.LoadPredPrey();
+    app.Command(1037);
+    app.Dialogs.TakeLog();
+    CloseByWindowManager(Dialog(app));
+    app.Flush();
+    EXPECT_EQ(app.Dialogs.TakeLog(), Log{PauseBox});
+    EXPECT_FALSE(app.Window->RunDialog);
+    EXPECT_EQ(app.Window->RunStatus, -1);
+
+    app.CommandWithFile(1015, app.Write("limit.bou", "t <= 15\n"));
+    app.Command(1035);
+    ASSERT_TRUE(Dialog(app).OkButton()->isEnabled());
+    app.Dialogs.TakeLog();
+    CloseByWindowManager(Dialog(app));
+    app.Flush();
+    EXPECT_EQ(app.Dialogs.TakeLog(),
+              Log{"box: One of the exit conditions is reached: t<=15 no more keeps | "
+                  "Calculations are finished | none"});
+    EXPECT_FALSE(app.Window->RunDialog);
+    EXPECT_EQ(app.Window->RunStatus, 2);
+}
+
+TEST(Run, EscapeOnAFinishedRunIsOkAndKeepsHowItEnded) {
+    AppFixture app;
+    app.LoadPredPrey();
+    app.CommandWithFile(1015, app.Write("limit.bou", "t <= 15\n"));
+    app.Command(1037);
+    Tick(app); // the limit is reached in the second engine call
+    ASSERT_TRUE(Dialog(app).OkButton()->isEnabled());
+    app.Dialogs.TakeLog();
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(&Dialog(app), &escape);
     app.Flush();
     EXPECT_EQ(app.Dialogs.TakeLog(),
               Log{"box: One of the exit conditions is reached: t<=15 no more keeps | "

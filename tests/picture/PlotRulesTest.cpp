@@ -34,7 +34,7 @@ TEST(TrajectoryColorsTest, WithoutTheApplicationsPensASpareSetServes) {
 
 TEST(TrajectoryPenIndexTest, ColoursCycleEveryIntervalSteps) {
     struct Case {
-        int64_t Step;
+        int32_t Step;
         int Count;
         int Interval;
         int Pen;
@@ -57,17 +57,26 @@ TEST(TrajectoryPenIndexTest, ColoursCycleEveryIntervalSteps) {
         // One colour: always pen 1.
         {0, 1, 5, 1},
         {123, 1, 5, 1},
-        // Steps before 0 go on cycling backwards: ... 3 | 1 | 2 (step 0) | 3 ...
-        {-1, 3, 10, 1},
+        // Before 0 the quotient truncates towards 0, so steps -9..-1 share pen 2 with
+        // steps 0..9; where the rule gives an index below 1, the count is added to it.
+        {-1, 3, 10, 2},
+        {-9, 3, 10, 2},
         {-10, 3, 10, 1},
-        {-11, 3, 10, 3},
-        {-20, 3, 10, 3},
-        {-25, 3, 10, 2},
+        {-19, 3, 10, 1},
+        {-20, 3, 10, 3}, // the rule: 0
+        {-25, 3, 10, 3},
+        {-29, 3, 10, 3},
+        {-30, 3, 10, 2}, // the rule: -1
         {-1, 7, 1, 1},
-        {-2, 7, 1, 7},
-        // The ends of the step counter's range.
-        {INT32_MAX, 7, 1, static_cast<int>((int64_t{INT32_MAX} + 1) % 7) + 1},
-        {INT32_MIN, 2, 255, 1},
+        {-2, 7, 1, 7}, // the rule: 0
+        {-7, 7, 1, 2}, // the rule: -5
+        // The ends of the step counter's range: 2147483647 div 1 + 1 wraps to -2147483648,
+        // whose remainder mod 7 is -2, giving -1 and so pen 6; -2147483648 div 255 is
+        // -8421504, + 1, mod 2 is -1: 0, so pen 2. With interval 2 nothing wraps.
+        {INT32_MAX, 7, 1, 6},
+        {INT32_MAX, 4, 1, 1},
+        {INT32_MAX, 7, 2, 2},
+        {INT32_MIN, 2, 255, 2},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(TrajectoryPenIndex(c.Step, c.Count, c.Interval), c.Pen)

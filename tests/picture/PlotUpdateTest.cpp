@@ -23,7 +23,7 @@ using test::White;
 // An area of a 220 x 120 picture that no label, frame line or axis reaches.
 const QRect Inner(50, 15, 151, 81);
 
-QRgb PenColour(int64_t step, int count, int interval) {
+QRgb PenColour(int32_t step, int count, int interval) {
     return TrajectoryColor(TrajectoryPenIndex(step, count, interval)).rgb();
 }
 
@@ -159,6 +159,25 @@ TEST_F(PlotUpdateTest, StepsOfACallThatPassedTheCountersEndAreTheStepsTheEngineC
     for (int x = 0; x <= 105; ++x)
         EXPECT_EQ(PixelAt(picture.Picture(), x, 60), next) << x;
     EXPECT_EQ(PixelAt(picture.Picture(), 106, 60), White);
+}
+
+TEST_F(PlotUpdateTest, StepsJustBeforeZeroAreDrawnWithThePenOfTheirQuotient) {
+    auto model = test::MakeModel({"Y"});
+    model->ColorCount = 3;
+    model->ColorStepInterval = 10;
+    // The step against Y = 50: step s maps to column 110 + s, row 60.
+    PlotPicture picture = MakePicture(0, 1, -100, 100, 0, 100);
+    test::SetStepResult(*model, -11, {{50}});
+    picture.Update(*model);
+    std::vector<std::vector<float>> rows(10, std::vector<float>{50});
+    test::SetStepResult(*model, -1, rows); // steps -10..-1
+    picture.Update(*model);
+    // The line into step -10 has pen 1, those into -9..-1 pen 2, as steps 0..9 have.
+    const QRgb pen1 = qRgb(0, 192, 0);
+    const QRgb pen2 = qRgb(192, 0, 0);
+    EXPECT_EQ(PixelAt(picture.Picture(), 99, 60), pen1);
+    for (int x = 100; x <= 108; ++x)
+        EXPECT_EQ(PixelAt(picture.Picture(), x, 60), pen2) << x;
 }
 
 TEST_F(PlotUpdateTest, ClearEmptiesThePictureAndTheNextPointStartsANewTrajectory) {

@@ -57,7 +57,7 @@ RunFamily::RunFamily(const FormulaSystem& model, unsigned threads) : Queue(std::
 
 std::size_t ChunkSizeFor(std::size_t count, unsigned threads) {
     const std::size_t pieces = static_cast<std::size_t>(std::max(threads, 1u)) * 16;
-    return std::clamp<std::size_t>(count / pieces, 1, 4096);
+    return std::clamp<std::size_t>(count / pieces, 1, 256);
 }
 
 } // namespace zorv

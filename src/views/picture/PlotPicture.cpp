@@ -23,13 +23,9 @@ std::optional<int32_t> ToPixel(double position) {
     return static_cast<int32_t>(position);
 }
 
-int64_t FloorDiv(int64_t a, int64_t b) {
-    const int64_t quotient = a / b;
-    return (a % b != 0 && (a < 0) != (b < 0)) ? quotient - 1 : quotient;
-}
-
-int64_t FloorMod(int64_t a, int64_t b) {
-    return a - FloorDiv(a, b) * b;
+// The sum as 32-bit registers form it: past the largest number it runs on from the smallest.
+int32_t WrappingIncrement(int32_t value) {
+    return static_cast<int32_t>(static_cast<uint32_t>(value) + 1u);
 }
 
 bool WasUndefined(const FormulaSystem& model, int16_t var) {
@@ -39,10 +35,14 @@ bool WasUndefined(const FormulaSystem& model, int16_t var) {
 
 } // namespace
 
-int TrajectoryPenIndex(int64_t step, int colorCount, int stepInterval) {
+int TrajectoryPenIndex(int32_t step, int colorCount, int32_t stepInterval) {
     // The colours dialog admits 1..7 colours; anything else is held to that range.
-    const int count = std::clamp(colorCount, 1, TrajectoryColorCount);
-    return static_cast<int>(FloorMod(FloorDiv(step, std::max(stepInterval, 1)) + 1, count)) + 1;
+    const int32_t count = std::clamp(colorCount, 1, TrajectoryColorCount);
+    const int32_t interval = std::max(stepInterval, int32_t{1});
+    // C++ division truncates and its remainder takes the dividend's sign, as the rule asks.
+    const int32_t pen = WrappingIncrement(step / interval) % count + 1;
+    // Below pen 1 (steps far enough before 0): the colours go on cycling with their period.
+    return pen >= 1 ? pen : pen + count;
 }
 
 PlotPicture::PlotPicture(const TrajectoryPens& pens, int16_t xVar, int16_t yVar, float xFrom,
@@ -86,26 +86,72 @@ void PlotPicture::Update(const FormulaSystem& model) {
 
     // A plotted variable that was undefined when the step began: no point joins another.
     const bool breakLine = WasUndefined(model, XVar) || WasUndefined(model, YVar);
+    const auto undefined = [&model](int16_t var) {
+        return var > 0 && static_cast<size_t>(var) < model.Undefined.size() &&
+               model.Undefined[var] != 0;
+    };
+    const auto state = [&](int32_t step, const std::vector<float>& values) {
+        PlottedState s;
+        s.Step = step;
+        s.X = Coordinate(model, XVar, step, values);
+        s.Y = Coordinate(model, YVar, step, values);
+        s.Pen = model.ColorStepInterval > 0 ? static_cast<uint8_t>(TrajectoryPenIndex(
+                                                  step, model.ColorCount, model.ColorStepInterval))
+                                            : uint8_t{0};
+        s.XUndefined = undefined(XVar);
+        s.YUndefined = undefined(YVar);
+        s.BreakLine = breakLine;
+        s.Ordinal = StatesInTrajectory++;
+        return s;
+    };
     const QPen before = canvas.CurrentPen();
     if (model.BufferCount <= 0 || model.Buffers[1].empty()) {
-        PlotPoint(canvas, model.StepCounter,
-                  Coordinate(model, XVar, model.StepCounter, model.Values),
-                  Coordinate(model, YVar, model.StepCounter, model.Values), breakLine, model);
+        PlotState(canvas, state(model.StepCounter, model.Values));
     } else {
         const int count = std::min<int>(model.BufferCount, StepBufferCount);
-        for (int j = 1; j <= count; ++j) {
-            const int32_t step = FormulaSystem::StepsAfter(model.StepCounter, j - count);
-            const std::vector<float>& values = model.Buffers[j];
-            PlotPoint(canvas, step, Coordinate(model, XVar, step, values),
-                      Coordinate(model, YVar, step, values), breakLine, model);
-        }
+        for (int j = 1; j <= count; ++j)
+            PlotState(canvas, state(FormulaSystem::StepsAfter(model.StepCounter, j - count),
+                                    model.Buffers[j]));
     }
     canvas.SelectPen(before);
     Drawn += canvas.PixelsDrawn();
 }
 
+void PlotPicture::SetRanges(float xFrom, float xTo, float yFrom, float yTo) {
+    XFrom = xFrom;
+    XTo = xTo;
+    YFrom = yFrom;
+    YTo = yTo;
+    Redraw();
+}
+
+void PlotPicture::SetDrawPoints(bool points) {
+    DrawPoints = points;
+    Redraw();
+}
+
+void PlotPicture::SetSkipSteps(int64_t count) {
+    SkipSteps = std::max<int64_t>(count, 0);
+    Kept.DropBefore(SkipSteps);
+    Redraw();
+}
+
+// A fresh picture with the kept states drawn into it, the first beginning the trajectory.
+void PlotPicture::Redraw() {
+    if (!PictureActive)
+        return;
+    ResetPicture();
+    HasLastPoint = false;
+    Canvas canvas(Image);
+    for (std::size_t i = 0; i < Kept.Size(); ++i)
+        DrawState(canvas, Kept[i]);
+    Drawn += canvas.PixelsDrawn();
+}
+
 bool PlotPicture::Clear() {
     HasLastPoint = false;
+    StatesInTrajectory = 0;
+    Kept.Clear();
     if (!PictureActive)
         return true;
     ResetPicture();
@@ -144,21 +190,33 @@ float PlotPicture::Coordinate(const FormulaSystem& model, int16_t var, int64_t s
     return values[index];
 }
 
-void PlotPicture::PlotPoint(Canvas& canvas, int64_t step, float x, float y, bool breakLine,
-                            const FormulaSystem& model) {
-    if (model.ColorStepInterval > 0)
-        canvas.SelectPen(
-            Pens.Pen(TrajectoryPenIndex(step, model.ColorCount, model.ColorStepInterval)));
+// The states of a transient are passed over: they neither draw nor begin the line.
+void PlotPicture::PlotState(Canvas& canvas, const PlottedState& state) {
+    if (state.Ordinal < SkipSteps)
+        return;
+    if (KeepStates)
+        Kept.Add(state);
+    DrawState(canvas, state);
+}
 
-    const std::optional<int32_t> column = MapX(x);
-    const std::optional<int32_t> row = MapY(y);
+void PlotPicture::DrawState(Canvas& canvas, const PlottedState& state) {
+    static const QPen plainPen = SolidPen(Qt::black);
+    canvas.SelectPen(state.Pen > 0 ? Pens.Pen(state.Pen) : plainPen);
+
+    const std::optional<int32_t> column = MapX(state.X);
+    const std::optional<int32_t> row = MapY(state.Y);
     if (!column || !row) {
         // A point with no position cannot be joined to: the next one starts anew.
         HasLastPoint = false;
         return;
     }
     const PixelPoint point{*column, *row};
-    if (HasLastPoint && !breakLine) {
+    if (DrawPoints) {
+        if (InDrawingRange(point))
+            canvas.SetPixel(static_cast<int16_t>(point.X), static_cast<int16_t>(point.Y),
+                            canvas.CurrentPen().color());
+        HasLastPoint = true;
+    } else if (HasLastPoint && !state.BreakLine) {
         DrawPlotLine(canvas, PixelPoint{LastX, LastY}, point);
     } else {
         if (InDrawingRange(point))

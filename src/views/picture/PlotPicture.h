@@ -4,12 +4,18 @@
 // every update draws the new points of the trajectory. The plot window shows it; zorv-batch
 // saves it.
 //
-// The picture is the only record of the trajectory: no points are kept. Before the first
-// update there is no picture, and every paint measures the client area and draws the
-// background straight onto the window; the first update makes the picture at the size the
-// last paint measured, and from then on the picture keeps that size.
+// Before the first update there is no picture, and every paint measures the client area and
+// draws the background straight onto the window; the first update makes the picture at the
+// size the last paint measured, and from then on the picture keeps that size.
+//
+// Beyond what the window was designed with, a picture can draw its states as points (one
+// pixel each, in the pen of its step) instead of lines, can leave out the first states of a
+// trajectory (a transient), and keeps the states it drew (the last PlottedStates::Capacity),
+// from which it draws everything again when its ranges or its mode change: the picture is then
+// what it would be had the run drawn into it so from the first kept state on.
 
 #include "views/picture/DrawingRange.h"
+#include "views/picture/PlottedStates.h"
 #include "views/picture/TrajectoryColors.h"
 
 #include <QImage>
@@ -31,9 +37,11 @@ inline constexpr int PlotArrowSize = 3; // arrowheads: 3 wide on each side and 3
 inline const QColor PlotFrameColor{128, 128, 128};
 
 // The step's pen among 1..colorCount when colours change every stepInterval (> 0) steps:
-// ((step div stepInterval) + 1) mod colorCount + 1. Division and remainder round towards
-// minus infinity, so that steps before 0 go on cycling through the same colours.
-int TrajectoryPenIndex(int64_t step, int colorCount, int stepInterval);
+// ((step div stepInterval) + 1) mod colorCount + 1 in 32-bit arithmetic: div truncates, mod
+// takes the dividend's sign, and the + 1 after the largest step wraps to the smallest. Where
+// that gives an index below 1 (some steps before 0), colorCount is added to it, so that the
+// colours go on cycling there with the same period.
+int TrajectoryPenIndex(int32_t step, int colorCount, int32_t stepInterval);
 
 class PlotPicture {
 public:
@@ -57,9 +65,18 @@ public:
 
     // Draws the points of the model's last engine call, making the picture first if needed.
     void Update(const FormulaSystem& model);
-    // Empties the picture and forgets the last point. True when there is no picture yet, so
-    // the window must repaint itself at once to show the cleared state.
+    // Empties the picture and forgets the last point and the kept states. True when there is
+    // no picture yet, so the window must repaint itself at once to show the cleared state.
     bool Clear();
+
+    // New ranges (To > From), the kept states drawn again into them.
+    void SetRanges(float xFrom, float xTo, float yFrom, float yTo);
+    // Points instead of lines, the kept states drawn again so.
+    void SetDrawPoints(bool points);
+    // The first count states of a trajectory are not drawn (nor kept); kept states that now
+    // fall among them are forgotten and the rest drawn again.
+    void SetSkipSteps(int64_t count);
+    const PlottedStates& States() const { return Kept; }
 
     // The picture: (PlotWidth + 20) x (PlotHeight + 20) pixels once active; null before.
     const QImage& Picture() const { return Image; }
@@ -78,17 +95,25 @@ public:
     int16_t PlotHeight = -1;
     bool HasLastPoint = false;
     bool PictureActive = false;
+    bool DrawPoints = false;
+    int64_t SkipSteps = 0;
+    // States given to the picture since its trajectory began (creation or clear).
+    int64_t StatesInTrajectory = 0;
+    // Off when nothing will draw the states again (zorv-batch): they are then not kept.
+    bool KeepStates = true;
 
 private:
     void MakePicture();
     void ResetPicture();
-    void PlotPoint(Canvas& canvas, int64_t step, float x, float y, bool breakLine,
-                   const FormulaSystem& model);
+    void Redraw();
+    void PlotState(Canvas& canvas, const PlottedState& state);
+    void DrawState(Canvas& canvas, const PlottedState& state);
     float Coordinate(const FormulaSystem& model, int16_t var, int64_t step,
                      const std::vector<float>& values) const;
 
     const TrajectoryPens& Pens;
     QImage Image;
+    PlottedStates Kept;
     int64_t Drawn = 0;
 };
 

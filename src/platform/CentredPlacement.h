@@ -1,0 +1,20 @@
+#pragma once
+// Where boxes and the run dialog appear: centred over the program's main window, whatever
+// window owns them. Qt would centre a box over a visible owner only, and put one whose owner
+// is hidden (a dialog still being set up) at the edge of the screen.
+
+class QWidget;
+
+namespace zorv {
+
+// The main window above owner (owner itself, one of its parents, or the parent of the dialog
+// it lies in), or else the application's visible main window; nullptr when there is none.
+QWidget* MainWindowOf(QWidget* owner);
+
+// Moves window so that its centre is the centre of over's frame, both in screen coordinates.
+void CentreOver(QWidget& window, const QWidget& over);
+
+// CentreOver the main window of owner, when there is one.
+void CentreOverMainWindow(QWidget& window, QWidget* owner);
+
+} // namespace zorv
