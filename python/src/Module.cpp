@@ -9,6 +9,7 @@
 #include "RecordedRun.h"
 #include "batch/ModelPrinter.h"
 #include "files/Identifier.h"
+#include "model/EngineKind.h"
 #include "model/RunController.h"
 
 #include <pybind11/numpy.h>
@@ -213,6 +214,17 @@ PYBIND11_MODULE(_core, m) {
                                })
         .def_property_readonly(
             "formula_text", [](const LoadedModel& model) { return py::bytes(model.FormulaText()); })
+        .def_property(
+            "engine",
+            [](const LoadedModel& model) {
+                return std::string(zorv::EngineKindName(model.Model().ActiveEngine()));
+            },
+            [](LoadedModel& model, const std::string& name) {
+                const auto kind = zorv::ParseEngineKind(name);
+                if (!kind)
+                    throw py::value_error("engine must be 'reference', 'compiled' or 'jit'");
+                model.Model().SelectEngine(*kind);
+            })
         .def("listing", &Listing)
         .def("restrictions", &RestrictionTexts)
         .def("step_limit", &StepLimit)

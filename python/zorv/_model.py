@@ -326,6 +326,20 @@ class Model:
         """The formula file's name, or "<text>"."""
         return self._source
 
+    @property
+    def engine(self) -> str:
+        """The engine that makes the steps: "reference" (each formula's items reduced one by
+        one), "compiled" (a program made once from the formulas) or "jit" (native code, where
+        this build has it; otherwise the compiled program runs). Every engine gives the same
+        bits; the fastest available is the default."""
+        return self._core.engine
+
+    @engine.setter
+    def engine(self, name: str) -> None:
+        if not isinstance(name, str):
+            raise TypeError(f"engine must be str, not {type(name).__name__}")
+        self._core.engine = name
+
     def listing(self) -> str:
         """The compiled model as `zorv-batch --print-model` prints it."""
         return self._core.listing()
@@ -383,7 +397,8 @@ class Model:
         return self.copy()
 
     def __reduce__(self) -> Tuple[Any, ...]:
-        return (_restore, (self._core.formula_text, self._core.values_state(), self._source))
+        return (_restore, (self._core.formula_text, self._core.values_state(), self._source,
+                           self._core.engine))
 
     def __repr__(self) -> str:
         names = ", ".join(self.variables[:8]) + (", ..." if len(self.variables) > 8 else "")
@@ -393,11 +408,13 @@ class Model:
                 f"{'; constants ' + consts if consts else ''}{missing}>")
 
 
-def _restore(text: bytes, values: tuple, source: str) -> Model:
+def _restore(text: bytes, values: tuple, source: str, engine: Optional[str] = None) -> Model:
     """A model from its formula text and values, as pickling sends it."""
     model = Model._parse(text, source, None)
     if not model._core.set_values_state(values):
         raise ValueError("the values do not fit the formulas")
+    if engine is not None:
+        model._core.engine = engine
     return model
 
 
