@@ -47,15 +47,37 @@ std::vector<std::string> Names(const std::vector<std::string>& names, int16_t co
     return listed;
 }
 
+const char* KindName(FindingKind kind) {
+    switch (kind) {
+    case FindingKind::Error:
+        return "error";
+    case FindingKind::Warning:
+        return "warning";
+    default:
+        return "note";
+    }
+}
+
+// (kind, line, column, English text, the parse log's text), 0 for a line or column that does
+// not apply.
+py::list FindingTuples(const std::vector<Finding>& findings) {
+    py::list tuples;
+    for (const Finding& finding : findings)
+        tuples.append(py::make_tuple(KindName(finding.Kind), finding.Where.Line,
+                                     finding.Where.Column, finding.Text, finding.LogText));
+    return tuples;
+}
+
 py::tuple Parse(py::bytes text) {
     std::string log;
+    std::vector<Finding> findings;
     std::unique_ptr<LoadedModel> model;
     {
         std::string formulas = text;
         py::gil_scoped_release unlocked;
-        model = LoadedModel::Parse(std::move(formulas), log);
+        model = LoadedModel::Parse(std::move(formulas), log, findings);
     }
-    return py::make_tuple(py::cast(std::move(model)), py::bytes(log));
+    return py::make_tuple(py::cast(std::move(model)), py::bytes(log), FindingTuples(findings));
 }
 
 std::optional<std::string> Normalized(const std::string& name) {
@@ -187,7 +209,7 @@ PYBIND11_MODULE(_core, m) {
         .def("copy", &LoadedModel::Copy)
         .def("read_values",
              [](LoadedModel& model, py::bytes text) {
-                 return model.ReadValues(static_cast<std::string>(text));
+                 return FindingTuples(model.ReadValues(static_cast<std::string>(text)));
              })
         .def("read_values_line",
              [](LoadedModel& model, py::bytes line) {

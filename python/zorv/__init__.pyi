@@ -27,6 +27,16 @@ class RefusedLine(NamedTuple):
     source: str
     line: Optional[int]
     text: str
+    reason: str
+
+class Finding(NamedTuple):
+    kind: str
+    line: int
+    column: int
+    text: str
+    log_text: str
+
+class FormulaWarning(UserWarning): ...
 
 class ValuesError(Error):
     missing: List[str]
@@ -69,6 +79,8 @@ class Model:
     def step_limit(self) -> Optional[int]: ...
     @property
     def parse_log(self) -> str: ...
+    @property
+    def findings(self) -> List[Finding]: ...
     @property
     def formula_text(self) -> str: ...
     @property
