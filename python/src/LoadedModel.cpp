@@ -61,9 +61,12 @@ bool LoadedModel::ReadValuesLine(std::string_view line) {
     return accepted;
 }
 
-int LoadedModel::ReadBounds(std::string_view text) {
+int LoadedModel::ReadBounds(std::string_view text, std::vector<Finding>& findings) {
     std::istringstream file{std::string(text)};
-    return zorv::ReadBounds(State, file).Dropped;
+    Diagnostics sink;
+    const int dropped = zorv::ReadBounds(State, file, &sink).Dropped;
+    findings = sink.Take();
+    return dropped;
 }
 
 std::vector<std::string> LoadedModel::MissingNames() const {

@@ -217,7 +217,9 @@ PYBIND11_MODULE(_core, m) {
              })
         .def("read_bounds",
              [](LoadedModel& model, py::bytes text) {
-                 return model.ReadBounds(static_cast<std::string>(text));
+                 std::vector<zorv::Finding> findings;
+                 const int dropped = model.ReadBounds(static_cast<std::string>(text), findings);
+                 return py::make_tuple(dropped, FindingTuples(findings));
              })
         .def("missing", &LoadedModel::MissingNames)
         .def("all_defined", &LoadedModel::AllDefined)

@@ -144,3 +144,9 @@ def test_a_formula_likely_not_meant_gives_a_warning_and_a_finding():
     with pytest.warns(zorv.FormulaWarning):
         model = zorv.Model.from_text("dVelo/dt= Vel*2;\n")
     assert model.findings and all(f.kind == "warning" for f in model.findings)
+
+
+def test_a_bounds_line_that_fits_no_form_is_ignored_with_a_warning():
+    with pytest.warns(zorv.BoundsWarning, match=r"<text>:2: "):
+        model = zorv.Model.from_text("dX/dt= X+1;", values="X = 0", bounds="X <= 5\nX => 3\n")
+    assert model.restrictions == ["X<=  5.000000"]

@@ -37,6 +37,7 @@ class Finding(NamedTuple):
     log_text: str
 
 class FormulaWarning(UserWarning): ...
+class BoundsWarning(UserWarning): ...
 
 class ValuesError(Error):
     missing: List[str]

@@ -4,7 +4,7 @@ from __future__ import annotations
 
 from typing import NamedTuple, Optional, Sequence
 
-__all__ = ["Error", "Finding", "FormulaError", "FormulaWarning", "RefusedLine", "RunError",
+__all__ = ["BoundsWarning", "Error", "Finding", "FormulaError", "FormulaWarning", "RefusedLine", "RunError",
            "ValuesError"]
 
 
@@ -79,6 +79,11 @@ class FormulaWarning(UserWarning):
     """A legal formula that is likely not meant (the formula reader's warnings)."""
 
 
+class BoundsWarning(UserWarning):
+    """A bounds line that fits no form, and is ignored; or which of several step-limit lines
+    is in force."""
+
+
 def formula_error(log: str, findings: Sequence[Finding], source: str) -> FormulaError:
     """The FormulaError of a formula file's parse log, located at its first error."""
     first = next((f for f in findings if f.kind == "error"), None)
@@ -95,5 +100,5 @@ def formula_error(log: str, findings: Sequence[Finding], source: str) -> Formula
 
 
 for _error in (Error, FormulaError, RefusedLine, ValuesError, RunError, Finding,
-               FormulaWarning):
+               FormulaWarning, BoundsWarning):
     _error.__module__ = "zorv"

@@ -12,7 +12,7 @@ from typing import Any, Iterable, List, Optional, Tuple, Union
 import numpy as np
 
 from . import _core
-from ._errors import (Finding, FormulaWarning, RefusedLine, RunError, ValuesError,
+from ._errors import (BoundsWarning, Finding, FormulaWarning, RefusedLine, RunError, ValuesError,
                       formula_error)
 from ._run import Run
 
@@ -171,9 +171,10 @@ class Model:
                 name = os.fspath(source) if read is _read_file else "<text>"
                 refused += self._refused(name, read(source), self._core)
         for source in self._listed(bounds):
-            text = read(source) if read is _read_file else _encode(source, "a bounds text")
-            if self._core.read_bounds(text) > 0:
-                warnings.warn(_TOO_MANY_RESTRICTIONS, stacklevel=3)
+            if read is _read_file:
+                self._read_bounds(os.fspath(source), read(source), stacklevel=4)
+            else:
+                self._read_bounds("<text>", _encode(source, "a bounds text"), stacklevel=4)
         missing = self._core.missing() if sources else []
         if refused or missing:
             raise _values_error(refused, missing)
@@ -290,8 +291,15 @@ class Model:
         """Reads bounds files in order, as "Load bounds" does: a file with at least one bound
         replaces the bounds before; the last step-limit line wins."""
         for source in self._listed(bounds):
-            if self._core.read_bounds(_read_file(source)) > 0:
-                warnings.warn(_TOO_MANY_RESTRICTIONS, stacklevel=2)
+            self._read_bounds(os.fspath(source), _read_file(source), stacklevel=3)
+
+    def _read_bounds(self, source: str, text: bytes, stacklevel: int) -> None:
+        dropped, found = self._core.read_bounds(text)
+        for finding in found:
+            warnings.warn(BoundsWarning(f"{source}:{finding[1]}: {finding[3]}"),
+                          stacklevel=stacklevel + 1)
+        if dropped > 0:
+            warnings.warn(BoundsWarning(_TOO_MANY_RESTRICTIONS), stacklevel=stacklevel + 1)
 
     def load_values(self, values: Any) -> None:
         """Reads initial values files (names, mappings or a list of them) in order, adding to
