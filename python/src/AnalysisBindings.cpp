@@ -14,6 +14,7 @@
 #include <pybind11/numpy.h>
 #include <pybind11/stl.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace py = pybind11;
@@ -41,6 +42,13 @@ Window MakeWindow(const Sweep& sweep, const std::optional<WindowArgs>& args) {
     return Window{args->first, args->second};
 }
 
+// Sizes whose product would not fit memory's counting are refused before anything is made.
+void CheckProduct(std::size_t a, std::size_t b, const char* what) {
+    constexpr std::size_t Most = std::size_t{1} << 48;
+    if (a != 0 && b > Most / a)
+        throw py::value_error(std::string(what) + " is too large");
+}
+
 unsigned Threads(std::optional<unsigned> threads) {
     return threads && *threads > 0 ? *threads : WorkQueue::EveryCore();
 }
@@ -60,6 +68,7 @@ py::tuple Orbit(const LoadedModel& model, const SweepArgs& vary, const std::stri
     if (!var || var->Is != ValueTarget::Kind::StartValue)
         throw py::key_error(plot);
     const Window points = MakeWindow(sweep, window);
+    CheckProduct(points.Size(), record, "the orbit diagram");
     Interruption interruption;
     OrbitDiagram diagram;
     {
@@ -97,6 +106,8 @@ py::array LyapunovSweep(const LoadedModel& model, const SweepArgs& vary, uint64_
                         std::optional<unsigned> threads) {
     const Sweep sweep = MakeSweep(model, vary);
     const Window points = MakeWindow(sweep, window);
+    CheckProduct(points.Size(), static_cast<std::size_t>(std::max(directions, 1)),
+                 "the sweep of exponents");
     Interruption interruption;
     Exponents exponents;
     {
@@ -127,6 +138,7 @@ py::array Plane(const LoadedModel& model, const SweepArgs& x, const SweepArgs& y
     const Sweep second = MakeSweep(model, y);
     const Window columns = MakeWindow(first, xWindow);
     const Window rows = MakeWindow(second, yWindow);
+    CheckProduct(columns.Size(), rows.Size(), "the plane");
     const PlaneSettings settings{MeasureNamed(measure), transient, steps, maxPeriod, tolerance};
     Interruption interruption;
     PlaneTile tile;
