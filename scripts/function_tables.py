@@ -93,6 +93,10 @@ lines += [
     array("CosPoly", [mp.mpf((-1) ** k) / mp.factorial(2 * k) for k in range(2, 8)], 3),
     f"inline constexpr double HalfPiHi = {hexd(cut(mp.pi / 2, 33))};",
     f"inline constexpr double HalfPiLo = {hexd(mp.pi / 2 - cut(mp.pi / 2, 33))};",
+    "// pi/2 in three parts for |k| < 2^30: 23 bits, 23 bits, the rest",
+    f"inline constexpr double WideHalfPiHi = {hexd(cut(mp.pi / 2, 23))};",
+    f"inline constexpr double WideHalfPiMid = {hexd(cut(mp.pi / 2 - cut(mp.pi / 2, 23), 23))};",
+    f"inline constexpr double WideHalfPiLo = {hexd(mp.pi / 2 - cut(mp.pi / 2, 23) - cut(mp.pi / 2 - cut(mp.pi / 2, 23), 23))};",
     f"inline constexpr double TwoOverPi = {hexd(2 / mp.pi)};",
     "",
 ]

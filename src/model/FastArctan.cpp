@@ -27,7 +27,8 @@ constexpr float NoValue = std::numeric_limits<float>::quiet_NaN();
 // The quotients and square root before it err by 2^-51.4, which the arctangent does not
 // enlarge; the library's own formula errs by about as much plus 1 ulp. In all less than
 // 2^-44.4, inside ErrorBound.
-// Below this |f(x) - x| is under a quarter ulp of x for Arctan and Arcsin.
+// Below this |f(x) - x| <= |x|^3 / 3 < 2^-25.5 |x|, less than half the gap from x to either
+// neighbouring float (at least 2^-24 |x|), so x is the float result.
 constexpr float TinyArgument = 0x1p-12f;
 
 constexpr float HalfPiFloat = static_cast<float>(HalfPi);

@@ -19,13 +19,16 @@ constexpr int16_t CosNumber = 4;
 constexpr int16_t TanNumber = 5;
 
 // The reduction errs by at most 2^-52 |r| + 2^-67, and |r| >= 2^-20 unless k = 0 (when r is
-// x itself): 2^-46.9 relatively. The sine's Taylor remainder after r^13 is below 2^-44.9
-// relatively, the cosine's after r^14 below 2^-49.5; the library's sin and cos err by 1 ulp
-// each, its quotient by half an ulp more. In all less than 2^-44.4, inside ErrorBound.
-constexpr float ReducedLimit = 0x1p19f;
+// x itself): 2^-46.9 relatively (2^-48.9 for the wide reduction). The sine's Taylor remainder after
+// r^13 is below 2^-44.9 relatively, the cosine's after r^14 below 2^-49.5; the library's sin and
+// cos err by 1 ulp each, its quotient by half an ulp more. In all less than 2^-44.4, inside
+// ErrorBound.
+constexpr float NarrowLimit = 0x1p19f;
+constexpr float ReducedLimit = 0x1p30f;
 constexpr double SmallestReduced = 0x1p-20;
 
-// Below this |sin x - x| and |tan x - x| are under a quarter ulp of x, so x is the result.
+// Below this |f(x) - x| <= |x|^3 / 3 < 2^-25.5 |x|, less than half the gap from x to either
+// neighbouring float (at least 2^-24 |x|), so x is the float result.
 constexpr float TinyArgument = 0x1p-12f;
 
 struct SinCos {
@@ -33,6 +36,19 @@ struct SinCos {
     double Cos;
     unsigned Quadrant;
 };
+
+// x - k pi/2 for k < 2^19: the high part of pi/2 has 33 bits, so k * hi is exact, and so is
+// x - k * hi, a multiple of 2^-32 below 2^20. The low part leaves pi/2 short by 2^-88.
+double NarrowReduced(double x, double k) {
+    return (x - k * HalfPiHi) - k * HalfPiLo;
+}
+
+// x - k pi/2 for k < 2^30: the first two parts have 23 bits, so both products are exact; the
+// first difference is a multiple of 2^-24 below 2^8, the second one of 2^-46 below 2, both
+// exact. The last part leaves pi/2 short by 2^-101, and k * lo errs by 2^-70.
+double WideReduced(double x, double k) {
+    return ((x - k * WideHalfPiHi) - k * WideHalfPiMid) - k * WideHalfPiLo;
+}
 
 // False when x is NaN, infinite, too large, or too close to a nonzero multiple of pi/2 for
 // the reduction's bound.
@@ -43,9 +59,7 @@ struct SinCos {
     const double shifted = xd * TwoOverPi + RoundShift;
     const uint64_t k = std::bit_cast<uint64_t>(shifted) - RoundShiftBits;
     const double kd = shifted - RoundShift;
-    // k < 2^19 and the high part of pi/2 has 33 bits: k * hi is exact, and x - k * hi is a
-    // multiple of 2^-32 below 2^20, exact too. The low part leaves pi/2 short by 2^-88.
-    const double r = (xd - kd * HalfPiHi) - kd * HalfPiLo;
+    const double r = std::fabs(x) < NarrowLimit ? NarrowReduced(xd, kd) : WideReduced(xd, kd);
     if (k != 0 && std::fabs(r) < SmallestReduced)
         return false;
     const double s = r * r;
@@ -53,9 +67,10 @@ struct SinCos {
     const double s4 = s2 * s2;
     const double* p = SinPoly;
     const double* q = CosPoly;
-    const double sinTail = ((p[0] + s * p[1]) + s2 * (p[2] + s * p[3])) + s4 * (p[4] + s * p[5]);
+    const double r3 = r * s;
     const double cosTail = ((q[0] + s * q[1]) + s2 * (q[2] + s * q[3])) + s4 * (q[4] + s * q[5]);
-    result.Sin = r + (r * s) * sinTail;
+    result.Sin =
+        (r + r3 * (p[0] + s * p[1])) + (r3 * s2) * ((p[2] + s * p[3]) + s2 * (p[4] + s * p[5]));
     result.Cos = (1.0 - 0.5 * s) + s2 * cosTail;
     result.Quadrant = static_cast<unsigned>(k & 3);
     return true;

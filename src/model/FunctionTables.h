@@ -393,6 +393,10 @@ inline constexpr double CosPoly[6] = {
 };
 inline constexpr double HalfPiHi = 0x1.921fb54400000p+0;
 inline constexpr double HalfPiLo = 0x1.0b4611a626331p-34;
+// pi/2 in three parts for |k| < 2^30: 23 bits, 23 bits, the rest
+inline constexpr double WideHalfPiHi = 0x1.921fb40000000p+0;
+inline constexpr double WideHalfPiMid = 0x1.4442d00000000p-24;
+inline constexpr double WideHalfPiLo = 0x1.8469898cc5170p-48;
 inline constexpr double TwoOverPi = 0x1.45f306dc9c883p-1;
 
 // atan(c + d) = sum of a_n d^n, n = 0..6, about the nodes c = j/64, j = 0..64

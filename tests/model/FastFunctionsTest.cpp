@@ -48,10 +48,16 @@ std::vector<float> SpecialValues() {
         0.5f,
         -0.5f,
     };
-    for (const float x :
-         {0.0f, smallestSubnormal, smallestNormal, 1.0f, 0x1p-12f, 0x1p19f, 0x1p-9f, -87.0f, 88.5f,
-          88.72283f, -103.0f, -103.97208f, std::numbers::pi_v<float> / 4, 0.70710678f, 0.69921875f,
-          1.3984375f, 2.0f, 1.0f / 64, 1.0f / 128}) {
+    for (const float x : {0.0f,           smallestSubnormal,
+                          smallestNormal, 1.0f,
+                          0x1p-12f,       0x1p19f,
+                          0x1p30f,        0x1p-9f,
+                          -87.0f,         88.5f,
+                          88.72283f,      -103.0f,
+                          -103.97208f,    std::numbers::pi_v<float> / 4,
+                          0.70710678f,    0.69921875f,
+                          1.3984375f,     2.0f,
+                          1.0f / 64,      1.0f / 128}) {
         AddAround(values, x, 3);
         AddAround(values, -x, 3);
     }

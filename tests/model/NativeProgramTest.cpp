@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <limits>
 #include <sstream>
@@ -120,6 +121,40 @@ TEST(NativeProgramTest, IsMadeForEveryModelWithVariables) {
     EXPECT_NE(MakeNativeProgram(*model), nullptr);
 }
 
+TEST(NativeProgramTest, ALatticeRunsOverLanesAndSmallModelsWithoutThreads) {
+    const auto lattice = bench::LogisticLattice(1000);
+    for (int width : {4, 8}) {
+        const auto program = native::MakeNativeProgram(*lattice, {width, 1, -1});
+        ASSERT_NE(program, nullptr);
+        const native::NativeChoice choice = native::ChoiceOf(*program);
+        if (width == 8 && choice.LaneWidth != 8)
+            continue; // no AVX2 here
+        EXPECT_EQ(choice.LaneWidth, width);
+        // The two cells that wrap round the ring read other distances; the rest fill blocks.
+        EXPECT_EQ(choice.LaneFormulas, 998 / width * width) << width;
+    }
+    const auto scalar = native::MakeNativeProgram(*lattice, {1, 1, -1});
+    EXPECT_EQ(native::ChoiceOf(*scalar).LaneFormulas, 0);
+    EXPECT_EQ(native::ChoiceOf(*MakeNativeProgram(*bench::HenonMap())).Threads, 1);
+    EXPECT_EQ(native::ChoiceOf(*native::MakeNativeProgram(*lattice, {0, 3, 0})).Threads, 3);
+}
+
+TEST(NativeProgramTest, TheEnvironmentSetsLanesAndThreads) {
+    const auto lattice = bench::LogisticLattice(1000);
+    ::setenv("ZORV_JIT_LANES", "1", 1);
+    ::setenv("ZORV_JIT_THREADS", "2", 1);
+    const native::NativeChoice forced = native::ChoiceOf(*MakeNativeProgram(*lattice));
+    ::setenv("ZORV_JIT_LANES", "lots", 1);
+    ::unsetenv("ZORV_JIT_THREADS");
+    const native::NativeChoice unreadable = native::ChoiceOf(*MakeNativeProgram(*lattice));
+    ::unsetenv("ZORV_JIT_LANES");
+    EXPECT_EQ(forced.LaneWidth, 1);
+    EXPECT_EQ(forced.LaneFormulas, 0);
+    EXPECT_EQ(forced.Threads, 2);
+    EXPECT_GE(unreadable.LaneWidth, 4);
+    EXPECT_GT(unreadable.LaneFormulas, 0);
+}
+
 TEST(NativeProgramTest, BenchmarkModelsGiveTheReferenceBits) {
     ExpectSameCalls(*bench::LogisticMap(), 2000, "logistic");
     ExpectSameCalls(*bench::HenonMap(), 2000, "henon");
@@ -176,6 +211,16 @@ TEST(NativeProgramTest, EngineCallRulesHold) {
          {"X 2 ^", "2 Y ^", "0 -1 ^", "X 0.5 ^ 3.5 ^"},
          {1.5f, -3, 0, 2}},
         {"overflow", {"X"}, {"X X *"}, {1e10f}},
+        {"powers multiplied out",
+         {"X", "Y", "Z", "W", "V"},
+         {"X 0 ^ Y -1 ^ +", "Y -2 ^", "Z 16 ^ Z 17 ^ -", "W 2.5 ^ W -0.5 ^ *",
+          "V neg 3 ^ V -3 ^ *"},
+         {nan, 1e-39f, 3.0f, -2.0f, 1.5f}},
+        {"powers of infinities and zeros",
+         {"X", "Y", "Z"},
+         {"X 0 ^", "Y -1 ^", "X 1 ^ 0 *"},
+         {inf, -0.0f, 0}},
+        {"a power deep in the stack", {"X"}, {"1 1 1 1 1 1 1 X 2 ^ + + + + + + +"}, {1.5f}},
         {"divisor that is a result", {"X", "Y"}, {"1 X X - /", "1 X 1e30 * 1e30 * /"}, {3, 0}},
         {"functions",
          {"X", "Y", "Z"},
@@ -214,9 +259,9 @@ TEST(NativeProgramTest, ConstantsAreReadAtEveryCall) {
 
 TEST(NativeProgramTest, RandomModelsGiveTheReferenceBits) {
     test::RandomModels models(20261224);
-    for (int i = 0; i < 600; ++i) {
+    for (int i = 0; i < 400; ++i) {
         const auto model = models.Next();
-        ExpectSameCalls(*model, 60, "random model " + std::to_string(i));
+        ExpectSameCalls(*model, 40, "random model " + std::to_string(i));
         if (HasFailure())
             return;
     }

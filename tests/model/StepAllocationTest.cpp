@@ -4,6 +4,8 @@
 #include "model/FormulaSystem.h"
 
 #include "ModelBuilder.h"
+#include "explore/core/Lyapunov.h"
+#include "explore/core/Measures.h"
 
 #include <gtest/gtest.h>
 
@@ -98,6 +100,24 @@ TEST(StepAllocation, StepAllocatesNothing) {
     EXPECT_EQ(counter.Count(), 0);
     EXPECT_EQ(model->StepCounter, 3);
     EXPECT_TRUE(model->Undefined[1]);
+}
+
+// The runs of a family: exponents, periods and escapes allocate nothing once their work
+// space is made.
+TEST(StepAllocation, FamilyRunsAllocateNothing) {
+    auto model = test::MakeRunningModel({"X", "Y"}, {"1 A X * X * - Y +", "B X *"}, {0.0f, 0.0f},
+                                        {"A", "B"}, {1.4f, 0.3f});
+    LyapunovEstimator spectrum(*model, 2);
+    PeriodFinder period(*model, 64);
+    double exponents[2];
+    AllocationCounter counter;
+    spectrum.Run({100, 1000, 2}, exponents);
+    model->ResetToInitialState();
+    period.Run({100, 1000, 64, 1e-5});
+    model->ResetToInitialState();
+    EscapeIteration(*model, 1000);
+    EXPECT_EQ(counter.Count(), 0);
+    EXPECT_GT(exponents[0], 0.3);
 }
 
 } // namespace

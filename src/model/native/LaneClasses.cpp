@@ -17,7 +17,7 @@ std::string ShapeKey(const FormulaPlan& plan, int var) {
         const char bytes[8] = {static_cast<char>(op.Kind),
                                static_cast<char>(op.CheckLeft),
                                static_cast<char>(op.CheckRight),
-                               static_cast<char>(op.ZeroCheckRight),
+                               static_cast<char>(op.ZeroCheckRight | op.NanCheckRight << 1),
                                static_cast<char>(arg & 0xff),
                                static_cast<char>((arg >> 8) & 0xff),
                                static_cast<char>((arg >> 16) & 0xff),

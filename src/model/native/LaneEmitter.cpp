@@ -33,6 +33,7 @@ constexpr uint32_t SignBit = 0x80000000u;
 // Compare predicates: equal (ordered), and not-less-or-equal, which holds for NaN.
 constexpr int CompareEqual = 0;
 constexpr int CompareNotLessEqual = 6;
+constexpr int CompareUnordered = 3;
 
 class LaneCodeEmitter {
 public:
@@ -253,6 +254,25 @@ private:
         StoreIfHome(entry, value);
     }
 
+    // base ^ power as the scalar code multiplies it out, in every lane.
+    void EmitMultipliedPower(int entry, int power) {
+        const x::Vec value = V(entry);
+        if (power == 0) {
+            Broadcast(value, 0x3f800000u);
+            return;
+        }
+        A.emit(Avx ? Id::kIdVmovaps : Id::kIdMovaps, V(10), value);
+        for (int i = 1; i < std::abs(power); ++i)
+            Op3(Id::kIdVmulps, Id::kIdMulps, value, value, V(10));
+        if (power > 0)
+            return;
+        EmitFiniteCheck(entry);
+        EmitZeroCheck(entry);
+        Broadcast(V(10), 0x3f800000u);
+        Op3(Id::kIdVdivps, Id::kIdDivps, V(10), V(10), value);
+        A.emit(Avx ? Id::kIdVmovaps : Id::kIdMovaps, value, V(10));
+    }
+
     // function(x) or PowerValue(x, y) for each lane in turn, on the entries from `first`; a
     // call keeps no vector register, so every live entry and the failure mask wait in the
     // frame.
@@ -291,6 +311,16 @@ private:
             EmitFiniteCheck(right);
         if (op.Kind == OpKind::Div)
             EmitZeroCheck(right);
+        if (op.NanCheckRight) {
+            const x::Vec unordered = V(11);
+            if (Avx) {
+                A.emit(Id::kIdVcmpps, unordered, V(right), V(right), CompareUnordered);
+            } else {
+                A.emit(Id::kIdMovaps, unordered, V(right));
+                A.emit(Id::kIdCmpps, unordered, V(right), CompareUnordered);
+            }
+            Accumulate(unordered);
+        }
         switch (op.Kind) {
         case OpKind::Add:
         case OpKind::Sub:
@@ -305,6 +335,9 @@ private:
             break;
         case OpKind::Pow:
             EmitCall(reinterpret_cast<const void*>(&PowerValue), left, 2);
+            break;
+        case OpKind::PowInt:
+            EmitMultipliedPower(right, op.Arg);
             break;
         default: // Func
             EmitCall(
