@@ -4,13 +4,16 @@
 // the model and starts runs in the run dialog.
 
 #include "app/FileChoice.h"
+#include "app/ReportWindow.h"
 #include "app/RunDialog.h"
+#include "files/Diagnostics.h"
 #include "frame/FrameWindow.h"
 #include "views/VarValsWindow.h"
 
 #include <QPointer>
 
 #include <cstdint>
+#include <istream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,6 +43,9 @@ public:
     int16_t RunStatus = 0;
     QPointer<zorv::RunDialog> RunDialog;  // not owned: it goes when it closes
     QPointer<VarValsWindow> ValuesWindow; // not owned: an MDI child
+    // The report windows (MainWindowReports.cpp); MDI children, not owned.
+    QPointer<ReportWindow> ParseLogWindow;
+    QPointer<ReportWindow> MissingValuesWindow;
 
     bool HandleMessage(int message, quintptr wParam, qintptr lParam, qintptr& result) override;
     bool CanClose() override;
@@ -48,6 +54,9 @@ protected:
     void SetupSpeedBar() override;
     // The values window for the current model, not yet shown.
     virtual VarValsWindow* MakeValuesWindow();
+    // A model file the user chose, open for reading; nothing, with the system's reason, when
+    // it cannot be opened.
+    virtual std::unique_ptr<std::istream> OpenModelFile(const QString& name, QString& reason);
 
 private:
     void BindNamedKeys();
@@ -63,6 +72,13 @@ private:
     void DiscardModel();
     void ShowValuesWindow();
     void CreateValuesWindow();
+
+    // Reports (MainWindowReports.cpp).
+    void ShowParseLog(const std::vector<Finding>& findings);
+    void ShowMissingValues();
+    void ShowReport(QPointer<ReportWindow>& window, const QString& title,
+                    std::vector<ReportLine> lines);
+    void CloseReport(QPointer<ReportWindow>& window);
 
     // Runs (MainWindowRuns.cpp).
     void CloseRun();

@@ -41,6 +41,7 @@ void MainWindow::LoadFormulas() {
 }
 
 void MainWindow::DiscardModel() {
+    CloseReport(MissingValuesWindow);
     InitialState.reset();
     // The values window never sees a destroyed model: it shows no lines until the next one.
     if (ValuesWindow)
@@ -48,10 +49,17 @@ void MainWindow::DiscardModel() {
     Model.reset();
 }
 
+std::unique_ptr<std::istream> MainWindow::OpenModelFile(const QString& name, QString& reason) {
+    auto file = std::make_unique<std::ifstream>();
+    if (!OpenForReading(*file, name, reason))
+        return nullptr;
+    return file;
+}
+
 void MainWindow::ReadFormulas(const QString& name) {
-    std::ifstream file;
     QString reason;
-    if (!OpenForReading(file, name, reason)) {
+    const std::unique_ptr<std::istream> file = OpenModelFile(name, reason);
+    if (!file) {
         Warn(CannotOpenText(name, reason));
         return;
     }
@@ -61,9 +69,10 @@ void MainWindow::ReadFormulas(const QString& name) {
         Warn(CannotCreateText(logName, reason));
         return;
     }
-    Model = ReadFormulaFile(file, log);
+    Diagnostics findings;
+    Model = ReadFormulaFile(*file, log, &findings);
     log.close();
-    if (file.bad()) {
+    if (file->bad()) {
         // A model from part of a file is not the model the user wrote.
         Model.reset();
         Warn(CannotReadText(name));
@@ -74,8 +83,10 @@ void MainWindow::ReadFormulas(const QString& name) {
     if (Model == nullptr) {
         Warn(FormulaErrorsText);
         CheckMenuItem(CmLoadFormulas, false);
+        ShowParseLog(findings.Findings());
         return;
     }
+    CloseReport(ParseLogWindow);
     CheckMenuItem(CmLoadFormulas, true);
     ShowValuesWindow();
 }
@@ -95,28 +106,38 @@ void MainWindow::LoadInitialValues() {
 }
 
 void MainWindow::ReadInitialValuesFile(const QString& name) {
-    std::ifstream file;
     QString reason;
-    if (!OpenForReading(file, name, reason)) {
+    std::unique_ptr<std::istream> file = OpenModelFile(name, reason);
+    if (!file) {
         Warn(CannotOpenText(name, reason));
         return;
     }
     Model->PrepareRunState();
     // An existing record stays: what an earlier file gave remains in force.
-    if (InitialState == nullptr) {
+    const bool firstFile = InitialState == nullptr;
+    if (firstFile) {
         InitialState = std::make_unique<zorv::InitialState>();
         InitialState->AttachModel(*Model);
     }
-    const bool ok = ReadInitialValues(*InitialState, file);
-    if (file.bad())
+    const bool ok = ReadInitialValues(*InitialState, *file);
+    const bool readFailed = file->bad();
+    file.reset();
+    if (readFailed) {
+        // The reader has kept nothing of the file; without an earlier file there is still no
+        // initial state, so bounds cannot be loaded against one.
+        if (firstFile)
+            InitialState.reset();
         Warn(CannotReadText(name));
-    else if (!ok)
-        Warn(ValuesErrorText);
-    file.close();
-    if (!InitialState->AllDefined()) {
-        Warn(NotAllDefinedText);
         return;
     }
+    if (!ok)
+        Warn(ValuesErrorText);
+    if (!InitialState->AllDefined()) {
+        Warn(NotAllDefinedText);
+        ShowMissingValues();
+        return;
+    }
+    CloseReport(MissingValuesWindow);
     Model->ResetToInitialState();
     CheckMenuItem(CmLoadInitialValues, true);
     ShowValuesWindow();
@@ -140,23 +161,22 @@ void MainWindow::LoadBounds() {
 }
 
 void MainWindow::ReadBoundsFile(const QString& name) {
-    std::ifstream file;
     QString reason;
-    if (!OpenForReading(file, name, reason)) {
+    std::unique_ptr<std::istream> file = OpenModelFile(name, reason);
+    if (!file) {
         Warn(CannotOpenText(name, reason));
         return;
     }
-    const BoundsReadResult result = ReadBounds(*InitialState, file);
-    const bool readFailed = file.bad();
-    file.close();
+    const BoundsReadResult result = ReadBounds(*InitialState, *file);
+    file.reset();
+    // The reader has kept nothing of the file: the bounds in force stay.
+    if (result.ReadFailed) {
+        Warn(CannotReadText(name));
+        return;
+    }
     if (result.Dropped > 0)
         Warn(QString::fromLatin1(TooManyRestrictionsText.data(),
                                  static_cast<qsizetype>(TooManyRestrictionsText.size())));
-    if (readFailed) {
-        Warn(CannotReadText(name));
-        ShowValuesWindow();
-        return;
-    }
     CheckMenuItem(CmLoadBounds, true);
     ShowValuesWindow();
 }

@@ -1,12 +1,20 @@
 // The simulator: the main window, the seven trajectory pens, the message loop.
 
+#include "app/EngineSetting.h"
 #include "app/MainWindow.h"
+#include "model/FormulaSystem.h"
 #include "views/picture/TrajectoryColors.h"
 
 #include <QApplication>
 
+#include <cstdlib>
+#include <iostream>
+
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
+    // Every model the simulator reads runs this engine.
+    zorv::FormulaSystem::SetEngineForNewModels(
+        zorv::SimulatorEngine(std::getenv(zorv::EngineVariable), std::cerr));
     zorv::MainWindow window;
     window.show();
     int result = 0;

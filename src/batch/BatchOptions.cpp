@@ -1,6 +1,7 @@
 #include "batch/BatchOptions.h"
 
 #include "batch/BatchPlot.h"
+#include "model/EngineChoice.h"
 
 #include <array>
 #include <charconv>
@@ -16,7 +17,7 @@ const std::string_view UsageText =
     "  --bounds FILE          a bounds file; may be repeated, read in order\n"
     "  --log FILE             the parse log (default parse.log)\n"
     "  --print-model          print the model after a successful formula load\n"
-    "  --calls N              make at most N engine calls (default 100)\n"
+    "  --calls N              make at most N engine calls (default 100, or N of --steps N)\n"
     "  --steps N              stop once the step has advanced N or more steps\n"
     "  --on-undefined yes|no  the answer when a variable becomes undefined (default yes)\n"
     "  --csv FILE             write the trajectory as CSV ('-' for standard output)\n"
@@ -28,14 +29,23 @@ const std::string_view UsageText =
     "  --y-range FROM:TO      the vertical range\n"
     "  --size WxH             the plot window's client size in pixels (default 400x300)\n"
     "  --colors COUNT,INTERVAL  the trajectory colours and the steps per colour (default 1,0)\n"
+    "  --engine NAME          the engine: reference, compiled or jit (default: the fastest)\n"
+    "  --set NAME=VALUE       one more initial values line, after the files; may be repeated\n"
     "  --points               with --png: one pixel per state in its colour instead of lines\n"
     "  --skip N               with --png: draw nothing for the first N steps of the run\n"
+    "  --quiet-diagnostics    no FILE:LINE: diagnostics before the messages\n"
     "  --help                 print this text\n"
     "\n"
     "An option's value follows as the next word or after '=' (--calls=5).\n"
     "Exit status: 0 done, 1 errors in the formula file, 2 the run cannot start,\n"
     "64 bad command line, 65 the plot or colour settings were refused,\n"
-    "66 a file cannot be opened or created.\n";
+    "66 a file cannot be opened, created, read or written,\n"
+    "129, 130, 143 the run was paused by SIGHUP, SIGINT, SIGTERM.\n";
+
+std::string UsageWithEngine() {
+    return std::string(UsageText) +
+           "Engine without --engine: " + std::string(EngineKindName(FastestEngine())) + "\n";
+}
 
 namespace {
 
@@ -143,7 +153,14 @@ std::string CheckPlotOptions(const PlotRequest& plot) {
     return {};
 }
 
-const std::array<OptionRule, 18> OptionRules = {{
+std::string EngineChoice(BatchOptions& o, std::string_view value) {
+    o.Engine = ParseEngineKind(value);
+    if (!o.Engine)
+        return "option --engine takes reference, compiled or jit, not '" + std::string(value) + "'";
+    return {};
+}
+
+const std::array<OptionRule, 21> OptionRules = {{
     {"--values", true,
      [](BatchOptions& o, std::string_view v) {
          o.ValuesFiles.emplace_back(v);
@@ -166,6 +183,7 @@ const std::array<OptionRule, 18> OptionRules = {{
      }},
     {"--calls", true,
      [](BatchOptions& o, std::string_view v) {
+         o.CallsGiven = true;
          return WholeNumberAtLeastOne("--calls", v, o.Calls);
      }},
     {"--steps", true,
@@ -208,12 +226,23 @@ const std::array<OptionRule, 18> OptionRules = {{
      [](BatchOptions& o, std::string_view v) {
          return PlotPair("--colors", v, ',', "COUNT,INTERVAL", o.Plot.Colors);
      }},
+    {"--engine", true, EngineChoice},
+    {"--set", true,
+     [](BatchOptions& o, std::string_view v) {
+         o.Settings.emplace_back(v);
+         return std::string();
+     }},
     {"--points", false,
      [](BatchOptions& o, std::string_view) {
          o.Plot.Points = true;
          return std::string();
      }},
     {"--skip", true, PlotSkip},
+    {"--quiet-diagnostics", false,
+     [](BatchOptions& o, std::string_view) {
+         o.QuietDiagnostics = true;
+         return std::string();
+     }},
     {"--help", false, [](BatchOptions&, std::string_view) { return std::string(); }},
 }};
 
@@ -282,6 +311,9 @@ CommandLine ParseCommandLine(std::span<const std::string_view> words) {
         line.Options.FormulaFile = files[0];
     if (line.Error.empty())
         line.Error = CheckPlotOptions(line.Options.Plot);
+    // Each engine call makes at least one step, so N calls always reach N steps.
+    if (line.Options.Steps && !line.Options.CallsGiven)
+        line.Options.Calls = *line.Options.Steps;
     return line;
 }
 

@@ -3,6 +3,7 @@
 // the one formula file.
 
 #include "batch/PlotRequest.h"
+#include "model/EngineKind.h"
 
 #include <cstdint>
 #include <optional>
@@ -17,14 +18,18 @@ struct BatchOptions {
     std::string FormulaFile;
     std::vector<std::string> ValuesFiles; // read in order into one initial-state record
     std::vector<std::string> BoundsFiles; // read in order
+    std::vector<std::string> Settings;    // --set lines, after the values files, in order
     std::string LogFile = "parse.log";
     bool PrintModel = false;
     int32_t Calls = 100;                // at most this many engine calls
+    bool CallsGiven = false;            // without --calls, --steps N allows N calls
     std::optional<int32_t> Steps;       // stop once the step has advanced this far
     bool ContinueOnUndefined = true;    // the answer to the undefined-variable question
     std::optional<std::string> CsvFile; // "-" is standard output
     bool ValuesWindow = false;
-    PlotRequest Plot; // --png and the options of its plot
+    PlotRequest Plot;                 // --png and the options of its plot
+    std::optional<EngineKind> Engine; // none: the fastest available
+    bool QuietDiagnostics = false;    // no file:line: diagnostics on standard error
 };
 
 struct CommandLine {
@@ -38,5 +43,7 @@ CommandLine ParseCommandLine(std::span<const std::string_view> words);
 
 // The usage text, ending with a line end.
 extern const std::string_view UsageText;
+// The usage text and a last line that says which engine runs without --engine here.
+std::string UsageWithEngine();
 
 } // namespace zorv

@@ -2,11 +2,17 @@
 
 #include "batch/BatchFiles.h"
 #include "batch/BatchPlot.h"
+#include "batch/CsvFile.h"
+#include "batch/DiagnosticLines.h"
 #include "batch/ModelPrinter.h"
+#include "explore/core/RunFamily.h"
+#include "batch/StopSignals.h"
 #include "files/BoundsReader.h"
 #include "files/FormulaFileParser.h"
 #include "files/InitialState.h"
 #include "files/InitialValuesReader.h"
+#include "files/MissingValues.h"
+#include "model/EngineChoice.h"
 #include "model/RunController.h"
 #include "model/ValueLines.h"
 
@@ -67,6 +73,7 @@ public:
         : Options(options), Out(out), Err(err) {}
 
     int Run() {
+        SelectEngine();
         if (auto stop = LoadFormulas())
             return *stop;
         if (Options.PrintModel)
@@ -74,11 +81,15 @@ public:
         if (auto stop = PreparePlot())
             return *stop;
         int status = ExitStatus::Done;
-        if (!Options.ValuesFiles.empty()) {
+        if (!Options.ValuesFiles.empty() || !Options.Settings.empty()) {
             for (const std::string& name : Options.ValuesFiles) {
-                if (auto stop = LoadInitialValues(name))
+                const bool last = &name == &Options.ValuesFiles.back() && Options.Settings.empty();
+                if (auto stop = LoadInitialValues(name, last))
                     return *stop;
             }
+            for (std::size_t i = 0; i < Options.Settings.size(); ++i)
+                ApplyValuesLine(Options.Settings[i], static_cast<int32_t>(i + 1),
+                                i + 1 == Options.Settings.size());
             for (const std::string& name : Options.BoundsFiles) {
                 if (auto stop = LoadBounds(name))
                     return *stop;
@@ -96,9 +107,21 @@ public:
 
 private:
     void Say(std::string_view text) { Err << text << '\n'; }
+    // The readers' findings go before the messages of the load they belong to.
+    Diagnostics* Sink() { return Options.QuietDiagnostics ? nullptr : &Findings; }
+    void Report(std::string_view file) { PrintFindings(Err, file, Findings); }
     int CannotOpen(const std::string& failure) {
         Say(failure);
         return ExitStatus::CannotOpen;
+    }
+
+    // Every model read from now on runs the chosen engine; where native code cannot be made
+    // the compiled program runs, and a note says so.
+    void SelectEngine() {
+        const EngineKind chosen = Options.Engine.value_or(FastestEngine());
+        FormulaSystem::SetEngineForNewModels(chosen);
+        if (EngineThatRuns(chosen) != chosen)
+            Say("note: native code cannot be made here; the compiled engine runs");
     }
 
     // The formula file is opened before the parse log is created, so a missing formula
@@ -112,8 +135,13 @@ private:
         if (!log)
             return CannotOpen(failure);
         errno = 0;
-        Model = ReadFormulaFile(*formulas, *log);
+        Model = ReadFormulaFile(*formulas, *log, Sink());
+        if (formulas->bad())
+            return CannotOpen(FileFailure(Options.FormulaFile, 0));
         log->flush();
+        Report(Options.FormulaFile);
+        if (!Model && Sink())
+            Say(ParseLogNote(Options.LogFile));
         if (!*log)
             return CannotOpen(FileFailure(Options.LogFile, 0));
         if (!Model) {
@@ -124,7 +152,8 @@ private:
     }
 
     // As "&2. Load Initial State": one record gathers the values of every file.
-    std::optional<int> LoadInitialValues(const std::string& name) {
+    // After the last file, every value still missing is named.
+    std::optional<int> LoadInitialValues(const std::string& name, bool last) {
         std::string failure;
         auto file = OpenForReading(name, failure);
         if (!file)
@@ -134,13 +163,52 @@ private:
             State = std::make_unique<InitialState>();
             State->AttachModel(*Model);
         }
-        if (!ReadInitialValues(*State, *file))
+        errno = 0;
+        const bool ok = ReadInitialValues(*State, *file, Sink());
+        if (file->bad())
+            return CannotOpen(FileFailure(name, 0));
+        if (last && Sink() && !State->AllDefined())
+            ReportMissingValues(*file);
+        Report(name);
+        if (!ok)
             Say(ValuesErrorText);
         if (State->AllDefined())
             Model->ResetToInitialState();
         else
             Say(ValuesMissingText);
         return std::nullopt;
+    }
+
+    // A --set line is one more values file holding just that line. After the last one, the
+    // names still without a value are told against the settings, "--set:N" for the N-th.
+    void ApplyValuesLine(const std::string& line, int32_t number, bool last) {
+        if (!State) {
+            Model->PrepareRunState();
+            State = std::make_unique<InitialState>();
+            State->AttachModel(*Model);
+        }
+        const bool ok = ApplySetting(*State, line);
+        if (last && Sink() && !State->AllDefined()) {
+            for (const MissingValue& missing : MissingValues(*State))
+                Findings.Add(FindingKind::Error, {number, 0}, MissingValueText(missing));
+            Report("--set");
+        }
+        if (!ok)
+            Say(ValuesErrorText);
+        if (!State->AllDefined())
+            Say(ValuesMissingText);
+    }
+
+    // At the last line of the file, where the missing lines would go.
+    void ReportMissingValues(std::istream& file) {
+        file.clear();
+        file.seekg(0);
+        int32_t lines = 0;
+        std::string line;
+        while (std::getline(file, line))
+            ++lines;
+        for (const MissingValue& missing : MissingValues(*State))
+            Findings.Add(FindingKind::Error, {lines > 0 ? lines : 1, 0}, MissingValueText(missing));
     }
 
     // As the graph parameters and colours dialogs: the plot window exists before the run.
@@ -184,7 +252,12 @@ private:
         auto file = OpenForReading(name, failure);
         if (!file)
             return CannotOpen(failure);
-        if (ReadBounds(*State, *file).Dropped > 0)
+        errno = 0;
+        const BoundsReadResult result = ReadBounds(*State, *file, Sink());
+        if (result.ReadFailed)
+            return CannotOpen(FileFailure(name, 0));
+        Report(name);
+        if (result.Dropped > 0)
             Say(TooManyRestrictionsText);
         return std::nullopt;
     }
@@ -196,14 +269,14 @@ private:
             Say(refusal->Text);
             return ExitStatus::CannotStart;
         }
-        std::optional<std::ofstream> csvFile;
+        std::unique_ptr<std::ostream> csvFile;
         std::optional<CsvWriter> csv;
         if (Options.CsvFile) {
             if (*Options.CsvFile == "-") {
                 csv.emplace(Out);
             } else {
                 std::string failure;
-                csvFile = CreateForWriting(*Options.CsvFile, failure);
+                csvFile = CreateCsvFile(*Options.CsvFile, failure);
                 if (!csvFile)
                     return CannotOpen(failure);
                 csv.emplace(*csvFile);
@@ -213,10 +286,14 @@ private:
         }
         if (auto stop = CreatePlotFile())
             return *stop;
-        const RunLimits limits{Options.Calls, Options.Steps, Options.ContinueOnUndefined};
+        Signals.emplace();
+        const RunLimits limits{Options.Calls, Options.Steps, Options.ContinueOnUndefined,
+                               &StopSignals::StopRequested};
         RunModel(*Model, limits, csv ? &*csv : nullptr, Err, Plot.get());
         if (csv && !csv->Flush()) {
             const bool toOutput = *Options.CsvFile == "-";
+            if (!toOutput)
+                CutToWholeRows(*Options.CsvFile, csv->WholeRowBytes());
             return CannotOpen(FileFailure(
                 toOutput ? std::string(StandardOutputName) : *Options.CsvFile, csv->WriteError()));
         }
@@ -229,8 +306,14 @@ private:
     int Finish(int status) {
         if (status == ExitStatus::CannotOpen)
             return status;
-        errno = 0;
-        Out.flush();
+        // Everything computed before the signal is written; the status tells of the signal.
+        if (const int signal = StopSignals::Received(); Signals && signal != 0)
+            status = ExitStatusOfSignal(signal);
+        // A write that has failed already left its reason in errno.
+        if (Out) {
+            errno = 0;
+            Out.flush();
+        }
         if (!Out)
             return CannotOpen(FileFailure(std::string(StandardOutputName), 0));
         return status;
@@ -241,8 +324,10 @@ private:
     std::ostream& Err;
     std::unique_ptr<FormulaSystem> Model;
     std::unique_ptr<InitialState> State;
+    Diagnostics Findings;
     std::unique_ptr<BatchPlot> Plot;
     std::optional<std::ofstream> PngFile;
+    std::optional<StopSignals> Signals; // caught from the start of the run to the end
 };
 
 } // namespace
@@ -256,8 +341,10 @@ int16_t RunModel(FormulaSystem& model, const RunLimits& limits, CsvWriter* csv, 
     for (int32_t calls = 1;; ++calls) {
         if (run.Tick(hooks))
             break;
-        // A limit stands for pressing "Break", after the run's own tests.
-        if (LimitReached(model, limits, calls, startStep)) {
+        // A limit stands for pressing "Break", after the run's own tests; so do a failed write
+        // and a signal.
+        if (LimitReached(model, limits, calls, startStep) || (csv != nullptr && csv->Failed()) ||
+            (limits.StopRequested != nullptr && limits.StopRequested())) {
             status = RunStatusValue::Paused;
             break;
         }

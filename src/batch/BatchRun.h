@@ -28,12 +28,15 @@ struct RunLimits {
     int32_t Calls = 100;          // engine calls at most
     std::optional<int32_t> Steps; // stop once the step has advanced this far
     bool ContinueOnUndefined = true;
+    // Asked after every engine call, after the run's own tests: true pauses the run, as
+    // "Break" does (a signal has come).
+    bool (*StopRequested)() = nullptr;
 };
 
 // Runs a model that has passed the start checks until the run ends by itself or a limit
 // is reached (which pauses it, as "Break" does); writes the rows to csv and draws them into
-// plot when given, and prints the question and the closing message to err. Gives the run
-// status.
+// plot when given, and prints the question and the closing message to err. A failed write of
+// the CSV pauses the run at once. Gives the run status.
 int16_t RunModel(FormulaSystem& model, const RunLimits& limits, CsvWriter* csv, std::ostream& err,
                  BatchPlot* plot = nullptr);
 

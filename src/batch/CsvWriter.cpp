@@ -2,8 +2,10 @@
 
 #include "batch/RealText.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <string_view>
 
 namespace zorv {
 
@@ -21,16 +23,31 @@ CsvWriter::~CsvWriter() {
     Flush();
 }
 
-// errno is cleared first so that a failure is told with the reason of this very write.
+// Only the whole rows go; the row being written moves to the front of the buffer. errno is
+// cleared first so that a failure is told with the reason of this very write.
 void CsvWriter::WriteOut() {
-    const bool wasGood = static_cast<bool>(Out);
+    if (!Out) {
+        Used = RowStart = 0;
+        return;
+    }
     errno = 0;
-    if (Used > 0)
-        Out.write(Buffer.data(), static_cast<std::streamsize>(Used));
-    Out.flush();
-    Used = 0;
-    if (wasGood && !Out && FirstError == 0)
+    std::streambuf* stream = Out.rdbuf();
+    const auto whole = static_cast<std::streamsize>(RowStart);
+    const std::streamsize written = whole > 0 ? stream->sputn(Buffer.data(), whole) : 0;
+    const bool ok = written == whole && stream->pubsync() == 0;
+    if (ok) {
+        WholeBytes += static_cast<std::uintmax_t>(whole);
+    } else {
+        const std::string_view landed(Buffer.data(), static_cast<std::size_t>(written));
+        if (const std::size_t lastEnd = landed.rfind('\n'); lastEnd != std::string_view::npos)
+            WholeBytes += lastEnd + 1;
         FirstError = errno;
+        Out.setstate(std::ios::badbit);
+    }
+    std::copy(Buffer.begin() + static_cast<std::ptrdiff_t>(RowStart),
+              Buffer.begin() + static_cast<std::ptrdiff_t>(Used), Buffer.begin());
+    Used -= RowStart;
+    RowStart = 0;
 }
 
 bool CsvWriter::Flush() {
@@ -38,9 +55,13 @@ bool CsvWriter::Flush() {
     return static_cast<bool>(Out);
 }
 
+// A row longer than the buffer makes the buffer grow: rows go out whole or not at all.
 void CsvWriter::MakeRoom(std::size_t size) {
+    if (Buffer.size() - Used >= size)
+        return;
+    WriteOut();
     if (Buffer.size() - Used < size)
-        WriteOut();
+        Buffer.resize(std::max(Buffer.size() * 2, Used + size));
 }
 
 void CsvWriter::WriteHeader(const FormulaSystem& model) {
@@ -54,7 +75,7 @@ void CsvWriter::WriteHeader(const FormulaSystem& model) {
             Put(c);
     }
     MakeRoom(1);
-    Put('\n');
+    EndRow();
 }
 
 void CsvWriter::PutStep(int32_t step) {
@@ -76,7 +97,7 @@ void CsvWriter::PutRow(int32_t step, const std::vector<float>& values, const For
         Used = static_cast<std::size_t>(WriteReal(Buffer.data() + Used, values[v]) - Buffer.data());
     }
     MakeRoom(1);
-    Put('\n');
+    EndRow();
 }
 
 void CsvWriter::WriteCurrentState(const FormulaSystem& model) {

@@ -3,23 +3,38 @@
 #include "batch/BatchOptions.h"
 #include "batch/BatchPlot.h"
 #include "batch/BatchRun.h"
+#include "batch/OutputSafety.h"
+#include "batch/StandardStreams.h"
 
 #include <iostream>
 #include <string_view>
 #include <vector>
 
-int main(int argc, char** argv) {
-    std::ios::sync_with_stdio(false);
-    const std::vector<std::string_view> words(argv + 1, argv + argc);
+namespace {
+
+int Run(const std::vector<std::string_view>& words) {
     const zorv::CommandLine line = zorv::ParseCommandLine(words);
     if (!line.Error.empty()) {
-        std::cerr << "zorv-batch: " << line.Error << '\n' << zorv::UsageText;
+        std::cerr << "zorv-batch: " << line.Error << '\n' << zorv::UsageWithEngine();
         return zorv::ExitStatus::BadCommandLine;
     }
     if (line.Help) {
-        std::cout << zorv::UsageText;
+        std::cout << zorv::UsageWithEngine();
         return zorv::ExitStatus::Done;
+    }
+    if (const auto clash = zorv::OutputOverwritesInput(line.Options)) {
+        std::cerr << "zorv-batch: " << *clash << '\n' << zorv::UsageText;
+        return zorv::ExitStatus::BadCommandLine;
     }
     const zorv::PictureSupport pictures(line.Options.Plot.PngFile.has_value());
     return zorv::RunBatch(line.Options, std::cout, std::cerr);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::ios::sync_with_stdio(false);
+    const std::vector<std::string_view> words(argv + 1, argv + argc);
+    const int status = Run(words);
+    return zorv::StatusAfterOutput(status, std::cout, std::cerr);
 }

@@ -3,6 +3,7 @@
 #include "files/Identifier.h"
 #include "files/LineSource.h"
 #include "files/NumberReader.h"
+#include "files/TextEncoding.h"
 
 #include <array>
 #include <string>
@@ -57,57 +58,83 @@ bool IsTimeName(const std::string& name) {
     return name == "T" || name == "N";
 }
 
-// The state variable a part names, or 0.
-int16_t VariableOf(const InitialState& state, std::string_view text) {
+BoundsLineReading Refused(BoundsLine verdict, std::string_view part = {}) {
+    BoundsLineReading reading;
+    reading.Verdict = verdict;
+    reading.Part = std::string(part);
+    return reading;
+}
+
+bool IsIdentifier(std::string_view text) {
     std::string name(text);
-    if (!NormalizeIdentifier(name))
-        return 0;
-    return state.Names().FindVariable(name);
+    return NormalizeIdentifier(name);
 }
 
 // number "<" name "<" number, each "<" possibly "<=".
-std::optional<Restriction> DoubleBound(const InitialState& state, const BoundsParts& parts) {
+BoundsLineReading DoubleBound(const InitialState& state, const BoundsParts& parts) {
     const auto low = ReadNumber(parts.Part[0]);
     const auto high = ReadNumber(parts.Part[4]);
     if (!low || !high)
-        return std::nullopt;
-    const int16_t var = VariableOf(state, parts.Part[2]);
+        return Refused(BoundsLine::NotANumber, low ? parts.Part[4] : parts.Part[0]);
+    std::string name(parts.Part[2]);
+    if (!NormalizeIdentifier(name))
+        return Refused(BoundsLine::NotAName, parts.Part[2]);
+    const int16_t var = state.Names().FindVariable(name);
     if (var == 0)
-        return std::nullopt;
-    return Restriction{var, *low, *high, true, true};
+        return Refused(BoundsLine::NotAVariable, name);
+    BoundsLineReading reading;
+    reading.Verdict = BoundsLine::Restriction;
+    reading.Record = Restriction{var, *low, *high, true, true};
+    return reading;
 }
 
 // T or N against a whole number; the forms that point upwards ("T > 100", "100 < T") are
 // not limits.
-void SetStepLimit(const InitialState& state, std::string_view number, bool numberFirst,
-                  std::string_view sign) {
+BoundsLineReading StepLimit(std::string_view number, bool numberFirst, std::string_view sign) {
     if ((numberFirst && sign == "<") || (!numberFirst && sign == ">"))
-        return;
+        return Refused(BoundsLine::UpwardStepLimit);
     const auto limit = ReadWholeNumber(number);
     if (!limit)
-        return;
-    state.Model->StepLimitSet = true;
-    state.Model->StepLimit = *limit;
+        return Refused(BoundsLine::StepLimitNotWhole, number);
+    BoundsLineReading reading;
+    reading.Verdict = BoundsLine::StepLimit;
+    reading.StepLimit = *limit;
+    return reading;
+}
+
+// Two parts of which neither is a number: two names, or a part that is neither.
+BoundsLineReading NeitherIsANumber(const BoundsParts& parts) {
+    const bool firstIsName = IsIdentifier(parts.Part[0]);
+    const bool secondIsName = IsIdentifier(parts.Part[2]);
+    if (firstIsName && secondIsName)
+        return Refused(BoundsLine::TwoNames);
+    if (firstIsName)
+        return Refused(BoundsLine::NotANumber, parts.Part[2]);
+    if (secondIsName)
+        return Refused(BoundsLine::NotANumber, parts.Part[0]);
+    return Refused(BoundsLine::NotAName, parts.Part[0]);
 }
 
 // name sign number, or number sign name.
-std::optional<Restriction> SingleBound(const InitialState& state, const BoundsParts& parts) {
+BoundsLineReading SingleBound(const InitialState& state, const BoundsParts& parts) {
     const bool firstIsNumber = IsNumber(parts.Part[0]);
-    if (firstIsNumber == IsNumber(parts.Part[2]))
-        return std::nullopt;
+    const bool secondIsNumber = IsNumber(parts.Part[2]);
+    if (firstIsNumber && secondIsNumber)
+        return Refused(BoundsLine::TwoNumbers);
+    if (!firstIsNumber && !secondIsNumber)
+        return NeitherIsANumber(parts);
     const std::string_view number = firstIsNumber ? parts.Part[0] : parts.Part[2];
-    std::string name(firstIsNumber ? parts.Part[2] : parts.Part[0]);
+    const std::string_view nameText = firstIsNumber ? parts.Part[2] : parts.Part[0];
+    std::string name(nameText);
     if (!NormalizeIdentifier(name))
-        return std::nullopt;
+        return Refused(BoundsLine::NotAName, nameText);
     const std::string_view sign = parts.Part[1];
-    if (IsTimeName(name)) {
-        SetStepLimit(state, number, firstIsNumber, sign);
-        return std::nullopt;
-    }
+    if (IsTimeName(name))
+        return StepLimit(number, firstIsNumber, sign);
     const int16_t var = state.Names().FindVariable(name);
     const auto value = ReadNumber(number);
     if (var == 0 || !value)
-        return std::nullopt;
+        return Refused(BoundsLine::NotAVariable, name);
     Restriction record{var, 0.0f, 0.0f, false, false};
     // "10 > X" and "X < 10" bound X from above; "=" bounds it from both sides.
     const bool upper = firstIsNumber ? sign != "<" : sign != ">";
@@ -120,34 +147,60 @@ std::optional<Restriction> SingleBound(const InitialState& state, const BoundsPa
         record.HasLow = true;
         record.Low = *value;
     }
-    return record;
+    BoundsLineReading reading;
+    reading.Verdict = BoundsLine::Restriction;
+    reading.Record = record;
+    return reading;
 }
 
 } // namespace
 
-std::optional<Restriction> ReadBoundsLine(const InitialState& state, std::string_view line) {
-    if (state.Model == nullptr || line.empty())
-        return std::nullopt;
+BoundsLineReading ExamineBoundsLine(const InitialState& state, std::string_view line) {
+    if (state.Model == nullptr)
+        return Refused(BoundsLine::NoModel);
+    if (line.empty())
+        return Refused(BoundsLine::Empty);
     const auto parts = SplitLine(line);
     if (!parts)
-        return std::nullopt;
+        return Refused(BoundsLine::NoSign);
     for (int i = 0; i < parts->Count; ++i) {
         if (parts->Part[static_cast<std::size_t>(i)].empty())
-            return std::nullopt;
+            return Refused(BoundsLine::EmptyPart);
     }
     return parts->Count == 5 ? DoubleBound(state, *parts) : SingleBound(state, *parts);
 }
 
-BoundsReadResult ReadBounds(InitialState& state, std::istream& file) {
+std::optional<Restriction> ReadBoundsLine(const InitialState& state, std::string_view line) {
+    BoundsLineReading reading = ExamineBoundsLine(state, line);
+    if (reading.Verdict == BoundsLine::StepLimit) {
+        state.Model->StepLimitSet = true;
+        state.Model->StepLimit = reading.StepLimit;
+    }
+    return reading.Record;
+}
+
+BoundsReadResult ReadBounds(InitialState& state, std::istream& file, Diagnostics* sink) {
     BoundsReadResult result;
     if (state.Model == nullptr)
         return result;
     std::vector<Restriction> records(1); // slot 0 unused
+    // Step-limit lines take effect as they are read; a file read in part changes nothing.
+    const int32_t stepLimit = state.Model->StepLimit;
+    const bool stepLimitSet = state.Model->StepLimitSet;
     LineSource lines(file);
     std::string line;
+    int32_t number = 0;
+    std::vector<int32_t> stepLimitLines;
     while (lines.Next(line)) {
+        ++number;
+        if (number == 1 && StripByteOrderMark(line) && sink != nullptr)
+            ReportByteOrderMark(*sink);
         if (line.empty())
             continue;
+        if (sink != nullptr) {
+            ReportUtf8Characters(line, number, *sink);
+            ReportBoundsLine(state, line, number, stepLimitLines, *sink);
+        }
         const auto record = ReadBoundsLine(state, line);
         if (!record)
             continue;
@@ -158,10 +211,17 @@ BoundsReadResult ReadBounds(InitialState& state, std::istream& file) {
             ++result.Dropped;
         }
     }
+    if (lines.Failed()) {
+        state.Model->StepLimit = stepLimit;
+        state.Model->StepLimitSet = stepLimitSet;
+        return BoundsReadResult{0, 0, true};
+    }
     if (result.Kept > 0) {
         state.Model->Restrictions = std::move(records);
         state.Model->RestrictionCount = static_cast<int16_t>(result.Kept);
     }
+    if (sink != nullptr)
+        ReportStepLimitInForce(*state.Model, stepLimitLines, *sink);
     return result;
 }
 

@@ -4,6 +4,8 @@
 #include "files/NumberReader.h"
 #include "model/Functions.h"
 
+#include <charconv>
+#include <cmath>
 #include <vector>
 
 namespace zorv {
@@ -38,6 +40,9 @@ private:
     bool ApplyPendingSign();
     bool EndIsSound(char endCharacter);
     bool ReduceOperators();
+    // Findings on legal code that is likely not meant; only with a sink.
+    bool Linting() const { return Context.Sink != nullptr; }
+    void LintPower(std::size_t i);
 
     void PushSingleItem(const CodeItem& item);
     CodeList NewList();
@@ -57,7 +62,23 @@ private:
     std::vector<char> OperatorStack;
     // '0' before the first token, 'o' after an operator or sign, 't' after a term.
     char ParserState = '0';
+
+    // Beside the stacks while linting: where each operand and operator stands, and whether
+    // a "-" sign was applied to the operand.
+    struct OperandNote {
+        SourcePoint Start;
+        bool Negated = false;
+    };
+    std::vector<OperandNote> OperandNotes;
+    std::vector<SourcePoint> OperatorPoints;
 };
+
+// The shortest text that reads back as the same float.
+std::string RealText(float value) {
+    char text[32];
+    const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+    return std::string(text, end);
+}
 
 // Operands left after an error go back for reuse.
 LevelCompiler::~LevelCompiler() {
@@ -121,6 +142,8 @@ bool LevelCompiler::TakeOperator(const Token& token) {
     if (OperatorStack.size() >= MaxLevelOperators)
         return Fail(ParseMessage::TooManyOperators);
     OperatorStack.push_back(op);
+    if (Linting())
+        OperatorPoints.push_back(Context.Here(Position));
     ++Position;
     ParserState = 'o';
     return true;
@@ -131,6 +154,7 @@ bool LevelCompiler::TakeTerm(const Token& token) {
         return Fail(ParseMessage::OperatorExpected);
     if (OperandStack.size() >= MaxLevelOperands)
         return Fail(ParseMessage::TooManyOperands);
+    const SourcePoint start = Context.Here(Position);
     if (token.Kind == '(') {
         auto group = CompileBracketed();
         if (!group)
@@ -139,6 +163,8 @@ bool LevelCompiler::TakeTerm(const Token& token) {
     } else if (!TakeNameOrNumber(token)) {
         return false;
     }
+    if (Linting())
+        OperandNotes.push_back({start, false});
     if (!ApplyPendingSign())
         return false;
     ParserState = 't';
@@ -167,7 +193,7 @@ bool LevelCompiler::TakeNameOrNumber(const Token& token) {
     }
     int16_t number = Context.Symbols.Find(name);
     if (number == 0)
-        number = Context.Symbols.Append(name, false);
+        number = Context.AppendSymbol(name, false, Context.Here(tokenPosition));
     if (number == 0)
         return Fail(ParseMessage::TooManyIdentifiers, tokenPosition);
     PushSingleItem(CodeItem::MakeIndexed('v', number));
@@ -209,6 +235,11 @@ bool LevelCompiler::ApplyPendingSign() {
         return true;
     const char sign = OperatorStack.back();
     OperatorStack.pop_back();
+    if (Linting()) {
+        if (sign == '-')
+            OperandNotes.back() = {OperatorPoints.back(), true};
+        OperatorPoints.pop_back();
+    }
     if (sign == '+')
         return true;
     CodeList& operand = OperandStack.back();
@@ -242,15 +273,43 @@ bool LevelCompiler::ReduceOperators() {
                 ++i;
                 continue;
             }
+            if (op == '^' && Linting())
+                LintPower(i);
             CodeList& left = OperandStack[i];
             if (!left.Append(OperandStack[i + 1]) || !left.Push(CodeItem::MakeOperator(op, 2)))
                 return Fail(ParseMessage::FormulaTooLong);
             DiscardList(OperandStack[i + 1]);
             OperandStack.erase(OperandStack.begin() + static_cast<std::ptrdiff_t>(i) + 1);
             OperatorStack.erase(OperatorStack.begin() + static_cast<std::ptrdiff_t>(i));
+            if (Linting()) {
+                OperandNotes.erase(OperandNotes.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+                OperatorPoints.erase(OperatorPoints.begin() + static_cast<std::ptrdiff_t>(i));
+            }
         }
     }
     return true;
+}
+
+// Operator i is a "^": the evaluator rounds its exponent to a whole number, and a sign
+// before its base belongs to the base, so "-a^2" is (-a)^2.
+void LevelCompiler::LintPower(std::size_t i) {
+    const CodeList& exponent = OperandStack[i + 1];
+    if (exponent.Count() != 1 || exponent.ItemAt(1)->Kind != 'r')
+        return;
+    const double value = exponent.ItemAt(1)->Real();
+    if (!std::isfinite(value))
+        return;
+    const double rounded = std::nearbyint(value) + 0.0; // no "-0"
+    if (rounded != value)
+        Context.Warn(OperandNotes[i + 1].Start,
+                     "the exponent " + RealText(static_cast<float>(value)) +
+                         " is not whole and is rounded to " +
+                         RealText(static_cast<float>(rounded)) + " (4^0.5 is 4^0 = 1)");
+    OperandNote& base = OperandNotes[i];
+    if (base.Negated && std::fmod(rounded, 2.0) == 0.0)
+        Context.Warn(base.Start, "the sign belongs to the term: -a^2 is (-a)^2, not -(a^2); "
+                                 "write -(a^2) if that is meant");
+    base.Negated = false;
 }
 
 void LevelCompiler::PushSingleItem(const CodeItem& item) {

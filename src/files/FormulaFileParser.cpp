@@ -1,6 +1,7 @@
 #include "files/FormulaFileParser.h"
 
 #include "files/ExpressionCompiler.h"
+#include "files/FormulaLint.h"
 #include "files/ParseContext.h"
 
 #include <algorithm>
@@ -28,7 +29,8 @@ struct ModelIndex {
 
 class FormulaFileReader {
 public:
-    FormulaFileReader(std::istream& formulas, std::ostream& log) : Context(formulas, log) {}
+    FormulaFileReader(std::istream& formulas, std::ostream& log, Diagnostics* sink)
+        : Context(formulas, log, sink) {}
 
     std::unique_ptr<FormulaSystem> Read();
 
@@ -38,8 +40,9 @@ private:
     // header: "d" name "/" "d" time "="; gives the variable's entry, 0 after an error.
     int16_t ReadHeader();
     int16_t HeaderError(ParseMessage message);
-    int16_t EnterVariable(const std::string& name);
+    int16_t EnterVariable(const std::string& name, int namePosition);
     void CompileRightHandSide(int16_t variable);
+    void WarnOfTextAfterFormula(int16_t position);
     void SkipRestOfFormula();
     std::unique_ptr<FormulaSystem> BuildModel();
 
@@ -57,6 +60,11 @@ std::unique_ptr<FormulaSystem> FormulaFileReader::Read() {
         Context.Log.Line(ParseMessage::NoFormulaRead);
     }
     Context.Log.Flush();
+    // A model from part of a file is not the model its author wrote.
+    if (Context.ReadFailed())
+        return nullptr;
+    if (Context.Sink != nullptr)
+        WarnOfLikelyTypos(Context.Symbols, Context.FirstUse, *Context.Sink);
     return BuildModel();
 }
 
@@ -103,7 +111,8 @@ int16_t FormulaFileReader::ReadHeader() {
         ++Context.ErrorCount;
         return 0;
     }
-    return EnterVariable(name);
+    const std::size_t nameStart = line.find_first_not_of(" \t", 1);
+    return EnterVariable(name, static_cast<int>(nameStart) + 1);
 }
 
 int16_t FormulaFileReader::HeaderError(ParseMessage message) {
@@ -114,7 +123,7 @@ int16_t FormulaFileReader::HeaderError(ParseMessage message) {
 
 // A name already used in an earlier right-hand side now gets its formula; a second formula
 // for a name is an error.
-int16_t FormulaFileReader::EnterVariable(const std::string& name) {
+int16_t FormulaFileReader::EnterVariable(const std::string& name, int namePosition) {
     SymbolTable& symbols = Context.Symbols;
     if (const int16_t known = symbols.Find(name)) {
         if (symbols[known].HasFormula) {
@@ -125,7 +134,7 @@ int16_t FormulaFileReader::EnterVariable(const std::string& name) {
         symbols[known].HasFormula = true;
         return known;
     }
-    if (const int16_t added = symbols.Append(name, true))
+    if (const int16_t added = Context.AppendSymbol(name, true, Context.Here(namePosition)))
         return added;
     return HeaderError(ParseMessage::TooManyVariables);
 }
@@ -142,6 +151,20 @@ void FormulaFileReader::CompileRightHandSide(int16_t variable) {
     code->ShrinkToFit();
     Context.Symbols[variable].Code = std::move(*code);
     ++FormulaCount;
+    WarnOfTextAfterFormula(position);
+}
+
+// The position stands right after the ";"; the rest of its line is never read.
+void FormulaFileReader::WarnOfTextAfterFormula(int16_t position) {
+    if (Context.Sink == nullptr || position < 1 || static_cast<std::size_t>(position) > Line.size())
+        return;
+    const std::string_view rest = TrimControls(std::string_view(Line).substr(position - 1));
+    if (rest.empty())
+        return;
+    const int column = static_cast<int>(rest.data() - Line.data()) + 1;
+    Context.Warn(Context.Here(column), "the text after the \";\" is not read: \"" +
+                                           std::string(rest) +
+                                           "\" (every formula begins on a line of its own)");
 }
 
 // Reading goes on after the line that holds the ";", which may be the line of the error.
@@ -197,13 +220,16 @@ std::unique_ptr<FormulaSystem> FormulaFileReader::BuildModel() {
         model->VarNames.push_back(std::move(entry.Name));
         model->Formulas.push_back(std::move(code));
     }
+    // The formulas are complete: the engine's program is made from them now.
+    model->SelectEngine(FormulaSystem::EngineForNewModels());
     return model;
 }
 
 } // namespace
 
-std::unique_ptr<FormulaSystem> ReadFormulaFile(std::istream& formulas, std::ostream& log) {
-    return FormulaFileReader(formulas, log).Read();
+std::unique_ptr<FormulaSystem> ReadFormulaFile(std::istream& formulas, std::ostream& log,
+                                               Diagnostics* sink) {
+    return FormulaFileReader(formulas, log, sink).Read();
 }
 
 } // namespace zorv

@@ -1,17 +1,80 @@
 #include "files/LineSource.h"
 
+#include <cerrno>
+#include <new>
+
 namespace zorv {
 
+namespace {
+
+using Traits = std::char_traits<char>;
+
+} // namespace
+
+void LineSource::Fail() {
+    Stream.setstate(std::ios::badbit);
+}
+
 bool LineSource::AtEnd() {
-    return !Stream.good() || Stream.peek() == std::char_traits<char>::eof();
+    if (Stream.rdstate() != std::ios::goodbit)
+        return true;
+    std::streambuf* buffer = Stream.rdbuf();
+    if (buffer == nullptr) {
+        Fail();
+        return true;
+    }
+    try {
+        if (Traits::eq_int_type(buffer->sgetc(), Traits::eof())) {
+            Stream.setstate(std::ios::eofbit);
+            return true;
+        }
+    } catch (...) {
+        Fail();
+        return true;
+    }
+    return false;
 }
 
 bool LineSource::Next(std::string& line) {
     if (AtEnd())
         return false;
-    std::getline(Stream, line);
-    if (!line.empty() && line.back() == '\r' && !Stream.eof())
-        line.pop_back();
+    try {
+        return ReadLine(line);
+    } catch (const std::bad_alloc&) {
+        // errno tells the caller why, as the failed read(2) of a file buffer does.
+        errno = ENOMEM;
+        Fail();
+        return false;
+    } catch (...) {
+        Fail();
+        return false;
+    }
+}
+
+// One character beyond the limit is kept, so that a CR right before the LF of a line of 256
+// characters can still be told from the 256th character of a longer line.
+bool LineSource::ReadLine(std::string& line) {
+    std::streambuf& buffer = *Stream.rdbuf();
+    line.clear();
+    bool cut = false;
+    char last = 0;
+    for (;;) {
+        const Traits::int_type c = buffer.sbumpc();
+        if (Traits::eq_int_type(c, Traits::eof())) {
+            Stream.setstate(std::ios::eofbit);
+            break;
+        }
+        if (c == '\n') {
+            if (last == '\r' && !cut)
+                line.pop_back();
+            break;
+        }
+        last = Traits::to_char_type(c);
+        if (line.size() <= MaxLineLength)
+            line.push_back(last);
+        else
+            cut = true;
+    }
     if (line.size() > MaxLineLength)
         line.resize(MaxLineLength);
     return true;

@@ -1,6 +1,12 @@
 #pragma once
 // Reads a model file line by line: a line ends at LF or CR LF, a last line without a line
-// end still counts, and a line longer than 255 characters is cut to its first 255.
+// end still counts, and a line longer than 255 characters is cut to its first 255. The rest
+// of a long line is passed over as it is read, so a line of any length costs no more memory
+// than a line of 255 characters.
+//
+// A read that fails is not the end of the file: when the stream's buffer throws (a file
+// buffer does so on an input/output error) or memory runs out, the stream is left bad() and
+// Failed() tells so. A stream that is handed over failed already reads as failed.
 
 #include <istream>
 #include <string>
@@ -13,11 +19,16 @@ class LineSource {
 public:
     explicit LineSource(std::istream& stream) : Stream(stream) {}
 
+    // True at the end of the file, and after a failed read.
     bool AtEnd();
-    // Reads the next line, untrimmed; false at the end of the file.
+    // Reads the next line, untrimmed; false at the end of the file or when the read failed.
     bool Next(std::string& line);
+    bool Failed() const { return Stream.fail(); }
 
 private:
+    bool ReadLine(std::string& line);
+    void Fail();
+
     std::istream& Stream;
 };
 

@@ -2,10 +2,12 @@
 // The one context of a formula file reading, shared by the lexer, the expression compiler and
 // the formula file parser.
 
+#include "files/Diagnostics.h"
 #include "files/Identifier.h"
 #include "files/LineSource.h"
 #include "files/ParseLog.h"
 #include "files/SymbolTable.h"
+#include "files/TextEncoding.h"
 #include "model/CodeList.h"
 
 #include <cstdint>
@@ -21,20 +23,54 @@ inline constexpr int MaxNestingDepth = 100;
 
 class ParseContext {
 public:
-    ParseContext(std::istream& formulas, std::ostream& log) : Lines(formulas), Log(log) {}
+    // With a sink, findings about the file go there besides the log.
+    ParseContext(std::istream& formulas, std::ostream& log, Diagnostics* sink = nullptr)
+        : Lines(formulas), Log(log, sink), Sink(sink) {}
 
     // Reads the next line into line, trimmed and echoed; false, and line unchanged, at the end
-    // of the file (a failed stream reads as its end).
+    // of the file and when the read failed, which ends the log. A byte order mark that starts
+    // the file is no part of its first line.
     bool ReadLine(std::string& line) {
-        if (!Lines.Next(RawLine))
+        if (!Lines.Next(RawLine)) {
+            if (Lines.Failed())
+                Log.End();
             return false;
+        }
         // A file of more than 2^31 lines wraps the count around instead of overflowing it.
         LineNumber = static_cast<int32_t>(static_cast<uint32_t>(LineNumber) + 1u);
-        line.assign(TrimControls(RawLine));
+        if (LineNumber == 1 && StripByteOrderMark(RawLine) && Sink != nullptr)
+            ReportByteOrderMark(*Sink);
+        if (Sink != nullptr)
+            ReportUtf8Characters(RawLine, LineNumber, *Sink);
+        const std::string_view trimmed = TrimControls(RawLine);
+        LineIndent = static_cast<int>(trimmed.data() - RawLine.data());
+        line.assign(trimmed);
+        Log.SetLineIndent(LineIndent);
         Log.EchoLine(LineNumber, line);
         return true;
     }
-    bool AtEnd() { return Lines.AtEnd(); }
+    bool AtEnd() {
+        const bool atEnd = Lines.AtEnd();
+        if (Lines.Failed())
+            Log.End();
+        return atEnd;
+    }
+    bool ReadFailed() const { return Lines.Failed(); }
+
+    // The place of a position (1-based) in the current line, as the file holds the line.
+    SourcePoint Here(int position) const { return {LineNumber, position + LineIndent}; }
+    void Warn(SourcePoint where, std::string text) {
+        if (Sink != nullptr)
+            Sink->Add(FindingKind::Warning, where, std::move(text));
+    }
+    // Appends to the symbol table and, for the findings, remembers where the name first
+    // stood; 0 when the table is full.
+    int16_t AppendSymbol(std::string_view name, bool hasFormula, SourcePoint where) {
+        const int16_t number = Symbols.Append(name, hasFormula);
+        if (number != 0 && Sink != nullptr)
+            FirstUse.push_back(where);
+        return number;
+    }
 
     LineSource Lines;
     ParseLog Log;
@@ -48,9 +84,13 @@ public:
     // Operand lists the compiler is done with, kept for the next operands: a new list is a
     // block of 1000 items, too dear to make for every number and name.
     std::vector<CodeList> SpareLists;
+    Diagnostics* Sink;
+    // Where each symbol first stood, by its number - 1; kept only with a sink.
+    std::vector<SourcePoint> FirstUse;
 
 private:
     std::string RawLine; // kept, so that reading a line seldom allocates
+    int LineIndent = 0;  // characters trimmed off the start of the current line
 };
 
 } // namespace zorv

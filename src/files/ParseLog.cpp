@@ -1,13 +1,23 @@
 #include "files/ParseLog.h"
 
 #include "files/Identifier.h"
+#include "files/ParseMessages.h"
 
 #include <string>
 
 namespace zorv {
 
+namespace {
+
+// The width of "12: ": markers line up under the echo of a two-digit line number.
+constexpr int EchoPrefixWidth = 4;
+
+} // namespace
+
 void ParseLog::EchoLine(int32_t lineNumber, std::string_view line) {
-    Stream << std::to_string(lineNumber) << ": " << line << '\n';
+    *Stream << std::to_string(lineNumber) << ": " << line << '\n';
+    EchoedLine = lineNumber;
+    ++LinesWritten;
 }
 
 void ParseLog::ErrorMarker(int16_t position, ParseMessage message) {
@@ -21,16 +31,15 @@ void ParseLog::IdentifierMarker(int16_t position) {
 }
 
 void ParseLog::Line(ParseMessage message) {
-    Stream << MessageText(message) << '\n';
+    Write(0, message);
 }
 
 void ParseLog::Line(ParseMessage message, std::string_view tail) {
-    Stream << MessageText(message) << tail << '\n';
+    Write(0, message, tail);
 }
 
 void ParseLog::IndentedLine(int blanks, ParseMessage message) {
-    Blanks(blanks);
-    Line(message);
+    Write(blanks, message);
 }
 
 void ParseLog::VariableNameLines() {
@@ -38,15 +47,45 @@ void ParseLog::VariableNameLines() {
     WriteRule(ParseMessage::VariableRuleBegin);
 }
 
+void ParseLog::Write(int blanks, ParseMessage message, std::string_view tail) {
+    Blanks(blanks);
+    *Stream << MessageText(message) << tail << '\n';
+    if (Sink != nullptr)
+        Report(blanks, message, tail);
+    ++LinesWritten;
+}
+
+// The column is where the message's first "^" points in the echo above it; a message
+// without one points at no column.
+void ParseLog::Report(int blanks, ParseMessage message, std::string_view tail) {
+    const ParseMessageRow& row = MessageRowOf(message);
+    if (!row.IsError)
+        return;
+    SourcePoint where{EchoedLine > 0 ? EchoedLine : 1, 0};
+    if (const std::size_t caret = row.Utf8.find('^'); caret != std::string_view::npos) {
+        const int column = blanks + static_cast<int>(caret) + 1 - EchoPrefixWidth;
+        where.Column = (column > 1 ? column : 1) + LineIndent;
+    }
+    std::string text(row.English);
+    std::string logText(row.Utf8.substr(row.Utf8.find_first_not_of(' ')));
+    if (!tail.empty()) {
+        text += " ";
+        text += tail;
+        logText += tail;
+    }
+    Sink->Add({FindingKind::Error, where, std::move(text), std::move(logText), LinesWritten});
+}
+
 void ParseLog::Blanks(int count) {
     if (count > 0)
-        Stream << std::string(static_cast<std::size_t>(count), ' ');
+        *Stream << std::string(static_cast<std::size_t>(count), ' ');
 }
 
 // "... содержит до 11 символов (лат.букв и цифр)"
 void ParseLog::WriteRule(ParseMessage begin) {
-    Stream << MessageText(begin) << std::to_string(MaxIdentifierLength)
+    *Stream << MessageText(begin) << std::to_string(MaxIdentifierLength)
            << MessageText(ParseMessage::RuleEnd) << '\n';
+    ++LinesWritten;
 }
 
 } // namespace zorv

@@ -1,7 +1,9 @@
 #pragma once
 // The parse log: the echo of every line read from the formula file, with the messages about
-// it right below. Every log line ends with LF.
+// it right below. Every log line ends with LF. With a sink, every error message written is
+// also reported as a finding at the place its marker points to.
 
+#include "files/Diagnostics.h"
 #include "files/ParseMessages.h"
 
 #include <cstdint>
@@ -12,7 +14,8 @@ namespace zorv {
 
 class ParseLog {
 public:
-    explicit ParseLog(std::ostream& stream) : Stream(stream) {}
+    explicit ParseLog(std::ostream& stream, Diagnostics* sink = nullptr)
+        : Stream(&stream), Sink(sink) {}
 
     // "12: " and the trimmed line.
     void EchoLine(int32_t lineNumber, std::string_view line);
@@ -30,13 +33,31 @@ public:
     // The incorrect-variable-name message and the variable rule under it.
     void VariableNameLines();
 
-    void Flush() { Stream.flush(); }
+    // The characters trimmed off the start of the line echoed last: a finding's column counts
+    // them, so that it points into the line as the file holds it.
+    void SetLineIndent(int indent) { LineIndent = indent; }
+
+    void Flush() { Stream->flush(); }
+    // Nothing more is written: after a failed read of the formula file no message of the
+    // reader would be true of the file, so the log ends with the echo of the last line read.
+    void End() {
+        Stream->flush();
+        Stream = &Discard;
+        Sink = nullptr;
+    }
 
 private:
+    void Write(int blanks, ParseMessage message, std::string_view tail = {});
+    void Report(int blanks, ParseMessage message, std::string_view tail);
     void Blanks(int count);
     void WriteRule(ParseMessage begin);
 
-    std::ostream& Stream;
+    std::ostream* Stream;
+    std::ostream Discard{nullptr}; // without a buffer every write is dropped
+    Diagnostics* Sink;
+    int32_t EchoedLine = 0;
+    int LineIndent = 0;
+    int32_t LinesWritten = 0;
 };
 
 } // namespace zorv

@@ -2,7 +2,9 @@
 // The messages of the parse log, each with its leading blanks.
 
 #include <cstdint>
+#include <span>
 #include <string>
+#include <string_view>
 
 namespace zorv {
 
@@ -39,5 +41,16 @@ enum class ParseMessage : uint8_t {
 
 // The text as it is written to the log: Windows-1251 bytes.
 const std::string& MessageText(ParseMessage message);
+
+struct ParseMessageRow {
+    ParseMessage Message;
+    std::string_view Utf8;    // the log's text, with its leading blanks, in UTF-8
+    std::string_view English; // what it means
+    bool IsError;             // a finding of its own; else a part or a consequence of one
+};
+
+// Every message in the order of ParseMessage.
+std::span<const ParseMessageRow> ParseMessageRows();
+const ParseMessageRow& MessageRowOf(ParseMessage message);
 
 } // namespace zorv

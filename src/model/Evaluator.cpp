@@ -1,9 +1,9 @@
 #include "model/Evaluator.h"
 
 #include "model/Functions.h"
+#include "model/PowerRule.h"
 
 #include <cmath>
-#include <cstdlib>
 
 namespace zorv {
 
@@ -12,8 +12,6 @@ namespace {
 // The path of an ordinary item (operand, arithmetic operator) is inlined into the formula
 // loop (gnu::always_inline), which makes the engine about a fifth faster; '^' and the
 // functions stay out of line.
-
-constexpr double LargestExponent = 32767.0;
 
 // A value computed in double becomes a stored result only when it is finite as a float.
 bool Store(double value, float& result) {
@@ -25,35 +23,6 @@ bool Store(double value, float& result) {
 [[gnu::always_inline]] inline bool PopOperand(CodeList& stack, float& value) {
     char kind;
     return stack.PopReal(kind, value) && kind == 'r' && !std::isnan(value);
-}
-
-// The nearest integer, halves to the even neighbour; exact for every finite float.
-double RoundHalfEven(double x) {
-    double whole = std::floor(x);
-    const double fraction = x - whole;
-    if (fraction > 0.5 || (fraction == 0.5 && std::fmod(whole, 2.0) != 0.0))
-        whole += 1.0;
-    return whole;
-}
-
-// base ^ exponent by repeated multiplication, every product rounded to float.
-[[gnu::noinline]] bool Power(float base, float exponent, float& result) {
-    if (!std::isfinite(exponent))
-        return false;
-    const double power = RoundHalfEven(exponent);
-    if (power < -LargestExponent || power > LargestExponent)
-        return false;
-    const int count = std::abs(static_cast<int>(power));
-    float product = 1.0f;
-    for (int i = 0; i < count; ++i) {
-        if (!Store(static_cast<double>(product) * base, product))
-            return false;
-    }
-    if (power >= 0.0) {
-        result = product;
-        return true;
-    }
-    return product != 0.0f && Store(1.0 / product, result);
 }
 
 bool ApplyUnary(char op, double right, float& result) {
@@ -80,7 +49,7 @@ bool ApplyUnary(char op, double right, float& result) {
     case '/':
         return r != 0.0 && Store(l / r, result);
     case '^':
-        return Power(left, right, result);
+        return RaisePower(left, right, result);
     default:
         return false;
     }

@@ -29,6 +29,11 @@ void FormulaSystem::Clear() {
     BufferCount = 0;
     VarCount = 0;
     ConstCount = 0;
+    Engine = EngineKind::Reference;
+    Program.reset();
+    ProgramVarCount = 0;
+    ProgramFormulaCount = 0;
+    LastCallTally = CallTally{};
 }
 
 } // namespace zorv

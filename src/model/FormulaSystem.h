@@ -6,6 +6,8 @@
 // array whose slot 0 is used: it holds "T", the time variable.
 
 #include "model/CodeList.h"
+#include "model/EngineKind.h"
+#include "model/StepProgram.h"
 
 #include <array>
 #include <cstdint>
@@ -51,6 +53,9 @@ public:
     void ZeroRunState();
     void ResetToInitialState();
     void Step();
+    // The model's defining evaluation, item by item, whatever engine is selected; Step gives
+    // exactly its result with every engine.
+    void ReferenceStep();
     bool VariableBecameUndefined() const;
     bool AllVariablesUndefined() const;
     // Every value array and step buffer is there, sized for VarCount >= 1.
@@ -66,6 +71,31 @@ public:
     static uint32_t StepsBetween(int32_t from, int32_t to) {
         return static_cast<uint32_t>(to) - static_cast<uint32_t>(from);
     }
+
+    // The engine that makes the steps. A program is made from the formulas as they are when
+    // the engine is selected, and only then: the formula file reader selects
+    // EngineForNewModels() for every model it builds, a model made otherwise runs the
+    // reference until an engine is selected, and whoever changes Formulas afterwards selects
+    // again (a program that no longer fits the model's counts makes Step fall back to the
+    // reference). Jit falls back to Compiled where native code cannot be made; ActiveEngine
+    // says which of them runs. Copies share the program, which is immutable.
+    void SelectEngine(EngineKind kind);
+    EngineKind ActiveEngine() const { return Engine; }
+    // The engine of every model the formula file reader builds: the fastest available unless a
+    // tool chose another at its start.
+    static void SetEngineForNewModels(EngineKind kind);
+    static EngineKind EngineForNewModels();
+
+    // What the last engine call counted as it ran, so that the run's tests right after it need
+    // not scan every variable; Known is false when its engine does not count (then ask
+    // AllVariablesUndefined and VariableBecameUndefined). Valid only until something else
+    // changes the flags.
+    struct CallTally {
+        bool Known = false;
+        int32_t UndefinedCount = 0;   // variables 1..VarCount whose flag is set
+        bool BecameUndefined = false; // as VariableBecameUndefined
+    };
+    CallTally LastCallTally;
 
     // Exit conditions: -1 none, 0 the step limit, i restriction record i.
     int16_t ExitConditionIndex() const;
@@ -100,6 +130,11 @@ public:
 private:
     // Reused by every engine call, so that a call allocates nothing.
     CodeList EvaluationStack;
+    EngineKind Engine = EngineKind::Reference;
+    std::shared_ptr<const StepProgram> Program; // none for the reference
+    // The counts the program was made for; a model changed since runs the reference.
+    int16_t ProgramVarCount = 0;
+    std::size_t ProgramFormulaCount = 0;
 };
 
 } // namespace zorv

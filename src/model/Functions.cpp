@@ -1,59 +1,26 @@
 #include "model/Functions.h"
 
+#include "model/FastFunctions.h"
+
 #include <cmath>
-#include <limits>
 
 namespace zorv {
 
-namespace {
-
-constexpr double HalfPi = 1.5707963267948966;
-
-// A value computed in double becomes a stored result only when it is finite as a float.
-std::optional<float> Stored(double value) {
-    const float result = static_cast<float>(value);
-    if (!std::isfinite(result))
-        return std::nullopt;
-    return result;
-}
-
-std::optional<float> Tangent(double x) {
-    const double cosine = std::cos(x);
-    if (cosine == 0.0)
-        return std::nullopt;
-    return Stored(std::sin(x) / cosine);
-}
-
-std::optional<float> Arcsine(double x) {
-    if (x < -1.0 || x > 1.0)
-        return std::nullopt;
-    if (x == -1.0)
-        return Stored(-HalfPi);
-    if (x == 1.0)
-        return Stored(HalfPi);
-    return Stored(std::atan(x / std::sqrt(1.0 - x * x)));
-}
-
-std::optional<float> Arccosine(double x) {
-    if (x < -1.0 || x > 1.0)
-        return std::nullopt;
-    if (x == 0.0)
-        return Stored(HalfPi);
-    return Stored(std::atan(std::sqrt(1.0 - x * x) / x));
-}
-
-} // namespace
-
-// NaN stands for "none": it is never a stored result.
-template <int16_t Number> float PlainFunction(float x) {
-    const std::optional<float> value = ApplyFunction(Number, x);
-    return value ? *value : std::numeric_limits<float>::quiet_NaN();
-}
-
+// The fast forms give the library's bits for every float (checked for all 2^32 of them by
+// bench/exhaustive), and NaN for none.
 const std::array<FunctionValue, FunctionCount + 1> FunctionValues = {
-    nullptr,          PlainFunction<1>, PlainFunction<2>,  PlainFunction<3>,
-    PlainFunction<4>, PlainFunction<5>, PlainFunction<6>,  PlainFunction<7>,
-    PlainFunction<8>, PlainFunction<9>, PlainFunction<10>, PlainFunction<11>,
+    nullptr,
+    kernels::FastAbs,
+    kernels::FastSign,
+    kernels::FastSin,
+    kernels::FastCos,
+    kernels::FastTan,
+    kernels::FastArcsin,
+    kernels::FastArccos,
+    kernels::FastArctan,
+    kernels::FastLn,
+    kernels::FastExp,
+    kernels::FastSqrt,
 };
 
 int16_t FunctionNumber(std::string_view normalName) {
@@ -64,36 +31,13 @@ int16_t FunctionNumber(std::string_view normalName) {
     return 0;
 }
 
-std::optional<float> ApplyFunction(int16_t number, float argument) {
-    if (std::isnan(argument))
+std::optional<float> ApplyFunction(int16_t number, float x) {
+    if (number < 1 || number > FunctionCount)
         return std::nullopt;
-    const double x = argument;
-    switch (number) {
-    case 1:
-        return Stored(std::fabs(x));
-    case 2:
-        return x > 0.0 ? 1.0f : (x < 0.0 ? -1.0f : 0.0f);
-    case 3:
-        return Stored(std::sin(x));
-    case 4:
-        return Stored(std::cos(x));
-    case 5:
-        return Tangent(x);
-    case 6:
-        return Arcsine(x);
-    case 7:
-        return Arccosine(x);
-    case 8:
-        return Stored(std::atan(x));
-    case 9:
-        return x > 0.0 ? Stored(std::log(x)) : std::nullopt;
-    case 10:
-        return Stored(std::exp(x));
-    case 11:
-        return x >= 0.0 ? Stored(std::sqrt(x)) : std::nullopt;
-    default:
+    const float value = FunctionValues[number](x);
+    if (!std::isfinite(value))
         return std::nullopt;
-    }
+    return value;
 }
 
 } // namespace zorv

@@ -27,6 +27,12 @@ std::unique_ptr<FormulaSystem> FormulaSystem::Copy() const {
     copy->Undefined = Undefined;
     copy->Buffers = Buffers;
     copy->BufferCount = BufferCount;
+    // The program is immutable: the copy runs the same one.
+    copy->Engine = Engine;
+    copy->Program = Program;
+    copy->ProgramVarCount = ProgramVarCount;
+    copy->ProgramFormulaCount = ProgramFormulaCount;
+    copy->LastCallTally = LastCallTally;
     return copy;
 }
 

@@ -37,11 +37,15 @@ const RunMessage& UndefinedVariableQuestion() {
 }
 
 // The run's tests come in this order: all undefined, an exit condition, a new undefined
-// variable; the first that holds decides.
+// variable; the first that holds decides. The engine's own counts answer the flag tests where it
+// kept them, so that no test scans every variable after every call.
 bool RunController::Tick(RunHooks& hooks) {
     Model.Step();
     hooks.AfterStep();
-    if (Model.AllVariablesUndefined()) {
+    const FormulaSystem::CallTally& tally = Model.LastCallTally;
+    const bool allUndefined =
+        tally.Known ? tally.UndefinedCount >= Model.VarCount : Model.AllVariablesUndefined();
+    if (allUndefined) {
         Status = RunStatusValue::AllUndefined;
         return true;
     }
@@ -49,7 +53,7 @@ bool RunController::Tick(RunHooks& hooks) {
         Status = RunStatusValue::ExitCondition;
         return true;
     }
-    if (Model.VariableBecameUndefined()) {
+    if (tally.Known ? tally.BecameUndefined : Model.VariableBecameUndefined()) {
         if (!hooks.AskContinue(UndefinedVariableQuestion())) {
             Status = RunStatusValue::Paused;
             return true;

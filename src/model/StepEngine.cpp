@@ -80,10 +80,26 @@ void FormulaSystem::ResetToInitialState() {
 }
 
 void FormulaSystem::Step() {
+    LastCallTally.Known = false;
+    if (!HasRunState())
+        return;
+    if (Program != nullptr && ProgramVarCount == VarCount &&
+        ProgramFormulaCount == Formulas.size()) {
+        Program->Step(*this);
+        return;
+    }
+    ReferenceStep();
+}
+
+void FormulaSystem::ReferenceStep() {
+    LastCallTally.Known = false;
     if (!HasRunState())
         return;
     std::copy(Values.begin(), Values.end(), PrevValues.begin());
     std::copy(Undefined.begin(), Undefined.end(), PrevUndefined.begin());
+    const int32_t undefinedBefore = static_cast<int32_t>(
+        std::count_if(Undefined.begin() + 1, Undefined.end(), [](uint8_t flag) { return flag; }));
+    int32_t newlyUndefined = 0;
     BufferCount = 0;
     bool stop = false;
     while (!stop && BufferCount < StepBufferCount) {
@@ -106,15 +122,18 @@ void FormulaSystem::Step() {
             std::optional<float> value;
             if (slot < Formulas.size())
                 value = EvaluateFormula(Formulas[slot], inputs, EvaluationStack);
-            if (value)
+            if (value) {
                 target[slot] = *value;
-            else
+            } else {
+                newlyUndefined += Undefined[slot] == 0;
                 Undefined[slot] = 1;
+            }
             stop = stop || Undefined[slot] != 0;
         }
     }
     const std::vector<float>& last = Buffers[static_cast<std::size_t>(BufferCount)];
     std::copy(last.begin(), last.end(), Values.begin());
+    LastCallTally = CallTally{true, undefinedBefore + newlyUndefined, newlyUndefined > 0};
 }
 
 bool FormulaSystem::VariableBecameUndefined() const {

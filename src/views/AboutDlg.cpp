@@ -1,5 +1,7 @@
 #include "views/AboutDlg.h"
 
+#include "model/EngineChoice.h"
+#include "model/FormulaSystem.h"
 #include "platform/Cp1251.h"
 #include "platform/SystemFigures.h"
 
@@ -50,6 +52,8 @@ const DialogTemplate AboutTemplate{
          QStringLiteral("Version 0.02 (12 Apr 1997)"),
          {39, 16, 100, 8}},
         {IdCancel, ControlKind::PushButton, QString(), {152, 67, 24, 14}},
+        // Between the two boxes: which engine makes the steps.
+        {AboutDlg::EngineId, ControlKind::CentredLabel, QString(), {4, 68, 138, 8}},
     },
 };
 
@@ -82,6 +86,11 @@ void AboutDlg::SetupWindow() {
     SetControlText(UserResourcesId, report.UserResources);
     SetControlText(GdiResourcesId, report.GdiResources);
     SetControlText(VersionId, QStringLiteral("Version ") + Cp1251ToUnicode(Version));
+    SetControlText(EngineId, EngineText(EngineThatRuns(FormulaSystem::EngineForNewModels())));
+}
+
+QString EngineText(EngineKind engine) {
+    return QStringLiteral("Engine: ") + QString::fromLatin1(EngineKindName(engine));
 }
 
 void AboutDlg::ShowFreeMemory(const QString& text) {

@@ -4,6 +4,7 @@
 // it gives the system's name, the free file handles and the free memory in percent; the free
 // memory in kilobytes stays.
 
+#include "model/EngineKind.h"
 #include "platform/TemplateDialog.h"
 
 #include <optional>
@@ -24,6 +25,8 @@ struct AboutReport {
 AboutReport ReportTexts(const SystemFigures& figures);
 QString FreeMemoryText(std::optional<long long> freeBytes); // whole kilobytes and " K"
 QString PercentText(std::optional<int> percent);            // and " %"
+// "Engine: " and the engine's name: the engine every model of the program runs.
+QString EngineText(EngineKind engine);
 
 class AboutDlg : public TemplateDialog {
     Q_OBJECT
@@ -34,6 +37,7 @@ public:
     static constexpr int GdiResourcesId = 103;
     static constexpr int FreeMemoryId = 104;
     static constexpr int VersionId = 105;
+    static constexpr int EngineId = 106;
 
     AboutDlg(QWidget* parent, const std::string& version);
 

@@ -8,7 +8,7 @@
 namespace zorv::test {
 namespace {
 
-const std::string Usage(UsageText);
+const std::string Usage = UsageWithEngine();
 
 TEST(BatchErrors, BadCommandLinesGiveTheReasonAndTheUsage) {
     struct Case {
@@ -30,6 +30,8 @@ TEST(BatchErrors, BadCommandLinesGiveTheReasonAndTheUsage) {
          "option --steps needs a whole number of at least 1, not '99999999999'"},
         {{"--on-undefined", "maybe", "a.frm"},
          "option --on-undefined takes yes or no, not 'maybe'"},
+        {{"--engine", "fast", "a.frm"},
+         "option --engine takes reference, compiled or jit, not 'fast'"},
     };
     BatchDir dir;
     for (const Case& c : cases) {
@@ -104,7 +106,14 @@ TEST(BatchErrors, AFormulaFileWithErrors) {
         dir.Run({"--print-model", "--values", "x.val", "--values-window", "bad.frm"});
     EXPECT_EQ(r.Status, 1);
     EXPECT_EQ(r.Out, "");
-    EXPECT_EQ(r.Err, "Errors in file with formulas, see PARSE.LOG for details\n");
+    // The diagnostics come first; the message stays the last line, as it stands.
+    EXPECT_EQ(r.Err, "bad.frm:1:12: error: a term is expected: the expression ends with an "
+                     "operator or a sign [^^^ОШИБКА: ожидается терм]\n"
+                     "bad.frm:1: error: not a single formula was read [ОШИБКА: не прочитано ни "
+                     "одной формулы!]\n"
+                     "note: the parse log parse.log holds every line with its messages, in "
+                     "Windows-1251; in a UTF-8 terminal: iconv -f cp1251 -t utf-8 parse.log\n"
+                     "Errors in file with formulas, see PARSE.LOG for details\n");
     EXPECT_EQ(dir.Read("parse.log").substr(0, 17), "1: dX/dt= X + ;\n ");
 }
 
@@ -121,6 +130,8 @@ TEST(BatchErrors, TheRunCannotStart) {
     };
     const Case cases[] = {
         {{"--values", "x.val"},
+         "x.val:1: error: no value for the constant A: add a line A = ... to an initial values "
+         "file\n"
          "Not all initial values are defined\nInitial state is undefined\n",
          Lines({"t=0", "X=  1.000000", "Restrictions on variables:"})},
         {{"--values", "all.val", "--bounds", "limit.bou"},

@@ -25,7 +25,7 @@ CommandLine Parse(std::vector<std::string_view> words) {
 
 #ifdef ZORV_HAS_PICTURE
 
-const std::string Usage(UsageText);
+const std::string Usage = UsageWithEngine();
 
 TEST(BatchPlotOptions, ThePlotIsKeptAsTextsUntilTheModelChecksIt) {
     const CommandLine line =

@@ -47,12 +47,15 @@ public:
     }
     bool Exists(const std::string& name) const { return std::filesystem::exists(Path / name); }
 
-    // zorv-batch with these words, run in this directory.
-    BatchResult Run(const std::vector<std::string>& words) const {
-        std::string command = "cd " + Quote(Path.string()) + " && " + Quote(ZORV_BATCH_EXE);
+    // zorv-batch with these words, run in this directory; environment (assignments) and
+    // redirect are given to the shell as they stand.
+    BatchResult Run(const std::vector<std::string>& words, const std::string& environment = "",
+                    const std::string& redirect = ">.out 2>.err") const {
+        std::string command =
+            "cd " + Quote(Path.string()) + " && " + environment + " " + Quote(ZORV_BATCH_EXE);
         for (const std::string& word : words)
             command += " " + Quote(word);
-        command += " >.out 2>.err";
+        command += " " + redirect;
         const int raw = std::system(command.c_str());
         BatchResult result;
         result.Status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -65,7 +68,6 @@ public:
 
     std::filesystem::path Path;
 
-private:
     static std::string Quote(const std::string& word) {
         std::string quoted = "'";
         for (const char c : word)

@@ -166,6 +166,7 @@ TEST(BatchRun, SeveralValuesFilesGatherIntoOneState) {
         dir.Run({"--values", "x.val", "--values", "a.val", "--calls", "1", "--csv", "-", "x.frm"});
     EXPECT_EQ(r.Status, 0);
     EXPECT_EQ(r.Err, "Not all initial values are defined\n"
+                     "a.val:2: error: no '=': a line reads NAME = VALUE\n"
                      "Error while loading initial values\n"
                      "Pause in calculations\n");
     EXPECT_EQ(r.Out, Lines({"t,X", "5,2", "6,-1", "7,0.5", "8,-0.25", "9,0.125", "10,-0.0625",

@@ -289,10 +289,11 @@ TEST(ParseRobustness, HostileShapes) {
     }
 }
 
-TEST(ParseRobustness, AFailedStreamReadsAsTheEndOfTheFile) {
+// A stream that cannot be read is no empty file: no model, and no message about its content.
+TEST(ParseRobustness, AFailedStreamGivesNoModelAndNoMessage) {
     std::istringstream file("dX/dt=1;\n");
     file.setstate(std::ios::badbit);
     std::ostringstream log;
     EXPECT_EQ(zorv::ReadFormulaFile(file, log), nullptr);
-    EXPECT_EQ(log.str(), Cp("ОШИБКА: не прочитано ни одной формулы!\n"));
+    EXPECT_EQ(log.str(), "");
 }

@@ -2,6 +2,8 @@
 
 #include "views/AboutDlg.h"
 #include "AppTestSupport.h"
+#include "model/EngineChoice.h"
+#include "model/FormulaSystem.h"
 #include "platform/SystemFigures.h"
 #include "views/VersionString.h"
 
@@ -41,6 +43,9 @@ TEST(AboutDlg, ShowsTheVersionAndTheFiguresOfThisSystem) {
     dialog.show();
     EXPECT_EQ(dialog.windowTitle(), "О системе");
     EXPECT_EQ(dialog.ControlText(AboutDlg::VersionId), "Version 0.01");
+    EXPECT_EQ(dialog.ControlText(AboutDlg::EngineId),
+              "Engine: " + QString::fromLatin1(EngineKindName(
+                               EngineThatRuns(FormulaSystem::EngineForNewModels()))));
     EXPECT_EQ(dialog.ControlText(AboutDlg::ModeId), ReadSystemFigures().SystemName);
     const QRegularExpression memory("^[0-9]+ K$");
     const QRegularExpression percent("^[0-9]+ %$");

@@ -142,3 +142,46 @@ TEST(RunController, ClosingMessagesByStatus) {
 
 } // namespace
 } // namespace zorv
+
+namespace zorv {
+namespace {
+
+// The run's tests read the counts an engine kept: they decide as the scans of every flag do,
+// with each engine, tick by tick.
+TEST(RunController, TheTestsDecideAlikeWithEveryEngine) {
+    struct Outcome {
+        bool Ended;
+        int16_t Status;
+        std::size_t Questions;
+        int32_t Step;
+        bool operator==(const Outcome&) const = default;
+    };
+    std::vector<Outcome> expected;
+    for (EngineKind engine : {EngineKind::Reference, EngineKind::Compiled, EngineKind::Jit}) {
+        auto model =
+            MakeRunningModel({"X", "Y", "Z"}, {FailsAtThree, "X", "Z 2 / 1 +"}, {0.0f, 0.0f, 0.0f});
+        model->SelectEngine(engine);
+        int16_t status = RunStatusValue::None;
+        RunController run(*model, status);
+        RecordingHooks hooks({true, false});
+        std::vector<Outcome> outcomes;
+        for (int tick = 0; tick < 4; ++tick) {
+            const bool ended = run.Tick(hooks);
+            outcomes.push_back({ended, status, hooks.Questions.size(), model->StepCounter});
+            if (model->ActiveEngine() != EngineKind::Jit) {
+                EXPECT_TRUE(model->LastCallTally.Known);
+            }
+            if (ended)
+                break;
+        }
+        if (expected.empty())
+            expected = outcomes;
+        EXPECT_EQ(outcomes, expected) << EngineKindName(engine);
+    }
+    // X fails in the first call, Y in the second (No pauses the run there).
+    ASSERT_EQ(expected.size(), 2u);
+    EXPECT_EQ(expected[1], (Outcome{true, RunStatusValue::Paused, 2, 4}));
+}
+
+} // namespace
+} // namespace zorv

@@ -1,0 +1,223 @@
+// Native code against the reference, the compiled program and a hand-written loop of the same
+// float arithmetic, on the engine's benchmark models; and what making native code costs.
+
+#include "BenchModels.h"
+
+#include "model/FormulaSystem.h"
+#include "model/native/NativeOptions.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace zorv::bench {
+namespace {
+
+// X = X + H*(A*X - B*X*Y), Y = Y + H*(-C*Y + D*X*Y): predator and prey with a small step.
+std::unique_ptr<FormulaSystem> PredatorPrey() {
+    return BuildModel({{"X", "Y"},
+                       {"X H A X * B X * Y * - * +", "Y H C neg Y * D X * Y * + * +"},
+                       {10.0f, 5.0f},
+                       {"H", "A", "B", "C", "D"},
+                       {0.001f, 1.05f, 0.01f, 0.9f, 0.008f}});
+}
+
+// X = 0.9*Sin(X) + 0.5*Cos(Y), Y = Arctan(X - Y) + 0.1*Sin(0.01*t): bound by the functions.
+std::unique_ptr<FormulaSystem> Trigonometric() {
+    return BuildModel({{"X", "Y"},
+                       {"0.9 X Sin * 0.5 Y Cos * +", "X Y - Arctan 0.1 0.01 t * Sin * +"},
+                       {0.3f, 0.2f},
+                       {},
+                       {}});
+}
+
+void Report(benchmark::State& state, int64_t steps, int vars) {
+    state.counters["steps"] =
+        benchmark::Counter(static_cast<double>(steps), benchmark::Counter::kIsRate);
+    state.counters["formulas"] =
+        benchmark::Counter(static_cast<double>(steps) * vars, benchmark::Counter::kIsRate);
+}
+
+void RunEngine(benchmark::State& state, std::unique_ptr<FormulaSystem> model, EngineKind kind) {
+    model->SelectEngine(kind);
+    if (model->ActiveEngine() != kind)
+        state.SkipWithError("engine not available");
+    int64_t steps = 0;
+    for (auto _ : state) {
+        model->Step();
+        steps += model->BufferCount;
+        benchmark::DoNotOptimize(model->Values.data());
+    }
+    if (model->AllVariablesUndefined() || model->BufferCount != StepBufferCount)
+        state.SkipWithError("a variable became undefined");
+    Report(state, steps, model->VarCount);
+}
+
+// The program called directly with chosen lanes and threads.
+void RunNative(benchmark::State& state, std::unique_ptr<FormulaSystem> model, int lanes,
+               int threads) {
+    // Threads asked for are used whatever the model's size.
+    const auto program = native::MakeNativeProgram(*model, {lanes, threads, threads > 1 ? 0 : -1});
+    if (!program) {
+        state.SkipWithError("no native code here");
+        return;
+    }
+    int64_t steps = 0;
+    for (auto _ : state) {
+        program->Step(*model);
+        steps += model->BufferCount;
+        benchmark::DoNotOptimize(model->Values.data());
+    }
+    if (model->AllVariablesUndefined() || model->BufferCount != StepBufferCount)
+        state.SkipWithError("a variable became undefined");
+    Report(state, steps, model->VarCount);
+}
+
+// Hand-written loops: ten iterations a call into ten buffers, the same float operations.
+struct HandState {
+    std::vector<float> Buffers[StepBufferCount + 1];
+    explicit HandState(std::size_t n) {
+        for (auto& buffer : Buffers)
+            buffer.assign(n, 0.0f);
+    }
+};
+
+template <typename Iteration>
+void RunHand(benchmark::State& state, std::vector<float> start, Iteration iteration) {
+    HandState hand(start.size());
+    hand.Buffers[0] = start;
+    int64_t steps = 0;
+    int32_t t = 0;
+    for (auto _ : state) {
+        for (int k = 1; k <= StepBufferCount; ++k)
+            iteration(hand.Buffers[k - 1].data(), hand.Buffers[k].data(), static_cast<float>(++t));
+        hand.Buffers[0] = hand.Buffers[StepBufferCount];
+        steps += StepBufferCount;
+        benchmark::DoNotOptimize(hand.Buffers[0].data());
+    }
+    Report(state, steps, static_cast<int>(start.size()));
+}
+
+void LatticeIteration(const float* x, float* y, int n) {
+    const float r = 3.9f;
+    const float e = 0.3f;
+    auto f = [&](int i) { return r * x[i] * (1.0f - x[i]); };
+    for (int i = 0; i < n; ++i) {
+        const int left = i == 0 ? n - 1 : i - 1;
+        const int right = i == n - 1 ? 0 : i + 1;
+        y[i] = (1.0f - e) * f(i) + e / 2.0f * (f(left) + f(right));
+    }
+}
+
+std::vector<float> LatticeStart(int n) {
+    const auto model = LogisticLattice(n);
+    return std::vector<float>(model->Values.begin() + 1, model->Values.end());
+}
+
+#define ENGINE_BENCHMARKS(Name, Make)                                                              \
+    void BM_##Name##_Reference(benchmark::State& s) {                                              \
+        RunEngine(s, Make, EngineKind::Reference);                                                 \
+    }                                                                                              \
+    void BM_##Name##_Compiled(benchmark::State& s) {                                               \
+        RunEngine(s, Make, EngineKind::Compiled);                                                  \
+    }                                                                                              \
+    void BM_##Name##_Jit(benchmark::State& s) {                                                    \
+        RunEngine(s, Make, EngineKind::Jit);                                                       \
+    }                                                                                              \
+    BENCHMARK(BM_##Name##_Reference);                                                              \
+    BENCHMARK(BM_##Name##_Compiled);                                                               \
+    BENCHMARK(BM_##Name##_Jit);
+
+ENGINE_BENCHMARKS(Logistic, LogisticMap())
+ENGINE_BENCHMARKS(Henon, HenonMap())
+ENGINE_BENCHMARKS(PredatorPrey, PredatorPrey())
+ENGINE_BENCHMARKS(Trigonometric, Trigonometric())
+ENGINE_BENCHMARKS(Lattice1000, LogisticLattice(1000))
+ENGINE_BENCHMARKS(Lattice10000, LogisticLattice(10000))
+
+void BM_Lattice1000_JitScalar(benchmark::State& s) {
+    RunNative(s, LogisticLattice(1000), 1, 1);
+}
+void BM_Lattice1000_JitSse2(benchmark::State& s) {
+    RunNative(s, LogisticLattice(1000), 4, 1);
+}
+void BM_Lattice1000_JitWidest(benchmark::State& s) {
+    RunNative(s, LogisticLattice(1000), 0, 1);
+}
+void BM_Lattice10000_JitScalar(benchmark::State& s) {
+    RunNative(s, LogisticLattice(10000), 1, 1);
+}
+void BM_Lattice10000_JitWidest(benchmark::State& s) {
+    RunNative(s, LogisticLattice(10000), 0, 1);
+}
+void BM_Lattice10000_JitWidestThreads(benchmark::State& s) {
+    RunNative(s, LogisticLattice(10000), 0, static_cast<int>(s.range(0)));
+}
+BENCHMARK(BM_Lattice1000_JitScalar);
+BENCHMARK(BM_Lattice1000_JitSse2);
+BENCHMARK(BM_Lattice1000_JitWidest);
+BENCHMARK(BM_Lattice10000_JitScalar);
+BENCHMARK(BM_Lattice10000_JitWidest);
+BENCHMARK(BM_Lattice10000_JitWidestThreads)->Arg(2)->Arg(4)->UseRealTime();
+
+void BM_Logistic_Hand(benchmark::State& s) {
+    RunHand(s, {0.3f}, [](const float* x, float* y, float) { y[0] = 3.9f * x[0] * (1.0f - x[0]); });
+}
+void BM_Henon_Hand(benchmark::State& s) {
+    RunHand(s, {0.1f, 0.1f}, [](const float* x, float* y, float) {
+        y[0] = 1.0f - 1.4f * (x[0] * x[0]) + x[1];
+        y[1] = 0.3f * x[0];
+    });
+}
+void BM_PredatorPrey_Hand(benchmark::State& s) {
+    RunHand(s, {10.0f, 5.0f}, [](const float* x, float* y, float) {
+        y[0] = x[0] + 0.001f * (1.05f * x[0] - 0.01f * x[0] * x[1]);
+        y[1] = x[1] + 0.001f * (-0.9f * x[1] + 0.008f * x[0] * x[1]);
+    });
+}
+void BM_Trigonometric_Hand(benchmark::State& s) {
+    RunHand(s, {0.3f, 0.2f}, [](const float* x, float* y, float t) {
+        y[0] = 0.9f * static_cast<float>(std::sin(static_cast<double>(x[0]))) +
+               0.5f * static_cast<float>(std::cos(static_cast<double>(x[1])));
+        y[1] = static_cast<float>(std::atan(static_cast<double>(x[0] - x[1]))) +
+               0.1f * static_cast<float>(std::sin(static_cast<double>(0.01f * t)));
+    });
+}
+void BM_Lattice1000_Hand(benchmark::State& s) {
+    RunHand(s, LatticeStart(1000),
+            [](const float* x, float* y, float) { LatticeIteration(x, y, 1000); });
+}
+void BM_Lattice10000_Hand(benchmark::State& s) {
+    RunHand(s, LatticeStart(10000),
+            [](const float* x, float* y, float) { LatticeIteration(x, y, 10000); });
+}
+BENCHMARK(BM_Logistic_Hand);
+BENCHMARK(BM_Henon_Hand);
+BENCHMARK(BM_PredatorPrey_Hand);
+BENCHMARK(BM_Trigonometric_Hand);
+BENCHMARK(BM_Lattice1000_Hand);
+BENCHMARK(BM_Lattice10000_Hand);
+
+// Making native code for n formulas: a lattice (one shape, over lanes) and the same formulas
+// each on its own (no lanes).
+void BM_MakeNative(benchmark::State& state) {
+    const auto model = LogisticLattice(static_cast<int>(state.range(0)));
+    const int lanes = static_cast<int>(state.range(1));
+    for (auto _ : state) {
+        auto program = native::MakeNativeProgram(*model, {lanes, 1, -1});
+        benchmark::DoNotOptimize(program.get());
+    }
+    state.counters["formulas"] = benchmark::Counter(static_cast<double>(state.range(0)),
+                                                    benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_MakeNative)
+    ->Args({1000, 0})
+    ->Args({16000, 0})
+    ->Args({1000, 1})
+    ->Args({16000, 1})
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace
+} // namespace zorv::bench

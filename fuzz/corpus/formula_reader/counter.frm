@@ -1,0 +1,2 @@
+dX/dt= X + 1;
+dS/dt= S + X;

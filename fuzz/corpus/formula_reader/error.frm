@@ -1,0 +1,2 @@
+dX/dt = a*X + ;
+dY/dt = b*Y;

@@ -1,0 +1,2 @@
+dX/dt= 1 - a*X*X + Y;
+dY/dt= b*X;

@@ -1,0 +1,201 @@
+// The analysis functions of the native part: orbit diagrams, Lyapunov exponents, parameter
+// planes and periodic points, computed without the interpreter lock. A Ctrl-C stops a long
+// computation: the families of runs ask every tenth of a second whether to go on.
+
+#include "AnalysisBindings.h"
+
+#include "Analysis.h"
+#include "LoadedModel.h"
+#include "explore/core/Lyapunov.h"
+#include "explore/core/WorkQueue.h"
+
+#include <pybind11/numpy.h>
+#include <pybind11/stl.h>
+
+#include <stdexcept>
+
+namespace py = pybind11;
+
+namespace zorv::python {
+
+namespace {
+
+// (name, from, to, count) as the Python side has checked it.
+using SweepArgs = std::tuple<std::string, double, double, std::size_t>;
+using WindowArgs = std::pair<std::size_t, std::size_t>;
+
+Sweep MakeSweep(const LoadedModel& model, const SweepArgs& args) {
+    const auto target = FindValueTarget(model.Model(), std::get<0>(args));
+    if (!target)
+        throw py::key_error(std::get<0>(args));
+    return Sweep{*target, std::get<1>(args), std::get<2>(args), std::get<3>(args)};
+}
+
+Window MakeWindow(const Sweep& sweep, const std::optional<WindowArgs>& args) {
+    if (!args)
+        return Window{0, sweep.Count};
+    if (args->first > args->second || args->second > sweep.Count)
+        throw py::value_error("the window lies outside the sweep");
+    return Window{args->first, args->second};
+}
+
+unsigned Threads(std::optional<unsigned> threads) {
+    return threads && *threads > 0 ? *threads : WorkQueue::EveryCore();
+}
+
+// Asks the interpreter for a pending signal (a Ctrl-C); its exception stays set, to be raised
+// once the work has stopped.
+class Interruption {
+public:
+    KeepGoing Asker() {
+        return [this] {
+            py::gil_scoped_acquire locked;
+            if (PyErr_CheckSignals() != 0)
+                Raised = true;
+            return !Raised;
+        };
+    }
+    void RaiseIfAsked() const {
+        if (Raised)
+            throw py::error_already_set();
+    }
+
+private:
+    bool Raised = false;
+};
+
+template <typename T>
+py::array Array(const std::vector<T>& values, std::vector<py::ssize_t> shape) {
+    py::array_t<T> array(shape);
+    std::copy(values.begin(), values.end(), array.mutable_data());
+    return array;
+}
+
+py::tuple Orbit(const LoadedModel& model, const SweepArgs& vary, const std::string& plot,
+                uint64_t transient, std::size_t record, std::optional<WindowArgs> window,
+                std::optional<unsigned> threads) {
+    const Sweep sweep = MakeSweep(model, vary);
+    const auto var = FindValueTarget(model.Model(), plot);
+    if (!var || var->Is != ValueTarget::Kind::StartValue)
+        throw py::key_error(plot);
+    const Window points = MakeWindow(sweep, window);
+    Interruption interruption;
+    OrbitDiagram diagram;
+    {
+        py::gil_scoped_release unlocked;
+        diagram = MakeOrbitDiagram(model.Model(), sweep, points, var->Index, transient, record,
+                                   Threads(threads), interruption.Asker());
+    }
+    interruption.RaiseIfAsked();
+    const auto k = static_cast<py::ssize_t>(diagram.Values.size());
+    py::array_t<double> params(k);
+    std::copy(diagram.Params.begin(), diagram.Params.end(), params.mutable_data());
+    return py::make_tuple(params, Array(diagram.Values, {k}));
+}
+
+py::tuple LyapunovRun(const LoadedModel& model, uint64_t transient, uint64_t steps,
+                      int directions) {
+    Exponents exponents;
+    {
+        py::gil_scoped_release unlocked;
+        exponents = LyapunovOfRun(model.Model(), transient, steps, directions);
+    }
+    py::object step = exponents.Undefined ? py::object(py::int_(exponents.UndefinedAtStep))
+                                          : py::object(py::none());
+    return py::make_tuple(Array(exponents.Values, {static_cast<py::ssize_t>(exponents.Directions)}),
+                          step);
+}
+
+py::array LyapunovSweep(const LoadedModel& model, const SweepArgs& vary, uint64_t transient,
+                        uint64_t steps, int directions, std::optional<WindowArgs> window,
+                        std::optional<unsigned> threads) {
+    const Sweep sweep = MakeSweep(model, vary);
+    const Window points = MakeWindow(sweep, window);
+    Interruption interruption;
+    Exponents exponents;
+    {
+        py::gil_scoped_release unlocked;
+        exponents = LyapunovOfSweep(model.Model(), sweep, points, transient, steps, directions,
+                                    Threads(threads), interruption.Asker());
+    }
+    interruption.RaiseIfAsked();
+    return Array(exponents.Values, {static_cast<py::ssize_t>(points.Size()),
+                                    static_cast<py::ssize_t>(exponents.Directions)});
+}
+
+PlaneMeasure MeasureNamed(const std::string& name) {
+    if (name == "lyapunov")
+        return PlaneMeasure::Lyapunov;
+    if (name == "period")
+        return PlaneMeasure::Period;
+    if (name == "escape")
+        return PlaneMeasure::Escape;
+    throw py::value_error("measure must be 'lyapunov', 'period' or 'escape'");
+}
+
+py::array Plane(const LoadedModel& model, const SweepArgs& x, const SweepArgs& y,
+                const std::string& measure, uint64_t transient, uint64_t steps, int maxPeriod,
+                double tolerance, std::optional<WindowArgs> xWindow,
+                std::optional<WindowArgs> yWindow, std::optional<unsigned> threads) {
+    const Sweep first = MakeSweep(model, x);
+    const Sweep second = MakeSweep(model, y);
+    const Window columns = MakeWindow(first, xWindow);
+    const Window rows = MakeWindow(second, yWindow);
+    const PlaneSettings settings{MeasureNamed(measure), transient, steps, maxPeriod, tolerance};
+    Interruption interruption;
+    PlaneTile tile;
+    {
+        py::gil_scoped_release unlocked;
+        tile = MakePlaneTile(model.Model(), first, second, columns, rows, settings,
+                             Threads(threads), interruption.Asker());
+    }
+    interruption.RaiseIfAsked();
+    return Array(tile.Values,
+                 {static_cast<py::ssize_t>(rows.Size()), static_cast<py::ssize_t>(columns.Size())});
+}
+
+py::list Fixed(const LoadedModel& model, int maxPeriod,
+               std::optional<std::pair<double, double>> box, std::size_t starts,
+               std::optional<unsigned> threads) {
+    FixedPointSettings settings;
+    settings.MaxPeriod = maxPeriod;
+    settings.Starts = starts;
+    SetFixedPointBox(model.Model(), box, settings);
+    Interruption interruption;
+    std::vector<PeriodicPoint> points;
+    {
+        py::gil_scoped_release unlocked;
+        const KeepGoing ask = interruption.Asker();
+        points = FindPeriodicPoints(model.Model(), settings, Threads(threads),
+                                    [&](std::size_t) { return ask(); });
+    }
+    interruption.RaiseIfAsked();
+    py::list found;
+    for (const PeriodicPoint& point : points) {
+        const auto n = static_cast<py::ssize_t>(point.State.size());
+        const auto m = static_cast<py::ssize_t>(point.Multipliers.size());
+        found.append(py::make_tuple(point.Period, Array(point.State, {n}),
+                                    Array(point.Multipliers, {m}), point.Stable));
+    }
+    return found;
+}
+
+} // namespace
+
+void BindAnalysis(py::module_& m) {
+    m.def("orbit", &Orbit, py::arg("model"), py::arg("vary"), py::arg("plot"), py::arg("transient"),
+          py::arg("record"), py::arg("window"), py::arg("threads"));
+    m.def("lyapunov_run", &LyapunovRun, py::arg("model"), py::arg("transient"), py::arg("steps"),
+          py::arg("directions"));
+    m.def("lyapunov_sweep", &LyapunovSweep, py::arg("model"), py::arg("vary"), py::arg("transient"),
+          py::arg("steps"), py::arg("directions"), py::arg("window"), py::arg("threads"));
+    m.def("plane", &Plane, py::arg("model"), py::arg("x"), py::arg("y"), py::arg("measure"),
+          py::arg("transient"), py::arg("steps"), py::arg("max_period"), py::arg("tolerance"),
+          py::arg("x_window"), py::arg("y_window"), py::arg("threads"));
+    m.def("fixed", &Fixed, py::arg("model"), py::arg("max_period"), py::arg("box"),
+          py::arg("starts"), py::arg("threads"));
+    m.def("kaplan_yorke", &KaplanYorkeDimension, py::arg("exponents"));
+    m.def("every_core", &WorkQueue::EveryCore);
+}
+
+} // namespace zorv::python

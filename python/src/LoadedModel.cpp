@@ -1,0 +1,151 @@
+#include "LoadedModel.h"
+
+#include "files/BoundsReader.h"
+#include "files/FormulaFileParser.h"
+#include "files/InitialValuesReader.h"
+#include "files/LineSource.h"
+
+#include <sstream>
+
+namespace zorv::python {
+
+namespace {
+
+template <typename Array> bool SameSize(const Array& given, const Array& own) {
+    return given.size() == own.size();
+}
+
+} // namespace
+
+LoadedModel::LoadedModel(std::string text, std::unique_ptr<FormulaSystem> system)
+    : Text(std::move(text)), System(std::move(system)) {
+    // As before the first initial values file: the value arrays made and zeroed, the record
+    // attached with nothing given.
+    System->PrepareRunState();
+    State.AttachModel(*System);
+}
+
+std::unique_ptr<LoadedModel> LoadedModel::Parse(std::string formulaText, std::string& log) {
+    std::istringstream formulas(formulaText);
+    std::ostringstream logStream;
+    auto system = ReadFormulaFile(formulas, logStream);
+    log = std::move(logStream).str();
+    if (!system)
+        return nullptr;
+    return std::unique_ptr<LoadedModel>(new LoadedModel(std::move(formulaText), std::move(system)));
+}
+
+std::unique_ptr<LoadedModel> LoadedModel::Copy() const {
+    auto copy = std::unique_ptr<LoadedModel>(new LoadedModel(Text, System->Copy()));
+    copy->State.VarDefined = State.VarDefined;
+    copy->State.ConstDefined = State.ConstDefined;
+    return copy;
+}
+
+// The same loop as the values reader's own, so that the refused lines can be named.
+std::vector<int32_t> LoadedModel::ReadValues(std::string_view text) {
+    std::istringstream file{std::string(text)};
+    LineSource lines(file);
+    std::string line;
+    std::vector<int32_t> refused;
+    for (int32_t number = 1; lines.Next(line); ++number) {
+        if (!line.empty() && !ReadInitialValuesLine(State, line))
+            refused.push_back(number);
+    }
+    if (State.AllDefined())
+        System->ResetToInitialState();
+    return refused;
+}
+
+bool LoadedModel::ReadValuesLine(std::string_view line) {
+    const bool accepted = ReadInitialValuesLine(State, line);
+    if (State.AllDefined())
+        System->ResetToInitialState();
+    return accepted;
+}
+
+int LoadedModel::ReadBounds(std::string_view text) {
+    std::istringstream file{std::string(text)};
+    return zorv::ReadBounds(State, file).Dropped;
+}
+
+std::vector<std::string> LoadedModel::MissingNames() const {
+    std::vector<std::string> missing;
+    for (std::size_t i = 1; i < State.VarDefined.size(); ++i) {
+        if (!State.VarDefined[i])
+            missing.push_back(System->VarNames[i]);
+    }
+    for (std::size_t i = 1; i < State.ConstDefined.size(); ++i) {
+        if (!State.ConstDefined[i])
+            missing.push_back(System->ConstNames[i]);
+    }
+    return missing;
+}
+
+int16_t LoadedModel::FindName(std::string_view name) const {
+    if (const int16_t i = State.Names().FindVariable(name); i > 0)
+        return i;
+    return static_cast<int16_t>(-State.Names().FindConstant(name));
+}
+
+void LoadedModel::SetValue(int16_t index, float value) {
+    if (index > 0) {
+        System->InitialValues[static_cast<std::size_t>(index)] = value;
+        State.VarDefined[static_cast<std::size_t>(index)] = 1;
+    } else if (index < 0) {
+        System->ConstValues[static_cast<std::size_t>(-index)] = value;
+        State.ConstDefined[static_cast<std::size_t>(-index)] = 1;
+    }
+    if (State.AllDefined())
+        System->ResetToInitialState();
+}
+
+std::optional<float> LoadedModel::Value(int16_t index) const {
+    if (index > 0 && State.VarDefined[static_cast<std::size_t>(index)])
+        return System->InitialValues[static_cast<std::size_t>(index)];
+    if (index < 0 && State.ConstDefined[static_cast<std::size_t>(-index)])
+        return System->ConstValues[static_cast<std::size_t>(-index)];
+    return std::nullopt;
+}
+
+ModelValues LoadedModel::Values() const {
+    ModelValues values;
+    values.InitialValues = System->InitialValues;
+    values.ConstValues = System->ConstValues;
+    values.VarDefined = State.VarDefined;
+    values.ConstDefined = State.ConstDefined;
+    values.StartStep = System->StartStep;
+    values.Restrictions = System->Restrictions;
+    values.StepLimit = System->StepLimit;
+    values.StepLimitSet = System->StepLimitSet;
+    return values;
+}
+
+bool LoadedModel::SetValues(const ModelValues& values) {
+    if (!SameSize(values.InitialValues, System->InitialValues) ||
+        !SameSize(values.ConstValues, System->ConstValues) ||
+        !SameSize(values.VarDefined, State.VarDefined) ||
+        !SameSize(values.ConstDefined, State.ConstDefined) ||
+        values.Restrictions.size() > static_cast<std::size_t>(MaxRestrictions) + 1)
+        return false;
+    for (std::size_t i = 1; i < values.Restrictions.size(); ++i) {
+        const int16_t v = values.Restrictions[i].VarIndex;
+        if (v < 1 || v > System->VarCount)
+            return false;
+    }
+    System->InitialValues = values.InitialValues;
+    System->ConstValues = values.ConstValues;
+    State.VarDefined = values.VarDefined;
+    State.ConstDefined = values.ConstDefined;
+    System->StartStep = values.StartStep;
+    System->Restrictions = values.Restrictions;
+    System->RestrictionCount =
+        static_cast<int16_t>(values.Restrictions.empty() ? 0 : values.Restrictions.size() - 1);
+    System->StepLimit = values.StepLimit;
+    System->StepLimitSet = values.StepLimitSet;
+    if (State.AllDefined())
+        System->ResetToInitialState();
+    return true;
+}
+
+} // namespace zorv::python

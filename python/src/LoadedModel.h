@@ -1,0 +1,81 @@
+#pragma once
+// A model as the Python module holds it: the formula file's text, the model built from it by
+// the formula reader, and the record of which values the initial values read so far gave.
+// The text and the values are all a model is, so a copy for another thread or another
+// machine is made from them alone.
+
+#include "files/InitialState.h"
+#include "model/FormulaSystem.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zorv::python {
+
+// The values a model carries besides its formulas, in a form that can travel: every field is
+// a plain number or a plain array.
+struct ModelValues {
+    std::vector<float> InitialValues; // [1..VarCount] as the model numbers them, slot 0 unused
+    std::vector<float> ConstValues;   // [1..ConstCount], slot 0 unused; empty when none
+    std::vector<uint8_t> VarDefined;  // as InitialState holds them
+    std::vector<uint8_t> ConstDefined;
+    int32_t StartStep = 0;
+    std::vector<Restriction> Restrictions; // [1..RestrictionCount], slot 0 unused
+    int32_t StepLimit = 0;
+    bool StepLimitSet = false;
+};
+
+class LoadedModel {
+public:
+    // The model of a formula file's text (Windows-1251 bytes), read by the formula reader, its
+    // run state prepared as before the first initial values file; nothing when the file has
+    // errors. The parse log goes to log either way.
+    static std::unique_ptr<LoadedModel> Parse(std::string formulaText, std::string& log);
+
+    LoadedModel(const LoadedModel&) = delete;
+    LoadedModel& operator=(const LoadedModel&) = delete;
+
+    // An independent model with the same text and values.
+    std::unique_ptr<LoadedModel> Copy() const;
+
+    // Reads an initial values file's text with the values reader, line by line; gives the
+    // numbers of the lines it refused (accepted lines take effect).
+    std::vector<int32_t> ReadValues(std::string_view text);
+    // One initial values line, as one more values file holding just that line would.
+    bool ReadValuesLine(std::string_view line);
+    // Reads a bounds file's text; gives the number of restrictions beyond the limit, not kept.
+    int ReadBounds(std::string_view text);
+
+    // The names, in normal form, of every variable and constant still without a value.
+    std::vector<std::string> MissingNames() const;
+    bool AllDefined() const { return State.AllDefined(); }
+
+    // The variable (positive) or constant (negative) index of a normal-form name, or 0.
+    int16_t FindName(std::string_view name) const;
+    // Stores a value as it is, and marks it given; index as FindName gives it.
+    void SetValue(int16_t index, float value);
+    // The value of a name as FindName gives it, or nothing while it has none.
+    std::optional<float> Value(int16_t index) const;
+
+    ModelValues Values() const;
+    // Puts values taken from a model of the same text into this one; false, and nothing
+    // changed, when their sizes do not fit this model.
+    bool SetValues(const ModelValues& values);
+
+    const std::string& FormulaText() const { return Text; }
+    FormulaSystem& Model() { return *System; }
+    const FormulaSystem& Model() const { return *System; }
+
+private:
+    LoadedModel(std::string text, std::unique_ptr<FormulaSystem> system);
+
+    std::string Text;
+    std::unique_ptr<FormulaSystem> System;
+    InitialState State;
+};
+
+} // namespace zorv::python

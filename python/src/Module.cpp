@@ -1,0 +1,219 @@
+// The native part of the Python module: the model as the core reads and runs it, with plain
+// arguments (bytes, numbers, names). Argument checks, file reading and the Python exceptions
+// live in the package's Python code, which calls this.
+
+#include "AnalysisBindings.h"
+#include "LoadedModel.h"
+#include "NumpyArrays.h"
+#include "RecordedRun.h"
+#include "batch/ModelPrinter.h"
+#include "files/Identifier.h"
+#include "model/RunController.h"
+
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include <cstring>
+#include <sstream>
+
+namespace py = pybind11;
+
+namespace zorv::python {
+
+namespace {
+
+py::bytes AsBytes(const void* data, std::size_t size) {
+    return py::bytes(static_cast<const char*>(data), size);
+}
+
+template <typename T> py::bytes ArrayBytes(const std::vector<T>& array) {
+    return AsBytes(array.data(), array.size() * sizeof(T));
+}
+
+template <typename T> std::vector<T> BytesArray(const std::string& bytes) {
+    std::vector<T> array(bytes.size() / sizeof(T));
+    if (!array.empty())
+        std::memcpy(array.data(), bytes.data(), array.size() * sizeof(T));
+    return array;
+}
+
+std::vector<std::string> Names(const std::vector<std::string>& names, int16_t count) {
+    std::vector<std::string> listed;
+    for (int16_t i = 1; i <= count && static_cast<std::size_t>(i) < names.size(); ++i)
+        listed.push_back(names[static_cast<std::size_t>(i)]);
+    return listed;
+}
+
+py::tuple Parse(py::bytes text) {
+    std::string log;
+    std::unique_ptr<LoadedModel> model;
+    {
+        std::string formulas = text;
+        py::gil_scoped_release unlocked;
+        model = LoadedModel::Parse(std::move(formulas), log);
+    }
+    return py::make_tuple(py::cast(std::move(model)), py::bytes(log));
+}
+
+std::optional<std::string> Normalized(const std::string& name) {
+    std::string text = name;
+    if (!NormalizeIdentifier(text))
+        return std::nullopt;
+    return text;
+}
+
+std::string Listing(const LoadedModel& model) {
+    std::ostringstream text;
+    PrintModel(model.Model(), text);
+    return std::move(text).str();
+}
+
+std::vector<std::string> RestrictionTexts(const LoadedModel& model) {
+    std::vector<std::string> texts;
+    const FormulaSystem& system = model.Model();
+    for (int16_t i = 1; i <= system.RestrictionCount; ++i)
+        texts.push_back(system.RestrictionText(i));
+    return texts;
+}
+
+std::optional<int32_t> StepLimit(const LoadedModel& model) {
+    if (!model.Model().StepLimitSet)
+        return std::nullopt;
+    return model.Model().StepLimit;
+}
+
+// Restrictions travel as one record of five numbers each.
+py::tuple ValuesState(const LoadedModel& model) {
+    const ModelValues values = model.Values();
+    py::list restrictions;
+    for (std::size_t i = 1; i < values.Restrictions.size(); ++i) {
+        const Restriction& r = values.Restrictions[i];
+        restrictions.append(py::make_tuple(r.VarIndex, AsBytes(&r.Low, sizeof r.Low),
+                                           AsBytes(&r.High, sizeof r.High), r.HasLow, r.HasHigh));
+    }
+    return py::make_tuple(ArrayBytes(values.InitialValues), ArrayBytes(values.ConstValues),
+                          ArrayBytes(values.VarDefined), ArrayBytes(values.ConstDefined),
+                          values.StartStep, restrictions, values.StepLimit, values.StepLimitSet);
+}
+
+bool SetValuesState(LoadedModel& model, const py::tuple& state) {
+    if (state.size() != 8)
+        return false;
+    ModelValues values;
+    values.InitialValues = BytesArray<float>(state[0].cast<std::string>());
+    values.ConstValues = BytesArray<float>(state[1].cast<std::string>());
+    values.VarDefined = BytesArray<uint8_t>(state[2].cast<std::string>());
+    values.ConstDefined = BytesArray<uint8_t>(state[3].cast<std::string>());
+    values.StartStep = state[4].cast<int32_t>();
+    values.Restrictions.resize(1);
+    for (const py::handle record : state[5].cast<py::list>()) {
+        const auto fields = record.cast<py::tuple>();
+        if (fields.size() != 5)
+            return false;
+        Restriction r;
+        r.VarIndex = fields[0].cast<int16_t>();
+        const auto low = fields[1].cast<std::string>();
+        const auto high = fields[2].cast<std::string>();
+        if (low.size() != sizeof r.Low || high.size() != sizeof r.High)
+            return false;
+        std::memcpy(&r.Low, low.data(), sizeof r.Low);
+        std::memcpy(&r.High, high.data(), sizeof r.High);
+        r.HasLow = fields[3].cast<bool>();
+        r.HasHigh = fields[4].cast<bool>();
+        values.Restrictions.push_back(r);
+    }
+    values.StepLimit = state[6].cast<int32_t>();
+    values.StepLimitSet = state[7].cast<bool>();
+    return model.SetValues(values);
+}
+
+const char* StatusName(int16_t status) {
+    switch (status) {
+    case RunStatusValue::AllUndefined:
+        return "undefined";
+    case RunStatusValue::ExitCondition:
+        return "exit condition";
+    default:
+        return "pause";
+    }
+}
+
+// The run is made on a copy, without the interpreter lock, so that other threads run on and
+// nothing they do to the model can reach the run.
+py::object Run(const LoadedModel& model, int32_t calls, std::optional<int32_t> steps,
+               bool continueOnUndefined) {
+    const RunRequest request{calls, steps, continueOnUndefined};
+    std::unique_ptr<LoadedModel> copy = model.Copy();
+    RecordedRun run;
+    {
+        py::gil_scoped_release unlocked;
+        run = RecordRun(copy->Model(), copy->AllDefined(), request);
+    }
+    if (run.Refusal)
+        return py::str(*run.Refusal);
+    const auto states = static_cast<py::ssize_t>(run.States);
+    const auto n = static_cast<py::ssize_t>(copy->Model().VarCount);
+    py::dict result;
+    result["t"] = HandOver(run.Steps, {states});
+    result["values"] = HandOver(run.Values, {states, n});
+    result["undefined"] = HandOver(run.Undefined, {states, n}, py::dtype("bool"));
+    result["status"] = StatusName(run.Status);
+    result["message"] = run.Message;
+    result["questions"] = run.Questions;
+    return result;
+}
+
+} // namespace
+
+} // namespace zorv::python
+
+PYBIND11_MODULE(_core, m) {
+    using namespace zorv::python;
+    m.doc() = "The native core of zorv: formula reader, values and bounds readers, engine.";
+
+    m.def("normalize", &Normalized, py::arg("name"),
+          "The normal form of an identifier, or None when the text is no identifier.");
+    m.def("parse", &Parse, py::arg("text"),
+          "Reads a formula file's bytes: (model or None, parse log bytes).");
+
+    py::class_<LoadedModel>(m, "CoreModel")
+        .def("copy", &LoadedModel::Copy)
+        .def("read_values",
+             [](LoadedModel& model, py::bytes text) {
+                 return model.ReadValues(static_cast<std::string>(text));
+             })
+        .def("read_values_line",
+             [](LoadedModel& model, py::bytes line) {
+                 return model.ReadValuesLine(static_cast<std::string>(line));
+             })
+        .def("read_bounds",
+             [](LoadedModel& model, py::bytes text) {
+                 return model.ReadBounds(static_cast<std::string>(text));
+             })
+        .def("missing", &LoadedModel::MissingNames)
+        .def("all_defined", &LoadedModel::AllDefined)
+        .def("find", &LoadedModel::FindName, py::arg("name"))
+        .def("set_value", &LoadedModel::SetValue, py::arg("index"), py::arg("value"))
+        .def("value", &LoadedModel::Value, py::arg("index"))
+        .def_property_readonly("start_step",
+                               [](const LoadedModel& model) { return model.Model().StartStep; })
+        .def_property_readonly("variables",
+                               [](const LoadedModel& model) {
+                                   return Names(model.Model().VarNames, model.Model().VarCount);
+                               })
+        .def_property_readonly("constants",
+                               [](const LoadedModel& model) {
+                                   return Names(model.Model().ConstNames, model.Model().ConstCount);
+                               })
+        .def_property_readonly(
+            "formula_text", [](const LoadedModel& model) { return py::bytes(model.FormulaText()); })
+        .def("listing", &Listing)
+        .def("restrictions", &RestrictionTexts)
+        .def("step_limit", &StepLimit)
+        .def("values_state", &ValuesState)
+        .def("set_values_state", &SetValuesState)
+        .def("run", &Run, py::arg("calls"), py::arg("steps"), py::arg("continue_on_undefined"));
+
+    BindAnalysis(m);
+}

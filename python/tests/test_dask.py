@@ -1,0 +1,99 @@
+"""zorv.dask on a LocalCluster of separate worker processes: the same planes and orbit
+diagrams as the local calls, bit for bit, for any tiling; a worker killed in the middle of a
+computation has its tiles computed again."""
+
+import os
+import signal
+import threading
+
+import numpy as np
+import pytest
+
+distributed = pytest.importorskip("distributed")
+
+import zorv  # noqa: E402
+import zorv.dask  # noqa: E402
+from conftest import EXAMPLES  # noqa: E402
+
+
+def henon():
+    return zorv.Model.load(EXAMPLES / "henon.frm", values=EXAMPLES / "henon.val")
+
+
+def cluster(workers=2):
+    return distributed.LocalCluster(n_workers=workers, threads_per_worker=1, processes=True,
+                                    dashboard_address=":0", silence_logs=40)
+
+
+@pytest.fixture(scope="module")
+def client():
+    with cluster() as local, distributed.Client(local) as client:
+        assert len(client.scheduler_info()["workers"]) == 2
+        yield client
+
+
+VARY = (("a", 0.9, 1.5, 23), ("b", -0.3, 0.4, 17))
+
+
+@pytest.mark.parametrize("tile", [(1, 1), (4, 3), (23, 1), (5, 17), (100, 100)])
+@pytest.mark.parametrize("measure", ["lyapunov", "period"])
+def test_a_plane_on_the_cluster_is_the_local_plane_bit_for_bit(tile, measure, client):
+    model = henon()
+    local = zorv.plane(model, VARY, measure, steps=300)
+    spread = zorv.dask.plane(client, model, VARY, measure, steps=300, tile=tile)
+    assert spread.dtype == np.float64 and spread.shape == (17, 23)
+    assert spread.tobytes() == local.tobytes()
+
+
+@pytest.mark.parametrize("piece", [1, 7, 1000])
+def test_an_orbit_on_the_cluster_is_the_local_orbit_bit_for_bit(piece, client):
+    model = henon()
+    vary = ("a", 1.0, 1.4, 41)
+    local = zorv.orbit(model, vary, "X", transient=200, record=30)
+    spread = zorv.dask.orbit(client, model, vary, "X", transient=200, record=30, piece=piece)
+    assert spread[0].tobytes() == local[0].tobytes()
+    assert spread[1].tobytes() == local[1].tobytes()
+
+
+def test_the_model_travels_with_its_changed_values(client):
+    model = henon()
+    model["b"] = 0.25
+    model["x"] = 0.5
+    vary = (("a", 1.0, 1.4, 9), ("y", -0.1, 0.1, 5))
+    assert (zorv.dask.plane(client, model, vary, "escape", tile=(2, 2)).tobytes() ==
+            zorv.plane(model, vary, "escape").tobytes())
+
+
+def test_bad_arguments_are_refused_before_anything_is_sent(client):
+    with pytest.raises(ValueError):
+        zorv.dask.plane(client, henon(), VARY, "colour")
+    with pytest.raises(TypeError):
+        zorv.dask.plane(client, henon(), VARY, tile=5)
+    with pytest.raises(zorv.ValuesError):
+        zorv.dask.plane(client, zorv.Model.load(EXAMPLES / "henon.frm"), VARY)
+
+
+def tasks_done(client):
+    return client.run_on_scheduler(
+        lambda dask_scheduler: sum(t.state == "memory" for t in dask_scheduler.tasks.values()))
+
+
+def test_a_worker_killed_during_the_computation_leaves_the_same_array():
+    model = henon()
+    vary = (("a", 0.9, 1.5, 30), ("b", -0.3, 0.4, 30))
+    local = zorv.plane(model, vary, steps=6000)
+    with cluster() as local_cluster, distributed.Client(local_cluster) as client:
+        results = []
+        work = threading.Thread(target=lambda: results.append(
+            zorv.dask.plane(client, model, vary, steps=6000, tile=(3, 3))))
+        work.start()
+        while tasks_done(client) < 5:
+            threading.Event().wait(0.01)
+        busy = [address for address, keys in client.processing().items() if keys]
+        pids = client.run(os.getpid)
+        done_at_kill = tasks_done(client)
+        os.kill(pids[busy[0]], signal.SIGKILL)
+        work.join()
+        assert done_at_kill < 100
+        assert pids[busy[0]] not in client.run(os.getpid).values()
+    assert results[0].tobytes() == local.tobytes()

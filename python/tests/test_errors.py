@@ -1,0 +1,127 @@
+"""Errors: formula files with errors, refused and missing values, runs that cannot start, bad
+arguments. Every one is an exception with a message; none reaches the interpreter."""
+
+import numpy as np
+import pytest
+
+import zorv
+from conftest import EXAMPLES
+
+FORMULA_ERRORS = [
+    # text, line, column, English reading
+    ("dX/dt= a*X + ;\ndY/dt= b*Y;\n", 1, 14,
+     "a term is expected: a number, a name, a function or a bracket"),
+    ("dX/dt= 1;\n\n   dY/dt= (X;\n", 3, 13, "closing brackets are missing"),
+    ("dX/dt =1;\n", 1, 5, "the time variable must be named t or n"),
+    ("X/dt=1;\n", 1, 1, "the formula does not begin with dX/dt=, X an identifier"),
+    ("dX/dt= 1;\ndx/dt= 2;\n", 2, 1, "a second formula for the variable X"),
+    ("dX/dt= 2 3;\n", 1, 10, "an operator is expected"),
+    ("dX/dt= Sin X;\n", 1, 12, "a left bracket is expected (a function's argument)"),
+    ("", None, None, "no formula was read"),
+]
+
+
+@pytest.mark.parametrize("text, line, column, reading", FORMULA_ERRORS)
+def test_a_formula_error_tells_where_and_what_in_english(text, line, column, reading, batch,
+                                                         tmp_path):
+    (tmp_path / "bad.frm").write_text(text)
+    assert batch(["--log", tmp_path / "batch.log", tmp_path / "bad.frm"], tmp_path).returncode == 1
+    with pytest.raises(zorv.FormulaError) as caught:
+        zorv.Model.load(tmp_path / "bad.frm")
+    error = caught.value
+    assert (error.line, error.column, error.reading) == (line, column, reading)
+    assert error.log == (tmp_path / "batch.log").read_bytes().decode("cp1251")
+    assert error.text in error.log
+    where = f"{tmp_path / 'bad.frm'}:{line}:{column}: " if line else f"{tmp_path / 'bad.frm'}: "
+    assert str(error) == f"{where}{reading} (parse log: {error.text})"
+    assert isinstance(error, zorv.Error)
+
+
+def test_a_formula_error_can_leave_its_log_in_a_file(tmp_path):
+    with pytest.raises(zorv.FormulaError) as caught:
+        zorv.Model.from_text("dX/dt= ;", log=tmp_path / "parse.log")
+    assert (tmp_path / "parse.log").read_bytes().decode("cp1251") == caught.value.log
+    assert caught.value.log.startswith("1: dX/dt= ;\n")
+
+
+def test_missing_values_are_named():
+    with pytest.raises(zorv.ValuesError) as caught:
+        zorv.Model.from_text("dX/dt= a*X + b*Y;\ndY/dt= X;", values={"X": 1, "b": 2})
+    assert caught.value.missing == ["Y", "A"]
+    assert str(caught.value) == "Not all initial values are defined: missing Y, A"
+
+
+def test_refused_values_lines_are_named_with_their_numbers(tmp_path):
+    (tmp_path / "bad.val").write_text("X = 0\nY = 1 2\n\nQ = 1\na = 1.4\nb = 0.3\n")
+    with pytest.raises(zorv.ValuesError) as caught:
+        zorv.Model.load(EXAMPLES / "henon.frm", values=tmp_path / "bad.val")
+    name = str(tmp_path / "bad.val")
+    assert caught.value.refused == [zorv.RefusedLine(name, 2, "Y = 1 2"),
+                                    zorv.RefusedLine(name, 4, "Q = 1")]
+    assert caught.value.missing == ["Y"]
+    assert str(caught.value) == (f"Error while loading initial values: refused {name}:2: "
+                                 f"'Y = 1 2'; {name}:4: 'Q = 1'. Not all initial values are "
+                                 f"defined: missing Y")
+
+
+def test_a_run_without_every_value_names_the_missing_ones():
+    model = zorv.Model.from_text("dX/dt= a*X;")
+    model["x"] = 1
+    with pytest.raises(zorv.ValuesError) as caught:
+        model.run()
+    assert caught.value.missing == ["A"]
+
+
+def test_a_run_whose_bound_already_fails_cannot_start():
+    model = zorv.Model.from_text("dX/dt= X+1;", values="X = 5", bounds="X <= 3")
+    with pytest.raises(zorv.RunError) as caught:
+        model.run()
+    assert str(caught.value) == "One of the exit conditions is reached: X<=  3.000000 no more keeps"
+
+
+@pytest.mark.parametrize("arguments, error", [
+    ({"steps": 0}, ValueError),
+    ({"calls": -1}, ValueError),
+    ({"calls": 2**31}, ValueError),
+    ({"steps": 1.5}, TypeError),
+    ({"steps": "10"}, TypeError),
+    ({"calls": True}, TypeError),
+    ({"on_undefined": "maybe"}, ValueError),
+    ({"on_undefined": 1}, TypeError),
+])
+def test_bad_run_arguments_are_refused(arguments, error):
+    model = zorv.Model.load(EXAMPLES / "henon.frm", values=EXAMPLES / "henon.val")
+    with pytest.raises(error):
+        model.run(**arguments)
+
+
+def test_numpy_whole_numbers_are_whole_numbers():
+    model = zorv.Model.load(EXAMPLES / "henon.frm", values=EXAMPLES / "henon.val")
+    assert len(model.run(calls=np.int64(2))) == 21
+
+
+@pytest.mark.parametrize("call, error", [
+    (lambda: zorv.Model(), TypeError),
+    (lambda: zorv.Model.load(123), TypeError),
+    (lambda: zorv.Model.load(EXAMPLES / "absent.frm"), FileNotFoundError),
+    (lambda: zorv.Model.load(EXAMPLES), IsADirectoryError),
+    (lambda: zorv.Model.from_text(None), TypeError),
+    (lambda: zorv.Model.from_text("dX/dt= 1;\n# \u2603"), ValueError),
+    (lambda: zorv.Model.from_text("dX/dt= 1;", values=5), TypeError),
+    (lambda: zorv.Model.from_text("dX/dt= 1;", values={1: 2}), TypeError),
+    (lambda: zorv.Model.from_text("dX/dt= 1;", values={"X": object()}), TypeError),
+])
+def test_bad_arguments_raise_type_and_value_errors(call, error):
+    with pytest.raises(error):
+        call()
+
+
+@pytest.mark.parametrize("text", [
+    b"\x00\xff\r\r\n;;;", b"dX/dt=" + b"(" * 5000 + b";", b"dX/dt=" + b"1+" * 3000 + b"1;",
+    b"d" + b"x" * 300 + b"/dt=1;", bytes(range(256)),
+])
+def test_hostile_formula_files_give_errors_not_crashes(text):
+    try:
+        zorv.Model.from_text(text)
+    except zorv.FormulaError as error:
+        assert error.log

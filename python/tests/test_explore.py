@@ -1,0 +1,162 @@
+"""zorv.orbit, lyapunov, plane and fixed give what zorv-explore writes, value for value, on
+any number of threads."""
+
+import csv
+import io
+
+import numpy as np
+import pytest
+
+import zorv
+from conftest import EXAMPLES
+
+HENON = ["--values", EXAMPLES / "henon.val", EXAMPLES / "henon.frm"]
+LOGISTIC = ["--values", EXAMPLES / "logistic.val", EXAMPLES / "logistic.frm"]
+
+
+def table(text):
+    rows = list(csv.reader(io.StringIO(text)))
+    return rows[0], rows[1:]
+
+
+def floats(rows, column, dtype=np.float64):
+    return np.array([float(row[column]) if row[column] else np.nan for row in rows],
+                    dtype=np.float64).astype(dtype)
+
+
+def same_bits(a, b):
+    a, b = np.asarray(a), np.asarray(b)
+    return a.shape == b.shape and a.dtype == b.dtype and (
+        a.tobytes() == b.tobytes() or
+        (np.array_equal(np.isnan(a), np.isnan(b)) and np.array_equal(a[~np.isnan(a)],
+                                                                      b[~np.isnan(b)])))
+
+
+def henon():
+    return zorv.Model.load(EXAMPLES / "henon.frm", values=EXAMPLES / "henon.val")
+
+
+def common(tmp_path, threads):
+    return ["--quiet", "--threads", threads, "--log", tmp_path / "parse.log", "--csv", "-"]
+
+
+@pytest.mark.parametrize("threads", [1, 3])
+def test_orbit_is_the_orbit_command(threads, explore, tmp_path):
+    text = explore(["orbit", "--vary", "a=1.0:1.4:60", "--plot", "X", "--transient", "300",
+                    "--record", "40", *common(tmp_path, 2), *HENON], tmp_path)
+    header, rows = table(text)
+    assert header == ["a", "step", "X"]
+    params, values = zorv.orbit(henon(), ("a", 1.0, 1.4, 60), "x", transient=300, record=40,
+                                threads=threads)
+    assert params.dtype == np.float64 and values.dtype == np.float32
+    assert same_bits(params, floats(rows, 0, np.float32).astype(np.float64))
+    assert same_bits(values, floats(rows, 2, np.float32))
+
+
+def test_an_orbit_that_becomes_undefined_keeps_what_came_before(explore, tmp_path):
+    # The logistic map leaves every bound for r > 4 and overflows to an undefined value.
+    text = explore(["orbit", "--vary", "r=3.9:4.6:8", "--plot", "X", "--transient", "5",
+                    "--record", "300", *common(tmp_path, 2), *LOGISTIC], tmp_path)
+    _, rows = table(text)
+    model = zorv.Model.load(EXAMPLES / "logistic.frm", values=EXAMPLES / "logistic.val")
+    params, values = zorv.orbit(model, ("r", 3.9, 4.6, 8), "X", transient=5, record=300)
+    assert len(values) == len(rows) < 8 * 300
+    assert same_bits(values, floats(rows, 2, np.float32))
+
+
+def test_the_exponents_are_the_lyapunov_command(explore, tmp_path):
+    text = explore(["lyapunov", "--spectrum", "--steps", "20000", "--quiet", "--log",
+                    tmp_path / "parse.log", *HENON], tmp_path)
+    printed = dict(line.split() for line in text.splitlines())
+    exponents = zorv.lyapunov(henon(), steps=20000, spectrum=True)
+    assert same_bits(exponents, np.array([float(printed["lambda1"]), float(printed["lambda2"])]))
+    assert zorv.kaplan_yorke(exponents) == float(printed["kaplan-yorke"])
+    largest = zorv.lyapunov(henon(), steps=20000)
+    assert largest.shape == (1,) and largest[0] == exponents[0]
+
+
+@pytest.mark.parametrize("threads", [1, 4])
+def test_a_sweep_of_exponents_is_the_lyapunov_command(threads, explore, tmp_path):
+    text = explore(["lyapunov", "--spectrum", "--steps", "3000", "--vary", "a=0.2:1.5:40",
+                    *common(tmp_path, 3), *HENON], tmp_path)
+    header, rows = table(text)
+    assert header == ["a", "lambda1", "lambda2"]
+    exponents = zorv.lyapunov(henon(), steps=3000, spectrum=True, vary=("a", 0.2, 1.5, 40),
+                              threads=threads)
+    assert exponents.shape == (40, 2)
+    assert same_bits(exponents[:, 0], floats(rows, 1))
+    assert same_bits(exponents[:, 1], floats(rows, 2))
+
+
+@pytest.mark.parametrize("measure, extra", [
+    ("lyapunov", {}),
+    ("period", {"max_period": 16, "tolerance": 1e-4}),
+    ("escape", {}),
+])
+def test_a_plane_is_the_plane_command(measure, extra, explore, tmp_path):
+    options = ["--max-period", "16", "--tolerance", "1e-4"] if extra else []
+    text = explore(["plane", "--vary", "a=0.9:1.5:23", "--vary", "b=-0.3:0.4:17", "--measure",
+                    measure, "--steps", "400", "--transient", "200", *options,
+                    *common(tmp_path, 4), *HENON], tmp_path)
+    header, rows = table(text)
+    assert header == ["a", "b", measure]
+    grid = zorv.plane(henon(), (("a", 0.9, 1.5, 23), ("b", -0.3, 0.4, 17)), measure,
+                      steps=400, transient=200, threads=3, **extra)
+    assert grid.shape == (17, 23) and grid.dtype == np.float64
+    assert same_bits(grid.ravel(), floats(rows, 2))
+
+
+def test_a_window_of_a_plane_is_that_part_of_the_whole_plane():
+    vary = (("a", 0.9, 1.5, 23), ("b", -0.3, 0.4, 17))
+    whole = zorv.plane(henon(), vary, steps=300, threads=2)
+    tile = zorv.plane(henon(), vary, steps=300, window=((5, 12), (3, 17)), threads=1)
+    assert same_bits(tile, whole[3:17, 5:12])
+
+
+def test_fixed_points_are_the_fixed_command(explore, tmp_path):
+    text = explore(["fixed", "--max-period", "3", "--starts", "300", "--quiet", "--log",
+                    tmp_path / "parse.log", *HENON], tmp_path)
+    header, rows = table(text)
+    points = zorv.fixed(henon(), max_period=3, starts=300, threads=2)
+    assert len(points) == len(rows)
+    for point, row in zip(points, rows):
+        assert point.period == int(row[0])
+        assert same_bits(point.point, np.array([float(v) for v in row[1:3]]))
+        multipliers = np.array([complex(float(row[3 + 2 * i]), float(row[4 + 2 * i]))
+                                for i in range(2)])
+        assert same_bits(point.multipliers, multipliers)
+        assert point.stable == (row[-1] == "1")
+
+
+def test_the_known_henon_fixed_points():
+    a, b = 1.4, 0.3
+    roots = sorted(((-(1 - b) + s * ((1 - b) ** 2 + 4 * a) ** 0.5) / (2 * a)) for s in (-1, 1))
+    points = [p for p in zorv.fixed(henon(), max_period=1, box=(-2, 2)) if p.period == 1]
+    assert [round(p.point[0], 5) for p in points] == [round(r, 5) for r in roots]
+
+
+@pytest.mark.parametrize("call, error", [
+    (lambda m: zorv.plane(m, (("a", 1, 2, 3),)), TypeError),
+    (lambda m: zorv.plane(m, (("a", 1, 2, 3), ("a", 1, 2, 3))), ValueError),
+    (lambda m: zorv.plane(m, (("a", 1, 2, 3), ("b", 1, 2, 3)), "colour"), ValueError),
+    (lambda m: zorv.plane(m, (("a", 1, 2, 3), ("b", 1, 2, 3)), window=((0, 4), (0, 1))),
+     ValueError),
+    (lambda m: zorv.orbit(m, ("q", 1, 2, 3), "X"), KeyError),
+    (lambda m: zorv.orbit(m, ("a", 1, 2, 3), "a"), KeyError),
+    (lambda m: zorv.orbit(m, ("a", 2, 1, 3), "X"), ValueError),
+    (lambda m: zorv.orbit(m, ("a", 1, 2, 0), "X"), ValueError),
+    (lambda m: zorv.orbit(m, ("a", 1, float("nan"), 3), "X"), ValueError),
+    (lambda m: zorv.lyapunov(m, steps=0), ValueError),
+    (lambda m: zorv.lyapunov(m, threads=0, vary=("a", 1, 2, 3)), ValueError),
+    (lambda m: zorv.fixed(m, box=(1, 1)), ValueError),
+    (lambda m: zorv.fixed("model"), TypeError),
+])
+def test_bad_analysis_arguments_are_refused(call, error):
+    with pytest.raises(error):
+        call(henon())
+
+
+def test_an_analysis_without_every_value_names_the_missing_ones():
+    with pytest.raises(zorv.ValuesError) as caught:
+        zorv.lyapunov(zorv.Model.load(EXAMPLES / "henon.frm"))
+    assert caught.value.missing == ["X", "Y", "A", "B"]

@@ -1,0 +1,21 @@
+"""zorv: discrete dynamical systems from Python.
+
+The simulator's own core behind a numpy interface: a model is read by the same formula,
+initial values and bounds readers, and run by the same engine, so every value is the value
+zorv-batch writes, bit for bit.
+
+    import zorv
+    m = zorv.Model.load("henon.frm", values=["henon.val"])
+    run = m.run(steps=10_000)
+    run.values          # float32 [states, variables]
+
+zorv.dask spreads large sweeps over a Dask cluster.
+"""
+
+from ._analysis import PeriodicPoint, fixed, kaplan_yorke, lyapunov, orbit, plane
+from ._errors import Error, FormulaError, RefusedLine, RunError, ValuesError
+from ._model import Model
+from ._run import Run
+
+__all__ = ["Error", "FormulaError", "Model", "PeriodicPoint", "RefusedLine", "Run", "RunError",
+           "ValuesError", "fixed", "kaplan_yorke", "lyapunov", "orbit", "plane"]

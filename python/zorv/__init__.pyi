@@ -1,0 +1,105 @@
+# Type hints of the zorv package: the public interface in one place.
+
+import os
+from typing import Any, List, Mapping, NamedTuple, Optional, Sequence, Tuple, Union
+
+import numpy as np
+import numpy.typing as npt
+
+_Path = Union[str, os.PathLike[str]]
+_Number = Union[int, float, np.floating[Any], np.integer[Any], str]
+_ValuesSource = Union[_Path, Mapping[str, _Number]]
+_ValuesText = Union[str, bytes, Mapping[str, _Number]]
+_Vary = Tuple[str, float, float, int]
+_Window = Tuple[int, int]
+
+class Error(Exception): ...
+
+class FormulaError(Error):
+    log: str
+    source: str
+    line: Optional[int]
+    column: Optional[int]
+    reading: str
+    text: str
+
+class RefusedLine(NamedTuple):
+    source: str
+    line: Optional[int]
+    text: str
+
+class ValuesError(Error):
+    missing: List[str]
+    refused: List[RefusedLine]
+
+class RunError(Error): ...
+
+class Run:
+    t: npt.NDArray[np.int64]
+    values: npt.NDArray[np.float32]
+    undefined: npt.NDArray[np.bool_]
+    status: str
+    message: str
+    questions: int
+    variables: List[str]
+    def __len__(self) -> int: ...
+    def __getitem__(self, name: str) -> npt.NDArray[np.float32]: ...
+
+class Model:
+    @classmethod
+    def load(cls, formulas: _Path,
+             values: Union[_ValuesSource, Sequence[_ValuesSource], None] = ...,
+             bounds: Union[_Path, Sequence[_Path], None] = ..., *,
+             log: Optional[_Path] = ...) -> Model: ...
+    @classmethod
+    def from_text(cls, formulas: Union[str, bytes],
+                  values: Union[_ValuesText, Sequence[_ValuesText], None] = ...,
+                  bounds: Union[str, bytes, Sequence[Union[str, bytes]], None] = ..., *,
+                  log: Optional[_Path] = ...) -> Model: ...
+    @property
+    def variables(self) -> List[str]: ...
+    @property
+    def constants(self) -> List[str]: ...
+    @property
+    def missing(self) -> List[str]: ...
+    start_step: int
+    @property
+    def restrictions(self) -> List[str]: ...
+    @property
+    def step_limit(self) -> Optional[int]: ...
+    @property
+    def parse_log(self) -> str: ...
+    @property
+    def formula_text(self) -> str: ...
+    @property
+    def source(self) -> str: ...
+    def __contains__(self, name: object) -> bool: ...
+    def __getitem__(self, name: str) -> Union[float, int]: ...
+    def __setitem__(self, name: str, value: Union[_Number, np.float32]) -> None: ...
+    def load_values(self, values: Union[_ValuesSource, Sequence[_ValuesSource]]) -> None: ...
+    def load_bounds(self, bounds: Union[_Path, Sequence[_Path]]) -> None: ...
+    def listing(self) -> str: ...
+    def run(self, steps: Optional[int] = ..., calls: Optional[int] = ...,
+            on_undefined: str = ...) -> Run: ...
+    def check_runnable(self) -> None: ...
+    def copy(self) -> Model: ...
+
+class PeriodicPoint(NamedTuple):
+    period: int
+    point: npt.NDArray[np.float64]
+    multipliers: npt.NDArray[np.complex128]
+    stable: bool
+
+def orbit(model: Model, vary: _Vary, plot: str, transient: int = ..., record: int = ..., *,
+          window: Optional[_Window] = ..., threads: Optional[int] = ...
+          ) -> Tuple[npt.NDArray[np.float64], npt.NDArray[np.float32]]: ...
+def lyapunov(model: Model, steps: int = ..., transient: int = ..., spectrum: bool = ...,
+             vary: Optional[_Vary] = ..., *, window: Optional[_Window] = ...,
+             threads: Optional[int] = ...) -> npt.NDArray[np.float64]: ...
+def plane(model: Model, vary: Tuple[_Vary, _Vary], measure: str = ..., transient: int = ...,
+          steps: int = ..., max_period: int = ..., tolerance: float = ..., *,
+          window: Optional[Tuple[_Window, _Window]] = ...,
+          threads: Optional[int] = ...) -> npt.NDArray[np.float64]: ...
+def fixed(model: Model, max_period: int = ..., box: Optional[Tuple[float, float]] = ...,
+          starts: int = ..., *, threads: Optional[int] = ...) -> List[PeriodicPoint]: ...
+def kaplan_yorke(exponents: Sequence[float]) -> float: ...

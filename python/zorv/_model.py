@@ -1,0 +1,412 @@
+"""The model: formulas, initial values and bounds, read by the simulator's own readers."""
+
+from __future__ import annotations
+
+import math
+import operator
+import os
+import warnings
+from collections.abc import Mapping
+from typing import Any, Iterable, List, Optional, Tuple, Union
+
+import numpy as np
+
+from . import _core
+from ._errors import FormulaError, RefusedLine, RunError, ValuesError, formula_error
+from ._run import Run
+
+__all__ = ["Model"]
+
+_ENCODING = "cp1251"  # every model file and the parse log are Windows-1251
+_INT32 = (-2**31, 2**31 - 1)
+_TIME_NAMES = ("T", "N")
+_TOO_MANY_RESTRICTIONS = "Only the first 16000 restrictions are kept"
+
+PathLike = Union[str, "os.PathLike[str]"]
+
+
+def _encode(text: Union[str, bytes], what: str) -> bytes:
+    if isinstance(text, bytes):
+        return text
+    if not isinstance(text, str):
+        raise TypeError(f"{what} must be str or bytes, not {type(text).__name__}")
+    try:
+        return text.encode(_ENCODING)
+    except UnicodeEncodeError as error:
+        raise ValueError(f"{what} holds {text[error.start]!r}, which Windows-1251 cannot "
+                         f"write") from None
+
+
+def _read_file(path: PathLike) -> bytes:
+    if not isinstance(path, (str, os.PathLike)):
+        raise TypeError(f"a file name must be str or os.PathLike, not {type(path).__name__}")
+    with open(path, "rb") as file:
+        return file.read()
+
+
+def _whole_number(value: Any, what: str, low: int = _INT32[0], high: int = _INT32[1]) -> int:
+    if isinstance(value, (bool, np.bool_)):
+        raise TypeError(f"{what} must be a whole number, not bool")
+    try:
+        number = operator.index(value)
+    except TypeError:
+        raise TypeError(f"{what} must be a whole number, not {type(value).__name__}") from None
+    if not low <= number <= high:
+        raise ValueError(f"{what} must be from {low} to {high}, not {number}")
+    return number
+
+
+def _value_text(value: Any) -> Union[str, np.float32]:
+    """The text of a value as a values file would hold it, or the single to store as it is.
+
+    Numbers go through the values reader as their shortest text, as `--set NAME=VALUE` of
+    zorv-batch does; a single is stored as it is, and so is an infinity or a NaN, which have
+    no numeral.
+    """
+    if isinstance(value, np.float32):
+        return value
+    if isinstance(value, (bool, np.bool_)):
+        raise TypeError("a value must be a number or its text, not bool")
+    if isinstance(value, str):
+        return value
+    if isinstance(value, (int, np.integer)):
+        return str(int(value))
+    if isinstance(value, (float, np.floating)):
+        number = float(value)
+        return repr(number) if math.isfinite(number) else np.float32(number)
+    raise TypeError(f"a value must be a number or its text, not {type(value).__name__}")
+
+
+def _normal_name(name: Any) -> str:
+    if not isinstance(name, str):
+        raise TypeError(f"a name must be str, not {type(name).__name__}")
+    normal = _core.normalize(name)
+    if normal is None:
+        raise KeyError(name)
+    return normal
+
+
+class Model:
+    """A model: a formula file read by the simulator's formula reader, its initial values and
+    constants, its bounds and step limit.
+
+    Make one with Model.load (files) or Model.from_text (texts). Values are singles:
+    ``m["a"]`` gives a constant's value or a variable's initial value, ``m["a"] = 1.3`` sets
+    it, and ``m["t"]`` is the step a run starts from. A model can be copied and pickled; it
+    travels as its formula text and its values.
+    """
+
+    __slots__ = ("_core", "_source", "_log")
+
+    def __init__(self) -> None:
+        raise TypeError("make a model with Model.load or Model.from_text")
+
+    @classmethod
+    def _make(cls, core: "_core.CoreModel", source: str, log: str) -> "Model":
+        model = cls.__new__(cls)
+        model._core = core
+        model._source = source
+        model._log = log
+        return model
+
+    @classmethod
+    def _parse(cls, text: bytes, source: str, log: Optional[PathLike]) -> "Model":
+        core, log_bytes = _core.parse(text)
+        if log is not None:
+            with open(log, "wb") as file:
+                file.write(log_bytes)
+        log_text = log_bytes.decode(_ENCODING, "replace")
+        if core is None:
+            raise formula_error(log_text, text.decode(_ENCODING, "replace"), source)
+        return cls._make(core, source, log_text)
+
+    @classmethod
+    def load(cls, formulas: PathLike, values: Any = None, bounds: Any = None, *,
+             log: Optional[PathLike] = None) -> "Model":
+        """Reads a formula file, then every initial values file, then every bounds file.
+
+        formulas: the formula file's name.
+        values: an initial values file's name, a mapping of names to values, or a list of
+            them, read in order into one record as loading several files does.
+        bounds: a bounds file's name or a list of them, read in order.
+        log: where to write the parse log (it is always kept as .parse_log).
+
+        Raises FormulaError when the formula file has errors, ValuesError when a values line
+        is refused or, with values given, a value is still missing; OSError when a file
+        cannot be read.
+        """
+        model = cls._parse(_read_file(formulas), os.fspath(formulas), log)
+        model._read_sources(values, _read_file, bounds)
+        return model
+
+    @classmethod
+    def from_text(cls, formulas: Union[str, bytes], values: Any = None, bounds: Any = None,
+                  *, log: Optional[PathLike] = None) -> "Model":
+        """As load, with the texts of the files instead of their names.
+
+        values: the text of an initial values file, a mapping of names to values, or a list
+            of them, read in order.
+        bounds: the text of a bounds file, or a list of them.
+        str is encoded as Windows-1251, as the files are; bytes are taken as they are.
+        """
+        model = cls._parse(_encode(formulas, "the formula text"), "<text>", log)
+        model._read_sources(values, lambda text: _encode(text, "a values text"), bounds)
+        return model
+
+    def _read_sources(self, values: Any, read: Any, bounds: Any) -> None:
+        sources = self._listed(values)
+        refused: List[RefusedLine] = []
+        for source in sources:
+            if isinstance(source, Mapping):
+                refused += self._read_mapping(source)
+            else:
+                name = os.fspath(source) if read is _read_file else "<text>"
+                for number in self._core.read_values(read(source)):
+                    refused.append(RefusedLine(name, number, self._line_of(read(source), number)))
+        for source in self._listed(bounds):
+            text = read(source) if read is _read_file else _encode(source, "a bounds text")
+            if self._core.read_bounds(text) > 0:
+                warnings.warn(_TOO_MANY_RESTRICTIONS, stacklevel=3)
+        missing = self._core.missing() if sources else []
+        if refused or missing:
+            raise _values_error(refused, missing)
+
+    @staticmethod
+    def _listed(sources: Any) -> list:
+        if sources is None:
+            return []
+        if isinstance(sources, (str, bytes, os.PathLike, Mapping)):
+            return [sources]
+        if isinstance(sources, (list, tuple)):
+            return list(sources)
+        raise TypeError(f"expected a file, a text, a mapping or a list of them, not "
+                        f"{type(sources).__name__}")
+
+    @staticmethod
+    def _line_of(text: bytes, number: int) -> str:
+        lines = text.split(b"\n")
+        line = lines[number - 1] if 0 < number <= len(lines) else b""
+        return line.rstrip(b"\r").decode(_ENCODING)
+
+    def _read_mapping(self, values: Mapping) -> List[RefusedLine]:
+        refused = []
+        for name, value in values.items():
+            if not isinstance(name, str):
+                raise TypeError(f"a name must be str, not {type(name).__name__}")
+            if not self._store(name, _value_text(value)):
+                refused.append(RefusedLine("<mapping>", None, f"{name}={value!r}"))
+        return refused
+
+    def _store(self, name: str, value: Union[str, np.float32]) -> bool:
+        if isinstance(value, np.float32):
+            normal = _core.normalize(name)
+            index = self._core.find(normal) if normal is not None else 0
+            if index == 0:
+                return False
+            self._core.set_value(index, float(value))
+            return True
+        return self._core.read_values_line(_encode(f"{name}={value}", "a value"))
+
+    # Names and values.
+
+    @property
+    def variables(self) -> List[str]:
+        """The state variables' names, in normal form, in index order."""
+        return self._core.variables
+
+    @property
+    def constants(self) -> List[str]:
+        """The named constants' names, in normal form, in index order."""
+        return self._core.constants
+
+    @property
+    def missing(self) -> List[str]:
+        """The names of every variable and constant still without a value."""
+        return self._core.missing()
+
+    @property
+    def start_step(self) -> int:
+        """The step a run starts from (a values file's "t = N"; 0 when not given)."""
+        return self._core.start_step
+
+    @start_step.setter
+    def start_step(self, step: int) -> None:
+        self["t"] = step
+
+    def __contains__(self, name: object) -> bool:
+        if not isinstance(name, str):
+            return False
+        normal = _core.normalize(name)
+        return normal is not None and (normal in _TIME_NAMES or self._core.find(normal) != 0)
+
+    def _index(self, name: Any) -> Tuple[str, int]:
+        normal = _normal_name(name)
+        index = 0 if normal in _TIME_NAMES else self._core.find(normal)
+        if index == 0 and normal not in _TIME_NAMES:
+            raise KeyError(name)
+        return normal, index
+
+    def __getitem__(self, name: str) -> Union[float, int]:
+        """A constant's value or a variable's initial value (a single, as float); "t" or "n"
+        the start step. KeyError for a name the model does not have, ValuesError while the
+        name has no value."""
+        normal, index = self._index(name)
+        if index == 0:
+            return self._core.start_step
+        value = self._core.value(index)
+        if value is None:
+            raise ValuesError(f"{normal} has no value yet", missing=[normal])
+        return value
+
+    def __setitem__(self, name: str, value: Any) -> None:
+        """Sets a constant's value or a variable's initial value, as a values line
+        "NAME=VALUE" would (a number's shortest text read as a single; an np.float32, an
+        infinity or a NaN stored as it is); "t" or "n" sets the start step."""
+        normal, index = self._index(name)
+        if index == 0:
+            step = _whole_number(value, "the start step")
+            self._core.read_values_line(f"T={step}".encode())
+            return
+        text = _value_text(value)
+        if not self._store(normal, text):
+            raise ValueError(f"{text!r} is not a number the values file can hold")
+
+    # Bounds.
+
+    def load_bounds(self, bounds: Union[PathLike, List[PathLike]]) -> None:
+        """Reads bounds files in order, as "Load bounds" does: a file with at least one bound
+        replaces the bounds before; the last step-limit line wins."""
+        for source in self._listed(bounds):
+            if self._core.read_bounds(_read_file(source)) > 0:
+                warnings.warn(_TOO_MANY_RESTRICTIONS, stacklevel=2)
+
+    def load_values(self, values: Any) -> None:
+        """Reads initial values files (names, mappings or a list of them) in order, adding to
+        what the model has. Raises ValuesError, and leaves the model as it was, when a line is
+        refused."""
+        trial = self.copy()
+        refused: List[RefusedLine] = []
+        for source in self._listed(values):
+            if isinstance(source, Mapping):
+                refused += trial._read_mapping(source)
+                continue
+            text = _read_file(source)
+            for number in trial._core.read_values(text):
+                refused.append(RefusedLine(os.fspath(source), number,
+                                           self._line_of(text, number)))
+        if refused:
+            raise _values_error(refused, [])
+        self._core = trial._core
+
+    @property
+    def restrictions(self) -> List[str]:
+        """The bounds, each as the values window shows it ("0<=X<=1000")."""
+        return self._core.restrictions()
+
+    @property
+    def step_limit(self) -> Optional[int]:
+        """The step limit, or None when none is set."""
+        return self._core.step_limit()
+
+    # The model as text.
+
+    @property
+    def parse_log(self) -> str:
+        """The parse log of the formula file, decoded."""
+        return self._log
+
+    @property
+    def formula_text(self) -> str:
+        """The formula file's text, decoded."""
+        return self._core.formula_text.decode(_ENCODING, "replace")
+
+    @property
+    def source(self) -> str:
+        """The formula file's name, or "<text>"."""
+        return self._source
+
+    def listing(self) -> str:
+        """The compiled model as `zorv-batch --print-model` prints it."""
+        return self._core.listing()
+
+    # Runs.
+
+    def run(self, steps: Optional[int] = None, calls: Optional[int] = None,
+            on_undefined: str = "yes") -> Run:
+        """Runs the model from its initial state, as "(Re)start run" does, with zorv-batch's
+        limits.
+
+        steps: stop after the first engine call that leaves the step this many steps past
+            the start.
+        calls: make at most this many engine calls (of up to ten steps each); default 100,
+            or as many as the steps can take when steps is given.
+        on_undefined: "yes" goes on when a variable becomes undefined, "no" pauses the run.
+
+        The model itself is not changed: the run is made on a copy, without the interpreter
+        lock. Raises ValuesError when values are missing, RunError when a bound or the step
+        limit already holds.
+        """
+        if steps is not None:
+            steps = _whole_number(steps, "steps", 1)
+        if calls is not None:
+            calls = _whole_number(calls, "calls", 1)
+        else:
+            calls = steps if steps is not None else 100
+        if on_undefined not in ("yes", "no"):
+            if not isinstance(on_undefined, str):
+                raise TypeError(f"on_undefined must be 'yes' or 'no', not "
+                                f"{type(on_undefined).__name__}")
+            raise ValueError(f"on_undefined must be 'yes' or 'no', not {on_undefined!r}")
+        self.check_runnable()
+        result = self._core.run(calls, steps, on_undefined == "yes")
+        if isinstance(result, str):
+            raise RunError(result)
+        return Run(variables=self.variables, **result)
+
+    def check_runnable(self) -> None:
+        """Raises ValuesError naming the missing values while any is missing."""
+        missing = self._core.missing()
+        if missing:
+            raise _values_error([], missing)
+
+    # Copies.
+
+    def copy(self) -> "Model":
+        """An independent model with the same formulas and values."""
+        return Model._make(self._core.copy(), self._source, self._log)
+
+    def __copy__(self) -> "Model":
+        return self.copy()
+
+    def __deepcopy__(self, memo: dict) -> "Model":
+        return self.copy()
+
+    def __reduce__(self) -> Tuple[Any, ...]:
+        return (_restore, (self._core.formula_text, self._core.values_state(), self._source))
+
+    def __repr__(self) -> str:
+        names = ", ".join(self.variables[:8]) + (", ..." if len(self.variables) > 8 else "")
+        consts = ", ".join(self.constants[:8]) + (", ..." if len(self.constants) > 8 else "")
+        missing = f", {len(self.missing)} values missing" if self.missing else ""
+        return (f"<zorv.Model {self._source}: variables {names}"
+                f"{'; constants ' + consts if consts else ''}{missing}>")
+
+
+def _restore(text: bytes, values: tuple, source: str) -> Model:
+    """A model from its formula text and values, as pickling sends it."""
+    model = Model._parse(text, source, None)
+    if not model._core.set_values_state(values):
+        raise ValueError("the values do not fit the formulas")
+    return model
+
+
+def _values_error(refused: Iterable[RefusedLine], missing: List[str]) -> ValuesError:
+    refused = list(refused)
+    parts = []
+    if refused:
+        lines = "; ".join(f"{r.source}:{r.line}: {r.text!r}" if r.line is not None
+                          else f"{r.source}: {r.text}" for r in refused)
+        parts.append(f"Error while loading initial values: refused {lines}")
+    if missing:
+        parts.append("Not all initial values are defined: missing " + ", ".join(missing))
+    return ValuesError(". ".join(parts), missing=missing, refused=refused)

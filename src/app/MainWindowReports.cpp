@@ -1,0 +1,51 @@
+// The main window's report windows: the parse log after a formula file with errors, and the
+// values still missing after an initial values file.
+
+#include "app/MainWindow.h"
+#include "app/ModelFiles.h"
+#include "app/Reports.h"
+
+#include <QFile>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+namespace zorv {
+
+// The log is shown as it was written to the file; a log that cannot be read back shows as
+// far as it can.
+void MainWindow::ShowParseLog(const std::vector<Finding>& findings) {
+    QFile file(QString::fromLatin1(ParseLogName));
+    QByteArray log;
+    if (file.open(QIODevice::ReadOnly))
+        log = file.readAll();
+    ShowReport(
+        ParseLogWindow, ParseLogTitle,
+        ParseLogLines(std::string_view(log.constData(), static_cast<std::size_t>(log.size())),
+                      findings));
+}
+
+void MainWindow::ShowMissingValues() {
+    if (InitialState != nullptr)
+        ShowReport(MissingValuesWindow, MissingValuesTitle, MissingValueLines(*InitialState));
+}
+
+// An open report is replaced, not joined by a second one.
+void MainWindow::ShowReport(QPointer<ReportWindow>& window, const QString& title,
+                            std::vector<ReportLine> lines) {
+    if (!window) {
+        window = new ReportWindow(title);
+        window->SetLines(std::move(lines));
+        AddMdiChild(window);
+        return;
+    }
+    window->SetLines(std::move(lines));
+    MdiClient()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(window->parentWidget()));
+}
+
+void MainWindow::CloseReport(QPointer<ReportWindow>& window) {
+    if (window)
+        window->parentWidget()->close();
+    window = nullptr;
+}
+
+} // namespace zorv

@@ -1,0 +1,35 @@
+#pragma once
+// A read-only MDI child that shows a report line by line: the parse log after a formula file
+// with errors, or the values still missing after an initial values file. Marked lines stand
+// out, and the reading of a marked line follows it.
+
+#include <QPlainTextEdit>
+#include <QString>
+
+#include <vector>
+
+namespace zorv {
+
+struct ReportLine {
+    enum class Kind { Plain, Marked, Reading };
+    QString Text;
+    Kind LineKind = Kind::Plain;
+    bool operator==(const ReportLine&) const = default;
+};
+
+class ReportWindow : public QPlainTextEdit {
+public:
+    ReportWindow(const QString& title, QWidget* parent = nullptr);
+
+    // Replaces what the window shows.
+    void SetLines(std::vector<ReportLine> lines);
+    const std::vector<ReportLine>& Lines() const { return Shown; }
+
+    static const QColor MarkColor;
+    static const QColor ReadingColor;
+
+private:
+    std::vector<ReportLine> Shown;
+};
+
+} // namespace zorv

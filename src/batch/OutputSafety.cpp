@@ -1,0 +1,56 @@
+#include "batch/OutputSafety.h"
+
+#include <sys/stat.h>
+
+#include <vector>
+
+namespace zorv {
+
+namespace {
+
+struct NamedFile {
+    std::string What; // "the formula file", "--log"
+    std::string Name;
+};
+
+// A file that does not exist yet is no input, so it cannot be one.
+bool SameFile(const std::string& a, const std::string& b) {
+    struct stat first = {};
+    struct stat second = {};
+    return stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0 &&
+           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+std::vector<NamedFile> Inputs(const BatchOptions& options) {
+    std::vector<NamedFile> inputs{{"the formula file", options.FormulaFile}};
+    for (const std::string& name : options.ValuesFiles)
+        inputs.push_back({"the values file", name});
+    for (const std::string& name : options.BoundsFiles)
+        inputs.push_back({"the bounds file", name});
+    return inputs;
+}
+
+std::vector<NamedFile> Outputs(const BatchOptions& options) {
+    std::vector<NamedFile> outputs{{"--log", options.LogFile}};
+    if (options.CsvFile && *options.CsvFile != "-")
+        outputs.push_back({"--csv", *options.CsvFile});
+    if (options.Plot.PngFile)
+        outputs.push_back({"--png", *options.Plot.PngFile});
+    return outputs;
+}
+
+} // namespace
+
+std::optional<std::string> OutputOverwritesInput(const BatchOptions& options) {
+    const std::vector<NamedFile> inputs = Inputs(options);
+    for (const NamedFile& output : Outputs(options)) {
+        for (const NamedFile& input : inputs) {
+            if (SameFile(output.Name, input.Name))
+                return output.What + " '" + output.Name + "' is " + input.What + " '" + input.Name +
+                       "', which it would overwrite";
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace zorv

@@ -1,0 +1,17 @@
+#pragma once
+// An output never destroys an input: a parse log, CSV or PNG file that is the same file as
+// the formula file, a values file or a bounds file (the same device and inode, whatever the
+// name: a link, "./m.frm") is refused before anything is opened for writing.
+
+#include "batch/BatchOptions.h"
+
+#include <optional>
+#include <string>
+
+namespace zorv {
+
+// What is wrong, naming the output and the input, for the first output that is an input; or
+// nothing.
+std::optional<std::string> OutputOverwritesInput(const BatchOptions& options);
+
+} // namespace zorv

@@ -1,0 +1,14 @@
+#pragma once
+// What was written to standard output and standard error must have arrived there: a failure
+// (a full disk, a closed pipe, /dev/full) turns the exit status into 66. A failure of standard
+// output is told on standard error while that still works; one of standard error silently.
+
+#include <ostream>
+
+namespace zorv {
+
+// The exit status once both streams are flushed: status, or 66 after a failure. A failure of
+// standard output that the run has already reported (status 66) is not told again.
+int StatusAfterOutput(int status, std::ostream& out, std::ostream& err);
+
+} // namespace zorv

@@ -1,0 +1,78 @@
+// cobweb: the graph of a one-variable map, the diagonal, and the cobweb of a trajectory.
+
+#include "explore/Commands.h"
+#include "explore/ExplorePictures.h"
+#include "explore/core/Iterations.h"
+#include "model/Evaluator.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace zorv {
+
+namespace {
+
+constexpr uint64_t DefaultSteps = 50;
+
+// The range of the trajectory's values, with a tenth of it on each side.
+std::pair<float, float> TrajectoryRange(const std::vector<float>& trajectory) {
+    float low = trajectory.front();
+    float high = trajectory.front();
+    for (const float x : trajectory) {
+        if (std::isfinite(x)) {
+            low = std::min(low, x);
+            high = std::max(high, x);
+        }
+    }
+    const float margin = high > low ? 0.1f * (high - low) : 0.5f;
+    return {low - margin, high + margin};
+}
+
+} // namespace
+
+int RunCobweb(CommandContext& context) {
+    const ExploreOptions& options = context.Options;
+    FormulaSystem& model = context.Model;
+
+    // The trajectory as the engine makes it, until it becomes undefined.
+    std::vector<float> trajectory{model.Values[1]};
+    Iterate(model, options.Steps.value_or(DefaultSteps), [&](const Iteration& it) {
+        if (it.Undefined[1])
+            return false;
+        trajectory.push_back(it.Values[1]);
+        return true;
+    });
+
+    auto [low, high] = options.XRange ? std::pair{static_cast<float>(options.XRange->Low),
+                                                  static_cast<float>(options.XRange->High)}
+                                      : TrajectoryRange(trajectory);
+    if (!(low < high))
+        high = low + 1.0f;
+
+    // The map's graph at every pixel column, by the model's own evaluator.
+    const int columns = std::max(options.Width - 20, 2);
+    std::vector<float> graphX(static_cast<std::size_t>(columns) + 1);
+    std::vector<float> graphY(graphX.size());
+    CodeList stack;
+    const uint8_t defined[2] = {0, 0};
+    float state[2] = {0.0f, 0.0f};
+    FormulaInputs inputs;
+    inputs.Values = state;
+    inputs.WasUndefined = defined;
+    inputs.VarCount = 1;
+    inputs.ConstValues = model.ConstValues.data();
+    inputs.ConstCount = model.ConstCount;
+    inputs.Time = static_cast<float>(FormulaSystem::StepsAfter(model.StartStep, 1));
+    for (int c = 0; c <= columns; ++c) {
+        const auto k = static_cast<std::size_t>(c);
+        graphX[k] = static_cast<float>(low + (static_cast<double>(high) - low) * c / columns);
+        state[1] = graphX[k];
+        const std::optional<float> y = EvaluateFormula(model.Formulas[1], inputs, stack);
+        graphY[k] = y ? *y : std::numeric_limits<float>::quiet_NaN();
+    }
+    return context.SavePng(CobwebPicture(options.Width, options.Height, {low, high, low, high},
+                                         graphX, graphY, trajectory));
+}
+
+} // namespace zorv

@@ -1,0 +1,416 @@
+#include "explore/ExploreOptions.h"
+
+#include "batch/BatchPlot.h"
+#include "batch/PlotRequest.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+
+namespace zorv {
+
+const std::string_view ExploreUsageText =
+    "Usage: zorv-explore COMMAND [OPTIONS] FORMULAS\n"
+    "Orbit diagrams, Lyapunov exponents, parameter planes, fixed points and cobwebs of a\n"
+    "model, on every core.\n"
+    "\n"
+    "Commands:\n"
+    "  orbit     --vary NAME=FROM:TO:COUNT --plot VAR [--transient N] [--record M]\n"
+    "            [--y-range LOW:HIGH]: the orbit (bifurcation) diagram\n"
+    "  lyapunov  [--transient N] [--steps M] [--spectrum] [--vary NAME=FROM:TO:COUNT]:\n"
+    "            Lyapunov exponents, the Kaplan-Yorke dimension\n"
+    "  plane     --vary NAME1=FROM:TO:COUNT --vary NAME2=FROM:TO:COUNT\n"
+    "            --measure lyapunov|period|escape [--transient N] [--steps M]\n"
+    "            [--max-period P] [--tolerance T]: a parameter plane\n"
+    "  fixed     [--max-period P] [--box LOW:HIGH] [--starts K] [--bounds FILE]:\n"
+    "            fixed points and cycles, their multipliers and stability\n"
+    "  cobweb    --png FILE [--x-range LOW:HIGH] [--steps M]: the cobweb of a\n"
+    "            one-variable map\n"
+    "\n"
+    "Common options:\n"
+    "  --values FILE          an initial values file; may be repeated, read in order\n"
+    "  --set NAME=VALUE       one more values line, after the files; may be repeated\n"
+    "  --log FILE             the parse log (default parse.log)\n"
+    "  --threads N            worker threads (default: every core); results never\n"
+    "                         depend on N\n"
+    "  --csv FILE             write the results as CSV ('-' for standard output)\n"
+    "  --png FILE             draw the results and save them as PNG\n"
+    "  --size WxH             the picture's size in pixels (default 800x600)\n"
+    "  --quiet                no progress line\n"
+    "  --help                 print this text\n"
+    "\n"
+    "An option's value follows as the next word or after '=' (--steps=500).\n"
+    "Exit status: 0 done, 1 errors in the formula file, 2 the model cannot run,\n"
+    "64 bad command line, 65 a setting refused, 66 a file cannot be opened or created,\n"
+    "130 interrupted.\n";
+
+namespace {
+
+using Apply = std::string (*)(ExploreOptions& options, std::string_view value);
+
+// Which commands an option belongs to: a bit per command.
+constexpr unsigned Bit(ExploreCommand c) {
+    return 1u << static_cast<unsigned>(c);
+}
+constexpr unsigned Every = 0x1f;
+constexpr unsigned OrbitOnly = Bit(ExploreCommand::Orbit);
+constexpr unsigned Running =
+    Bit(ExploreCommand::Orbit) | Bit(ExploreCommand::Lyapunov) | Bit(ExploreCommand::Plane);
+constexpr unsigned Picturing = Every & ~Bit(ExploreCommand::Fixed);
+
+struct OptionRule {
+    std::string_view Name;
+    bool TakesValue;
+    unsigned Commands;
+    Apply Set;
+};
+
+std::string Wrong(std::string_view name, std::string_view form, std::string_view value) {
+    return "option " + std::string(name) + " takes " + std::string(form) + ", not '" +
+           std::string(value) + "'";
+}
+
+template <typename Number> bool ReadWhole(std::string_view text, Number& number) {
+    const char* last = text.data() + text.size();
+    const auto [end, error] = std::from_chars(text.data(), last, number);
+    return error == std::errc() && end == last;
+}
+
+// A finite real in decimal notation.
+bool ReadReal(std::string_view text, double& number) {
+    const char* last = text.data() + text.size();
+    if (!text.empty() && text[0] == '+')
+        return false;
+    const auto [end, error] = std::from_chars(text.data(), last, number);
+    return error == std::errc() && end == last && std::isfinite(number);
+}
+
+std::string Whole(std::string_view name, std::string_view value, uint64_t least,
+                  std::optional<uint64_t>& target) {
+    uint64_t number = 0;
+    if (!ReadWhole(value, number) || number < least)
+        return "option " + std::string(name) + " needs a whole number of at least " +
+               std::to_string(least) + ", not '" + std::string(value) + "'";
+    target = number;
+    return {};
+}
+
+std::optional<RangeOption> ReadRange(std::string_view value) {
+    const std::size_t colon = value.find(':');
+    if (colon == std::string_view::npos)
+        return std::nullopt;
+    RangeOption range;
+    range.Text = std::string(value);
+    if (!ReadReal(value.substr(0, colon), range.Low) ||
+        !ReadReal(value.substr(colon + 1), range.High))
+        return std::nullopt;
+    return range;
+}
+
+std::string Range(std::string_view name, std::string_view value,
+                  std::optional<RangeOption>& target) {
+    target = ReadRange(value);
+    return target ? std::string() : Wrong(name, "LOW:HIGH", value);
+}
+
+std::string Vary(ExploreOptions& o, std::string_view value) {
+    const std::string error = Wrong("--vary", "NAME=FROM:TO:COUNT", value);
+    const std::size_t equals = value.find('=');
+    if (equals == std::string_view::npos || equals == 0)
+        return error;
+    const std::string_view rest = value.substr(equals + 1);
+    const std::size_t first = rest.find(':');
+    const std::size_t second = first == std::string_view::npos ? first : rest.find(':', first + 1);
+    if (second == std::string_view::npos)
+        return error;
+    VaryOption vary;
+    vary.Text = std::string(value);
+    vary.Name = std::string(value.substr(0, equals));
+    if (!ReadReal(rest.substr(0, first), vary.From) ||
+        !ReadReal(rest.substr(first + 1, second - first - 1), vary.To) ||
+        !ReadWhole(rest.substr(second + 1), vary.Count))
+        return error;
+    o.Vary.push_back(vary);
+    return {};
+}
+
+std::string Size(ExploreOptions& o, std::string_view value) {
+    const std::string error = "option --size takes WIDTHxHEIGHT, each from 1 to " +
+                              std::to_string(MaxPlotSide) + ", not '" + std::string(value) + "'";
+    const std::size_t x = value.find('x');
+    if (x == std::string_view::npos)
+        return error;
+    int32_t w = 0;
+    int32_t h = 0;
+    if (!ReadWhole(value.substr(0, x), w) || !ReadWhole(value.substr(x + 1), h) || w < 1 || h < 1 ||
+        w > MaxPlotSide || h > MaxPlotSide)
+        return error;
+    o.Width = w;
+    o.Height = h;
+    return {};
+}
+
+std::string Threads(ExploreOptions& o, std::string_view value) {
+    std::optional<uint64_t> threads;
+    std::string error = Whole("--threads", value, 1, threads);
+    if (error.empty() && *threads > 1024)
+        error = "option --threads takes at most 1024 threads, not '" + std::string(value) + "'";
+    if (error.empty())
+        o.Threads = static_cast<unsigned>(*threads);
+    return error;
+}
+
+std::string Measure(ExploreOptions& o, std::string_view value) {
+    constexpr std::array<std::pair<std::string_view, PlaneMeasure>, 3> names = {{
+        {"lyapunov", PlaneMeasure::Lyapunov},
+        {"period", PlaneMeasure::Period},
+        {"escape", PlaneMeasure::Escape},
+    }};
+    for (const auto& [name, measure] : names) {
+        if (name == value) {
+            o.Measure = measure;
+            return {};
+        }
+    }
+    return Wrong("--measure", "lyapunov, period or escape", value);
+}
+
+std::string MaxPeriod(ExploreOptions& o, std::string_view value) {
+    std::optional<uint64_t> period;
+    std::string error = Whole("--max-period", value, 1, period);
+    if (error.empty() && *period > 100000)
+        error = "option --max-period takes at most 100000, not '" + std::string(value) + "'";
+    if (error.empty())
+        o.MaxPeriod = static_cast<int32_t>(*period);
+    return error;
+}
+
+std::string Tolerance(ExploreOptions& o, std::string_view value) {
+    double tolerance = 0.0;
+    if (!ReadReal(value, tolerance) || tolerance < 0.0)
+        return Wrong("--tolerance", "a real of at least 0", value);
+    o.Tolerance = tolerance;
+    return {};
+}
+
+std::string Png(ExploreOptions& o, std::string_view value) {
+    if (!PlotPicturesAvailable())
+        return "option --png is not available in this build";
+    o.PngFile = std::string(value);
+    return {};
+}
+
+std::string Text(std::optional<std::string>& target, std::string_view value) {
+    target = std::string(value);
+    return {};
+}
+
+const OptionRule OptionRules[] = {
+    {"--values", true, Every,
+     [](ExploreOptions& o, std::string_view v) {
+         o.ValuesFiles.emplace_back(v);
+         return std::string();
+     }},
+    {"--set", true, Every,
+     [](ExploreOptions& o, std::string_view v) {
+         o.Settings.emplace_back(v);
+         return std::string();
+     }},
+    {"--log", true, Every,
+     [](ExploreOptions& o, std::string_view v) {
+         o.LogFile = v;
+         return std::string();
+     }},
+    {"--threads", true, Every, Threads},
+    {"--csv", true, Every & ~Bit(ExploreCommand::Cobweb),
+     [](ExploreOptions& o, std::string_view v) { return Text(o.CsvFile, v); }},
+    {"--png", true, Picturing, Png},
+    {"--size", true, Picturing, Size},
+    {"--quiet", false, Every,
+     [](ExploreOptions& o, std::string_view) {
+         o.Quiet = true;
+         return std::string();
+     }},
+    {"--vary", true, Running, Vary},
+    {"--plot", true, OrbitOnly,
+     [](ExploreOptions& o, std::string_view v) { return Text(o.PlotVar, v); }},
+    {"--transient", true, Running,
+     [](ExploreOptions& o, std::string_view v) { return Whole("--transient", v, 0, o.Transient); }},
+    {"--record", true, OrbitOnly,
+     [](ExploreOptions& o, std::string_view v) { return Whole("--record", v, 1, o.Record); }},
+    {"--steps", true, Every & ~OrbitOnly & ~Bit(ExploreCommand::Fixed),
+     [](ExploreOptions& o, std::string_view v) { return Whole("--steps", v, 1, o.Steps); }},
+    {"--y-range", true, OrbitOnly,
+     [](ExploreOptions& o, std::string_view v) { return Range("--y-range", v, o.YRange); }},
+    {"--x-range", true, Bit(ExploreCommand::Cobweb),
+     [](ExploreOptions& o, std::string_view v) { return Range("--x-range", v, o.XRange); }},
+    {"--box", true, Bit(ExploreCommand::Fixed),
+     [](ExploreOptions& o, std::string_view v) { return Range("--box", v, o.Box); }},
+    {"--bounds", true, Bit(ExploreCommand::Fixed),
+     [](ExploreOptions& o, std::string_view v) {
+         o.BoundsFiles.emplace_back(v);
+         return std::string();
+     }},
+    {"--spectrum", false, Bit(ExploreCommand::Lyapunov),
+     [](ExploreOptions& o, std::string_view) {
+         o.Spectrum = true;
+         return std::string();
+     }},
+    {"--measure", true, Bit(ExploreCommand::Plane), Measure},
+    {"--max-period", true, Bit(ExploreCommand::Plane) | Bit(ExploreCommand::Fixed), MaxPeriod},
+    {"--tolerance", true, Bit(ExploreCommand::Plane), Tolerance},
+    {"--starts", true, Bit(ExploreCommand::Fixed),
+     [](ExploreOptions& o, std::string_view v) { return Whole("--starts", v, 1, o.Starts); }},
+    {"--help", false, Every, [](ExploreOptions&, std::string_view) { return std::string(); }},
+};
+
+struct CommandNameEntry {
+    std::string_view Name;
+    ExploreCommand Command;
+};
+
+constexpr std::array<CommandNameEntry, 5> CommandNames = {{
+    {"orbit", ExploreCommand::Orbit},
+    {"lyapunov", ExploreCommand::Lyapunov},
+    {"plane", ExploreCommand::Plane},
+    {"fixed", ExploreCommand::Fixed},
+    {"cobweb", ExploreCommand::Cobweb},
+}};
+
+const OptionRule* FindRule(std::string_view name) {
+    for (const OptionRule& rule : OptionRules) {
+        if (rule.Name == name)
+            return &rule;
+    }
+    return nullptr;
+}
+
+bool IsOption(std::string_view word) {
+    return word.size() > 1 && word[0] == '-';
+}
+
+std::string ReadOption(std::span<const std::string_view> words, std::size_t& i,
+                       ExploreCommandLine& line) {
+    const std::string_view word = words[i];
+    const std::size_t equals = word.find('=');
+    const std::string name(word.substr(0, equals));
+    const OptionRule* rule = FindRule(name);
+    if (rule == nullptr)
+        return "unknown option " + name;
+    if (name == "--help") {
+        line.Help = true;
+        return {};
+    }
+    if ((rule->Commands & Bit(line.Options.Command)) == 0)
+        return "option " + name + " does not apply to " +
+               std::string(CommandName(line.Options.Command));
+    std::string_view value;
+    if (equals != std::string_view::npos) {
+        if (!rule->TakesValue)
+            return "option " + name + " takes no value";
+        value = word.substr(equals + 1);
+    } else if (rule->TakesValue && i + 1 < words.size()) {
+        value = words[++i];
+    }
+    if (rule->TakesValue && value.empty())
+        return "option " + name + " needs a value";
+    return rule->Set(line.Options, value);
+}
+
+// What each command needs beyond the forms of its options.
+std::string CheckCommand(const ExploreOptions& o) {
+    const bool outputs = o.CsvFile || o.PngFile;
+    switch (o.Command) {
+    case ExploreCommand::Orbit:
+        if (o.Vary.size() != 1)
+            return "orbit needs one --vary";
+        if (!o.PlotVar)
+            return "orbit needs --plot";
+        if (!outputs)
+            return "orbit needs --csv or --png";
+        return {};
+    case ExploreCommand::Lyapunov:
+        if (o.Vary.size() > 1)
+            return "lyapunov takes at most one --vary";
+        if (o.Vary.empty() && outputs)
+            return "lyapunov writes --csv and --png only with --vary";
+        if (!o.Vary.empty() && !outputs)
+            return "lyapunov with --vary needs --csv or --png";
+        return {};
+    case ExploreCommand::Plane:
+        if (o.Vary.size() != 2)
+            return "plane needs two --vary";
+        if (!o.Measure)
+            return "plane needs --measure";
+        if (!outputs)
+            return "plane needs --csv or --png";
+        return {};
+    case ExploreCommand::Fixed:
+        return {};
+    case ExploreCommand::Cobweb:
+        if (!o.PngFile)
+            return "cobweb needs --png";
+        return {};
+    }
+    return {};
+}
+
+} // namespace
+
+std::string_view CommandName(ExploreCommand command) {
+    for (const CommandNameEntry& entry : CommandNames) {
+        if (entry.Command == command)
+            return entry.Name;
+    }
+    return "";
+}
+
+// The command comes first; then options and the formula file in any order; "--" ends the
+// options, and "-" alone is a file name.
+ExploreCommandLine ParseExploreCommandLine(std::span<const std::string_view> words) {
+    ExploreCommandLine line;
+    if (words.empty()) {
+        line.Error = "no command given";
+        return line;
+    }
+    if (words[0] == "--help") {
+        line.Help = true;
+        return line;
+    }
+    bool known = false;
+    for (const CommandNameEntry& entry : CommandNames) {
+        if (entry.Name == words[0]) {
+            line.Options.Command = entry.Command;
+            known = true;
+        }
+    }
+    if (!known) {
+        line.Error = "unknown command '" + std::string(words[0]) +
+                     "' (orbit, lyapunov, plane, fixed or cobweb)";
+        return line;
+    }
+    std::vector<std::string_view> files;
+    bool optionsEnd = false;
+    for (std::size_t i = 1; i < words.size(); ++i) {
+        if (optionsEnd || !IsOption(words[i])) {
+            files.push_back(words[i]);
+        } else if (words[i] == "--") {
+            optionsEnd = true;
+        } else {
+            line.Error = ReadOption(words, i, line);
+            if (!line.Error.empty() || line.Help)
+                return line;
+        }
+    }
+    if (files.empty())
+        line.Error = "no formula file given";
+    else if (files.size() > 1)
+        line.Error = "only one formula file may be given, not also '" + std::string(files[1]) + "'";
+    else
+        line.Options.FormulaFile = files[0];
+    if (line.Error.empty())
+        line.Error = CheckCommand(line.Options);
+    return line;
+}
+
+} // namespace zorv

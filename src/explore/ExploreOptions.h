@@ -1,0 +1,80 @@
+#pragma once
+// The command line of zorv-explore: a command, then options in the form "--name VALUE" or
+// "--name=VALUE", and the one formula file. Forms are checked here (status 64); what needs
+// the model, or compares one value with another, is checked once the model is loaded
+// (status 65).
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zorv {
+
+enum class ExploreCommand { Orbit, Lyapunov, Plane, Fixed, Cobweb };
+
+enum class PlaneMeasure { Lyapunov, Period, Escape };
+
+// NAME=FROM:TO:COUNT as written; the values are checked against each other later.
+struct VaryOption {
+    std::string Text;
+    std::string Name;
+    double From = 0.0;
+    double To = 0.0;
+    int64_t Count = 0;
+};
+
+// LOW:HIGH as written.
+struct RangeOption {
+    std::string Text;
+    double Low = 0.0;
+    double High = 0.0;
+};
+
+struct ExploreOptions {
+    ExploreCommand Command = ExploreCommand::Orbit;
+    std::string FormulaFile;
+    std::vector<std::string> ValuesFiles;
+    std::vector<std::string> Settings; // --set lines, in order
+    std::vector<std::string> BoundsFiles;
+    std::string LogFile = "parse.log";
+    unsigned Threads = 0; // 0: every core
+    std::optional<std::string> CsvFile;
+    std::optional<std::string> PngFile;
+    int32_t Width = 800;
+    int32_t Height = 600;
+    bool Quiet = false;
+
+    std::vector<VaryOption> Vary;
+    std::optional<std::string> PlotVar;
+    std::optional<uint64_t> Transient;
+    std::optional<uint64_t> Record;
+    std::optional<uint64_t> Steps;
+    std::optional<RangeOption> XRange;
+    std::optional<RangeOption> YRange;
+    std::optional<RangeOption> Box;
+    bool Spectrum = false;
+    std::optional<PlaneMeasure> Measure;
+    std::optional<int32_t> MaxPeriod;
+    std::optional<double> Tolerance;
+    std::optional<uint64_t> Starts;
+};
+
+struct ExploreCommandLine {
+    ExploreOptions Options;
+    bool Help = false;
+    std::string Error; // what is wrong with the command line; empty when it is good
+};
+
+// The words after the program's name.
+ExploreCommandLine ParseExploreCommandLine(std::span<const std::string_view> words);
+
+// The usage text, ending with a line end.
+extern const std::string_view ExploreUsageText;
+
+// The name of a command as typed.
+std::string_view CommandName(ExploreCommand command);
+
+} // namespace zorv

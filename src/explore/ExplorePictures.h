@@ -1,0 +1,44 @@
+#pragma once
+// The pictures of zorv-explore, drawn with the plot window's own picture code: its frame,
+// its four 4-decimal corner labels and its zero axes, with the results inside the frame.
+// Colour scales are readable with colour-vision deficiency: a grey density, viridis- and
+// cividis-like scales, the Okabe-Ito colours for periods. Each function gives the PNG bytes,
+// or nothing in a build without pictures. Qt stays behind this header.
+
+#include "explore/ExploreOptions.h"
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace zorv {
+
+struct PictureRanges {
+    float XFrom;
+    float XTo;
+    float YFrom;
+    float YTo;
+};
+
+// The orbit diagram's density: point j of item k is (params[k], values[k * record + j]) for
+// j < counts[k]; a pixel's darkness grows with the logarithm of the points in it.
+std::string OrbitPicture(int width, int height, PictureRanges ranges, std::span<const float> params,
+                         std::span<const uint32_t> counts, std::span<const float> values,
+                         std::size_t record);
+
+// A line through (xs[k], ys[k]); a NaN y breaks it.
+std::string LinePicture(int width, int height, PictureRanges ranges, std::span<const float> xs,
+                        std::span<const double> ys);
+
+// A parameter plane of columns x rows cells, cell (i, j) values[j * columns + i] (NaN: no
+// value), row 0 at the bottom, with a legend strip at the right.
+std::string PlanePicture(int width, int height, PictureRanges ranges, std::size_t columns,
+                         std::size_t rows, std::span<const double> values, PlaneMeasure measure);
+
+// The cobweb: the map's graph (NaN breaks it), the diagonal, and the path through the
+// trajectory's values.
+std::string CobwebPicture(int width, int height, PictureRanges ranges,
+                          std::span<const float> graphX, std::span<const float> graphY,
+                          std::span<const float> trajectory);
+
+} // namespace zorv

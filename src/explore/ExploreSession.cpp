@@ -1,0 +1,319 @@
+#include "explore/ExploreSession.h"
+
+#include "batch/BatchFiles.h"
+#include "explore/Commands.h"
+#include "explore/core/WorkQueue.h"
+#include "files/BoundsReader.h"
+#include "files/FormulaFileParser.h"
+#include "files/InitialValuesReader.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <string_view>
+
+namespace zorv {
+
+namespace {
+
+constexpr std::string_view FormulaErrorsText =
+    "Errors in file with formulas, see PARSE.LOG for details";
+constexpr std::string_view ValuesErrorText = "Error while loading initial values";
+constexpr std::string_view ValuesMissingText = "Not all initial values are defined";
+constexpr std::string_view InitialStateUndefinedText = "Initial state is undefined";
+constexpr std::string_view StandardOutputName = "standard output";
+
+// A --vary option's values against each other and the model; the refusal, or empty.
+std::string CheckVary(const FormulaSystem& model, const VaryOption& vary, VaryPlan& plan) {
+    const std::optional<ValueTarget> target = FindValueTarget(model, vary.Name);
+    if (!target)
+        return "--vary: the model has no constant or variable " + vary.Name;
+    if (vary.Count < 1)
+        return "--vary: COUNT must be at least 1, not " + std::to_string(vary.Count) + " in '" +
+               vary.Text + "'";
+    if (!(vary.From < vary.To) && !(vary.From == vary.To && vary.Count == 1))
+        return "--vary: FROM must be below TO, unless FROM = TO with COUNT 1, in '" + vary.Text +
+               "'";
+    if (vary.Count > 100000000)
+        return "--vary: COUNT must be at most 100000000 in '" + vary.Text + "'";
+    plan.Name = vary.Name;
+    plan.Target = *target;
+    plan.From = vary.From;
+    plan.To = vary.To;
+    plan.Count = static_cast<std::size_t>(vary.Count);
+    return {};
+}
+
+std::string CheckRange(std::string_view option, const std::optional<RangeOption>& range) {
+    if (range && !(range->Low < range->High))
+        return std::string(option) + ": LOW must be below HIGH, not '" + range->Text + "'";
+    return {};
+}
+
+class ExploreRun {
+public:
+    ExploreRun(const ExploreOptions& options, std::ostream& out, std::ostream& err)
+        : Options(options), Out(out), Err(err) {}
+
+    int Run() {
+        if (auto stop = LoadFormulas())
+            return *stop;
+        std::vector<VaryPlan> plans;
+        if (auto stop = CheckSettings(plans))
+            return *stop;
+        State = std::make_unique<InitialState>();
+        State->AttachModel(*Model);
+        for (const std::string& name : Options.ValuesFiles) {
+            if (auto stop = LoadInitialValues(name))
+                return *stop;
+        }
+        for (const std::string& line : Options.Settings)
+            ApplyLine(line);
+        for (const std::string& name : Options.BoundsFiles) {
+            if (auto stop = LoadBounds(name))
+                return *stop;
+        }
+        Model->PrepareRunState();
+        Model->ResetToInitialState();
+        if (!State->AllDefined()) {
+            Say(InitialStateUndefinedText);
+            return ExploreStatus::CannotRun;
+        }
+        const unsigned threads = Options.Threads > 0 ? Options.Threads : WorkQueue::EveryCore();
+        CommandContext context{Options, *Model, Out, Err, threads, std::move(plans)};
+        const int status = RunCommand(context);
+        return Finish(status);
+    }
+
+private:
+    void Say(std::string_view text) { Err << text << '\n'; }
+    int CannotOpen(const std::string& failure) {
+        Say(failure);
+        return ExploreStatus::CannotOpen;
+    }
+
+    // The formula file is opened before the parse log is created, as zorv-batch does.
+    std::optional<int> LoadFormulas() {
+        std::string failure;
+        auto formulas = OpenForReading(Options.FormulaFile, failure);
+        if (!formulas)
+            return CannotOpen(failure);
+        auto log = CreateForWriting(Options.LogFile, failure);
+        if (!log)
+            return CannotOpen(failure);
+        errno = 0;
+        Model = ReadFormulaFile(*formulas, *log);
+        log->flush();
+        if (!*log)
+            return CannotOpen(FileFailure(Options.LogFile, 0));
+        if (!Model) {
+            Say(FormulaErrorsText);
+            return ExploreStatus::FormulaErrors;
+        }
+        return std::nullopt;
+    }
+
+    // The settings that need the model, before any value is read (as zorv-batch checks its
+    // plot settings): the first refusal stops the tool.
+    std::optional<int> CheckSettings(std::vector<VaryPlan>& plans) {
+        std::string refusal;
+        for (const VaryOption& vary : Options.Vary) {
+            VaryPlan plan;
+            refusal = CheckVary(*Model, vary, plan);
+            if (!refusal.empty())
+                break;
+            for (const VaryPlan& earlier : plans) {
+                if (earlier.Target.Is == plan.Target.Is &&
+                    earlier.Target.Index == plan.Target.Index)
+                    refusal = "--vary: " + plan.Name + " is varied twice";
+            }
+            if (!refusal.empty())
+                break;
+            plans.push_back(plan);
+        }
+        if (refusal.empty() && Options.PlotVar) {
+            const std::optional<ValueTarget> target = FindValueTarget(*Model, *Options.PlotVar);
+            if (!target || target->Is != ValueTarget::Kind::StartValue)
+                refusal = "--plot: the model has no variable " + *Options.PlotVar;
+        }
+        for (const auto& [name, range] :
+             {std::pair{"--y-range", &Options.YRange}, std::pair{"--x-range", &Options.XRange},
+              std::pair{"--box", &Options.Box}}) {
+            if (refusal.empty())
+                refusal = CheckRange(name, *range);
+        }
+        if (refusal.empty() && Options.Command == ExploreCommand::Cobweb && Model->VarCount != 1)
+            refusal = "cobweb: the model has " + std::to_string(Model->VarCount) +
+                      " variables, a cobweb needs one";
+        if (refusal.empty())
+            return std::nullopt;
+        Say(refusal);
+        return ExploreStatus::SettingRefused;
+    }
+
+    // As "&2. Load Initial State": one record gathers the values of every file.
+    std::optional<int> LoadInitialValues(const std::string& name) {
+        std::string failure;
+        auto file = OpenForReading(name, failure);
+        if (!file)
+            return CannotOpen(failure);
+        Model->PrepareRunState();
+        if (!ReadInitialValues(*State, *file))
+            Say(ValuesErrorText);
+        AfterValues();
+        return std::nullopt;
+    }
+
+    // A --set line is one more values file holding just that line.
+    void ApplyLine(const std::string& line) {
+        if (!ApplySetting(*State, line))
+            Say(ValuesErrorText);
+        AfterValues();
+    }
+
+    void AfterValues() {
+        if (State->AllDefined())
+            Model->ResetToInitialState();
+        else
+            Say(ValuesMissingText);
+    }
+
+    std::optional<int> LoadBounds(const std::string& name) {
+        std::string failure;
+        auto file = OpenForReading(name, failure);
+        if (!file)
+            return CannotOpen(failure);
+        Model->PrepareRunState();
+        if (ReadBounds(*State, *file).Dropped > 0)
+            Say(TooManyRestrictionsText);
+        return std::nullopt;
+    }
+
+    int RunCommand(CommandContext& context) {
+        switch (Options.Command) {
+        case ExploreCommand::Orbit:
+            return RunOrbit(context);
+        case ExploreCommand::Lyapunov:
+            return RunLyapunov(context);
+        case ExploreCommand::Plane:
+            return RunPlane(context);
+        case ExploreCommand::Fixed:
+            return RunFixed(context);
+        case ExploreCommand::Cobweb:
+            return RunCobweb(context);
+        }
+        return ExploreStatus::Done;
+    }
+
+    // What went to standard output must have arrived there.
+    int Finish(int status) {
+        if (status == ExploreStatus::CannotOpen)
+            return status;
+        errno = 0;
+        Out.flush();
+        if (!Out)
+            return CannotOpen(FileFailure(std::string(StandardOutputName), 0));
+        return status;
+    }
+
+    const ExploreOptions& Options;
+    std::ostream& Out;
+    std::ostream& Err;
+    std::unique_ptr<FormulaSystem> Model;
+    std::unique_ptr<InitialState> State;
+};
+
+} // namespace
+
+float VaryPlan::ValueAt(std::size_t k) const {
+    if (Count <= 1)
+        return static_cast<float>(From);
+    return static_cast<float>(From + static_cast<double>(k) * (To - From) /
+                                         static_cast<double>(Count - 1));
+}
+
+std::unique_ptr<CsvOutput> CsvOutput::Open(const std::string& name, std::ostream& out,
+                                           std::string& failure) {
+    if (name == "-")
+        return std::unique_ptr<CsvOutput>(new CsvOutput(std::string(StandardOutputName), out));
+    auto file = CreateForWriting(name, failure);
+    if (!file)
+        return nullptr;
+    std::unique_ptr<CsvOutput> csv(new CsvOutput(name, out));
+    csv->File = std::move(file);
+    csv->Stream = &*csv->File;
+    return csv;
+}
+
+void CsvOutput::Write(const std::string& rows) {
+    Stream->write(rows.data(), static_cast<std::streamsize>(rows.size()));
+}
+
+bool CsvOutput::Close(std::string& failure) {
+    errno = 0;
+    Stream->flush();
+    if (!*Stream) {
+        failure = FileFailure(Name, 0);
+        return false;
+    }
+    return true;
+}
+
+int CommandContext::CannotOpen(const std::string& failure) const {
+    Err << failure << '\n';
+    return ExploreStatus::CannotOpen;
+}
+
+int CommandContext::Refuse(const std::string& message) const {
+    Err << message << '\n';
+    return ExploreStatus::SettingRefused;
+}
+
+std::unique_ptr<CsvOutput> CommandContext::OpenCsv(int& status) const {
+    status = ExploreStatus::Done;
+    if (!Options.CsvFile)
+        return nullptr;
+    std::string failure;
+    auto csv = CsvOutput::Open(*Options.CsvFile, Out, failure);
+    if (!csv)
+        status = CannotOpen(failure);
+    return csv;
+}
+
+int CommandContext::CloseCsv(std::unique_ptr<CsvOutput>& csv, int status) const {
+    if (!csv)
+        return status;
+    std::string failure;
+    const bool written = csv->Close(failure);
+    csv.reset();
+    return written ? status : CannotOpen(failure);
+}
+
+int CommandContext::SavePng(const std::string& png) const {
+    if (!Options.PngFile)
+        return ExploreStatus::Done;
+    std::string failure;
+    auto file = CreateForWriting(*Options.PngFile, failure);
+    if (!file)
+        return CannotOpen(failure);
+    errno = 0;
+    file->write(png.data(), static_cast<std::streamsize>(png.size()));
+    file->flush();
+    if (png.empty() || !*file)
+        return CannotOpen(FileFailure(*Options.PngFile, 0));
+    return ExploreStatus::Done;
+}
+
+std::string DoubleText(double value) {
+    if (std::isnan(value))
+        return "nan";
+    char text[32];
+    const auto result = std::to_chars(text, text + sizeof text, value);
+    return std::string(text, result.ptr);
+}
+
+int RunExplore(const ExploreOptions& options, std::ostream& out, std::ostream& err) {
+    return ExploreRun(options, out, err).Run();
+}
+
+} // namespace zorv

@@ -1,0 +1,86 @@
+#pragma once
+// One zorv-explore invocation: the model loaded as zorv-batch loads it (formulas, every
+// values file, every --set line, in order), the settings checked, and the command run.
+
+#include "explore/ExploreOptions.h"
+#include "explore/core/RunFamily.h"
+#include "files/InitialState.h"
+#include "model/FormulaSystem.h"
+
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace zorv {
+
+namespace ExploreStatus {
+inline constexpr int Done = 0;
+inline constexpr int FormulaErrors = 1;
+inline constexpr int CannotRun = 2;
+inline constexpr int BadCommandLine = 64;
+inline constexpr int SettingRefused = 65;
+inline constexpr int CannotOpen = 66;
+inline constexpr int Interrupted = 130;
+} // namespace ExploreStatus
+
+// A --vary option checked against the model: what it varies and its values, value k being
+// FROM + k (TO - FROM) / (COUNT - 1) in double, rounded to single.
+struct VaryPlan {
+    std::string Name; // as typed
+    ValueTarget Target;
+    double From = 0.0;
+    double To = 0.0;
+    std::size_t Count = 1;
+    float ValueAt(std::size_t k) const;
+};
+
+// The CSV output of a command: standard output for "-", otherwise a file created before the
+// work starts. Rows go out in whole pieces, so an interrupted command leaves whole rows.
+class CsvOutput {
+public:
+    // Nothing when the file cannot be created, with the failure line in failure.
+    static std::unique_ptr<CsvOutput> Open(const std::string& name, std::ostream& out,
+                                           std::string& failure);
+    void Write(const std::string& rows);
+    // False, with the failure line, when something could not be written.
+    bool Close(std::string& failure);
+
+private:
+    CsvOutput(std::string name, std::ostream& stream) : Name(std::move(name)), Stream(&stream) {}
+    std::string Name;
+    std::optional<std::ofstream> File;
+    std::ostream* Stream;
+};
+
+// What every command gets: the options, the loaded model at its initial state, the streams.
+struct CommandContext {
+    const ExploreOptions& Options;
+    FormulaSystem& Model;
+    std::ostream& Out;
+    std::ostream& Err;
+    unsigned Threads;
+    std::vector<VaryPlan> Vary;
+
+    // Reports a failure line and gives status 66.
+    int CannotOpen(const std::string& failure) const;
+    // Reports a refused setting and gives status 65.
+    int Refuse(const std::string& message) const;
+    // The CSV output when --csv was given; status 66 in status when it cannot be created.
+    std::unique_ptr<CsvOutput> OpenCsv(int& status) const;
+    // Writes the PNG bytes to the --png file, created now; the status.
+    int SavePng(const std::string& png) const;
+    // Ends the CSV output and gives the status: 66 when writing failed, else the one given.
+    int CloseCsv(std::unique_ptr<CsvOutput>& csv, int status) const;
+};
+
+// The value of a real in the shortest form that reads back to the same double; "nan",
+// "inf", "-inf".
+std::string DoubleText(double value);
+
+// Everything zorv-explore does after the command line was read; gives the exit status.
+int RunExplore(const ExploreOptions& options, std::ostream& out, std::ostream& err);
+
+} // namespace zorv

@@ -1,0 +1,102 @@
+// fixed: fixed points of the map and of its iterates, each once with its least period, its
+// multipliers and whether it is stable.
+
+#include "explore/Commands.h"
+#include "explore/Progress.h"
+#include "explore/core/FixedPoints.h"
+
+#include <memory>
+
+namespace zorv {
+
+namespace {
+
+constexpr int DefaultMaxPeriod = 4;
+constexpr std::size_t DefaultStarts = 1000;
+constexpr double DefaultLow = -10.0;
+constexpr double DefaultHigh = 10.0;
+
+// --box for every variable; otherwise each variable's bounds where it has both, else the
+// default box.
+void SetBox(const CommandContext& context, FixedPointSettings& settings) {
+    const FormulaSystem& model = context.Model;
+    for (int16_t i = 1; i <= model.VarCount; ++i) {
+        double low = DefaultLow;
+        double high = DefaultHigh;
+        if (context.Options.Box) {
+            low = context.Options.Box->Low;
+            high = context.Options.Box->High;
+        } else if (const int16_t r = model.RestrictionOfVariable(i); r > 0) {
+            const Restriction& bound = model.Restrictions[static_cast<std::size_t>(r)];
+            if (bound.HasLow && bound.HasHigh && bound.Low < bound.High) {
+                low = bound.Low;
+                high = bound.High;
+            }
+        }
+        settings.Low.push_back(low);
+        settings.High.push_back(high);
+    }
+}
+
+std::string Header(const FormulaSystem& model) {
+    std::string header = "period";
+    for (int16_t i = 1; i <= model.VarCount; ++i)
+        header += "," + model.VarNames[static_cast<std::size_t>(i)];
+    for (int16_t i = 1; i <= model.VarCount; ++i) {
+        const std::string m = "multiplier" + std::to_string(i);
+        header += "," + m + "_re," + m + "_im";
+    }
+    return header + ",stable\n";
+}
+
+std::string Row(const PeriodicPoint& point, int n) {
+    std::string row = std::to_string(point.Period);
+    for (const double x : point.State)
+        row += "," + DoubleText(x);
+    for (int i = 0; i < n; ++i) {
+        if (static_cast<std::size_t>(i) < point.Multipliers.size())
+            row += "," + DoubleText(point.Multipliers[static_cast<std::size_t>(i)].real()) + "," +
+                   DoubleText(point.Multipliers[static_cast<std::size_t>(i)].imag());
+        else
+            row += ",,";
+    }
+    return row + (point.Stable ? ",1\n" : ",0\n");
+}
+
+} // namespace
+
+int RunFixed(CommandContext& context) {
+    const ExploreOptions& options = context.Options;
+    FixedPointSettings settings;
+    settings.MaxPeriod = options.MaxPeriod.value_or(DefaultMaxPeriod);
+    settings.Starts = static_cast<std::size_t>(options.Starts.value_or(DefaultStarts));
+    SetBox(context, settings);
+
+    int status = ExploreStatus::Done;
+    std::unique_ptr<CsvOutput> csv;
+    if (options.CsvFile) {
+        csv = context.OpenCsv(status);
+    } else {
+        std::string unused;
+        csv = CsvOutput::Open("-", context.Out, unused);
+    }
+    if (status != ExploreStatus::Done)
+        return status;
+
+    ProgressLine progress(context.Err, !options.Quiet, "fixed", settings.Starts);
+    bool stopped = false;
+    const std::vector<PeriodicPoint> points = FindPeriodicPoints(
+        context.Model, settings, context.Threads,
+        [&](std::size_t done) { return progress.Update(done); }, &stopped);
+    progress.Finish();
+    // The points are known only once every start is done: an interrupted search writes none.
+    if (stopped)
+        return context.CloseCsv(csv, ExploreStatus::Interrupted);
+    std::string text = Header(context.Model);
+    for (const PeriodicPoint& point : points)
+        text += Row(point, context.Model.VarCount);
+    csv->Write(text);
+    return context.CloseCsv(csv, ExploreStatus::Done);
+}
+
+} // namespace zorv

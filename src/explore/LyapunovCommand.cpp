@@ -1,0 +1,154 @@
+// lyapunov: the exponents along the model's own trajectory, once or for every value of a
+// varied constant or start value.
+
+#include "batch/RealText.h"
+#include "explore/Commands.h"
+#include "explore/ExplorePictures.h"
+#include "explore/Progress.h"
+#include "explore/core/Lyapunov.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+namespace zorv {
+
+namespace {
+
+constexpr uint64_t DefaultTransient = 1000;
+constexpr uint64_t DefaultSteps = 100000;
+
+LyapunovSettings Settings(const CommandContext& context) {
+    LyapunovSettings settings;
+    settings.Transient = context.Options.Transient.value_or(DefaultTransient);
+    settings.Steps = context.Options.Steps.value_or(DefaultSteps);
+    settings.Directions = context.Options.Spectrum ? context.Model.VarCount : 1;
+    return settings;
+}
+
+// "lambda1 0.41922...", then "sum", "kaplan-yorke" with the spectrum, and the step at
+// which the trajectory became undefined.
+int PrintExponents(CommandContext& context, const LyapunovSettings& settings) {
+    LyapunovEstimator estimator(context.Model, settings.Directions);
+    std::vector<double> exponents(static_cast<std::size_t>(estimator.Directions()));
+    const LyapunovEstimate estimate =
+        estimator.Run(settings, exponents.data(), &InterruptRequested);
+    if (estimate.Stopped)
+        return ExploreStatus::Interrupted;
+    double sum = 0.0;
+    for (std::size_t i = 0; i < exponents.size(); ++i) {
+        context.Out << "lambda" << i + 1 << ' ' << DoubleText(exponents[i]) << '\n';
+        sum += exponents[i];
+    }
+    context.Out << "sum " << DoubleText(sum) << '\n';
+    if (context.Options.Spectrum)
+        context.Out << "kaplan-yorke " << DoubleText(KaplanYorkeDimension(exponents)) << '\n';
+    if (estimate.Undefined)
+        context.Out << "undefined at step " << estimate.UndefinedAtStep << '\n';
+    return ExploreStatus::Done;
+}
+
+int SweepExponents(CommandContext& context, const LyapunovSettings& settings) {
+    const ExploreOptions& options = context.Options;
+    const VaryPlan& vary = context.Vary[0];
+    const auto directions = static_cast<std::size_t>(std::max(settings.Directions, 1));
+    std::vector<float> params(vary.Count);
+    for (std::size_t k = 0; k < vary.Count; ++k)
+        params[k] = vary.ValueAt(k);
+    // NaN: no iteration was averaged.
+    std::vector<double> exponents(vary.Count * directions, 0.0);
+
+    int status = ExploreStatus::Done;
+    std::unique_ptr<CsvOutput> csv = context.OpenCsv(status);
+    if (status != ExploreStatus::Done)
+        return status;
+    if (csv) {
+        std::string header = vary.Name;
+        for (std::size_t i = 0; i < directions; ++i)
+            header += ",lambda" + std::to_string(i + 1);
+        csv->Write(header + "\n");
+    }
+
+    RunFamily family(context.Model, context.Threads);
+    std::vector<std::unique_ptr<LyapunovEstimator>> estimators;
+    for (unsigned w = 0; w < family.ThreadCount(); ++w)
+        estimators.push_back(
+            std::make_unique<LyapunovEstimator>(family.Worker(w), settings.Directions));
+    ProgressLine progress(context.Err, !options.Quiet, "lyapunov", vary.Count);
+    std::size_t done = 0;
+    const std::size_t delivered = family.Sweep(
+        vary.Count, ChunkSizeFor(vary.Count, family.ThreadCount()),
+        [&](FormulaSystem& model, std::size_t k, unsigned worker) {
+            // After an interrupt nothing more is delivered: the rest of the chunk is skipped.
+            if (InterruptRequested.load(std::memory_order_relaxed))
+                return;
+            SetValue(model, vary.Target, params[k]);
+            model.ResetToInitialState();
+            double* out = exponents.data() + k * directions;
+            const LyapunovEstimate estimate =
+                estimators[worker]->Run(settings, out, &InterruptRequested);
+            if (estimate.Steps == 0)
+                std::fill(out, out + directions, std::nan(""));
+        },
+        [&](WorkQueue::Chunk chunk) {
+            // A chunk finished after an interrupt may hold skipped runs.
+            if (!progress.Update(done))
+                return false;
+            if (csv) {
+                std::string rows;
+                for (std::size_t k = chunk.First; k < chunk.End; ++k) {
+                    rows += RealText(params[k]);
+                    for (std::size_t i = 0; i < directions; ++i) {
+                        const double e = exponents[k * directions + i];
+                        rows += ',';
+                        if (!std::isnan(e))
+                            rows += DoubleText(e);
+                    }
+                    rows += '\n';
+                }
+                csv->Write(rows);
+            }
+            done = chunk.End;
+            return progress.Update(done);
+        },
+        [&] { return progress.Update(done); });
+    progress.Finish();
+    if (delivered < vary.Count)
+        return context.CloseCsv(csv, ExploreStatus::Interrupted);
+    status = context.CloseCsv(csv, ExploreStatus::Done);
+    if (status != ExploreStatus::Done || !options.PngFile)
+        return status;
+
+    std::vector<double> largest(vary.Count);
+    double low = 0.0;
+    double high = 0.0;
+    for (std::size_t k = 0; k < vary.Count; ++k) {
+        largest[k] = exponents[k * directions];
+        if (std::isfinite(largest[k])) {
+            low = std::min(low, largest[k]);
+            high = std::max(high, largest[k]);
+        }
+    }
+    // The zero line is always in the picture.
+    const double margin = std::max(0.05 * (high - low), 1e-3);
+    float xFrom = params.front();
+    float xTo = params.back();
+    if (!(xFrom < xTo)) {
+        xFrom -= 0.5f;
+        xTo += 0.5f;
+    }
+    const PictureRanges ranges{xFrom, xTo, static_cast<float>(low - margin),
+                               static_cast<float>(high + margin)};
+    return context.SavePng(LinePicture(options.Width, options.Height, ranges, params, largest));
+}
+
+} // namespace
+
+int RunLyapunov(CommandContext& context) {
+    const LyapunovSettings settings = Settings(context);
+    if (context.Vary.empty())
+        return PrintExponents(context, settings);
+    return SweepExponents(context, settings);
+}
+
+} // namespace zorv

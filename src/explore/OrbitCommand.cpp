@@ -1,0 +1,154 @@
+// orbit: for each value of the varied constant or start value, the values of one variable
+// after a transient, iteration by iteration, as the engine makes them.
+
+#include "batch/RealText.h"
+#include "explore/Commands.h"
+#include "explore/ExplorePictures.h"
+#include "explore/Progress.h"
+#include "explore/core/Iterations.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace zorv {
+
+namespace {
+
+constexpr uint64_t DefaultTransient = 1000;
+constexpr uint64_t DefaultRecord = 200;
+
+struct OrbitResults {
+    std::vector<float> Params;
+    std::vector<uint32_t> Counts;
+    std::vector<float> Values; // Record slots per parameter value
+    std::size_t Record = 0;
+};
+
+// One run: the defined values of var after each recorded iteration; the run's records end
+// where var, or every variable, becomes undefined.
+uint32_t RecordOrbit(FormulaSystem& model, int16_t var, uint64_t transient, std::size_t record,
+                     float* values) {
+    uint32_t count = 0;
+    Iterate(model, transient + record, [&](const Iteration& it) {
+        if (it.SourceUndefined[var] || it.Undefined[var])
+            return false;
+        if (it.Number > transient)
+            values[count++] = it.Values[var];
+        return true;
+    });
+    return count;
+}
+
+std::string Rows(const OrbitResults& results, std::size_t first, std::size_t end, int32_t startStep,
+                 uint64_t transient) {
+    std::string rows;
+    char text[3 * MaxRealTextLength + 16];
+    for (std::size_t k = first; k < end; ++k) {
+        for (uint32_t j = 0; j < results.Counts[k]; ++j) {
+            char* p = WriteReal(text, results.Params[k]);
+            *p++ = ',';
+            const int32_t step =
+                FormulaSystem::StepsAfter(startStep, static_cast<int64_t>(transient + j + 1));
+            const std::string stepText = std::to_string(step);
+            p = std::copy(stepText.begin(), stepText.end(), p);
+            *p++ = ',';
+            p = WriteReal(p, results.Values[k * results.Record + j]);
+            *p++ = '\n';
+            rows.append(text, p);
+        }
+    }
+    return rows;
+}
+
+PictureRanges OrbitRanges(const CommandContext& context, const VaryPlan& vary,
+                          const OrbitResults& results) {
+    float xFrom = vary.ValueAt(0);
+    float xTo = vary.ValueAt(vary.Count - 1);
+    if (!(xFrom < xTo)) {
+        xFrom -= 0.5f;
+        xTo += 0.5f;
+    }
+    float low = 0.0f;
+    float high = 1.0f;
+    if (context.Options.YRange) {
+        low = static_cast<float>(context.Options.YRange->Low);
+        high = static_cast<float>(context.Options.YRange->High);
+    } else {
+        bool any = false;
+        for (std::size_t k = 0; k < results.Params.size(); ++k) {
+            for (uint32_t j = 0; j < results.Counts[k]; ++j) {
+                const float v = results.Values[k * results.Record + j];
+                if (!std::isfinite(v))
+                    continue;
+                low = any ? std::min(low, v) : v;
+                high = any ? std::max(high, v) : v;
+                any = true;
+            }
+        }
+    }
+    if (!(low < high)) {
+        low -= 0.5f;
+        high += 0.5f;
+    }
+    return {xFrom, xTo, low, high};
+}
+
+} // namespace
+
+int RunOrbit(CommandContext& context) {
+    const ExploreOptions& options = context.Options;
+    const VaryPlan& vary = context.Vary[0];
+    const int16_t var = FindValueTarget(context.Model, *options.PlotVar)->Index;
+    const uint64_t transient = options.Transient.value_or(DefaultTransient);
+    OrbitResults results;
+    results.Record = static_cast<std::size_t>(options.Record.value_or(DefaultRecord));
+    results.Params.resize(vary.Count);
+    results.Counts.assign(vary.Count, 0);
+    results.Values.assign(vary.Count * results.Record, 0.0f);
+    for (std::size_t k = 0; k < vary.Count; ++k)
+        results.Params[k] = vary.ValueAt(k);
+
+    int status = ExploreStatus::Done;
+    std::unique_ptr<CsvOutput> csv = context.OpenCsv(status);
+    if (status != ExploreStatus::Done)
+        return status;
+    if (csv)
+        csv->Write(vary.Name + ",step," + *options.PlotVar + "\n");
+
+    RunFamily family(context.Model, context.Threads);
+    ProgressLine progress(context.Err, !options.Quiet, "orbit", vary.Count);
+    std::size_t done = 0;
+    const int32_t startStep = context.Model.StartStep;
+    const std::size_t delivered = family.Sweep(
+        vary.Count, ChunkSizeFor(vary.Count, family.ThreadCount()),
+        [&](FormulaSystem& model, std::size_t k, unsigned) {
+            // After an interrupt nothing more is delivered: the rest of the chunk is skipped.
+            if (InterruptRequested.load(std::memory_order_relaxed))
+                return;
+            SetValue(model, vary.Target, results.Params[k]);
+            model.ResetToInitialState();
+            results.Counts[k] = RecordOrbit(model, var, transient, results.Record,
+                                            results.Values.data() + k * results.Record);
+        },
+        [&](WorkQueue::Chunk chunk) {
+            // A chunk finished after an interrupt may hold skipped runs.
+            if (!progress.Update(done))
+                return false;
+            if (csv)
+                csv->Write(Rows(results, chunk.First, chunk.End, startStep, transient));
+            done = chunk.End;
+            return progress.Update(done);
+        },
+        [&] { return progress.Update(done); });
+    progress.Finish();
+    if (delivered < vary.Count)
+        return context.CloseCsv(csv, ExploreStatus::Interrupted);
+    status = context.CloseCsv(csv, ExploreStatus::Done);
+    if (status != ExploreStatus::Done || !options.PngFile)
+        return status;
+    return context.SavePng(OrbitPicture(options.Width, options.Height,
+                                        OrbitRanges(context, vary, results), results.Params,
+                                        results.Counts, results.Values, results.Record));
+}
+
+} // namespace zorv

@@ -1,0 +1,158 @@
+// plane: a measure of the run at every point of a grid of two varied values.
+
+#include "explore/Commands.h"
+#include "explore/ExplorePictures.h"
+#include "explore/Progress.h"
+#include "explore/core/Lyapunov.h"
+#include "explore/core/Measures.h"
+
+#include "batch/RealText.h"
+
+#include <cmath>
+#include <memory>
+
+namespace zorv {
+
+namespace {
+
+constexpr uint64_t DefaultTransient = 1000;
+// Every point is a run of its own, so the default is shorter than a single estimate's.
+constexpr uint64_t DefaultSteps = 1000;
+constexpr int DefaultMaxPeriod = 64;
+constexpr double DefaultTolerance = 1e-5;
+
+const char* MeasureName(PlaneMeasure measure) {
+    switch (measure) {
+    case PlaneMeasure::Lyapunov:
+        return "lyapunov";
+    case PlaneMeasure::Period:
+        return "period";
+    case PlaneMeasure::Escape:
+        return "escape";
+    }
+    return "";
+}
+
+// The measuring tools of one worker, made once for its model.
+struct Measurer {
+    Measurer(FormulaSystem& model, int maxPeriod)
+        : Model(model), Exponent(model, 1), Period(model, maxPeriod) {}
+
+    double Measure(PlaneMeasure measure, const LyapunovSettings& lyapunov,
+                   const PeriodSettings& period) {
+        switch (measure) {
+        case PlaneMeasure::Lyapunov: {
+            double exponent = 0.0;
+            const LyapunovEstimate estimate =
+                Exponent.Run(lyapunov, &exponent, &InterruptRequested);
+            return estimate.Steps > 0 ? exponent : std::nan("");
+        }
+        case PlaneMeasure::Period:
+            return Period.Run(period);
+        case PlaneMeasure::Escape:
+            return static_cast<double>(EscapeIteration(Model, lyapunov.Transient + lyapunov.Steps));
+        }
+        return 0.0;
+    }
+
+    FormulaSystem& Model;
+    LyapunovEstimator Exponent;
+    PeriodFinder Period;
+};
+
+std::string MeasureText(PlaneMeasure measure, double value) {
+    if (std::isnan(value))
+        return {};
+    if (measure == PlaneMeasure::Lyapunov)
+        return DoubleText(value);
+    return std::to_string(static_cast<uint64_t>(value));
+}
+
+} // namespace
+
+int RunPlane(CommandContext& context) {
+    const ExploreOptions& options = context.Options;
+    const PlaneMeasure measure = *options.Measure;
+    const VaryPlan& first = context.Vary[0];
+    const VaryPlan& second = context.Vary[1];
+    const std::size_t columns = first.Count;
+    const std::size_t rows = second.Count;
+    const std::size_t count = columns * rows;
+
+    LyapunovSettings lyapunov;
+    lyapunov.Transient = options.Transient.value_or(DefaultTransient);
+    lyapunov.Steps = options.Steps.value_or(DefaultSteps);
+    PeriodSettings period;
+    period.Transient = lyapunov.Transient;
+    period.Steps = lyapunov.Steps;
+    period.MaxPeriod = options.MaxPeriod.value_or(DefaultMaxPeriod);
+    period.Tolerance = options.Tolerance.value_or(DefaultTolerance);
+
+    std::vector<float> xs(columns);
+    std::vector<float> ys(rows);
+    for (std::size_t i = 0; i < columns; ++i)
+        xs[i] = first.ValueAt(i);
+    for (std::size_t j = 0; j < rows; ++j)
+        ys[j] = second.ValueAt(j);
+    std::vector<double> values(count, 0.0);
+
+    int status = ExploreStatus::Done;
+    std::unique_ptr<CsvOutput> csv = context.OpenCsv(status);
+    if (status != ExploreStatus::Done)
+        return status;
+    if (csv)
+        csv->Write(first.Name + "," + second.Name + "," + MeasureName(measure) + "\n");
+
+    RunFamily family(context.Model, context.Threads);
+    std::vector<std::unique_ptr<Measurer>> measurers;
+    for (unsigned w = 0; w < family.ThreadCount(); ++w)
+        measurers.push_back(std::make_unique<Measurer>(family.Worker(w), period.MaxPeriod));
+    ProgressLine progress(context.Err, !options.Quiet, "plane", count);
+    std::size_t done = 0;
+    // Points in the order of the CSV: NAME2 outer, NAME1 inner.
+    const std::size_t delivered = family.Sweep(
+        count, ChunkSizeFor(count, family.ThreadCount()),
+        [&](FormulaSystem& model, std::size_t k, unsigned worker) {
+            // After an interrupt nothing more is delivered: the rest of the chunk is skipped.
+            if (InterruptRequested.load(std::memory_order_relaxed))
+                return;
+            SetValue(model, first.Target, xs[k % columns]);
+            SetValue(model, second.Target, ys[k / columns]);
+            model.ResetToInitialState();
+            values[k] = measurers[worker]->Measure(measure, lyapunov, period);
+        },
+        [&](WorkQueue::Chunk chunk) {
+            // A chunk finished after an interrupt may hold skipped points.
+            if (!progress.Update(done))
+                return false;
+            if (csv) {
+                std::string text;
+                for (std::size_t k = chunk.First; k < chunk.End; ++k)
+                    text += RealText(xs[k % columns]) + "," + RealText(ys[k / columns]) + "," +
+                            MeasureText(measure, values[k]) + "\n";
+                csv->Write(text);
+            }
+            done = chunk.End;
+            return progress.Update(done);
+        },
+        [&] { return progress.Update(done); });
+    progress.Finish();
+    if (delivered < count)
+        return context.CloseCsv(csv, ExploreStatus::Interrupted);
+    status = context.CloseCsv(csv, ExploreStatus::Done);
+    if (status != ExploreStatus::Done || !options.PngFile)
+        return status;
+    PictureRanges ranges{xs.front(), xs.back(), ys.front(), ys.back()};
+    if (!(ranges.XFrom < ranges.XTo)) {
+        ranges.XFrom -= 0.5f;
+        ranges.XTo += 0.5f;
+    }
+    if (!(ranges.YFrom < ranges.YTo)) {
+        ranges.YFrom -= 0.5f;
+        ranges.YTo += 0.5f;
+    }
+    return context.SavePng(
+        PlanePicture(options.Width, options.Height, ranges, columns, rows, values, measure));
+}
+
+} // namespace zorv

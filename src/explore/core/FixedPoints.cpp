@@ -1,0 +1,301 @@
+#include "explore/core/FixedPoints.h"
+
+#include "explore/core/Eigenvalues.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <memory>
+
+namespace zorv {
+
+namespace {
+
+constexpr int NewtonRounds = 60;
+constexpr double FarAway = 1e15;
+
+double Largest(const std::vector<double>& v) {
+    double m = 0.0;
+    for (const double x : v)
+        m = std::max(m, std::fabs(x));
+    return m;
+}
+
+bool SamePoint(const std::vector<double>& a, const std::vector<double>& b, double tolerance) {
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const double scale = std::max({1.0, std::fabs(a[i]), std::fabs(b[i])});
+        if (!(std::fabs(a[i] - b[i]) <= tolerance * scale))
+            return false;
+    }
+    return true;
+}
+
+double Halton(std::size_t index, unsigned base) {
+    double result = 0.0;
+    double fraction = 1.0 / base;
+    while (index > 0) {
+        result += fraction * static_cast<double>(index % base);
+        index /= base;
+        fraction /= base;
+    }
+    return result;
+}
+
+unsigned NthPrime(std::size_t n) {
+    unsigned candidate = 1;
+    std::size_t found = 0;
+    while (found <= n) {
+        ++candidate;
+        bool prime = true;
+        for (unsigned d = 2; d * d <= candidate && prime; ++d)
+            prime = candidate % d != 0;
+        if (prime)
+            ++found;
+    }
+    return candidate;
+}
+
+// What one start gave: for each period, the converged point, if any.
+struct StartResult {
+    std::vector<std::vector<double>> Points; // [p - 1], empty when Newton failed
+};
+
+} // namespace
+
+NewtonSolver::NewtonSolver(const FormulaSystem& model)
+    : Model(model), Jacobian(model), N(static_cast<std::size_t>(std::max<int>(model.VarCount, 0))) {
+    Point.assign(N, 0.0);
+    Image.assign(N, 0.0);
+    Step.assign(N * N, 0.0);
+    Total.assign(N * N, 0.0);
+    Product.assign(N * N, 0.0);
+    Residual.assign(N, 0.0);
+    System.assign(N * N, 0.0);
+}
+
+bool NewtonSolver::Iterate(int p, const double* x, double* image, double* jacobian) {
+    std::copy(x, x + N, Point.begin());
+    std::fill(Total.begin(), Total.end(), 0.0);
+    for (std::size_t i = 0; i < N; ++i)
+        Total[i * N + i] = 1.0;
+    for (int j = 1; j <= p; ++j) {
+        const double time = static_cast<double>(FormulaSystem::StepsAfter(Model.StartStep, j));
+        if (!Jacobian.Evaluate(Point.data(), nullptr, time, Image.data(), Step.data()))
+            return false;
+        if (jacobian != nullptr) {
+            for (std::size_t r = 0; r < N; ++r) {
+                for (std::size_t c = 0; c < N; ++c) {
+                    double sum = 0.0;
+                    for (std::size_t k = 0; k < N; ++k)
+                        sum += Step[r * N + k] * Total[k * N + c];
+                    Product[r * N + c] = sum;
+                }
+            }
+            std::swap(Total, Product);
+        }
+        std::copy(Image.begin(), Image.end(), Point.begin());
+    }
+    std::copy(Point.begin(), Point.end(), image);
+    if (jacobian != nullptr)
+        std::copy(Total.begin(), Total.end(), jacobian);
+    return true;
+}
+
+// Gaussian elimination with partial pivoting: a x = b, x into b.
+bool NewtonSolver::SolveLinear(std::vector<double>& a, std::vector<double>& b) {
+    for (std::size_t col = 0; col < N; ++col) {
+        std::size_t pivot = col;
+        for (std::size_t r = col + 1; r < N; ++r) {
+            if (std::fabs(a[r * N + col]) > std::fabs(a[pivot * N + col]))
+                pivot = r;
+        }
+        if (a[pivot * N + col] == 0.0 || !std::isfinite(a[pivot * N + col]))
+            return false;
+        if (pivot != col) {
+            for (std::size_t c = 0; c < N; ++c)
+                std::swap(a[col * N + c], a[pivot * N + c]);
+            std::swap(b[col], b[pivot]);
+        }
+        for (std::size_t r = col + 1; r < N; ++r) {
+            const double factor = a[r * N + col] / a[col * N + col];
+            for (std::size_t c = col; c < N; ++c)
+                a[r * N + c] -= factor * a[col * N + c];
+            b[r] -= factor * b[col];
+        }
+    }
+    for (std::size_t r = N; r-- > 0;) {
+        double sum = b[r];
+        for (std::size_t c = r + 1; c < N; ++c)
+            sum -= a[r * N + c] * b[c];
+        b[r] = sum / a[r * N + r];
+    }
+    return true;
+}
+
+bool NewtonSolver::Solve(int p, std::vector<double>& x) {
+    std::vector<double>& jacobian = System;
+    for (int round = 0; round < NewtonRounds; ++round) {
+        std::vector<double> image(N);
+        if (!Iterate(p, x.data(), image.data(), jacobian.data()))
+            return false;
+        for (std::size_t i = 0; i < N; ++i) {
+            Residual[i] = x[i] - image[i]; // -(f^p(x) - x)
+            jacobian[i * N + i] -= 1.0;
+        }
+        const double residual = Largest(Residual);
+        if (residual <= 1e-14 * std::max(1.0, Largest(x)))
+            return true;
+        if (!SolveLinear(jacobian, Residual))
+            return false;
+        for (std::size_t i = 0; i < N; ++i)
+            x[i] += Residual[i];
+        if (!std::all_of(x.begin(), x.end(), [](double v) { return std::isfinite(v); }) ||
+            Largest(x) > FarAway)
+            return false;
+        if (Largest(Residual) <= 1e-15 * std::max(1.0, Largest(x))) {
+            // The step is at rounding level: accept when the point maps onto itself closely.
+            std::vector<double> check(N);
+            if (!Iterate(p, x.data(), check.data(), nullptr))
+                return false;
+            for (std::size_t i = 0; i < N; ++i)
+                check[i] -= x[i];
+            return Largest(check) <= 1e-9 * std::max(1.0, Largest(x));
+        }
+    }
+    return false;
+}
+
+std::vector<double> StartPoint(const FixedPointSettings& settings, std::size_t k) {
+    std::vector<double> start(settings.Low.size());
+    for (std::size_t i = 0; i < start.size(); ++i) {
+        const double share = Halton(k + 1, NthPrime(i));
+        start[i] = settings.Low[i] + share * (settings.High[i] - settings.Low[i]);
+    }
+    return start;
+}
+
+namespace {
+
+class Merger {
+public:
+    Merger(NewtonSolver& solver, const FixedPointSettings& settings, std::size_t n)
+        : Solver(solver), Settings(settings), N(n) {}
+
+    // A converged fixed point of f^p: its least period, its cycle, each point once.
+    void Add(int p, std::vector<double> x) {
+        const int period = LeastPeriod(p, x);
+        std::vector<double> point = x;
+        for (int k = 0; k < period; ++k) {
+            std::vector<double> refined = point;
+            if (!Solver.Solve(period, refined))
+                refined = point;
+            Keep(period, refined);
+            std::vector<double> next(N);
+            if (!Solver.Iterate(1, point.data(), next.data(), nullptr))
+                return;
+            point = next;
+        }
+    }
+
+    std::vector<PeriodicPoint> Finish() {
+        std::sort(Points.begin(), Points.end(), [](const PeriodicPoint& a, const PeriodicPoint& b) {
+            if (a.Period != b.Period)
+                return a.Period < b.Period;
+            return a.State < b.State;
+        });
+        for (PeriodicPoint& point : Points) {
+            std::vector<double> image(N);
+            std::vector<double> jacobian(N * N);
+            if (Solver.Iterate(point.Period, point.State.data(), image.data(), jacobian.data()))
+                point.Multipliers = Eigenvalues(jacobian, static_cast<int>(N));
+            point.Stable =
+                !point.Multipliers.empty() &&
+                std::all_of(point.Multipliers.begin(), point.Multipliers.end(),
+                            [](const std::complex<double>& m) { return std::abs(m) < 1.0; });
+        }
+        return Points;
+    }
+
+private:
+    int LeastPeriod(int p, const std::vector<double>& x) {
+        std::vector<double> image(N);
+        for (int d = 1; d < p; ++d) {
+            if (p % d != 0)
+                continue;
+            if (Solver.Iterate(d, x.data(), image.data(), nullptr) &&
+                SamePoint(image, x, std::sqrt(Settings.MergeTolerance)))
+                return d;
+        }
+        return p;
+    }
+
+    void Keep(int period, const std::vector<double>& x) {
+        for (const PeriodicPoint& point : Points) {
+            if (point.Period == period && SamePoint(point.State, x, Settings.MergeTolerance))
+                return;
+        }
+        PeriodicPoint point;
+        point.Period = period;
+        point.State = x;
+        Points.push_back(std::move(point));
+    }
+
+    NewtonSolver& Solver;
+    const FixedPointSettings& Settings;
+    std::size_t N;
+    std::vector<PeriodicPoint> Points;
+};
+
+} // namespace
+
+std::vector<PeriodicPoint> FindPeriodicPoints(const FormulaSystem& model,
+                                              const FixedPointSettings& settings, unsigned threads,
+                                              const std::function<bool(std::size_t)>& keepGoing,
+                                              bool* stopped) {
+    const std::size_t n = static_cast<std::size_t>(std::max<int>(model.VarCount, 0));
+    const int periods = std::max(settings.MaxPeriod, 1);
+    WorkQueue queue(threads);
+    std::vector<std::unique_ptr<NewtonSolver>> solvers;
+    for (unsigned w = 0; w < queue.ThreadCount(); ++w)
+        solvers.push_back(std::make_unique<NewtonSolver>(model));
+    std::vector<StartResult> results(settings.Starts);
+
+    WorkQueue::Job job;
+    job.Count = settings.Starts;
+    job.ChunkSize = std::max<std::size_t>(1, settings.Starts / (queue.ThreadCount() * 16u));
+    job.Work = [&](WorkQueue::Chunk chunk, unsigned worker) {
+        for (std::size_t k = chunk.First; k < chunk.End; ++k) {
+            StartResult& result = results[k];
+            result.Points.resize(static_cast<std::size_t>(periods));
+            const std::vector<double> start = StartPoint(settings, k);
+            for (int p = 1; p <= periods; ++p) {
+                std::vector<double> x = start;
+                if (solvers[worker]->Solve(p, x))
+                    result.Points[static_cast<std::size_t>(p - 1)] = std::move(x);
+            }
+        }
+    };
+    std::size_t done = 0;
+    job.Deliver = [&](WorkQueue::Chunk chunk) {
+        done = chunk.End;
+        return !keepGoing || keepGoing(done);
+    };
+    if (keepGoing)
+        job.KeepGoing = [&] { return keepGoing(done); };
+    const std::size_t delivered = queue.Run(job);
+    if (stopped != nullptr)
+        *stopped = delivered < settings.Starts;
+
+    // Merged in the order of the starts, so the outcome is the same on any number of threads.
+    Merger merger(*solvers[0], settings, n);
+    for (std::size_t k = 0; k < delivered; ++k) {
+        for (int p = 1; p <= periods; ++p) {
+            const std::vector<double>& x = results[k].Points[static_cast<std::size_t>(p - 1)];
+            if (!x.empty())
+                merger.Add(p, x);
+        }
+    }
+    return merger.Finish();
+}
+
+} // namespace zorv

@@ -1,0 +1,72 @@
+#pragma once
+// Fixed points of a model's map and of its iterates: Newton's method on f^p(x) - x in double
+// precision, with the Jacobian of f^p by the chain rule over forward-mode derivatives, from
+// many starting points spread over a box; the points found are merged, each given its least
+// period, its cycle completed, and its multipliers (the eigenvalues of the Jacobian of the
+// iterate of its least period) computed.
+//
+// Iteration j of f^p (j = 1..p) is evaluated with the step number StartStep + j, as the j-th
+// iteration of a run from the initial state would be; for a map that does not use t this
+// does not matter.
+
+#include "explore/core/WorkQueue.h"
+#include "model/FormulaSystem.h"
+#include "model/JacobianEvaluator.h"
+
+#include <complex>
+#include <cstddef>
+#include <functional>
+#include <vector>
+
+namespace zorv {
+
+struct FixedPointSettings {
+    int MaxPeriod = 4;
+    std::vector<double> Low; // the box, one bound per variable
+    std::vector<double> High;
+    std::size_t Starts = 1000;
+    // Two points are one when every coordinate agrees within this share of the larger
+    // magnitude (and of 1, so that points at 0 merge too).
+    double MergeTolerance = 1e-9;
+};
+
+struct PeriodicPoint {
+    int Period = 1; // the least period
+    std::vector<double> State;
+    std::vector<std::complex<double>> Multipliers; // by falling modulus
+    bool Stable = false;                           // every multiplier's modulus below 1
+};
+
+// Per thread: work space over one model, which it only reads.
+class NewtonSolver {
+public:
+    explicit NewtonSolver(const FormulaSystem& model);
+
+    // f^p at x (n values) into image and, when jacobian is not null, its Jacobian; false
+    // where the map is undefined along the way.
+    bool Iterate(int p, const double* x, double* image, double* jacobian);
+    // Newton's method on f^p(x) - x from x, which becomes the solution; false when it does
+    // not converge.
+    bool Solve(int p, std::vector<double>& x);
+
+private:
+    bool SolveLinear(std::vector<double>& a, std::vector<double>& b);
+
+    const FormulaSystem& Model;
+    JacobianEvaluator Jacobian;
+    std::size_t N;
+    std::vector<double> Point, Image, Step, Total, Product, Residual, System;
+};
+
+// Start k of the search: the Halton sequence (bases 2, 3, 5, ...) scaled to the box.
+std::vector<double> StartPoint(const FixedPointSettings& settings, std::size_t k);
+
+// The whole search over threads threads. keepGoing, when given, is told how many starts are
+// done, at least every tenth of a second; false stops the search, which then gives what the
+// starts finished until then found, and sets stopped. Sorted by period, then by the
+// coordinates in order.
+std::vector<PeriodicPoint>
+FindPeriodicPoints(const FormulaSystem& model, const FixedPointSettings& settings, unsigned threads,
+                   const std::function<bool(std::size_t)>& keepGoing = {}, bool* stopped = nullptr);
+
+} // namespace zorv

@@ -1,0 +1,48 @@
+#pragma once
+// The iterations of a run one by one, read from the step buffers of the model's engine
+// calls: an engine call makes up to ten iterations, and an iteration-exact orbit needs each.
+
+#include "model/FormulaSystem.h"
+
+#include <cstdint>
+
+namespace zorv {
+
+// One iteration of a run, lent for the duration of the visit. Arrays are the model's own,
+// numbered from 1.
+struct Iteration {
+    uint64_t Number = 0;                      // 1 for the first iteration of the run
+    int32_t Step = 0;                         // the step number it produced
+    const float* Source = nullptr;            // the state it started from
+    const float* Values = nullptr;            // the state it produced
+    const uint8_t* SourceUndefined = nullptr; // flags of the source: the call's start flags
+    const uint8_t* Undefined = nullptr;       // flags after it: a variable flagged has no value
+};
+
+// Makes engine calls on model (at the state it is in) until count iterations were visited,
+// visit(const Iteration&) returns false, or every variable is undefined. The last call may
+// make iterations past count; they are not visited. Gives the number of iterations visited.
+template <typename Visit> uint64_t Iterate(FormulaSystem& model, uint64_t count, Visit&& visit) {
+    uint64_t made = 0;
+    while (made < count && !model.AllVariablesUndefined()) {
+        model.Step();
+        const int calls = model.BufferCount;
+        if (calls < 1)
+            break;
+        for (int k = 1; k <= calls && made < count; ++k) {
+            Iteration it;
+            it.Number = ++made;
+            it.Step = model.StepOfBuffer(k);
+            it.Source = k == 1 ? model.PrevValues.data() : model.Buffers[k - 1].data();
+            it.Values = model.Buffers[k].data();
+            it.SourceUndefined = model.PrevUndefined.data();
+            // Only the last iteration of a call can have made a variable undefined.
+            it.Undefined = k == calls ? model.Undefined.data() : model.PrevUndefined.data();
+            if (!visit(static_cast<const Iteration&>(it)))
+                return made;
+        }
+    }
+    return made;
+}
+
+} // namespace zorv

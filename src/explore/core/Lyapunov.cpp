@@ -1,0 +1,142 @@
+#include "explore/core/Lyapunov.h"
+
+#include "explore/core/Iterations.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <limits>
+
+namespace zorv {
+
+LyapunovEstimator::LyapunovEstimator(FormulaSystem& model, int directions)
+    : Model(model), Jacobian(model), N(model.VarCount),
+      Count(std::clamp(directions, 1, std::max<int>(model.VarCount, 1))) {
+    const auto n = static_cast<std::size_t>(std::max(N, 1));
+    const auto p = static_cast<std::size_t>(Count);
+    State.assign(n, 0.0);
+    Values.assign(n, 0.0);
+    Matrix.assign(n * n, 0.0);
+    Frame.assign(n * p, 0.0);
+    Next.assign(n * p, 0.0);
+    Sums.assign(p, 0.0);
+}
+
+// The columns of a Hilbert matrix, orthonormalised: a fixed frame that lies along no axis,
+// so that the largest exponent is found even where an axis is an invariant direction.
+void LyapunovEstimator::ResetFrame() {
+    const auto n = static_cast<std::size_t>(N);
+    for (std::size_t c = 0; c < static_cast<std::size_t>(Count); ++c) {
+        double* v = Frame.data() + c * n;
+        for (std::size_t i = 0; i < n; ++i)
+            v[i] = 1.0 / static_cast<double>(i + c + 1);
+        for (std::size_t b = 0; b < c; ++b) {
+            const double* u = Frame.data() + b * n;
+            double dot = 0.0;
+            for (std::size_t i = 0; i < n; ++i)
+                dot += u[i] * v[i];
+            for (std::size_t i = 0; i < n; ++i)
+                v[i] -= dot * u[i];
+        }
+        double norm = 0.0;
+        for (std::size_t i = 0; i < n; ++i)
+            norm += v[i] * v[i];
+        norm = std::sqrt(norm);
+        for (std::size_t i = 0; i < n; ++i)
+            v[i] = norm > 0.0 ? v[i] / norm : (i == c ? 1.0 : 0.0);
+    }
+    std::fill(Sums.begin(), Sums.end(), 0.0);
+}
+
+// One iteration of the tangent frame: the Jacobian at the source state times the frame,
+// then Gram-Schmidt; with average, the logarithms of the diagonal of R are summed.
+bool LyapunovEstimator::Advance(const float* source, const uint8_t* undefined, int32_t step,
+                                bool average) {
+    const auto n = static_cast<std::size_t>(N);
+    for (std::size_t i = 0; i < n; ++i)
+        State[i] = source[i + 1];
+    if (!Jacobian.Evaluate(State.data(), undefined + 1, static_cast<double>(step), Values.data(),
+                           Matrix.data()))
+        return false;
+    for (std::size_t c = 0; c < static_cast<std::size_t>(Count); ++c) {
+        const double* v = Frame.data() + c * n;
+        double* w = Next.data() + c * n;
+        for (std::size_t i = 0; i < n; ++i) {
+            double sum = 0.0;
+            const double* row = Matrix.data() + i * n;
+            for (std::size_t j = 0; j < n; ++j)
+                sum += row[j] * v[j];
+            w[i] = sum;
+        }
+        for (std::size_t b = 0; b < c; ++b) {
+            const double* u = Next.data() + b * n;
+            double dot = 0.0;
+            for (std::size_t i = 0; i < n; ++i)
+                dot += u[i] * w[i];
+            for (std::size_t i = 0; i < n; ++i)
+                w[i] -= dot * u[i];
+        }
+        double norm = 0.0;
+        for (std::size_t i = 0; i < n; ++i)
+            norm += w[i] * w[i];
+        norm = std::sqrt(norm);
+        if (average)
+            Sums[c] += std::log(norm);
+        // A direction the map collapses has no successor of its own: take an axis instead.
+        for (std::size_t i = 0; i < n; ++i)
+            w[i] = norm > 0.0 && std::isfinite(norm) ? w[i] / norm : (i == c ? 1.0 : 0.0);
+    }
+    std::swap(Frame, Next);
+    return true;
+}
+
+LyapunovEstimate LyapunovEstimator::Run(const LyapunovSettings& settings, double* exponents,
+                                        const std::atomic<bool>* stop) {
+    LyapunovEstimate estimate;
+    ResetFrame();
+    if (N < 1) {
+        std::fill(exponents, exponents + Count, 0.0);
+        return estimate;
+    }
+    const uint64_t total = settings.Transient + settings.Steps;
+    const uint64_t made = Iterate(Model, total, [&](const Iteration& it) {
+        if (stop != nullptr && (it.Number & 4095) == 0 && stop->load(std::memory_order_relaxed)) {
+            estimate.Stopped = true;
+            return false;
+        }
+        const bool average = it.Number > settings.Transient;
+        const bool defined =
+            std::none_of(it.Undefined + 1, it.Undefined + N + 1, [](uint8_t f) { return f; });
+        if (!defined || !Advance(it.Source, it.SourceUndefined, it.Step, average)) {
+            estimate.Undefined = true;
+            estimate.UndefinedAtStep = it.Step;
+            return false;
+        }
+        if (average)
+            ++estimate.Steps;
+        return true;
+    });
+    if (!estimate.Undefined && !estimate.Stopped && made < total) {
+        // Every variable was undefined from the start.
+        estimate.Undefined = true;
+        estimate.UndefinedAtStep = Model.StepCounter;
+    }
+    for (int c = 0; c < Count; ++c)
+        exponents[c] = estimate.Steps > 0
+                           ? Sums[static_cast<std::size_t>(c)] / static_cast<double>(estimate.Steps)
+                           : 0.0;
+    return estimate;
+}
+
+double KaplanYorkeDimension(std::vector<double> exponents) {
+    std::sort(exponents.begin(), exponents.end(), std::greater<double>());
+    double sum = 0.0;
+    for (std::size_t j = 0; j < exponents.size(); ++j) {
+        if (sum + exponents[j] < 0.0)
+            return j == 0 ? 0.0 : static_cast<double>(j) + sum / std::fabs(exponents[j]);
+        sum += exponents[j];
+    }
+    return static_cast<double>(exponents.size());
+}
+
+} // namespace zorv

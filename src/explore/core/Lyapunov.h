@@ -1,0 +1,63 @@
+#pragma once
+// Lyapunov exponents along a model's own trajectory: the trajectory is the engine's (single
+// precision, exactly as a run makes it); the Jacobian at every state is evaluated in double
+// by forward-mode differentiation, and the tangent vectors are re-orthonormalised (QR by
+// modified Gram-Schmidt) after every iteration.
+
+#include "model/FormulaSystem.h"
+#include "model/JacobianEvaluator.h"
+
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+namespace zorv {
+
+struct LyapunovSettings {
+    uint64_t Transient = 1000; // iterations before the averaging
+    uint64_t Steps = 100000;   // iterations averaged
+    int Directions = 1;        // 1: the largest exponent; VarCount: the whole spectrum
+};
+
+struct LyapunovEstimate {
+    uint64_t Steps = 0;          // iterations averaged
+    bool Undefined = false;      // the trajectory, or the map's derivatives, became undefined
+    int32_t UndefinedAtStep = 0; // the step number at which it did
+    bool Stopped = false;        // asked to stop before the end
+};
+
+// Per worker: work space for one model, allocated once, reused by every run.
+class LyapunovEstimator {
+public:
+    LyapunovEstimator(FormulaSystem& model, int directions);
+
+    int Directions() const { return Count; }
+
+    // From the model's current state: Directions() exponents, largest first as the QR gives
+    // them, into exponents. Over the iterations made so far when the trajectory becomes
+    // undefined (0 each when none). stop, when given, is looked at every 4096 iterations.
+    LyapunovEstimate Run(const LyapunovSettings& settings, double* exponents,
+                         const std::atomic<bool>* stop = nullptr);
+
+private:
+    bool Advance(const float* source, const uint8_t* undefined, int32_t step, bool average);
+    void ResetFrame();
+
+    FormulaSystem& Model;
+    JacobianEvaluator Jacobian;
+    int N;
+    int Count;
+    std::vector<double> State;
+    std::vector<double> Values;
+    std::vector<double> Matrix; // N x N
+    std::vector<double> Frame;  // Count columns of N: the tangent vectors
+    std::vector<double> Next;
+    std::vector<double> Sums;
+};
+
+// The Kaplan-Yorke dimension of a spectrum: j + (l1 + ... + lj) / |l(j+1)| for the largest j
+// whose partial sum is not negative; 0 when l1 < 0, the number of exponents when the whole
+// sum is not negative. The exponents are taken largest first.
+double KaplanYorkeDimension(std::vector<double> exponents);
+
+} // namespace zorv

@@ -1,0 +1,72 @@
+#include "explore/core/Measures.h"
+
+#include "explore/core/Iterations.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace zorv {
+
+PeriodFinder::PeriodFinder(FormulaSystem& model, int maxPeriod)
+    : Model(model), N(model.VarCount), Capacity(std::max(maxPeriod, 1) + 1) {
+    Ring.assign(static_cast<std::size_t>(Capacity) * static_cast<std::size_t>(std::max(N, 1)),
+                0.0f);
+}
+
+const float* PeriodFinder::StateBack(uint64_t newest, uint64_t back) const {
+    const uint64_t slot = (newest - back) % static_cast<uint64_t>(Capacity);
+    return Ring.data() + slot * static_cast<uint64_t>(N);
+}
+
+int PeriodFinder::Run(const PeriodSettings& settings) {
+    if (N < 1)
+        return 0;
+    const auto n = static_cast<std::size_t>(N);
+    bool undefined = false;
+    const uint64_t total = settings.Transient + settings.Steps;
+    const uint64_t made = Iterate(Model, total, [&](const Iteration& it) {
+        if (std::any_of(it.Undefined + 1, it.Undefined + N + 1, [](uint8_t f) { return f; })) {
+            undefined = true;
+            return false;
+        }
+        float* slot = Ring.data() + (it.Number % static_cast<uint64_t>(Capacity)) * n;
+        std::copy(it.Values + 1, it.Values + N + 1, slot);
+        return true;
+    });
+    if (undefined || made < total)
+        return 0;
+    const int longest =
+        static_cast<int>(std::min<uint64_t>({static_cast<uint64_t>(std::max(settings.MaxPeriod, 0)),
+                                             made - 1, static_cast<uint64_t>(Capacity - 1)}));
+    const float* last = StateBack(made, 0);
+    for (int p = 1; p <= longest; ++p) {
+        const float* earlier = StateBack(made, static_cast<uint64_t>(p));
+        bool same = true;
+        for (std::size_t i = 0; i < n && same; ++i)
+            same = WithinTolerance(last[i], earlier[i], settings.Tolerance);
+        if (same)
+            return p;
+    }
+    return 0;
+}
+
+uint64_t EscapeIteration(FormulaSystem& model, uint64_t count) {
+    uint64_t escaped = 0;
+    const int n = model.VarCount;
+    Iterate(model, count, [&](const Iteration& it) {
+        if (std::any_of(it.Undefined + 1, it.Undefined + n + 1, [](uint8_t f) { return f; })) {
+            escaped = it.Number;
+            return false;
+        }
+        return true;
+    });
+    return escaped;
+}
+
+bool WithinTolerance(float a, float b, double tolerance) {
+    const double x = a;
+    const double y = b;
+    return std::fabs(x - y) <= tolerance * std::max(std::fabs(x), std::fabs(y));
+}
+
+} // namespace zorv

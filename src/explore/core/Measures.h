@@ -1,0 +1,47 @@
+#pragma once
+// What one run of a parameter plane measures besides its Lyapunov exponent: the period the
+// trajectory settles on, and the iteration at which it escapes (becomes undefined).
+
+#include "model/FormulaSystem.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace zorv {
+
+struct PeriodSettings {
+    uint64_t Transient = 1000;
+    uint64_t Steps = 1000;
+    int MaxPeriod = 64;
+    // Relative: |a - b| <= Tolerance * max(|a|, |b|). In single precision a fixed point
+    // often shows as a 2-cycle of neighbouring floats, which this sees through.
+    double Tolerance = 1e-5;
+};
+
+// Per worker: the last MaxPeriod + 1 states of a run, kept in a ring allocated once.
+class PeriodFinder {
+public:
+    PeriodFinder(FormulaSystem& model, int maxPeriod);
+
+    // From the model's current state, Transient + Steps iterations; then the least p <=
+    // MaxPeriod such that every variable lies within the tolerance of its value p iterations
+    // earlier. 0 when there is none, or when a variable became undefined.
+    int Run(const PeriodSettings& settings);
+
+private:
+    const float* StateBack(uint64_t newest, uint64_t back) const;
+
+    FormulaSystem& Model;
+    int N;
+    int Capacity;
+    std::vector<float> Ring;
+};
+
+// From the model's current state, the number of the first of at most count iterations after
+// which some variable is undefined; 0 when none is.
+uint64_t EscapeIteration(FormulaSystem& model, uint64_t count);
+
+// |a - b| <= tolerance * max(|a|, |b|), in double.
+bool WithinTolerance(float a, float b, double tolerance);
+
+} // namespace zorv

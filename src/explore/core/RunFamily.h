@@ -1,0 +1,80 @@
+#pragma once
+// Families of runs of one model: independent copies of the model, one per worker thread,
+// values set by name, and a sweep of runs through a work queue whose results come back in
+// the order of the runs, whatever the number of threads.
+
+#include "explore/core/WorkQueue.h"
+#include "files/InitialState.h"
+#include "model/FormulaSystem.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace zorv {
+
+// A value of the model that a family of runs can vary: a constant, or a state variable's
+// start value.
+struct ValueTarget {
+    enum class Kind : uint8_t { Constant, StartValue };
+    Kind Is = Kind::Constant;
+    int16_t Index = 0; // 1..ConstCount or 1..VarCount
+};
+
+// The constant or state variable of that name (any case; a variable first, as the initial
+// values reader looks names up); none for another name or one that is no identifier.
+std::optional<ValueTarget> FindValueTarget(const FormulaSystem& model, std::string_view name);
+
+// Sets the value; the model's run state must be prepared. A start value takes effect at the
+// next ResetToInitialState.
+void SetValue(FormulaSystem& model, ValueTarget target, float value);
+float ValueOf(const FormulaSystem& model, ValueTarget target);
+
+// "NAME=VALUE" as if one more initial values file held just that line: the same reader,
+// so the same names, numbers and refusals. Prepares the run state first, as a load of a
+// values file does, and resets the model to its initial state when every value is then
+// defined. False when the reader refuses the line.
+bool ApplySetting(InitialState& state, std::string_view line);
+
+class RunFamily {
+public:
+    // threads copies of model (which must have its run state), and a queue of as many
+    // workers.
+    RunFamily(const FormulaSystem& model, unsigned threads);
+
+    unsigned ThreadCount() const { return Queue.ThreadCount(); }
+    // Worker w's own model.
+    FormulaSystem& Worker(unsigned w) { return *Copies[w]; }
+
+    // run(model, item, worker) for every item 0..count-1, on worker threads, with that
+    // worker's model; the caller sets the item's values and resets the model itself.
+    // deliver and keepGoing as in WorkQueue::Job. Gives the number of items delivered.
+    template <typename Run>
+    std::size_t Sweep(std::size_t count, std::size_t chunkSize, Run&& run,
+                      const std::function<bool(WorkQueue::Chunk)>& deliver,
+                      const std::function<bool()>& keepGoing = {}) {
+        WorkQueue::Job job;
+        job.Count = count;
+        job.ChunkSize = chunkSize;
+        job.Work = [this, &run](WorkQueue::Chunk chunk, unsigned worker) {
+            for (std::size_t item = chunk.First; item < chunk.End; ++item)
+                run(*Copies[worker], item, worker);
+        };
+        job.Deliver = deliver;
+        job.KeepGoing = keepGoing;
+        return Queue.Run(job);
+    }
+
+private:
+    std::vector<std::unique_ptr<FormulaSystem>> Copies;
+    WorkQueue Queue;
+};
+
+// A chunk size that gives every worker several chunks (so that uneven items even out) and
+// keeps each chunk big enough to be worth handing over.
+std::size_t ChunkSizeFor(std::size_t count, unsigned threads);
+
+} // namespace zorv

@@ -1,0 +1,73 @@
+#pragma once
+// A fixed pool of worker threads that works through a sweep of items in chunks, and hands
+// the finished chunks back to the calling thread in the order of their items: whatever the
+// number of threads, the caller sees the same results in the same order.
+
+#include <condition_variable>
+#include <cstddef>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace zorv {
+
+class WorkQueue {
+public:
+    // Items [First, End) of one chunk.
+    struct Chunk {
+        std::size_t First = 0;
+        std::size_t End = 0;
+    };
+
+    struct Job {
+        std::size_t Count = 0;     // items 0..Count-1
+        std::size_t ChunkSize = 1; // items a worker takes at a time (0 counts as 1)
+        // Works through the items of a chunk on worker thread `worker` (0..ThreadCount()-1).
+        // Chunks of one worker never run at the same time, so per-worker state needs no lock.
+        std::function<void(Chunk chunk, unsigned worker)> Work;
+        // On the calling thread, for every finished chunk in the order of the items, as soon
+        // as it and every chunk before it are done. False stops the sweep.
+        std::function<bool(Chunk chunk)> Deliver;
+        // On the calling thread, at least every tenth of a second while the sweep runs;
+        // false stops it. May be empty.
+        std::function<bool()> KeepGoing;
+    };
+
+    // threads workers (at least 1), started now and kept until the queue is destroyed.
+    explicit WorkQueue(unsigned threads);
+    ~WorkQueue();
+    WorkQueue(const WorkQueue&) = delete;
+    WorkQueue& operator=(const WorkQueue&) = delete;
+
+    unsigned ThreadCount() const { return static_cast<unsigned>(Threads.size()); }
+
+    // Runs the job and returns once every chunk was delivered, or once it was stopped and the
+    // chunks in work have finished (those are not delivered). Gives the number of items
+    // delivered: always a whole number of chunks from the start of the sweep.
+    std::size_t Run(const Job& job);
+
+    // The number of threads a machine's every core gives: at least 1.
+    static unsigned EveryCore();
+
+private:
+    void WorkerLoop(unsigned worker);
+    bool TakeChunk(Chunk& chunk, std::size_t& index);
+
+    std::vector<std::thread> Threads;
+    std::mutex Lock;
+    std::condition_variable WorkReady; // a job started, or the queue closes
+    std::condition_variable ChunkDone; // a chunk finished, or a worker left the job
+
+    // The job in progress, guarded by Lock.
+    const Job* Current = nullptr;
+    unsigned long Generation = 0;
+    std::size_t NextChunk = 0;
+    std::size_t ChunkCount = 0;
+    std::vector<unsigned char> Finished;
+    unsigned Busy = 0; // workers still inside the current job
+    bool Stopping = false;
+    bool Closing = false;
+};
+
+} // namespace zorv

@@ -1,0 +1,28 @@
+// zorv-explore: orbit diagrams, Lyapunov exponents, parameter planes, fixed points and
+// cobwebs of a model (see the README for the commands).
+
+#include "batch/BatchPlot.h"
+#include "explore/ExploreOptions.h"
+#include "explore/ExploreSession.h"
+#include "explore/Progress.h"
+
+#include <iostream>
+#include <string_view>
+#include <vector>
+
+int main(int argc, char** argv) {
+    std::ios::sync_with_stdio(false);
+    const std::vector<std::string_view> words(argv + 1, argv + argc);
+    const zorv::ExploreCommandLine line = zorv::ParseExploreCommandLine(words);
+    if (!line.Error.empty()) {
+        std::cerr << "zorv-explore: " << line.Error << '\n' << zorv::ExploreUsageText;
+        return zorv::ExploreStatus::BadCommandLine;
+    }
+    if (line.Help) {
+        std::cout << zorv::ExploreUsageText;
+        return zorv::ExploreStatus::Done;
+    }
+    zorv::WatchForInterrupts();
+    const zorv::PictureSupport pictures(line.Options.PngFile.has_value());
+    return zorv::RunExplore(line.Options, std::cout, std::cerr);
+}

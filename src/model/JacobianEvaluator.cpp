@@ -1,0 +1,294 @@
+#include "model/JacobianEvaluator.h"
+
+#include "model/Functions.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace zorv {
+
+namespace {
+
+constexpr double HalfPi = 1.5707963267948966;
+constexpr double LargestExponent = 32767.0;
+
+// A value is a result only where the float evaluator would store one.
+bool StorableValue(double value) {
+    return std::isfinite(static_cast<float>(value));
+}
+
+// The nearest integer, halves to the even neighbour.
+double RoundHalfEven(double x) {
+    double whole = std::floor(x);
+    const double fraction = x - whole;
+    if (fraction > 0.5 || (fraction == 0.5 && std::fmod(whole, 2.0) != 0.0))
+        whole += 1.0;
+    return whole;
+}
+
+// The derivatives of entry a become scale * those of a; a's value is set by the caller.
+void Scale(double* a, double scale, std::size_t width) {
+    for (std::size_t j = 1; j < width; ++j)
+        a[j] *= scale;
+}
+
+bool FiniteEntry(const double* a, std::size_t width) {
+    if (!StorableValue(a[0]))
+        return false;
+    for (std::size_t j = 1; j < width; ++j) {
+        if (!std::isfinite(a[j]))
+            return false;
+    }
+    return true;
+}
+
+// A function's value and its derivative at x; false outside the domain or where the
+// derivative does not exist.
+struct FunctionPoint {
+    double Value;
+    double Slope;
+};
+
+bool Differentiate(int16_t number, double x, FunctionPoint& p) {
+    switch (number) {
+    case 1:
+        p = {std::fabs(x), x > 0.0 ? 1.0 : (x < 0.0 ? -1.0 : 0.0)};
+        return true;
+    case 2:
+        p = {x > 0.0 ? 1.0 : (x < 0.0 ? -1.0 : 0.0), 0.0};
+        return true;
+    case 3:
+        p = {std::sin(x), std::cos(x)};
+        return true;
+    case 4:
+        p = {std::cos(x), -std::sin(x)};
+        return true;
+    case 5: {
+        // sin x / cos x by the quotient rule.
+        const double s = std::sin(x);
+        const double c = std::cos(x);
+        if (c == 0.0)
+            return false;
+        p = {s / c, (c * c + s * s) / (c * c)};
+        return true;
+    }
+    case 6:
+        if (x <= -1.0 || x >= 1.0)
+            return false;
+        p = {std::atan(x / std::sqrt(1.0 - x * x)), 1.0 / std::sqrt(1.0 - x * x)};
+        return true;
+    case 7:
+        if (x <= -1.0 || x >= 1.0)
+            return false;
+        p = {x == 0.0 ? HalfPi : std::atan(std::sqrt(1.0 - x * x) / x),
+             -1.0 / std::sqrt(1.0 - x * x)};
+        return true;
+    case 8:
+        p = {std::atan(x), 1.0 / (1.0 + x * x)};
+        return true;
+    case 9:
+        if (x <= 0.0)
+            return false;
+        p = {std::log(x), 1.0 / x};
+        return true;
+    case 10: {
+        const double e = std::exp(x);
+        p = {e, e};
+        return true;
+    }
+    case 11:
+        if (x <= 0.0)
+            return false;
+        p = {std::sqrt(x), 0.5 / std::sqrt(x)};
+        return true;
+    default:
+        return false;
+    }
+}
+
+// base^count by repeated multiplication.
+double RepeatedProduct(double base, int count) {
+    double product = 1.0;
+    for (int i = 0; i < count; ++i)
+        product *= base;
+    return product;
+}
+
+} // namespace
+
+JacobianEvaluator::JacobianEvaluator(const FormulaSystem& model)
+    : Model(model), Count(model.VarCount), Width(static_cast<std::size_t>(model.VarCount) + 1) {
+    std::size_t longest = 1;
+    for (const CodeList& formula : model.Formulas)
+        longest = std::max(longest, static_cast<std::size_t>(formula.Count()));
+    Stack.assign((longest + 1) * Width, 0.0);
+}
+
+bool JacobianEvaluator::Evaluate(const double* state, const uint8_t* undefined, double time,
+                                 double* values, double* jacobian) {
+    const std::size_t n = static_cast<std::size_t>(Count);
+    for (int i = 0; i < Count; ++i) {
+        double* row = jacobian != nullptr ? jacobian + static_cast<std::size_t>(i) * n : nullptr;
+        if (!EvaluateFormula(i + 1, state, undefined, time, values[i], row))
+            return false;
+    }
+    return true;
+}
+
+bool JacobianEvaluator::EvaluateFormula(int variable, const double* state, const uint8_t* undefined,
+                                        double time, double& value, double* gradient) {
+    if (variable < 1 || variable > Count ||
+        static_cast<std::size_t>(variable) >= Model.Formulas.size())
+        return false;
+    int top = 0; // entries on the stack
+    for (const CodeItem& item : Model.Formulas[static_cast<std::size_t>(variable)]) {
+        bool applied = false;
+        switch (item.Kind) {
+        case 'o':
+            applied = ApplyOperator(item, top);
+            break;
+        case 'f':
+            applied = ApplyFunction(item, top);
+            break;
+        default:
+            applied = PushOperand(item, state, undefined, time, top);
+            break;
+        }
+        if (!applied)
+            return false;
+    }
+    if (top < 1)
+        return false;
+    const double* result = Entry(top - 1);
+    value = result[0];
+    if (gradient != nullptr)
+        std::copy(result + 1, result + Width, gradient);
+    return true;
+}
+
+bool JacobianEvaluator::PushOperand(const CodeItem& item, const double* state,
+                                    const uint8_t* undefined, double time, int& top) {
+    double* entry = Entry(top);
+    std::fill(entry, entry + Width, 0.0);
+    switch (item.Kind) {
+    case 'r':
+        entry[0] = item.Real();
+        break;
+    case 'c': {
+        const int16_t index = item.Index();
+        if (index < 1 || static_cast<std::size_t>(index) >= Model.ConstValues.size())
+            return false;
+        entry[0] = Model.ConstValues[static_cast<std::size_t>(index)];
+        break;
+    }
+    case 'v': {
+        const int16_t index = item.Index();
+        if (index < 1 || index > Count || (undefined != nullptr && undefined[index - 1]))
+            return false;
+        entry[0] = state[index - 1];
+        entry[static_cast<std::size_t>(index)] = 1.0;
+        break;
+    }
+    case 't':
+        entry[0] = static_cast<double>(static_cast<float>(time));
+        break;
+    default:
+        return false;
+    }
+    ++top;
+    return true;
+}
+
+bool JacobianEvaluator::ApplyOperator(const CodeItem& item, int& top) {
+    const int arity = item.Arity;
+    if ((arity != 1 && arity != 2) || arity > top)
+        return false;
+    double* r = Entry(top - 1);
+    if (std::isnan(r[0]))
+        return false;
+    const char op = item.Operator();
+    if (arity == 1) {
+        if (op == '-') {
+            for (std::size_t j = 0; j < Width; ++j)
+                r[j] = -r[j];
+        } else if (op != '+') {
+            return false;
+        }
+        return FiniteEntry(r, Width);
+    }
+    double* l = Entry(top - 2);
+    if (std::isnan(l[0]))
+        return false;
+    const double lv = l[0];
+    const double rv = r[0];
+    switch (op) {
+    case '+':
+        for (std::size_t j = 0; j < Width; ++j)
+            l[j] += r[j];
+        break;
+    case '-':
+        for (std::size_t j = 0; j < Width; ++j)
+            l[j] -= r[j];
+        break;
+    case '*':
+        for (std::size_t j = 1; j < Width; ++j)
+            l[j] = l[j] * rv + lv * r[j];
+        l[0] = lv * rv;
+        break;
+    case '/':
+        if (rv == 0.0)
+            return false;
+        for (std::size_t j = 1; j < Width; ++j)
+            l[j] = (l[j] * rv - lv * r[j]) / (rv * rv);
+        l[0] = lv / rv;
+        break;
+    case '^': {
+        if (!std::isfinite(rv))
+            return false;
+        const double power = RoundHalfEven(rv);
+        if (power < -LargestExponent || power > LargestExponent)
+            return false;
+        const int count = std::abs(static_cast<int>(power));
+        if (count == 0) {
+            l[0] = 1.0;
+            Scale(l, 0.0, Width);
+            break;
+        }
+        const double below = RepeatedProduct(lv, count - 1); // L^(|k| - 1)
+        const double product = below * lv;
+        if (!StorableValue(product))
+            return false;
+        if (power > 0.0) {
+            l[0] = product;
+            Scale(l, power * below, Width);
+        } else {
+            if (product == 0.0)
+                return false;
+            l[0] = 1.0 / product;
+            Scale(l, power * below / (product * product), Width);
+        }
+        break;
+    }
+    default:
+        return false;
+    }
+    --top;
+    return FiniteEntry(l, Width);
+}
+
+bool JacobianEvaluator::ApplyFunction(const CodeItem& item, int& top) {
+    if (item.Arity != 1 || top < 1)
+        return false;
+    double* x = Entry(top - 1);
+    if (std::isnan(x[0]))
+        return false;
+    FunctionPoint point{};
+    if (!Differentiate(item.Index(), x[0], point))
+        return false;
+    x[0] = point.Value;
+    Scale(x, point.Slope, Width);
+    return FiniteEntry(x, Width);
+}
+
+} // namespace zorv

@@ -1,0 +1,61 @@
+#pragma once
+// The map of a model and its first derivatives at one state, in double precision: the
+// formulas' own code items evaluated a second way, every stack entry carrying its value and
+// its derivatives with respect to each state variable (forward mode).
+//
+// The value rules are those of the float evaluator, applied to doubles: a formula fails on a
+// division by an exact zero, a function argument outside its domain, an operand that is NaN,
+// a result that is not finite as a float, a '^' whose exponent rounds outside -32767..32767
+// or a negative power of a product that is 0, a reference to a variable flagged undefined,
+// and on malformed items. On top of that it fails where a derivative is not finite (Sqrt at
+// 0, Arcsin and Arccos at -1 and 1), so a Jacobian that is given is a Jacobian of numbers.
+//
+// Derivatives are exact for + - * / and for the functions: Abs' = Sign (0 at 0), Sign' = 0,
+// Tan as sin x / cos x, Arcsin' = 1 / sqrt(1 - x^2) and Arccos' = -1 / sqrt(1 - x^2) (the
+// formulas the values are computed by, arctangents of quotients, have these derivatives
+// wherever they are differentiable). '^' is the integer power it is: the exponent is rounded,
+// so d(L^k) = k L^(k-1) dL and the exponent's own derivative is 0.
+//
+// Arrays here are numbered from 0: state[j] is variable j + 1, and the Jacobian is row-major,
+// jacobian[i * n + j] the derivative of variable i + 1's formula by variable j + 1.
+
+#include "model/FormulaSystem.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace zorv {
+
+class JacobianEvaluator {
+public:
+    // Work space for the model's formulas; the model's constants are read at every call, so
+    // it follows constants set after it was made. The model must outlive the evaluator.
+    explicit JacobianEvaluator(const FormulaSystem& model);
+
+    int VarCount() const { return Count; }
+
+    // The values of all formulas at state (n doubles) with the step number time, and, when
+    // jacobian is not null, the n x n derivatives. undefined (n flags, or null for none) marks
+    // variables whose use makes a formula fail. False when some formula fails; then values and
+    // jacobian hold nothing of use. Allocates nothing.
+    bool Evaluate(const double* state, const uint8_t* undefined, double time, double* values,
+                  double* jacobian);
+
+    // One formula only: its value and, when gradient is not null, its n derivatives.
+    bool EvaluateFormula(int variable, const double* state, const uint8_t* undefined, double time,
+                         double& value, double* gradient);
+
+private:
+    double* Entry(int index) { return Stack.data() + static_cast<std::size_t>(index) * Width; }
+    bool PushOperand(const CodeItem& item, const double* state, const uint8_t* undefined,
+                     double time, int& top);
+    bool ApplyOperator(const CodeItem& item, int& top);
+    bool ApplyFunction(const CodeItem& item, int& top);
+
+    const FormulaSystem& Model;
+    int Count;
+    std::size_t Width; // a value and Count derivatives
+    std::vector<double> Stack;
+};
+
+} // namespace zorv

@@ -1,0 +1,32 @@
+#pragma once
+// Formulas of one shape, grouped so that one piece of native code computes `width` of them at
+// once, a lane each.
+//
+// Two formulas are of one class when they are the same operations on the same constants and
+// numbers, and read the variables at the same distances from their own variable (a lattice
+// cell reads its left neighbour, itself and its right neighbour). A block is `width` formulas
+// of one class for consecutive variables: lane l of a block computes variable base + l and
+// reads every variable of its formula at base + l + distance, so that one vector load reads
+// an operand for all lanes and one vector store writes the results.
+
+#include "model/native/FormulaPlan.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace zorv::native {
+
+struct LaneClass {
+    // The shape: the plan of the first member with every variable index replaced by its
+    // distance from the formula's own variable.
+    FormulaPlan Shape;
+    // The variable of lane 0 of each block, ascending.
+    std::vector<uint32_t> Blocks;
+};
+
+// The classes of plans[1..n] with at least one block of `width` lanes; a formula that is in a
+// block has its inLanes entry set. Formulas that always fail are left to the scalar code.
+std::vector<LaneClass> FindLaneClasses(const std::vector<FormulaPlan>& plans, int width,
+                                       std::vector<bool>& inLanes);
+
+} // namespace zorv::native

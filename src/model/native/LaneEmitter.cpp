@@ -1,0 +1,367 @@
+// Register use: vector registers 0..9 hold the first ten entries of the evaluation stack, one
+// lane per formula, deeper entries live in the frame; 10 and 11 are scratch, 12 holds zeros,
+// 13 the largest float, 14 the magnitude mask and 15 the lanes that failed so far. rbp points
+// at the NativeFrame, rbx at the source values, r12 at the target, r13 is the block number,
+// r14 points at the block table, r15 at the constants, eax holds the block's first variable.
+//
+// A lane computes exactly what the scalar code computes for its formula: the same operations
+// in the same order, each rounded to float, and the same checks, gathered into a mask of the
+// lanes that fail.
+
+#include "model/native/LaneEmitter.h"
+
+#include "model/Functions.h"
+#include "model/native/NativeFrame.h"
+#include "model/native/PowerValue.h"
+
+#include <algorithm>
+#include <array>
+
+namespace zorv::native {
+
+namespace {
+
+namespace x = asmjit::x86;
+using asmjit::Imm;
+using asmjit::Label;
+using Id = x::Inst::Id;
+
+constexpr int RegisterEntries = 10;
+constexpr uint32_t MagnitudeMask = 0x7fffffffu;
+constexpr uint32_t LargestFloat = 0x7f7fffffu;
+constexpr uint32_t SignBit = 0x80000000u;
+// Compare predicates: equal (ordered), and not-less-or-equal, which holds for NaN.
+constexpr int CompareEqual = 0;
+constexpr int CompareNotLessEqual = 6;
+
+class LaneCodeEmitter {
+public:
+    LaneCodeEmitter(x::Assembler& a, const FormulaPlan& shape, const uint32_t* blockTable,
+                    int width)
+        : A(a), Shape(shape), Table(blockTable), Width(width), Avx(width == 8),
+          VectorBytes(width * 4) {
+        const int homes = std::max(shape.MaxDepth, 1);
+        MaskHome = VectorBytes * homes;
+        LaneScratch = MaskHome + VectorBytes;
+        EndSlot = LaneScratch + VectorBytes;
+        // Six saved registers and the return address leave rsp 8 bytes off a 16-byte boundary.
+        FrameBytes = (EndSlot + 4 + 15) / 16 * 16 + 8;
+    }
+
+    Label Emit() {
+        const Label entry = A.newLabel();
+        const Label loop = A.newLabel();
+        const Label next = A.newLabel();
+        const Label exit = A.newLabel();
+        const Label slow = A.newLabel();
+        A.align(asmjit::AlignMode::kCode, 16);
+        A.bind(entry);
+        for (const x::Gp& reg : SavedRegisters)
+            A.push(reg);
+        A.sub(x::rsp, FrameBytes);
+        A.mov(x::rbp, x::rdi);
+        A.mov(x::rbx, x::ptr(x::rbp, FrameSource));
+        A.mov(x::r12, x::ptr(x::rbp, FrameTarget));
+        A.mov(x::r15, x::ptr(x::rbp, FrameConsts));
+        A.mov(x::r14, Imm(reinterpret_cast<uint64_t>(Table)));
+        A.mov(x::r13d, x::esi);
+        A.mov(x::dword_ptr(x::rsp, EndSlot), x::edx);
+        MakeConstants();
+        A.cmp(x::r13d, x::dword_ptr(x::rsp, EndSlot));
+        A.jae(exit);
+
+        A.align(asmjit::AlignMode::kCode, 16);
+        A.bind(loop);
+        LoadBlockBase();
+        Op3(Id::kIdVxorps, Id::kIdXorps, V(15), V(15), V(15));
+        int depth = 0;
+        for (const PlanOp& op : Shape.Ops) {
+            EmitOp(op, depth);
+            depth += 1 - OperandCount(op.Kind);
+        }
+        for (int entry : Shape.FinalChecks)
+            EmitFiniteCheck(entry);
+        const int top = Shape.FinalDepth - 1;
+        const x::Vec value = InRegister(top, V(10));
+        A.emit(Avx ? Id::kIdVmovmskps : Id::kIdMovmskps, x::ecx, V(15));
+        A.test(x::ecx, x::ecx);
+        A.jnz(slow);
+        Move(TargetOfBlock(), value);
+        A.bind(next);
+        A.inc(x::r13d);
+        A.cmp(x::r13d, x::dword_ptr(x::rsp, EndSlot));
+        A.jb(loop);
+        A.bind(exit);
+        if (Avx)
+            A.vzeroupper();
+        A.add(x::rsp, FrameBytes);
+        for (auto reg = SavedRegisters.rbegin(); reg != SavedRegisters.rend(); ++reg)
+            A.pop(*reg);
+        A.ret();
+
+        EmitFailedLanes(slow, next, value);
+        return entry;
+    }
+
+private:
+    static constexpr std::array<x::Gp, 6> SavedRegisters = {x::rbp, x::rbx, x::r12,
+                                                            x::r13, x::r14, x::r15};
+
+    x::Vec V(int i) const {
+        return Avx ? x::Vec(x::ymm(static_cast<uint32_t>(i)))
+                   : x::Vec(x::xmm(static_cast<uint32_t>(i)));
+    }
+    static bool IsRegister(int entry) { return entry < RegisterEntries; }
+    x::Mem Home(int entry) const { return x::ptr(x::rsp, VectorBytes * entry); }
+    x::Mem TargetOfBlock() const { return x::ptr(x::r12, x::rax, 2); }
+
+    // d = a op b: three operands with AVX; with SSE, d is a first.
+    void Op3(Id avx, Id sse, const x::Vec& d, const x::Vec& a, const asmjit::Operand& b) {
+        if (Avx) {
+            A.emit(avx, d, a, b);
+            return;
+        }
+        if (d.id() != a.id())
+            A.emit(Id::kIdMovaps, d, a);
+        A.emit(sse, d, b);
+    }
+    void Move(const asmjit::Operand& d, const asmjit::Operand& s) {
+        A.emit(Avx ? Id::kIdVmovups : Id::kIdMovups, d, s);
+    }
+
+    void LoadBlockBase() { A.mov(x::eax, x::dword_ptr(x::r14, x::r13, 2)); }
+
+    // The 32-bit value in r10d into every lane of d.
+    void Broadcast(const x::Vec& d, uint32_t bits) {
+        if (bits == 0) {
+            Op3(Id::kIdVxorps, Id::kIdXorps, d, d, d);
+            return;
+        }
+        A.mov(x::r10d, bits);
+        const x::Xmm low = x::xmm(d.id());
+        if (Avx) {
+            A.vmovd(low, x::r10d);
+            A.vbroadcastss(x::ymm(d.id()), low);
+        } else {
+            A.movd(low, x::r10d);
+            A.pshufd(low, low, 0);
+        }
+    }
+
+    void BroadcastFrom(const x::Vec& d, const x::Mem& m) {
+        if (Avx) {
+            A.vbroadcastss(x::ymm(d.id()), m);
+        } else {
+            const x::Xmm low = x::xmm(d.id());
+            A.movss(low, m);
+            A.shufps(low, low, 0);
+        }
+    }
+
+    // Made at the start and again after every call.
+    void MakeConstants() {
+        Broadcast(V(12), 0);
+        Broadcast(V(13), LargestFloat);
+        Broadcast(V(14), MagnitudeMask);
+    }
+
+    x::Vec InRegister(int entry, const x::Vec& scratch) {
+        if (IsRegister(entry))
+            return V(entry);
+        Move(scratch, Home(entry));
+        return scratch;
+    }
+    asmjit::Operand Source(int entry) const {
+        if (IsRegister(entry))
+            return V(entry);
+        return Home(entry);
+    }
+    void StoreIfHome(int entry, const x::Vec& value) {
+        if (!IsRegister(entry))
+            Move(Home(entry), value);
+    }
+
+    void Accumulate(const x::Vec& failed) { Op3(Id::kIdVorps, Id::kIdOrps, V(15), V(15), failed); }
+
+    void EmitFiniteCheck(int entry) {
+        const x::Vec magnitude = V(11);
+        if (Avx) {
+            A.emit(Id::kIdVandps, magnitude, V(14), Source(entry));
+            A.emit(Id::kIdVcmpps, magnitude, magnitude, V(13), CompareNotLessEqual);
+        } else {
+            A.emit(Id::kIdMovaps, magnitude, Source(entry));
+            A.emit(Id::kIdAndps, magnitude, V(14));
+            A.emit(Id::kIdCmpps, magnitude, V(13), CompareNotLessEqual);
+        }
+        Accumulate(magnitude);
+    }
+
+    // Either zero fails; a NaN does not.
+    void EmitZeroCheck(int entry) {
+        const x::Vec zero = V(10);
+        if (Avx) {
+            A.emit(Id::kIdVcmpps, zero, V(12), Source(entry), CompareEqual);
+        } else {
+            A.emit(Id::kIdMovaps, zero, V(12));
+            A.emit(Id::kIdCmpps, zero, Source(entry), CompareEqual);
+        }
+        Accumulate(zero);
+    }
+
+    void EmitLeaf(const PlanOp& op, int entry) {
+        const x::Vec target = IsRegister(entry) ? V(entry) : V(10);
+        switch (op.Kind) {
+        case OpKind::Real:
+            Broadcast(target, static_cast<uint32_t>(op.Arg));
+            break;
+        case OpKind::Var:
+            Move(target, x::ptr(x::rbx, x::rax, 2, 4 * op.Arg));
+            break;
+        case OpKind::Const:
+            BroadcastFrom(target, x::dword_ptr(x::r15, 4 * op.Arg));
+            break;
+        default: // Time
+            BroadcastFrom(target, x::dword_ptr(x::rbp, FrameTime));
+            break;
+        }
+        StoreIfHome(entry, target);
+    }
+
+    void EmitArithmetic(OpKind kind, int left, int right) {
+        const x::Vec l = InRegister(left, V(10));
+        switch (kind) {
+        case OpKind::Add:
+            Op3(Id::kIdVaddps, Id::kIdAddps, l, l, Source(right));
+            break;
+        case OpKind::Sub:
+            Op3(Id::kIdVsubps, Id::kIdSubps, l, l, Source(right));
+            break;
+        case OpKind::Mul:
+            Op3(Id::kIdVmulps, Id::kIdMulps, l, l, Source(right));
+            break;
+        default: // Div
+            Op3(Id::kIdVdivps, Id::kIdDivps, l, l, Source(right));
+            break;
+        }
+        StoreIfHome(left, l);
+    }
+
+    void EmitNegation(int entry) {
+        Broadcast(V(11), SignBit);
+        const x::Vec value = InRegister(entry, V(10));
+        Op3(Id::kIdVxorps, Id::kIdXorps, value, value, V(11));
+        StoreIfHome(entry, value);
+    }
+
+    // function(x) or PowerValue(x, y) for each lane in turn, on the entries from `first`; a
+    // call keeps no vector register, so every live entry and the failure mask wait in the
+    // frame.
+    void EmitCall(const void* function, int first, int operands) {
+        for (int entry = 0; entry < std::min(first + operands, RegisterEntries); ++entry)
+            Move(Home(entry), V(entry));
+        Move(x::ptr(x::rsp, MaskHome), V(15));
+        if (Avx)
+            A.vzeroupper();
+        for (int lane = 0; lane < Width; ++lane) {
+            for (int i = 0; i < operands; ++i)
+                A.movss(x::xmm(static_cast<uint32_t>(i)),
+                        x::dword_ptr(x::rsp, VectorBytes * (first + i) + 4 * lane));
+            A.mov(x::rax, Imm(reinterpret_cast<uint64_t>(function)));
+            A.call(x::rax);
+            A.movss(x::dword_ptr(x::rsp, VectorBytes * first + 4 * lane), x::xmm0);
+        }
+        for (int entry = 0; entry < std::min(first + 1, RegisterEntries); ++entry)
+            Move(V(entry), Home(entry));
+        Move(V(15), x::ptr(x::rsp, MaskHome));
+        MakeConstants();
+        LoadBlockBase();
+    }
+
+    void EmitOp(const PlanOp& op, int depth) {
+        const int operands = OperandCount(op.Kind);
+        if (operands == 0) {
+            EmitLeaf(op, depth);
+            return;
+        }
+        const int right = depth - 1;
+        const int left = depth - 2;
+        if (op.CheckLeft)
+            EmitFiniteCheck(left);
+        if (op.CheckRight)
+            EmitFiniteCheck(right);
+        if (op.Kind == OpKind::Div)
+            EmitZeroCheck(right);
+        switch (op.Kind) {
+        case OpKind::Add:
+        case OpKind::Sub:
+        case OpKind::Mul:
+        case OpKind::Div:
+            EmitArithmetic(op.Kind, left, right);
+            break;
+        case OpKind::Neg:
+            EmitNegation(right);
+            break;
+        case OpKind::Pos:
+            break;
+        case OpKind::Pow:
+            EmitCall(reinterpret_cast<const void*>(&PowerValue), left, 2);
+            break;
+        default: // Func
+            EmitCall(
+                reinterpret_cast<const void*>(FunctionValues[static_cast<std::size_t>(op.Arg)]),
+                right, 1);
+            break;
+        }
+    }
+
+    // A block with a failed lane: the lanes that failed get their flag, the others their value.
+    void EmitFailedLanes(const Label& slow, const Label& next, const x::Vec& value) {
+        const Label lane = A.newLabel();
+        const Label failed = A.newLabel();
+        const Label laneDone = A.newLabel();
+        A.bind(slow);
+        Move(x::ptr(x::rsp, LaneScratch), value);
+        A.mov(x::r8, x::ptr(x::rbp, FrameUndefined));
+        A.xor_(x::r9d, x::r9d);
+        A.bind(lane);
+        A.lea(x::r11, x::ptr(x::rax, x::r9));
+        A.bt(x::ecx, x::r9d);
+        A.jc(failed);
+        A.mov(x::r10d, x::dword_ptr(x::rsp, x::r9, 2, LaneScratch));
+        A.mov(x::dword_ptr(x::r12, x::r11, 2), x::r10d);
+        A.jmp(laneDone);
+        A.bind(failed);
+        A.cmp(x::byte_ptr(x::r8, x::r11), 0);
+        A.sete(x::r10b);
+        A.movzx(x::r10d, x::r10b);
+        A.add(x::dword_ptr(x::rbp, FrameNewlyUndefined), x::r10d);
+        A.mov(x::byte_ptr(x::r8, x::r11), 1);
+        A.mov(x::dword_ptr(x::rbp, FrameFailed), 1);
+        A.bind(laneDone);
+        A.inc(x::r9d);
+        A.cmp(x::r9d, Width);
+        A.jb(lane);
+        A.jmp(next);
+    }
+
+    x::Assembler& A;
+    const FormulaPlan& Shape;
+    const uint32_t* Table;
+    int Width;
+    bool Avx;
+    int VectorBytes;
+    int MaskHome = 0;
+    int LaneScratch = 0;
+    int EndSlot = 0;
+    int FrameBytes = 0;
+};
+
+} // namespace
+
+Label EmitLaneCode(x::Assembler& a, const FormulaPlan& shape, const uint32_t* blockTable,
+                   int width) {
+    LaneCodeEmitter emitter(a, shape, blockTable, width);
+    return emitter.Emit();
+}
+
+} // namespace zorv::native

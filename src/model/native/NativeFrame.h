@@ -1,0 +1,53 @@
+#pragma once
+// What generated code reads and writes in one iteration of an engine call. Each thread that
+// runs code has its own frame, so Failed is written by one thread only.
+
+#include <cstddef>
+#include <cstdint>
+
+namespace zorv::native {
+
+struct NativeFrame {
+    const float* Source = nullptr; // the previous iteration's values, [1..VarCount]
+    float* Target = nullptr;       // this iteration's buffer
+    uint8_t* Undefined = nullptr;
+    const uint8_t* PrevUndefined = nullptr;
+    const float* Consts = nullptr; // [1..ConstCount]; may be null when there are none
+    int32_t ConstCount = 0;
+    float Time = 0.0f;
+    // Set (never cleared) by generated code when a formula fails.
+    uint32_t Failed = 0;
+    // Failures of variables whose flag was not yet set.
+    uint32_t NewlyUndefined = 0;
+
+    // For code that makes the whole engine call: the target of each iteration (the first reads
+    // Source, every later one the target before it), the step counter (advanced before each
+    // iteration, modulo 2^32, its float the iteration's Time), how many iterations it may make,
+    // and how many it made.
+    float* Targets[10] = {};
+    int32_t Counter = 0;
+    uint32_t IterationLimit = 0;
+    uint32_t Iterations = 0;
+};
+
+inline constexpr int32_t FrameSource = offsetof(NativeFrame, Source);
+inline constexpr int32_t FrameTarget = offsetof(NativeFrame, Target);
+inline constexpr int32_t FrameUndefined = offsetof(NativeFrame, Undefined);
+inline constexpr int32_t FramePrevUndefined = offsetof(NativeFrame, PrevUndefined);
+inline constexpr int32_t FrameConsts = offsetof(NativeFrame, Consts);
+inline constexpr int32_t FrameConstCount = offsetof(NativeFrame, ConstCount);
+inline constexpr int32_t FrameTime = offsetof(NativeFrame, Time);
+inline constexpr int32_t FrameFailed = offsetof(NativeFrame, Failed);
+inline constexpr int32_t FrameNewlyUndefined = offsetof(NativeFrame, NewlyUndefined);
+inline constexpr int32_t FrameTargets = offsetof(NativeFrame, Targets);
+inline constexpr int32_t FrameCounter = offsetof(NativeFrame, Counter);
+inline constexpr int32_t FrameIterationLimit = offsetof(NativeFrame, IterationLimit);
+inline constexpr int32_t FrameIterations = offsetof(NativeFrame, Iterations);
+
+// A run of formulas one after another; or, made for a whole call, the iterations of an engine
+// call, each over all formulas, until a formula fails or the limit is reached.
+using ScalarCode = void (*)(NativeFrame* frame);
+// Blocks begin..end - 1 of one class of formulas of one shape, a lane per formula.
+using LaneCode = void (*)(NativeFrame* frame, uint32_t begin, uint32_t end);
+
+} // namespace zorv::native

@@ -1,0 +1,42 @@
+#include "model/native/NativeOptions.h"
+
+#include "model/native/NativeStepProgram.h"
+
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+
+namespace zorv::native {
+
+namespace {
+
+std::optional<int> NumberFromEnvironment(const char* name) {
+    const char* text = std::getenv(name);
+    if (text == nullptr)
+        return std::nullopt;
+    int value = 0;
+    const char* end = text + std::strlen(text);
+    const auto [last, error] = std::from_chars(text, end, value);
+    if (error != std::errc{} || last != end || value < 0)
+        return std::nullopt;
+    return value;
+}
+
+} // namespace
+
+NativeOptions NativeOptionsFromEnvironment() {
+    NativeOptions options;
+    if (const std::optional<int> lanes = NumberFromEnvironment("ZORV_JIT_LANES"))
+        options.LaneWidth = *lanes;
+    if (const std::optional<int> threads = NumberFromEnvironment("ZORV_JIT_THREADS"))
+        options.Threads = *threads;
+    return options;
+}
+
+std::unique_ptr<StepProgram> MakeNativeProgram(const FormulaSystem& model,
+                                               const NativeOptions& options) {
+    return NativeStepProgram::Make(model, options);
+}
+
+} // namespace zorv::native

@@ -1,0 +1,30 @@
+#pragma once
+// How native code is made: the lane width and the number of threads, chosen for this machine
+// unless set. Every choice gives the same results; the choice exists for tests and
+// measurements (environment variables ZORV_JIT_LANES and ZORV_JIT_THREADS).
+
+#include "model/StepProgram.h"
+
+#include <memory>
+
+namespace zorv::native {
+
+struct NativeOptions {
+    // 0: the widest this processor has (8 with AVX2, otherwise 4); 1: no lanes, every formula
+    // on its own; 4 or 8: that many lanes (8 only where the processor has AVX2).
+    int LaneWidth = 0;
+    // 0: as many as pay for the model (up to the processor's cores); otherwise that many,
+    // the calling thread included.
+    int Threads = 0;
+    // Smallest estimated work of an iteration that is shared out among threads; tests set 0.
+    long ThreadedWorkFloor = -1;
+};
+
+// The options from ZORV_JIT_LANES and ZORV_JIT_THREADS (a number each; absent or
+// unreadable: chosen).
+NativeOptions NativeOptionsFromEnvironment();
+
+std::unique_ptr<StepProgram> MakeNativeProgram(const FormulaSystem& model,
+                                               const NativeOptions& options);
+
+} // namespace zorv::native

@@ -1,0 +1,260 @@
+#include "model/native/NativeStepProgram.h"
+
+#include "model/FormulaSystem.h"
+#include "model/native/LaneClasses.h"
+#include "model/native/LaneEmitter.h"
+#include "model/native/PlanEvaluation.h"
+#include "model/native/ScalarEmitter.h"
+#include "model/native/WorkerPool.h"
+
+#include <asmjit/x86.h>
+
+#include <algorithm>
+#include <cstring>
+#include <thread>
+
+namespace zorv::native {
+
+namespace {
+
+// Formulas per scalar function, and blocks per unit of lane work: pieces small enough to share
+// among threads, large enough that a call's overhead does not count.
+constexpr std::size_t ScalarChunk = 256;
+constexpr uint32_t LaneChunkBlocks = 64;
+// An iteration's estimated work (about the operations it performs) from which threads pay.
+constexpr long DefaultThreadedWorkFloor = 400000;
+constexpr long CallWork = 40;
+
+int ChosenLaneWidth(int requested) {
+    const bool avx2 = asmjit::CpuInfo::host().hasFeature(asmjit::CpuFeatures::X86::kAVX2);
+    if (requested == 1 || requested == 4)
+        return requested;
+    return avx2 ? 8 : 4;
+}
+
+long PlanWork(const FormulaPlan& plan) {
+    long work = 1;
+    for (const PlanOp& op : plan.Ops)
+        work += op.Kind == OpKind::Func || op.Kind == OpKind::Pow ? CallWork : 1;
+    return work;
+}
+
+class ErrorRecord : public asmjit::ErrorHandler {
+public:
+    void handleError(asmjit::Error, const char*, asmjit::BaseEmitter*) override { Failed = true; }
+    bool Failed = false;
+};
+
+FormulaPlan FailingPlan() {
+    FormulaPlan plan;
+    plan.AlwaysFails = true;
+    return plan;
+}
+
+} // namespace
+
+NativeStepProgram::NativeStepProgram() = default;
+NativeStepProgram::~NativeStepProgram() = default;
+
+int NativeStepProgram::ThreadCount() const {
+    return Pool ? Pool->ThreadCount() : 1;
+}
+
+std::unique_ptr<NativeStepProgram> NativeStepProgram::Make(const FormulaSystem& model,
+                                                           const NativeOptions& options) {
+    if (model.VarCount < 1)
+        return nullptr;
+    auto program = std::make_unique<NativeStepProgram>();
+    program->VarCount = model.VarCount;
+    program->Width = ChosenLaneWidth(options.LaneWidth);
+    program->Plans.reserve(static_cast<std::size_t>(model.VarCount) + 1);
+    program->Plans.push_back(FailingPlan());
+    for (int var = 1; var <= model.VarCount; ++var) {
+        const std::size_t slot = static_cast<std::size_t>(var);
+        program->Plans.push_back(slot < model.Formulas.size()
+                                     ? PlanFormula(model.Formulas[slot], model.VarCount)
+                                     : FailingPlan());
+    }
+
+    std::vector<bool> inLanes;
+    std::vector<LaneClass> classes = FindLaneClasses(program->Plans, program->Width, inLanes);
+
+    asmjit::CodeHolder code;
+    code.init(program->Runtime.environment());
+    // An instruction the assembler refuses is a fault of the emitters: no program then.
+    ErrorRecord errors;
+    code.setErrorHandler(&errors);
+    asmjit::x86::Assembler assembler(&code);
+
+    struct PendingUnit {
+        asmjit::Label Entry;
+        bool Lanes;
+        uint32_t Begin;
+        uint32_t End;
+    };
+    std::vector<PendingUnit> pending;
+    long work = 0;
+    std::vector<PlannedFormula> chunk;
+    // A model of a few formulas, none over lanes, makes its whole call in one piece of code.
+    const bool wholeCall = classes.empty() && model.VarCount <= static_cast<int>(ScalarChunk);
+    auto flushChunk = [&] {
+        if (chunk.empty())
+            return;
+        pending.push_back({EmitScalarCode(assembler, chunk, wholeCall), false, 0, 0});
+        chunk.clear();
+    };
+    for (int var = 1; var <= model.VarCount; ++var) {
+        const FormulaPlan& plan = program->Plans[static_cast<std::size_t>(var)];
+        if (inLanes[static_cast<std::size_t>(var)]) {
+            program->LaneVars.push_back(var);
+            continue;
+        }
+        work += PlanWork(plan);
+        chunk.push_back({var, &plan});
+        if (chunk.size() == ScalarChunk)
+            flushChunk();
+    }
+    flushChunk();
+    for (LaneClass& laneClass : classes) {
+        program->LaneMaxConstIndex =
+            std::max(program->LaneMaxConstIndex, laneClass.Shape.MaxConstIndex);
+        program->BlockTables.push_back(std::move(laneClass.Blocks));
+        const std::vector<uint32_t>& table = program->BlockTables.back();
+        const asmjit::Label entry =
+            EmitLaneCode(assembler, laneClass.Shape, table.data(), program->Width);
+        const uint32_t blocks = static_cast<uint32_t>(table.size());
+        work += PlanWork(laneClass.Shape) * blocks;
+        for (uint32_t begin = 0; begin < blocks; begin += LaneChunkBlocks)
+            pending.push_back({entry, true, begin, std::min(blocks, begin + LaneChunkBlocks)});
+    }
+    if (assembler.finalize() != asmjit::kErrorOk || errors.Failed)
+        return nullptr;
+
+    void* base = nullptr;
+    if (program->Runtime.add(&base, &code) != asmjit::kErrorOk)
+        return nullptr;
+    for (const PendingUnit& unit : pending) {
+        const auto address =
+            reinterpret_cast<uintptr_t>(base) + code.labelOffsetFromBase(unit.Entry);
+        WorkUnit made;
+        if (unit.Lanes)
+            made.Lanes = reinterpret_cast<LaneCode>(address);
+        else
+            made.Scalar = reinterpret_cast<ScalarCode>(address);
+        made.Begin = unit.Begin;
+        made.End = unit.End;
+        program->Units.push_back(made);
+    }
+    if (wholeCall) {
+        program->WholeCall = program->Units.front().Scalar;
+        program->Units.clear();
+    }
+
+    const long floor =
+        options.ThreadedWorkFloor >= 0 ? options.ThreadedWorkFloor : DefaultThreadedWorkFloor;
+    int threads = options.Threads;
+    if (threads <= 0) {
+        const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+        threads =
+            work >= floor ? static_cast<int>(std::min<long>(cores, work / (floor / 4) + 1)) : 1;
+        threads = std::min(threads, 8);
+    } else if (work < floor) {
+        threads = 1;
+    }
+    threads = std::min<int>(threads, std::max<int>(1, static_cast<int>(program->Units.size())));
+    if (threads > 1)
+        program->Pool = WorkerPool::Make(threads - 1);
+    return program;
+}
+
+void NativeStepProgram::RunUnits(NativeFrame& frame, bool lanes) const {
+    for (const WorkUnit& unit : Units) {
+        if (unit.Scalar)
+            unit.Scalar(&frame);
+        else if (lanes)
+            unit.Lanes(&frame, unit.Begin, unit.End);
+    }
+}
+
+void NativeStepProgram::EvaluateLaneFormulas(NativeFrame& frame) const {
+    for (int var : LaneVars) {
+        float value;
+        if (EvaluatePlan(Plans[static_cast<std::size_t>(var)], frame, value)) {
+            frame.Target[var] = value;
+        } else {
+            frame.NewlyUndefined += frame.Undefined[var] == 0;
+            frame.Undefined[var] = 1;
+            frame.Failed = 1;
+        }
+    }
+}
+
+void NativeStepProgram::RunIteration(NativeFrame& frame, bool lanes) const {
+    if (Pool && lanes)
+        Pool->Run(Units, frame);
+    else
+        RunUnits(frame, lanes);
+    if (!lanes)
+        EvaluateLaneFormulas(frame);
+}
+
+void NativeStepProgram::StepWhole(FormulaSystem& model, NativeFrame& frame,
+                                  bool undefinedAtStart) const {
+    frame.Source = model.PrevValues.data();
+    for (std::size_t k = 0; k < StepBufferCount; ++k)
+        frame.Targets[k] = model.Buffers[k + 1].data();
+    frame.Counter = model.StepCounter;
+    frame.IterationLimit = undefinedAtStart ? 1 : StepBufferCount;
+    WholeCall(&frame);
+    model.BufferCount = static_cast<int16_t>(frame.Iterations);
+    model.StepCounter = frame.Counter;
+}
+
+void NativeStepProgram::Step(FormulaSystem& model) const {
+    // A program serves only the model it was made for; the caller has made its run state.
+    if (model.VarCount != VarCount)
+        return;
+    const std::size_t entries = static_cast<std::size_t>(VarCount) + 1;
+    std::memcpy(model.PrevValues.data(), model.Values.data(), entries * sizeof(float));
+    std::memcpy(model.PrevUndefined.data(), model.Undefined.data(), entries);
+    const int32_t undefinedBefore = static_cast<int32_t>(std::count_if(
+        model.Undefined.begin() + 1, model.Undefined.end(), [](uint8_t flag) { return flag; }));
+    const bool undefinedAtStart = undefinedBefore > 0;
+    NativeFrame frame;
+    frame.Undefined = model.Undefined.data();
+    frame.PrevUndefined = model.PrevUndefined.data();
+    frame.Consts = model.ConstValues.empty() ? nullptr : model.ConstValues.data();
+    frame.ConstCount =
+        model.ConstValues.empty() ? 0 : static_cast<int32_t>(model.ConstValues.size() - 1);
+    // Lane code reads no flags and no constant counts: it runs while none can fail a formula.
+    const bool lanes = !undefinedAtStart && frame.ConstCount >= LaneMaxConstIndex;
+    model.BufferCount = 0;
+    int32_t newlyUndefined = 0;
+    bool stop = false;
+    if (WholeCall) {
+        StepWhole(model, frame, undefinedAtStart);
+        newlyUndefined = static_cast<int32_t>(frame.NewlyUndefined);
+        stop = true;
+    }
+    while (!stop && model.BufferCount < StepBufferCount) {
+        ++model.BufferCount;
+        model.StepCounter = FormulaSystem::StepsAfter(model.StepCounter, 1);
+        const int k = model.BufferCount;
+        frame.Source = k == 1 ? model.PrevValues.data()
+                              : model.Buffers[static_cast<std::size_t>(k - 1)].data();
+        frame.Target = model.Buffers[static_cast<std::size_t>(k)].data();
+        frame.Time = static_cast<float>(model.StepCounter);
+        frame.Failed = 0;
+        RunIteration(frame, lanes);
+        newlyUndefined += frame.NewlyUndefined;
+        frame.NewlyUndefined = 0;
+        stop = undefinedAtStart || frame.Failed != 0;
+    }
+    std::memcpy(model.Values.data(),
+                model.Buffers[static_cast<std::size_t>(model.BufferCount)].data(),
+                entries * sizeof(float));
+    model.LastCallTally =
+        FormulaSystem::CallTally{true, undefinedBefore + newlyUndefined, newlyUndefined > 0};
+}
+
+} // namespace zorv::native

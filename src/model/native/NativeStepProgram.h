@@ -1,0 +1,64 @@
+#pragma once
+// The engine call in native code: the formulas of shared shapes over lanes, the others one by
+// one, in chunks that threads can share.
+
+#include "model/StepProgram.h"
+#include "model/native/FormulaPlan.h"
+#include "model/native/NativeFrame.h"
+#include "model/native/NativeOptions.h"
+
+#include <asmjit/core.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace zorv::native {
+
+class WorkerPool;
+
+// One piece of an iteration's work: a run of formulas, or some blocks of one lane class.
+struct WorkUnit {
+    ScalarCode Scalar = nullptr;
+    LaneCode Lanes = nullptr;
+    uint32_t Begin = 0;
+    uint32_t End = 0;
+};
+
+class NativeStepProgram final : public StepProgram {
+public:
+    NativeStepProgram();
+    ~NativeStepProgram() override;
+    // None when code cannot be made (no executable memory, an emitter error).
+    static std::unique_ptr<NativeStepProgram> Make(const FormulaSystem& model,
+                                                   const NativeOptions& options);
+
+    void Step(FormulaSystem& model) const override;
+
+    int LaneWidth() const { return Width; }
+    int ThreadCount() const;
+    // Formulas evaluated over lanes in calls that allow it.
+    int LaneFormulaCount() const { return static_cast<int>(LaneVars.size()); }
+
+private:
+    // One iteration; frame.Failed tells whether a formula failed.
+    void RunIteration(NativeFrame& frame, bool lanes) const;
+    void RunUnits(NativeFrame& frame, bool lanes) const;
+    void EvaluateLaneFormulas(NativeFrame& frame) const;
+    // The whole call in one piece of code, for a model small enough for one.
+    void StepWhole(FormulaSystem& model, NativeFrame& frame, bool undefinedAtStart) const;
+
+    asmjit::JitRuntime Runtime;
+    int VarCount = 0;
+    int Width = 1;
+    std::vector<FormulaPlan> Plans; // [1..VarCount]
+    std::vector<WorkUnit> Units;
+    ScalarCode WholeCall = nullptr;
+    // The variables whose formulas run over lanes, and the block tables the lane code reads.
+    std::vector<int> LaneVars;
+    std::vector<std::vector<uint32_t>> BlockTables;
+    int LaneMaxConstIndex = 0;
+    std::unique_ptr<WorkerPool> Pool;
+};
+
+} // namespace zorv::native

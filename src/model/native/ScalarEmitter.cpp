@@ -1,0 +1,358 @@
+// Register use: xmm0..xmm9 hold the first ten entries of the evaluation stack, deeper entries
+// live in the frame ([rsp + 4 * entry], also where registers are saved around calls);
+// xmm10 and xmm11 are scratch; xmm12 holds the magnitude mask, xmm13 the largest float and
+// xmm14 zero. rbp points at the NativeFrame, rbx at the source
+// values, r12 at the target, r13 at the flags, r14 at the flags of the call's start, r15 at
+// the constants.
+//
+// Sums, differences, products and quotients are computed in float: with float operands the
+// double operation rounded to float gives the same bits (double has more than twice float's
+// precision), and the compiler makes the same narrowing in the evaluator.
+
+#include "model/native/ScalarEmitter.h"
+
+#include "model/Functions.h"
+#include "model/native/NativeFrame.h"
+#include "model/native/PowerValue.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+
+namespace zorv::native {
+
+namespace {
+
+namespace x = asmjit::x86;
+using asmjit::Imm;
+using asmjit::Label;
+
+constexpr int RegisterEntries = 10;
+constexpr uint32_t MagnitudeMask = 0x7fffffffu;
+constexpr uint32_t LargestFloat = 0x7f7fffffu;
+constexpr uint32_t SignBit = 0x80000000u;
+
+const x::Xmm Scratch = x::xmm10;
+const x::Xmm CheckScratch = x::xmm11;
+const x::Xmm Magnitude = x::xmm12;
+const x::Xmm Largest = x::xmm13;
+const x::Xmm Zero = x::xmm14;
+
+class ScalarFormulaEmitter {
+public:
+    ScalarFormulaEmitter(x::Assembler& a, int deepest) : A(a), IterationSlot(4 * deepest) {
+        // Six saved registers and the return address leave rsp 8 bytes off a 16-byte boundary.
+        FrameBytes = (IterationSlot + 4 + 15) / 16 * 16 + 8;
+    }
+
+    // The iterations of a whole call around the formulas.
+    void EmitIterationStart() {
+        IterationLoop = A.newLabel();
+        A.mov(x::dword_ptr(x::rsp, IterationSlot), 0);
+        A.bind(IterationLoop);
+        A.mov(x::eax, x::dword_ptr(x::rsp, IterationSlot));
+        A.mov(x::r12, x::ptr(x::rbp, x::rax, 3, FrameTargets));
+        A.mov(x::ecx, x::dword_ptr(x::rbp, FrameCounter));
+        A.inc(x::ecx);
+        A.mov(x::dword_ptr(x::rbp, FrameCounter), x::ecx);
+        // The conversion the engine makes of its counter, in the same rounding.
+        A.xorps(Scratch, Scratch);
+        A.cvtsi2ss(Scratch, x::ecx);
+        A.movss(x::dword_ptr(x::rbp, FrameTime), Scratch);
+    }
+
+    void EmitIterationEnd() {
+        const Label end = A.newLabel();
+        A.mov(x::eax, x::dword_ptr(x::rsp, IterationSlot));
+        A.inc(x::eax);
+        A.mov(x::dword_ptr(x::rsp, IterationSlot), x::eax);
+        // The next iteration reads this one's values; a register move keeps the loads of
+        // its values off the chain of the counter.
+        A.mov(x::rbx, x::r12);
+        A.cmp(x::dword_ptr(x::rbp, FrameFailed), 0);
+        A.jne(end);
+        A.cmp(x::eax, x::dword_ptr(x::rbp, FrameIterationLimit));
+        A.jb(IterationLoop);
+        A.bind(end);
+        A.mov(x::dword_ptr(x::rbp, FrameIterations), x::eax);
+    }
+
+    void EmitPrologue() {
+        for (const x::Gp& reg : SavedRegisters)
+            A.push(reg);
+        A.sub(x::rsp, FrameBytes);
+        A.mov(x::rbp, x::rdi);
+        A.mov(x::rbx, x::ptr(x::rbp, FrameSource));
+        A.mov(x::r12, x::ptr(x::rbp, FrameTarget));
+        A.mov(x::r13, x::ptr(x::rbp, FrameUndefined));
+        A.mov(x::r14, x::ptr(x::rbp, FramePrevUndefined));
+        A.mov(x::r15, x::ptr(x::rbp, FrameConsts));
+        MakeConstants();
+    }
+
+    void EmitEpilogue() {
+        A.add(x::rsp, FrameBytes);
+        for (auto reg = SavedRegisters.rbegin(); reg != SavedRegisters.rend(); ++reg)
+            A.pop(*reg);
+        A.ret();
+    }
+
+    void EmitFormula(const PlannedFormula& formula) {
+        const FormulaPlan& plan = *formula.Plan;
+        Fail = A.newLabel();
+        Done = A.newLabel();
+        Failures.push_back({Fail, Done, formula.Var});
+        if (plan.AlwaysFails) {
+            A.jmp(Fail);
+            A.bind(Done);
+            return;
+        }
+        if (plan.MaxConstIndex > 0) {
+            A.cmp(x::dword_ptr(x::rbp, FrameConstCount), plan.MaxConstIndex);
+            A.jl(Fail);
+        }
+        int depth = 0;
+        for (const PlanOp& op : plan.Ops) {
+            EmitOp(op, depth);
+            depth += 1 - OperandCount(op.Kind);
+        }
+        for (int entry : plan.FinalChecks)
+            EmitFiniteCheck(entry);
+        const int top = plan.FinalDepth - 1;
+        A.movss(x::dword_ptr(x::r12, 4 * formula.Var), InRegister(top, Scratch));
+        A.bind(Done);
+    }
+
+    // The failure paths, out of the way of the straight path.
+    void EmitFailures() {
+        for (const FailurePath& path : Failures) {
+            A.bind(path.Fail);
+            A.cmp(x::byte_ptr(x::r13, path.Var), 0);
+            A.sete(x::al);
+            A.movzx(x::eax, x::al);
+            A.add(x::dword_ptr(x::rbp, FrameNewlyUndefined), x::eax);
+            A.mov(x::byte_ptr(x::r13, path.Var), 1);
+            A.mov(x::dword_ptr(x::rbp, FrameFailed), 1);
+            A.jmp(path.Done);
+        }
+    }
+
+private:
+    struct FailurePath {
+        Label Fail;
+        Label Done;
+        int Var;
+    };
+    static constexpr std::array<x::Gp, 6> SavedRegisters = {x::rbp, x::rbx, x::r12,
+                                                            x::r13, x::r14, x::r15};
+
+    static bool IsRegister(int entry) { return entry < RegisterEntries; }
+    static x::Xmm Register(int entry) { return x::xmm(static_cast<uint32_t>(entry)); }
+    static x::Mem Home(int entry) { return x::dword_ptr(x::rsp, 4 * entry); }
+
+    // The entry in a register: its own, or loaded into `scratch`.
+    x::Xmm InRegister(int entry, const x::Xmm& scratch) {
+        if (IsRegister(entry))
+            return Register(entry);
+        A.movss(scratch, Home(entry));
+        return scratch;
+    }
+
+    // Made at the start and again right after every call, so that they hold on every path,
+    // including one that comes back from a failure.
+    void MakeConstants() {
+        A.mov(x::eax, MagnitudeMask);
+        A.movd(Magnitude, x::eax);
+        A.mov(x::eax, LargestFloat);
+        A.movd(Largest, x::eax);
+        A.xorps(Zero, Zero);
+    }
+
+    // Fails unless the entry is finite; leaves its magnitude in CheckScratch.
+    void EmitFiniteCheck(int entry) {
+        if (IsRegister(entry))
+            A.movaps(CheckScratch, Register(entry));
+        else
+            A.movss(CheckScratch, Home(entry));
+        A.andps(CheckScratch, Magnitude);
+        // Below when the magnitude is larger, or unordered (NaN).
+        A.ucomiss(Largest, CheckScratch);
+        A.jb(Fail);
+    }
+
+    void EmitNonZeroCheck(int entry) {
+        // Either zero has no bits but the sign; a NaN passes.
+        if (IsRegister(entry))
+            A.movd(x::eax, Register(entry));
+        else
+            A.mov(x::eax, Home(entry));
+        A.add(x::eax, x::eax);
+        A.jz(Fail);
+    }
+
+    void EmitLeaf(const PlanOp& op, int entry) {
+        const x::Xmm target = IsRegister(entry) ? Register(entry) : Scratch;
+        switch (op.Kind) {
+        case OpKind::Real:
+            if (!IsRegister(entry)) {
+                A.mov(Home(entry), op.Arg);
+                return;
+            }
+            if (op.Arg == 0) {
+                A.xorps(target, target);
+            } else {
+                A.mov(x::eax, op.Arg);
+                A.movd(target, x::eax);
+            }
+            return;
+        case OpKind::Var:
+            A.cmp(x::byte_ptr(x::r14, op.Arg), 0);
+            A.jne(Fail);
+            A.movss(target, x::dword_ptr(x::rbx, 4 * op.Arg));
+            break;
+        case OpKind::Const:
+            A.movss(target, x::dword_ptr(x::r15, 4 * op.Arg));
+            break;
+        default: // Time
+            A.movss(target, x::dword_ptr(x::rbp, FrameTime));
+            break;
+        }
+        if (!IsRegister(entry))
+            A.movss(Home(entry), target);
+    }
+
+    void EmitArithmetic(OpKind kind, int left, int right) {
+        const x::Xmm l = InRegister(left, Scratch);
+        const x::Mem rightHome = Home(right);
+        auto apply = [&](auto&& withRegister, auto&& withMemory) {
+            if (IsRegister(right))
+                withRegister(l, Register(right));
+            else
+                withMemory(l, rightHome);
+        };
+        switch (kind) {
+        case OpKind::Add:
+            apply([&](auto d, auto s) { A.addss(d, s); }, [&](auto d, auto s) { A.addss(d, s); });
+            break;
+        case OpKind::Sub:
+            apply([&](auto d, auto s) { A.subss(d, s); }, [&](auto d, auto s) { A.subss(d, s); });
+            break;
+        case OpKind::Mul:
+            apply([&](auto d, auto s) { A.mulss(d, s); }, [&](auto d, auto s) { A.mulss(d, s); });
+            break;
+        default: // Div
+            apply([&](auto d, auto s) { A.divss(d, s); }, [&](auto d, auto s) { A.divss(d, s); });
+            break;
+        }
+        if (!IsRegister(left))
+            A.movss(Home(left), l);
+    }
+
+    void EmitNegation(int entry) {
+        A.mov(x::eax, SignBit);
+        A.movd(CheckScratch, x::eax);
+        const x::Xmm value = InRegister(entry, Scratch);
+        A.xorps(value, CheckScratch);
+        if (!IsRegister(entry))
+            A.movss(Home(entry), value);
+    }
+
+    // A call of function(x) or PowerValue(x, y) on the top entries; the entries below them are
+    // saved, since a call keeps no xmm register.
+    void EmitCall(const void* function, int first, int operands) {
+        for (int entry = 0; entry < std::min(first, RegisterEntries); ++entry)
+            A.movss(Home(entry), Register(entry));
+        for (int i = 0; i < operands; ++i) {
+            const int entry = first + i;
+            const x::Xmm argument = x::xmm(static_cast<uint32_t>(i));
+            if (!IsRegister(entry))
+                A.movss(argument, Home(entry));
+            else if (entry != i)
+                A.movaps(argument, Register(entry));
+        }
+        A.mov(x::rax, Imm(reinterpret_cast<uint64_t>(function)));
+        A.call(x::rax);
+        if (!IsRegister(first))
+            A.movss(Home(first), x::xmm0);
+        else if (first != 0)
+            A.movaps(Register(first), x::xmm0);
+        for (int entry = 0; entry < std::min(first, RegisterEntries); ++entry)
+            A.movss(Register(entry), Home(entry));
+        MakeConstants();
+    }
+
+    void EmitOp(const PlanOp& op, int depth) {
+        const int operands = OperandCount(op.Kind);
+        if (operands == 0) {
+            EmitLeaf(op, depth);
+            return;
+        }
+        const int right = depth - 1;
+        const int left = depth - 2;
+        if (op.CheckLeft)
+            EmitFiniteCheck(left);
+        if (op.CheckRight) {
+            EmitFiniteCheck(right);
+            if (op.Kind == OpKind::Div) {
+                A.ucomiss(CheckScratch, Zero);
+                A.je(Fail);
+            }
+        }
+        if (op.ZeroCheckRight)
+            EmitNonZeroCheck(right);
+        switch (op.Kind) {
+        case OpKind::Add:
+        case OpKind::Sub:
+        case OpKind::Mul:
+        case OpKind::Div:
+            EmitArithmetic(op.Kind, left, right);
+            break;
+        case OpKind::Neg:
+            EmitNegation(right);
+            break;
+        case OpKind::Pos:
+            // The value passes unchanged; its finite check comes later.
+            break;
+        case OpKind::Pow:
+            EmitCall(reinterpret_cast<const void*>(&PowerValue), left, 2);
+            break;
+        default: // Func
+            EmitCall(
+                reinterpret_cast<const void*>(FunctionValues[static_cast<std::size_t>(op.Arg)]),
+                right, 1);
+            break;
+        }
+    }
+
+    x::Assembler& A;
+    int IterationSlot;
+    int FrameBytes = 0;
+    Label IterationLoop;
+    Label Fail;
+    Label Done;
+    std::vector<FailurePath> Failures;
+};
+
+} // namespace
+
+Label EmitScalarCode(x::Assembler& a, const std::vector<PlannedFormula>& formulas, bool wholeCall) {
+    int deepest = 0;
+    for (const PlannedFormula& formula : formulas)
+        deepest = std::max(deepest, formula.Plan->MaxDepth);
+    const Label entry = a.newLabel();
+    a.align(asmjit::AlignMode::kCode, 16);
+    a.bind(entry);
+    ScalarFormulaEmitter emitter(a, deepest);
+    emitter.EmitPrologue();
+    if (wholeCall)
+        emitter.EmitIterationStart();
+    for (const PlannedFormula& formula : formulas)
+        emitter.EmitFormula(formula);
+    if (wholeCall)
+        emitter.EmitIterationEnd();
+    emitter.EmitEpilogue();
+    emitter.EmitFailures();
+    return entry;
+}
+
+} // namespace zorv::native

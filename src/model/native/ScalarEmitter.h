@@ -1,0 +1,22 @@
+#pragma once
+// Native code for formulas one at a time, in scalar SSE registers.
+
+#include "model/native/FormulaPlan.h"
+
+#include <asmjit/x86.h>
+
+#include <vector>
+
+namespace zorv::native {
+
+struct PlannedFormula {
+    int Var = 0; // the variable the formula computes
+    const FormulaPlan* Plan = nullptr;
+};
+
+// Emits a ScalarCode function evaluating the formulas in order, once or (wholeCall) for every
+// iteration of the call; returns its entry.
+asmjit::Label EmitScalarCode(asmjit::x86::Assembler& a, const std::vector<PlannedFormula>& formulas,
+                             bool wholeCall);
+
+} // namespace zorv::native

@@ -1,0 +1,175 @@
+// zorv-batch's diagnostics: the exact lines on standard error for every kind of finding,
+// before the messages of their load, which stay in place and unchanged.
+
+#include "BatchProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <sstream>
+
+namespace zorv::test {
+namespace {
+
+const std::regex DiagnosticForm("^[^ ]*:[0-9]+(:[0-9]+)?: (error|warning): .*|^note: .*");
+
+std::vector<std::string> SplitLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// What is left of standard error without the diagnostics: the messages alone.
+std::string WithoutDiagnostics(const std::string& err) {
+    std::string messages;
+    for (const std::string& line : SplitLines(err))
+        if (!std::regex_match(line, DiagnosticForm))
+            messages += line + "\n";
+    return messages;
+}
+
+const char* const ParseLogNote = "note: the parse log parse.log holds every line with its "
+                                 "messages, in Windows-1251; in a UTF-8 terminal: iconv -f "
+                                 "cp1251 -t utf-8 parse.log";
+
+struct Case {
+    const char* What;
+    std::vector<std::string> Words;
+    std::vector<std::string> Err; // the lines of standard error, in order
+    int Status;
+};
+
+class BatchDiagnostics : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Dir.Write("good.frm", "dX/dt= a*X;\n");
+        Dir.Write("good.val", "X = 1\na = 0.5\n");
+        Dir.Write("bad.frm", "dX/dt= a*X + ;\n  dY/dt= (Y;\ndZ/dt= 1;\n");
+        Dir.Write("odd.frm", "dX/dt= -X^2 + 4^0.5 + Xx; dY/dt= 1;\n");
+        Dir.Write("refused.val", "X = 1\nZ = 2\nX = abc\n\nX = 1 2\n  \n");
+        Dir.Write("bounds.bou", "abs(X)<5\nt <= 100\nt <= 5OO\nX => 5\nt = 20\n");
+        Dir.Write("bom.frm", "\xEF\xBB\xBF"
+                             "dX/dt= a*X;\n");
+        Dir.Write("minus.val", "X = \xE2\x88\x92"
+                               "1\na = 1\n");
+        Dir.Write("bom.bou", "\xEF\xBB\xBFt <= 10\n");
+    }
+    BatchDir Dir;
+};
+
+TEST_F(BatchDiagnostics, EveryKindOfFindingBeforeTheMessagesOfItsLoad) {
+    const Case cases[] = {
+        {"formula errors, the note and the specified line",
+         {"bad.frm"},
+         {"bad.frm:1:14: error: a term is expected: the expression ends with an operator or a "
+          "sign [^^^ОШИБКА: ожидается терм]",
+          "bad.frm:2:12: error: closing brackets are missing before the \";\" [^^^ОШИБКА: "
+          "недостает закрывающих скобок]",
+          ParseLogNote, "Errors in file with formulas, see PARSE.LOG for details"},
+         1},
+        {"formulas that are likely not meant",
+         {"odd.frm"},
+         {"odd.frm:1:8: warning: the sign belongs to the term: -a^2 is (-a)^2, not -(a^2); write "
+          "-(a^2) if that is meant",
+          "odd.frm:1:17: warning: the exponent 0.5 is not whole and is rounded to 0 (4^0.5 is "
+          "4^0 = 1)",
+          "odd.frm:1:27: warning: the text after the \";\" is not read: \"dY/dt= 1;\" (every "
+          "formula begins on a line of its own)",
+          // Where the constant first stood, found once the whole file is read.
+          "odd.frm:1:23: warning: the constant Xx is one letter away from the variable X: a "
+          "likely typo (a constant needs a value of its own)"},
+         0},
+        {"refused values lines and the values still missing",
+         {"--values", "refused.val", "good.frm"},
+         {"refused.val:2: error: unknown name 'Z': the model has no variable or constant of that "
+          "name",
+          "refused.val:3: error: 'abc' is not a number",
+          "refused.val:5: error: something after the number: '2'",
+          "refused.val:6: error: a line of blanks is refused: leave the line empty",
+          "refused.val:6: error: no value for the constant A: add a line A = ... to an initial "
+          "values file",
+          "Error while loading initial values", "Not all initial values are defined",
+          "Initial state is undefined"},
+         2},
+        {"the missing values only after the last file",
+         {"--values", "refused.val", "--values", "good.val", "good.frm"},
+         {"refused.val:2: error: unknown name 'Z': the model has no variable or constant of that "
+          "name",
+          "refused.val:3: error: 'abc' is not a number",
+          "refused.val:5: error: something after the number: '2'",
+          "refused.val:6: error: a line of blanks is refused: leave the line empty",
+          "Error while loading initial values", "Not all initial values are defined",
+          "Pause in calculations"},
+         0},
+        {"bounds lines that fit no form, and the step limit in force",
+         {"--values", "good.val", "--bounds", "bounds.bou", "--calls", "1", "good.frm"},
+         {"bounds.bou:1: warning: the line fits no form of a bound and is ignored: 'abs(X)' is "
+          "not a name: a bound compares a state variable, or t, with a number",
+          "bounds.bou:3: warning: the line fits no form of a bound and is ignored: '5OO' is not "
+          "a number",
+          "bounds.bou:4: warning: the line fits no form of a bound and is ignored: write '>=' or "
+          "'<=', not '=>' or '=<'",
+          "bounds.bou:5: warning: the step limit of this line, 20, is in force: the last "
+          "step-limit line wins over the earlier ones (line 2)",
+          "Pause in calculations"},
+         0},
+        {"byte order marks and a Unicode minus",
+         {"--values", "minus.val", "--bounds", "bom.bou", "--calls", "1", "bom.frm"},
+         {"bom.frm:1: warning: a UTF-8 byte order mark at the start of the file is passed over; "
+          "the file is read as Windows-1251",
+          "minus.val:1:5: warning: U+2212 MINUS SIGN is UTF-8 text, not Windows-1251: write '-'",
+          "minus.val:1: error: '\xE2\x88\x92"
+          "1' is not a number",
+          "minus.val:2: error: no value for the variable X: add a line X = ... to an initial "
+          "values file",
+          "Error while loading initial values", "Not all initial values are defined",
+          "bom.bou:1: warning: a UTF-8 byte order mark at the start of the file is passed over; "
+          "the file is read as Windows-1251",
+          "Initial state is undefined"},
+         2},
+        {"a clean run says nothing more",
+         {"--values", "good.val", "--calls", "1", "good.frm"},
+         {"Pause in calculations"},
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        const BatchResult r = Dir.Run(c.Words);
+        EXPECT_EQ(r.Status, c.Status);
+        EXPECT_EQ(SplitLines(r.Err), c.Err);
+
+        // --quiet-diagnostics leaves the messages alone, in the same order.
+        std::vector<std::string> quietWords = c.Words;
+        quietWords.insert(quietWords.begin(), "--quiet-diagnostics");
+        const BatchResult quiet = Dir.Run(quietWords);
+        EXPECT_EQ(quiet.Status, c.Status);
+        EXPECT_EQ(quiet.Err, WithoutDiagnostics(r.Err));
+        EXPECT_EQ(quiet.Out, r.Out);
+        // No message is taken for a diagnostic.
+        for (const std::string& line : SplitLines(quiet.Err))
+            EXPECT_FALSE(std::regex_match(line, DiagnosticForm)) << line;
+    }
+}
+
+// The parse log is written as for the file without its byte order mark.
+TEST_F(BatchDiagnostics, AByteOrderMarkLeavesTheParseLogOfTheFileWithoutIt) {
+    EXPECT_EQ(Dir.Run({"--print-model", "bom.frm"}).Out,
+              Dir.Run({"--print-model", "good.frm"}).Out);
+    EXPECT_EQ(Dir.Read("parse.log"), "1: dX/dt= a*X;\n");
+    Dir.Run({"bom.frm"});
+    EXPECT_EQ(Dir.Read("parse.log"), "1: dX/dt= a*X;\n");
+}
+
+// The note names the log where it was written.
+TEST_F(BatchDiagnostics, TheNoteNamesTheLogGiven) {
+    const BatchResult r = Dir.Run({"--log", "my log.txt", "bad.frm"});
+    EXPECT_NE(r.Err.find("note: the parse log my log.txt holds every line with its messages, in "
+                         "Windows-1251; in a UTF-8 terminal: iconv -f cp1251 -t utf-8 'my "
+                         "log.txt'\n"),
+              std::string::npos);
+}
+
+} // namespace
+} // namespace zorv::test

@@ -1,0 +1,206 @@
+// zorv-batch when its files fail it: a read that fails, a full disk, an output that names an
+// input, standard output or standard error that cannot be written. Real files are made to
+// fail by the fault injection library, preloaded into zorv-batch.
+
+#include "BatchProcess.h"
+#include "batch/BatchOptions.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string_view>
+
+namespace zorv::test {
+namespace {
+
+const std::string Usage(UsageText);
+
+// The environment that makes reads and writes of the file name fail after so many bytes.
+std::string FaultAfter(const std::string& name, std::size_t bytes) {
+    return "ASAN_OPTIONS=verify_asan_link_order=0 LD_PRELOAD=" + std::string(ZORV_FAULT_INJECTION) +
+           " ZORV_FAULT_FILE=" + name + " ZORV_FAULT_AFTER=" + std::to_string(bytes);
+}
+
+const std::string Formulas = "dX/dt= a*X;\ndY/dt= X\n + Y;\n";
+const std::string Values = "X = 1\nY = 2\na = 3\n";
+const std::string Bounds = "X < 1000\nt <= 50\n";
+
+// Fails at the start, inside a line and right after a line end; never a model from part of a
+// file, never a run with part of the values or the bounds.
+TEST(BatchFaults, AReadThatFailsStopsWithTheFileAndTheReason) {
+    struct Case {
+        const char* File;
+        std::size_t FailAt;
+        bool LogEchoesLine1;
+    };
+    const Case cases[] = {
+        {"m.frm", 0, false}, {"m.frm", 5, false}, {"m.frm", 12, true}, {"m.frm", 17, true},
+        {"m.val", 0, true},  {"m.val", 8, true},  {"m.val", 6, true},  {"m.bou", 0, true},
+        {"m.bou", 12, true}, {"m.bou", 9, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.File) + " at " + std::to_string(c.FailAt));
+        BatchDir dir;
+        dir.Write("m.frm", Formulas);
+        dir.Write("m.val", Values);
+        dir.Write("m.bou", Bounds);
+        const BatchResult r = dir.Run({"--values", "m.val", "--bounds", "m.bou", "--csv", "out.csv",
+                                       "--values-window", "m.frm"},
+                                      FaultAfter(c.File, c.FailAt));
+        EXPECT_EQ(r.Status, 66);
+        EXPECT_EQ(r.Out, "");
+        EXPECT_EQ(r.Err, std::string(c.File) + ": Input/output error\n");
+        EXPECT_FALSE(dir.Exists("out.csv"));
+        EXPECT_EQ(dir.Read("parse.log"),
+                  c.LogEchoesLine1
+                      ? (std::string(c.File) == "m.frm" ? "1: dX/dt= a*X;\n"
+                                                        : "1: dX/dt= a*X;\n2: dY/dt= X\n3: + Y;\n")
+                      : "");
+    }
+    // The same files read whole run to the end.
+    BatchDir dir;
+    dir.Write("m.frm", Formulas);
+    dir.Write("m.val", Values);
+    dir.Write("m.bou", Bounds);
+    EXPECT_EQ(dir.Run({"--values", "m.val", "--bounds", "m.bou", "m.frm"}, FaultAfter("m.frm", 999))
+                  .Status,
+              0);
+}
+
+// The rows of a CSV file, each a step and one value, every one ended.
+struct CsvRows {
+    std::size_t Count = 0;
+    int64_t LastStep = -1;
+    bool Whole = true;
+};
+
+// Rows of "dX/dt= X + 1" from X = 0 at t = 0: every value is its step.
+CsvRows CountingRows(std::string_view csv) {
+    CsvRows rows;
+    if (csv.substr(0, 4) != "t,X\n")
+        return {0, -1, false};
+    csv.remove_prefix(4);
+    while (!csv.empty()) {
+        const std::size_t end = csv.find('\n');
+        if (end == std::string_view::npos)
+            return {rows.Count, rows.LastStep, false};
+        const std::string expected =
+            std::to_string(rows.LastStep + 1) + "," + std::to_string(rows.LastStep + 1);
+        if (csv.substr(0, end) != expected)
+            return {rows.Count, rows.LastStep, false};
+        ++rows.Count;
+        ++rows.LastStep;
+        csv.remove_prefix(end + 1);
+    }
+    return rows;
+}
+
+const std::string Counting = "dX/dt= X + 1;\n";
+constexpr int64_t ManyCalls = 2'000'000;
+
+// The disk fills in the middle of the second block of rows: the run stops there, and the file
+// is cut back to its last whole row.
+TEST(BatchFaults, AFullDiskStopsTheRunAndLeavesWholeRows) {
+    BatchDir dir;
+    dir.Write("c.frm", Counting);
+    dir.Write("c.val", "X = 0\n");
+    const std::size_t room = 300'000;
+    const BatchResult r = dir.Run({"--values", "c.val", "--csv", "out.csv", "--calls",
+                                   std::to_string(ManyCalls), "--values-window", "c.frm"},
+                                  FaultAfter("out.csv", room));
+    EXPECT_EQ(r.Status, 66);
+    EXPECT_EQ(r.Err, "Pause in calculations\nout.csv: No space left on device\n");
+    EXPECT_EQ(r.Out, "");
+    const std::string csv = dir.Read("out.csv");
+    EXPECT_LE(csv.size(), room);
+    EXPECT_GT(csv.size(), room - 32);
+    const CsvRows rows = CountingRows(csv);
+    EXPECT_TRUE(rows.Whole);
+    EXPECT_EQ(rows.Count, static_cast<std::size_t>(rows.LastStep) + 1);
+    EXPECT_LT(rows.LastStep, 100'000);
+}
+
+TEST(BatchFaults, ADeviceWithNoRoomIsNamedWithTheReason) {
+    BatchDir dir;
+    dir.Write("c.frm", Counting);
+    dir.Write("c.val", "X = 0\n");
+    const BatchResult r = dir.Run(
+        {"--values", "c.val", "--csv", "/dev/full", "--calls", std::to_string(ManyCalls), "c.frm"});
+    EXPECT_EQ(r.Status, 66);
+    EXPECT_EQ(r.Err, "Pause in calculations\n/dev/full: No space left on device\n");
+}
+
+// Whatever the name says: the same device and inode is the same file.
+TEST(BatchFaults, AnOutputThatIsAnInputIsRefusedBeforeAnythingIsWritten) {
+    struct Case {
+        std::vector<std::string> Words;
+        const char* Reason;
+    };
+    const Case cases[] = {
+        {{"--log", "m.frm", "m.frm"},
+         "--log 'm.frm' is the formula file 'm.frm', which it would overwrite"},
+        {{"--log", "./sub/../m.frm", "m.frm"},
+         "--log './sub/../m.frm' is the formula file 'm.frm', which it would overwrite"},
+        {{"--log", "link.frm", "m.frm"},
+         "--log 'link.frm' is the formula file 'm.frm', which it would overwrite"},
+        {{"--values", "m.val", "--csv", "m.val", "m.frm"},
+         "--csv 'm.val' is the values file 'm.val', which it would overwrite"},
+        {{"--values", "m.val", "--bounds", "m.bou", "--csv", "m.bou", "m.frm"},
+         "--csv 'm.bou' is the bounds file 'm.bou', which it would overwrite"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Reason);
+        BatchDir dir;
+        dir.Write("m.frm", Formulas);
+        dir.Write("m.val", Values);
+        dir.Write("m.bou", Bounds);
+        std::filesystem::create_directory(dir.Path / "sub");
+        std::filesystem::create_hard_link(dir.Path / "m.frm", dir.Path / "link.frm");
+        const BatchResult r = dir.Run(c.Words);
+        EXPECT_EQ(r.Status, 64);
+        EXPECT_EQ(r.Err, "zorv-batch: " + std::string(c.Reason) + "\n" + Usage);
+        EXPECT_EQ(dir.Read("m.frm"), Formulas);
+        EXPECT_EQ(dir.Read("m.val"), Values);
+        EXPECT_EQ(dir.Read("m.bou"), Bounds);
+        EXPECT_FALSE(dir.Exists("parse.log"));
+    }
+}
+
+TEST(BatchFaults, StandardOutputAndErrorThatFailAreReported) {
+    BatchDir dir;
+    dir.Write("m.frm", Formulas);
+    dir.Write("bad.frm", "dX/dt= ;\n");
+    struct Case {
+        std::vector<std::string> Words;
+        const char* Redirect;
+        int Status;
+        const char* Err;
+    };
+    const Case cases[] = {
+        {{"--help"}, ">/dev/full 2>.err", 66, "standard output: No space left on device\n"},
+        {{"--values-window", "m.frm"},
+         ">/dev/full 2>.err",
+         66,
+         "standard output: No space left on device\n"},
+        {{"--print-model", "m.frm"},
+         ">/dev/full 2>.err",
+         66,
+         "standard output: No space left on device\n"},
+        {{"--help"}, ">/dev/full 2>/dev/full", 66, ""},
+        {{"--bogus", "m.frm"}, ">.out 2>/dev/full", 66, ""},
+        {{"bad.frm"}, ">.out 2>/dev/full", 66, ""},
+        {{"--help"}, ">.out 2>.err", 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Redirect);
+        const BatchResult r = dir.Run(c.Words, "", c.Redirect);
+        EXPECT_EQ(r.Status, c.Status);
+        EXPECT_EQ(r.Err, c.Err);
+    }
+}
+
+} // namespace
+} // namespace zorv::test

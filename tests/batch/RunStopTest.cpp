@@ -1,0 +1,89 @@
+// What stops a batch run besides its own ends and its limits: a signal, asked after every
+// engine call, and a CSV write that fails, both pausing the run as "Break" does.
+
+#include "batch/BatchRun.h"
+#include "batch/CsvWriter.h"
+#include "files/FormulaFileParser.h"
+#include "model/RunController.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <streambuf>
+
+namespace zorv {
+namespace {
+
+// "dX/dt= X + 1" from X = 0 at step 0.
+std::unique_ptr<FormulaSystem> CountingModel() {
+    std::istringstream formulas("dX/dt= X + 1;\n");
+    std::ostringstream log;
+    auto model = ReadFormulaFile(formulas, log);
+    model->PrepareRunState();
+    model->InitialValues[1] = 0.0f;
+    model->ResetToInitialState();
+    return model;
+}
+
+// Takes the first Room characters, then refuses every write, as a full disk does.
+class FullDiskBuffer : public std::streambuf {
+public:
+    explicit FullDiskBuffer(std::size_t room) : Room(room) {}
+    std::string Taken;
+
+protected:
+    std::streamsize xsputn(const char* text, std::streamsize count) override {
+        const auto n = std::min(static_cast<std::size_t>(count), Room - Taken.size());
+        Taken.append(text, n);
+        return static_cast<std::streamsize>(n);
+    }
+    int_type overflow(int_type c) override {
+        const char one = traits_type::to_char_type(c);
+        return xsputn(&one, 1) == 1 ? c : traits_type::eof();
+    }
+
+private:
+    std::size_t Room;
+};
+
+TEST(RunStop, AFailedWriteStopsTheRunAfterItsEngineCall) {
+    const auto model = CountingModel();
+    FullDiskBuffer disk(300'000);
+    std::ostream out(&disk);
+    std::ostringstream err;
+    CsvWriter csv(out);
+    csv.WriteHeader(*model);
+    csv.WriteCurrentState(*model);
+    RunLimits limits;
+    limits.Calls = 1'000'000;
+    const int16_t status = RunModel(*model, limits, &csv, err);
+    EXPECT_EQ(status, RunStatusValue::Paused);
+    EXPECT_EQ(err.str(), "Pause in calculations\n");
+    EXPECT_TRUE(csv.Failed());
+    // The second block of rows (256 KiB each) was the one that failed: the run went no
+    // further than the call that filled it.
+    EXPECT_LT(model->StepCounter, 50'000);
+    EXPECT_EQ(disk.Taken.size(), 300'000u);
+    EXPECT_EQ(disk.Taken.substr(0, csv.WholeRowBytes()).back(), '\n');
+    EXPECT_GT(csv.WholeRowBytes(), 300'000u - 32);
+}
+
+int CallsAsked = 0;
+bool StopAtTheThirdCall() {
+    return ++CallsAsked == 3;
+}
+
+TEST(RunStop, AStopRequestPausesAfterTheEngineCallInProgress) {
+    const auto model = CountingModel();
+    std::ostringstream err;
+    CallsAsked = 0;
+    RunLimits limits;
+    limits.Calls = 1000;
+    limits.StopRequested = StopAtTheThirdCall;
+    EXPECT_EQ(RunModel(*model, limits, nullptr, err), RunStatusValue::Paused);
+    EXPECT_EQ(model->StepCounter, 30);
+    EXPECT_EQ(err.str(), "Pause in calculations\n");
+}
+
+} // namespace
+} // namespace zorv

@@ -1,0 +1,62 @@
+// Ctrl-C and SIGTERM stop zorv-explore with status 130, leaving whole CSV rows and no PNG.
+
+#include "ExploreProcess.h"
+#include "batch/BatchPlot.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+extern char** environ;
+
+namespace zorv::test {
+namespace {
+
+TEST(ExploreInterrupt, ASignalLeavesWholeRowsAndNoPicture) {
+    for (const int signal : {SIGINT, SIGTERM}) {
+        ToolDir dir;
+        std::vector<std::string> words = {
+            ZORV_EXPLORE_EXE, "plane",     "--vary",   "a=1:1.4:3000", "--vary",
+            "b=0:0.3:3000",   "--measure", "lyapunov", "--steps",      "100000",
+            "--csv",          "plane.csv", "--png",    "plane.png",    "--quiet",
+            "--threads",      "2",         "--values", "henon.val",    "henon.frm"};
+        if (!PlotPicturesAvailable())
+            words.erase(words.begin() + 12, words.begin() + 14); // no --png in this build
+        std::vector<char*> argv;
+        for (const std::string& w : words)
+            argv.push_back(const_cast<char*>(w.c_str()));
+        argv.push_back(nullptr);
+        const std::string cwd = std::filesystem::current_path().string();
+        std::filesystem::current_path(dir.Path);
+        pid_t pid = 0;
+        ASSERT_EQ(posix_spawn(&pid, ZORV_EXPLORE_EXE, nullptr, nullptr, argv.data(), environ), 0);
+        std::filesystem::current_path(cwd);
+        // The CSV file is made once the model is loaded, after the signals are watched.
+        while (!dir.Exists("plane.csv"))
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        kill(pid, signal);
+        int raw = 0;
+        ASSERT_EQ(waitpid(pid, &raw, 0), pid);
+        ASSERT_TRUE(WIFEXITED(raw));
+        EXPECT_EQ(WEXITSTATUS(raw), 130);
+        EXPECT_FALSE(dir.Exists("plane.png"));
+        const std::string csv = dir.Read("plane.csv");
+        ASSERT_FALSE(csv.empty());
+        EXPECT_EQ(csv.back(), '\n');
+        const std::vector<std::string> lines = SplitLines(csv);
+        EXPECT_EQ(lines[0], "a,b,lyapunov");
+        EXPECT_LT(lines.size(), 3000u * 3000u + 1);
+        for (std::size_t i = 1; i < lines.size(); ++i)
+            ASSERT_EQ(SplitFields(lines[i]).size(), 3u) << lines[i];
+    }
+}
+
+} // namespace
+} // namespace zorv::test

@@ -1,0 +1,114 @@
+// zorv-explore against values known for the logistic and Henon maps.
+
+#include "ExploreProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <set>
+
+namespace zorv::test {
+namespace {
+
+// The recorded values of the orbit CSV (header NAME,step,VAR).
+std::vector<std::string> OrbitValues(const std::string& csv) {
+    std::vector<std::string> values;
+    const std::vector<std::string> lines = SplitLines(csv);
+    for (std::size_t i = 1; i < lines.size(); ++i)
+        values.push_back(SplitFields(lines[i]).at(2));
+    return values;
+}
+
+// From X = 0.2, 20000 transient steps, 480 recorded: the periods of the windows, and at
+// r = 2.8 the fixed point as the float 2-cycle of neighbouring values.
+TEST(ExploreKnownValues, LogisticOrbitHasThePeriodsOfItsWindows) {
+    ToolDir dir;
+    const std::pair<const char*, std::size_t> cases[] = {
+        {"2.8", 2}, {"3.2", 2}, {"3.5", 4}, {"3.56", 8}, {"3.835", 3}};
+    for (const auto& [r, distinct] : cases) {
+        const ToolResult result =
+            dir.Explore({"orbit", "--vary", std::string("r=") + r + ":" + r + ":1", "--plot", "X",
+                         "--transient", "20000", "--record", "480", "--csv", "-", "--values",
+                         "logistic.val", "logistic.frm"});
+        ASSERT_EQ(result.Status, 0) << result.Err;
+        const std::vector<std::string> values = OrbitValues(result.Out);
+        ASSERT_EQ(values.size(), 480u);
+        EXPECT_EQ(std::set<std::string>(values.begin(), values.end()).size(), distinct)
+            << "r = " << r;
+    }
+    // The 2-cycle at r = 2.8 is the fixed point, which the period measure sees through.
+    const ToolResult plane =
+        dir.Explore({"plane", "--vary", "r=2.8:2.8:1", "--vary", "X=0.2:0.2:1", "--measure",
+                     "period", "--transient", "20000", "--steps", "480", "--csv", "-", "--values",
+                     "logistic.val", "logistic.frm"});
+    EXPECT_EQ(plane.Out, "r,X,period\n2.8,0.2,1\n");
+}
+
+TEST(ExploreKnownValues, LogisticFixedPointAndMultiplier) {
+    ToolDir dir;
+    const ToolResult result = dir.Explore({"fixed", "--max-period", "1", "--box", "0.1:1", "--set",
+                                           "r=2.8", "--values", "logistic.val", "logistic.frm"});
+    ASSERT_EQ(result.Status, 0) << result.Err;
+    const std::vector<std::string> lines = SplitLines(result.Out);
+    ASSERT_EQ(lines.size(), 3u) << result.Out; // 0 is found from starts near it, too
+    EXPECT_EQ(lines[0], "period,X,multiplier1_re,multiplier1_im,stable");
+    const double r = 2.8f;
+    const std::vector<std::string> fixed = SplitFields(lines[2]);
+    EXPECT_NEAR(std::stod(fixed[1]), 1 - 1 / r, 1e-12);
+    EXPECT_NEAR(std::stod(fixed[2]), 2 - r, 1e-12);
+    EXPECT_EQ(fixed[3], "0");
+    EXPECT_EQ(fixed[4], "1");
+    const std::vector<std::string> zero = SplitFields(lines[1]);
+    EXPECT_EQ(zero[0], "1");
+    EXPECT_NEAR(std::stod(zero[1]), 0.0, 1e-15);
+    EXPECT_NEAR(std::stod(zero[2]), r, 1e-12);
+    EXPECT_EQ(zero[4], "0");
+}
+
+TEST(ExploreKnownValues, HenonExponentsDimensionAndFixedPoints) {
+    ToolDir dir;
+    const ToolResult result =
+        dir.Explore({"lyapunov", "--spectrum", "--values", "henon.val", "henon.frm"});
+    ASSERT_EQ(result.Status, 0) << result.Err;
+    std::map<std::string, double> figures;
+    for (const std::string& line : SplitLines(result.Out)) {
+        const std::size_t blank = line.find(' ');
+        figures[line.substr(0, blank)] = std::stod(line.substr(blank + 1));
+    }
+    ASSERT_EQ(figures.size(), 4u) << result.Out;
+    EXPECT_NEAR(figures["lambda1"], 0.41922, 0.01);
+    EXPECT_NEAR(figures["lambda2"], -1.62319, 0.01);
+    EXPECT_NEAR(figures["sum"], std::log(0.3), 1e-4);
+    EXPECT_NEAR(figures["kaplan-yorke"], 1.2583, 0.01);
+
+    const ToolResult fixed = dir.Explore(
+        {"fixed", "--max-period", "1", "--box", "-2:2", "--values", "henon.val", "henon.frm"});
+    ASSERT_EQ(fixed.Status, 0) << fixed.Err;
+    const std::vector<std::string> lines = SplitLines(fixed.Out);
+    ASSERT_EQ(lines.size(), 3u) << fixed.Out;
+    EXPECT_EQ(lines[0],
+              "period,X,Y,multiplier1_re,multiplier1_im,multiplier2_re,multiplier2_im,stable");
+    const double expected[2] = {-1.131354, 0.631354};
+    for (int k = 0; k < 2; ++k) {
+        const std::vector<std::string> fields = SplitFields(lines[k + 1]);
+        EXPECT_NEAR(std::stod(fields[1]), expected[k], 1e-6);
+        EXPECT_NEAR(std::stod(fields[2]), 0.3 * expected[k], 1e-6);
+        EXPECT_EQ(fields[7], "0"); // both are saddles
+    }
+}
+
+// A trajectory that becomes undefined gives the exponents so far and says where it ended.
+TEST(ExploreKnownValues, AnUndefinedTrajectoryEndsTheEstimate) {
+    ToolDir dir;
+    dir.Write("u.frm", "dX/dt= 1/(3 - t);\n");
+    const ToolResult result =
+        dir.Explore({"lyapunov", "--transient", "0", "--set", "X=1", "u.frm"});
+    EXPECT_EQ(result.Status, 0);
+    const std::vector<std::string> lines = SplitLines(result.Out);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[2], "undefined at step 3");
+}
+
+} // namespace
+} // namespace zorv::test

@@ -1,0 +1,142 @@
+// Every refused command line and setting of zorv-explore: its message and its status.
+
+#include "ExploreProcess.h"
+#include "batch/BatchPlot.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace zorv::test {
+namespace {
+
+struct Refusal {
+    std::vector<std::string> Words;
+    int Status;
+    const char* Message; // the first line of standard error, without "zorv-explore: "
+};
+
+const std::vector<std::string> Logistic = {"--values", "logistic.val", "logistic.frm"};
+
+std::vector<std::string> With(std::vector<std::string> words,
+                              const std::vector<std::string>& model = Logistic) {
+    words.insert(words.end(), model.begin(), model.end());
+    return words;
+}
+
+TEST(ExploreRefusals, EveryRefusalHasItsMessageAndStatus) {
+    const std::vector<std::string> henon = {"--values", "henon.val", "henon.frm"};
+    const std::vector<Refusal> cases = {
+        // The command line: status 64, the message, then the usage.
+        {{}, 64, "no command given"},
+        {{"spin", "logistic.frm"},
+         64,
+         "unknown command 'spin' (orbit, lyapunov, plane, fixed or cobweb)"},
+        {With({"orbit", "--plot", "X", "--csv", "-"}), 64, "orbit needs one --vary"},
+        {With({"orbit", "--vary", "r=1:2:3", "--csv", "-"}), 64, "orbit needs --plot"},
+        {With({"orbit", "--vary", "r=1:2:3", "--plot", "X"}), 64, "orbit needs --csv or --png"},
+        {With({"orbit", "--vary", "r=1:2", "--plot", "X", "--csv", "-"}), 64,
+         "option --vary takes NAME=FROM:TO:COUNT, not 'r=1:2'"},
+        {With({"orbit", "--vary=r=a:2:3", "--plot", "X", "--csv", "-"}), 64,
+         "option --vary takes NAME=FROM:TO:COUNT, not 'r=a:2:3'"},
+        {With({"orbit", "--vary", "=1:2:3", "--plot", "X", "--csv", "-"}), 64,
+         "option --vary takes NAME=FROM:TO:COUNT, not '=1:2:3'"},
+        {With({"orbit", "--vary", "r=1:2:3", "--plot", "X", "--steps", "5", "--csv", "-"}), 64,
+         "option --steps does not apply to orbit"},
+        {With({"orbit", "--vary", "r=1:2:3", "--plot", "X", "--record", "0", "--csv", "-"}), 64,
+         "option --record needs a whole number of at least 1, not '0'"},
+        {With({"lyapunov", "--threads", "0"}), 64,
+         "option --threads needs a whole number of at least 1, not '0'"},
+        {With({"lyapunov", "--csv", "-"}), 64, "lyapunov writes --csv and --png only with --vary"},
+        {With({"lyapunov", "--vary", "r=1:2:3"}), 64, "lyapunov with --vary needs --csv or --png"},
+        {{"lyapunov", "logistic.frm", "--transient"}, 64, "option --transient needs a value"},
+        {With({"lyapunov", "--spectrum=yes"}), 64, "option --spectrum takes no value"},
+        {With({"plane", "--vary", "r=1:2:3", "--measure", "period", "--csv", "-"}), 64,
+         "plane needs two --vary"},
+        {With({"plane", "--vary", "r=1:2:3", "--vary", "X=0:1:2", "--csv", "-"}), 64,
+         "plane needs --measure"},
+        {With({"plane", "--measure", "speed"}), 64,
+         "option --measure takes lyapunov, period or escape, not 'speed'"},
+        {With({"plane", "--tolerance", "-1"}), 64,
+         "option --tolerance takes a real of at least 0, not '-1'"},
+        {With({"fixed", "--png", "f.png"}), 64, "option --png does not apply to fixed"},
+        {With({"fixed", "--box", "1"}), 64, "option --box takes LOW:HIGH, not '1'"},
+        {With({"fixed", "--max-period", "0"}), 64,
+         "option --max-period needs a whole number of at least 1, not '0'"},
+        {With({"cobweb", "--size", "0x5", "--png", "c.png"}), 64,
+         "option --size takes WIDTHxHEIGHT, each from 1 to 10000, not '0x5'"},
+        {With({"cobweb"}), 64, "cobweb needs --png"},
+        {With({"fixed", "--frobnicate"}), 64, "unknown option --frobnicate"},
+        {With({"fixed", "other.frm"}), 64,
+         "only one formula file may be given, not also 'logistic.frm'"},
+        {{"fixed"}, 64, "no formula file given"},
+        // Settings refused once the model is known: status 65, the message alone.
+        {With({"orbit", "--vary", "Q=1:2:3", "--plot", "X", "--csv", "-"}), 65,
+         "--vary: the model has no constant or variable Q"},
+        {With({"orbit", "--vary", "r=1:2:0", "--plot", "X", "--csv", "-"}), 65,
+         "--vary: COUNT must be at least 1, not 0 in 'r=1:2:0'"},
+        {With({"orbit", "--vary", "r=1:2:-4", "--plot", "X", "--csv", "-"}), 65,
+         "--vary: COUNT must be at least 1, not -4 in 'r=1:2:-4'"},
+        {With({"orbit", "--vary", "r=2:1:5", "--plot", "X", "--csv", "-"}), 65,
+         "--vary: FROM must be below TO, unless FROM = TO with COUNT 1, in 'r=2:1:5'"},
+        {With({"orbit", "--vary", "r=2:2:3", "--plot", "X", "--csv", "-"}), 65,
+         "--vary: FROM must be below TO, unless FROM = TO with COUNT 1, in 'r=2:2:3'"},
+        {With({"orbit", "--vary", "r=1:2:3", "--plot", "r", "--csv", "-"}), 65,
+         "--plot: the model has no variable r"},
+        {With({"orbit", "--vary", "r=1:2:3", "--plot", "X", "--y-range", "1:0", "--csv", "-"}), 65,
+         "--y-range: LOW must be below HIGH, not '1:0'"},
+        {With({"plane", "--vary", "r=1:2:3", "--vary", "R=0:1:2", "--measure", "period", "--csv",
+               "-"}),
+         65, "--vary: R is varied twice"},
+        {With({"fixed", "--box", "2:2"}), 65, "--box: LOW must be below HIGH, not '2:2'"},
+        {With({"cobweb", "--png", "c.png"}, henon), 65,
+         "cobweb: the model has 2 variables, a cobweb needs one"},
+        {With({"cobweb", "--png", "c.png", "--x-range", "1:-1"}), 65,
+         "--x-range: LOW must be below HIGH, not '1:-1'"},
+        // Files, formulas and values.
+        {{"fixed", "missing.frm"}, 66, "missing.frm: No such file or directory"},
+        {{"fixed", "--values", "missing.val", "logistic.frm"},
+         66,
+         "missing.val: No such file or directory"},
+        {{"fixed", "bad.frm"}, 1, "Errors in file with formulas, see PARSE.LOG for details"},
+        {{"fixed", "logistic.frm"}, 2, "Initial state is undefined"},
+        {{"fixed", "--set", "X=0.5", "logistic.frm"}, 2, "Not all initial values are defined"},
+        {With({"orbit", "--vary", "r=1:2:3", "--plot", "X", "--csv", "no/such/dir.csv"}), 66,
+         "no/such/dir.csv: No such file or directory"},
+    };
+    ToolDir dir;
+    dir.Write("bad.frm", "dX/dt= 1 +;\n");
+    for (const Refusal& c : cases) {
+        // A build without pictures refuses --png itself.
+        if (!PlotPicturesAvailable() &&
+            std::find(c.Words.begin(), c.Words.end(), "--png") != c.Words.end())
+            continue;
+        const ToolResult result = dir.Explore(c.Words);
+        std::string words;
+        for (const std::string& w : c.Words)
+            words += w + " ";
+        EXPECT_EQ(result.Status, c.Status) << words << "\n" << result.Err;
+        const std::string first = SplitLines(result.Err).empty() ? "" : SplitLines(result.Err)[0];
+        if (c.Status == 64) {
+            EXPECT_EQ(first, std::string("zorv-explore: ") + c.Message) << words;
+            EXPECT_NE(result.Err.find("Usage: zorv-explore COMMAND"), std::string::npos);
+        } else {
+            EXPECT_EQ(first, c.Message) << words;
+        }
+        EXPECT_EQ(result.Out, "") << words;
+    }
+}
+
+TEST(ExploreRefusals, HelpPrintsTheUsage) {
+    ToolDir dir;
+    for (const std::vector<std::string>& words :
+         {std::vector<std::string>{"--help"}, std::vector<std::string>{"plane", "--help"}}) {
+        const ToolResult result = dir.Explore(words);
+        EXPECT_EQ(result.Status, 0);
+        EXPECT_EQ(result.Out.substr(0, 47), "Usage: zorv-explore COMMAND [OPTIONS] FORMULAS\n");
+        EXPECT_EQ(result.Err, "");
+    }
+}
+
+} // namespace
+} // namespace zorv::test

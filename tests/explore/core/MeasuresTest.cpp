@@ -1,0 +1,152 @@
+#include "explore/core/Measures.h"
+#include "explore/core/Eigenvalues.h"
+#include "explore/core/FixedPoints.h"
+#include "explore/core/Lyapunov.h"
+
+#include "FamilyModels.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace zorv {
+namespace {
+
+TEST(Lyapunov, HenonSpectrumAndDimension) {
+    test::LoadedModel henon = test::Henon();
+    LyapunovEstimator estimator(*henon.Model, 2);
+    double exponents[2];
+    const LyapunovEstimate estimate = estimator.Run({1000, 100000, 2}, exponents);
+    EXPECT_FALSE(estimate.Undefined);
+    EXPECT_EQ(estimate.Steps, 100000u);
+    EXPECT_NEAR(exponents[0], 0.41922, 0.01);
+    EXPECT_NEAR(exponents[1], -1.62319, 0.01);
+    EXPECT_NEAR(exponents[0] + exponents[1], std::log(0.3), 1e-4);
+    EXPECT_NEAR(KaplanYorkeDimension({exponents[0], exponents[1]}), 1.2583, 0.01);
+
+    // The largest alone is the first of the spectrum.
+    henon.Model->ResetToInitialState();
+    LyapunovEstimator largest(*henon.Model, 1);
+    double first = 0.0;
+    largest.Run({1000, 100000, 1}, &first);
+    EXPECT_NEAR(first, 0.41922, 0.01);
+}
+
+TEST(Lyapunov, LogisticFixedPointAndUndefinedTrajectory) {
+    // At r = 2.8 the exponent is ln |2 - r|.
+    test::LoadedModel logistic = test::Logistic("2.8");
+    LyapunovEstimator estimator(*logistic.Model, 1);
+    double exponent = 0.0;
+    estimator.Run({1000, 10000, 1}, &exponent);
+    EXPECT_NEAR(exponent, std::log(0.8), 1e-4);
+
+    // X = 1 / (3 - t): undefined at step 3, so two iterations are averaged.
+    test::LoadedModel failing = test::LoadModel("dX/dt= 1/(3 - t);\n", {"X = 1"});
+    LyapunovEstimator broken(*failing.Model, 1);
+    const LyapunovEstimate estimate = broken.Run({0, 100, 1}, &exponent);
+    EXPECT_TRUE(estimate.Undefined);
+    EXPECT_EQ(estimate.UndefinedAtStep, 3);
+    EXPECT_EQ(estimate.Steps, 2u);
+}
+
+TEST(KaplanYorke, EdgeCases) {
+    EXPECT_EQ(KaplanYorkeDimension({-0.5, -1.0}), 0.0);
+    EXPECT_EQ(KaplanYorkeDimension({0.5, 0.1}), 2.0);
+    EXPECT_DOUBLE_EQ(KaplanYorkeDimension({-1.0, 0.5}), 1.5);
+}
+
+TEST(Period, LogisticWindowsAndTheFloatTwoCycle) {
+    const std::pair<const char*, int> cases[] = {{"2.8", 1},  {"3.2", 2},   {"3.5", 4},
+                                                 {"3.56", 8}, {"3.835", 3}, {"3.7", 0}};
+    for (const auto& [r, period] : cases) {
+        test::LoadedModel logistic = test::Logistic(r);
+        PeriodFinder finder(*logistic.Model, 64);
+        EXPECT_EQ(finder.Run({20000, 480, 64, 1e-5}), period) << "r = " << r;
+    }
+    // Without a tolerance the fixed point at r = 2.8 is the 2-cycle of neighbouring floats.
+    test::LoadedModel logistic = test::Logistic("2.8");
+    PeriodFinder exact(*logistic.Model, 64);
+    EXPECT_EQ(exact.Run({20000, 480, 64, 0.0}), 2);
+}
+
+TEST(Escape, FirstUndefinedIteration) {
+    test::LoadedModel failing = test::LoadModel("dX/dt= 1/(3 - t);\n", {"X = 1"});
+    EXPECT_EQ(EscapeIteration(*failing.Model, 100), 3u);
+    test::LoadedModel logistic = test::Logistic("3.7");
+    EXPECT_EQ(EscapeIteration(*logistic.Model, 100), 0u);
+    // Overflow is undefined: the logistic map at r = 5 from 0.2 escapes.
+    test::LoadedModel escaping = test::Logistic("5");
+    EXPECT_GT(EscapeIteration(*escaping.Model, 100), 0u);
+}
+
+TEST(FixedPoints, LogisticFixedPointsAndMultipliers) {
+    test::LoadedModel logistic = test::Logistic("2.8");
+    FixedPointSettings settings;
+    settings.MaxPeriod = 2;
+    settings.Low = {-1.0};
+    settings.High = {2.0};
+    settings.Starts = 50;
+    const std::vector<PeriodicPoint> points = FindPeriodicPoints(*logistic.Model, settings, 3);
+    ASSERT_EQ(points.size(), 2u); // 0 and 1 - 1/r; no 2-cycle below r = 3
+    const double r = 2.8f;
+    EXPECT_EQ(points[0].Period, 1);
+    EXPECT_NEAR(points[0].State[0], 0.0, 1e-12);
+    EXPECT_NEAR(points[0].Multipliers[0].real(), r, 1e-12);
+    EXPECT_FALSE(points[0].Stable);
+    EXPECT_NEAR(points[1].State[0], 1.0 - 1.0 / r, 1e-12);
+    EXPECT_NEAR(points[1].Multipliers[0].real(), 2.0 - r, 1e-12);
+    EXPECT_TRUE(points[1].Stable);
+}
+
+TEST(FixedPoints, HenonFixedPointsAndTwoCycle) {
+    test::LoadedModel henon = test::Henon();
+    FixedPointSettings settings;
+    settings.MaxPeriod = 2;
+    settings.Low = {-2.0, -2.0};
+    settings.High = {2.0, 2.0};
+    settings.Starts = 200;
+    std::vector<PeriodicPoint> single;
+    for (unsigned threads : {1u, 4u}) {
+        const std::vector<PeriodicPoint> points =
+            FindPeriodicPoints(*henon.Model, settings, threads);
+        ASSERT_GE(points.size(), 2u);
+        const double a = 1.4f;
+        const double b = 0.3f;
+        const double root = std::sqrt((1 - b) * (1 - b) + 4 * a);
+        EXPECT_EQ(points[0].Period, 1);
+        EXPECT_NEAR(points[0].State[0], (-(1 - b) - root) / (2 * a), 1e-6);
+        EXPECT_NEAR(points[0].State[0], -1.131354, 1e-6);
+        EXPECT_NEAR(points[0].State[1], b * points[0].State[0], 1e-6);
+        EXPECT_NEAR(points[1].State[0], 0.631354, 1e-6);
+        EXPECT_EQ(points[1].Period, 1);
+        // The product of the multipliers is the determinant -b.
+        const auto product = points[1].Multipliers[0] * points[1].Multipliers[1];
+        EXPECT_NEAR(product.real(), -b, 1e-12);
+        if (threads == 1) {
+            single = points;
+        } else {
+            ASSERT_EQ(points.size(), single.size());
+            for (std::size_t i = 0; i < points.size(); ++i)
+                EXPECT_EQ(points[i].State, single[i].State);
+        }
+        // The 2-cycle is found whole: both its points.
+        int cyclePoints = 0;
+        for (const PeriodicPoint& p : points)
+            cyclePoints += p.Period == 2;
+        EXPECT_EQ(cyclePoints, 2);
+    }
+}
+
+TEST(Eigenvalues, ClosedFormsAndPolynomialRoots) {
+    const auto two = Eigenvalues({0.0, -1.0, 1.0, 0.0}, 2);
+    EXPECT_NEAR(two[0].real(), 0.0, 1e-15);
+    EXPECT_NEAR(std::abs(two[0].imag()), 1.0, 1e-15);
+    const auto three = Eigenvalues({2, 0, 0, 0, -3, 0, 0, 0, 0.5}, 3);
+    EXPECT_NEAR(three[0].real(), -3.0, 1e-12);
+    EXPECT_NEAR(three[1].real(), 2.0, 1e-12);
+    EXPECT_NEAR(three[2].real(), 0.5, 1e-12);
+    EXPECT_EQ(three[2].imag(), 0.0);
+}
+
+} // namespace
+} // namespace zorv

@@ -1,0 +1,69 @@
+#include "explore/core/WorkQueue.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+namespace zorv {
+namespace {
+
+// Items finish in any order on any thread; they are delivered in order, whole chunks only.
+TEST(WorkQueue, DeliversChunksInOrderOnAnyNumberOfThreads) {
+    for (unsigned threads : {1u, 2u, 7u}) {
+        WorkQueue queue(threads);
+        EXPECT_EQ(queue.ThreadCount(), threads);
+        std::vector<int> results(1000, -1);
+        std::vector<std::size_t> starts;
+        WorkQueue::Job job;
+        job.Count = results.size();
+        job.ChunkSize = 13;
+        job.Work = [&](WorkQueue::Chunk chunk, unsigned worker) {
+            EXPECT_LT(worker, threads);
+            for (std::size_t i = chunk.First; i < chunk.End; ++i) {
+                if (i % 97 == 0)
+                    std::this_thread::yield();
+                results[i] = static_cast<int>(i * i % 1009);
+            }
+        };
+        job.Deliver = [&](WorkQueue::Chunk chunk) {
+            starts.push_back(chunk.First);
+            for (std::size_t i = chunk.First; i < chunk.End; ++i)
+                EXPECT_EQ(results[i], static_cast<int>(i * i % 1009));
+            return true;
+        };
+        EXPECT_EQ(queue.Run(job), 1000u);
+        ASSERT_EQ(starts.size(), 77u); // 76 chunks of 13 and one of 12
+        for (std::size_t k = 0; k < starts.size(); ++k)
+            EXPECT_EQ(starts[k], k * 13);
+        // The same pool takes the next job.
+        EXPECT_EQ(queue.Run(job), 1000u);
+    }
+}
+
+TEST(WorkQueue, StopsWhenDeliveryOrTheCallerSaysSo) {
+    WorkQueue queue(4);
+    std::atomic<int> worked{0};
+    WorkQueue::Job job;
+    job.Count = 100000;
+    job.ChunkSize = 10;
+    job.Work = [&](WorkQueue::Chunk chunk, unsigned) {
+        worked += static_cast<int>(chunk.End - chunk.First);
+    };
+    job.Deliver = [](WorkQueue::Chunk chunk) { return chunk.End < 50; };
+    EXPECT_EQ(queue.Run(job), 50u);
+
+    job.Deliver = {};
+    job.Work = [](WorkQueue::Chunk, unsigned) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    job.KeepGoing = [] { return false; };
+    EXPECT_LT(queue.Run(job), 100000u);
+
+    WorkQueue::Job empty;
+    EXPECT_EQ(queue.Run(empty), 0u);
+}
+
+} // namespace
+} // namespace zorv

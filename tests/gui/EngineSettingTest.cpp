@@ -1,0 +1,56 @@
+// ZORV_ENGINE: the simulator's choice of engine, and that every model it reads runs it.
+
+#include "app/EngineSetting.h"
+#include "AppTestSupport.h"
+#include "model/EngineChoice.h"
+#include "model/FormulaSystem.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace zorv::test {
+namespace {
+
+TEST(EngineSetting, NamesTheEngineOrTellsWhatRunsInstead) {
+    const std::string fastest(EngineKindName(FastestEngine()));
+    const std::string noNative = FastestEngine() == EngineKind::Jit
+                                     ? ""
+                                     : "zorv: native code cannot be made here; the compiled "
+                                       "engine runs\n";
+    struct Case {
+        const char* Setting;
+        EngineKind Engine;
+        std::string Warnings;
+    };
+    const Case cases[] = {
+        {nullptr, FastestEngine(), ""},
+        {"", FastestEngine(), ""},
+        {"reference", EngineKind::Reference, ""},
+        {"compiled", EngineKind::Compiled, ""},
+        {"jit", EngineKind::Jit, noNative},
+        {"Fast", FastestEngine(),
+         "zorv: ZORV_ENGINE=Fast names no engine (reference, compiled or jit); " + fastest +
+             " runs\n"},
+    };
+    for (const Case& c : cases) {
+        std::ostringstream warnings;
+        EXPECT_EQ(SimulatorEngine(c.Setting, warnings), c.Engine) << c.Setting;
+        EXPECT_EQ(warnings.str(), c.Warnings);
+    }
+}
+
+TEST(EngineSetting, EveryModelTheMainWindowReadsRunsTheChosenEngine) {
+    const EngineKind before = FormulaSystem::EngineForNewModels();
+    for (EngineKind engine : {EngineKind::Reference, EngineKind::Compiled}) {
+        FormulaSystem::SetEngineForNewModels(engine);
+        AppFixture app;
+        app.CommandWithFile(1012, app.Write("predprey.frm", PredPreyFormulas));
+        ASSERT_NE(app.Window->Model, nullptr);
+        EXPECT_EQ(app.Window->Model->ActiveEngine(), engine);
+    }
+    FormulaSystem::SetEngineForNewModels(before);
+}
+
+} // namespace
+} // namespace zorv::test

@@ -1,0 +1,125 @@
+// The report windows of the main window: the parse log after a formula file with errors, and
+// the values still missing after an initial values file; each after its message box, which
+// stays as it is.
+
+#include "AppTestSupport.h"
+#include "app/Reports.h"
+
+#include <QTextBlock>
+
+#include <gtest/gtest.h>
+
+namespace zorv::test {
+namespace {
+
+using Log = std::vector<std::string>;
+using Kind = ReportLine::Kind;
+
+std::vector<QMdiSubWindow*> Children(const AppFixture& app) {
+    const QList<QMdiSubWindow*> list = app.Window->MdiClient()->subWindowList();
+    return {list.begin(), list.end()};
+}
+
+bool Shows(const AppFixture& app, const ReportWindow* window) {
+    for (QMdiSubWindow* child : Children(app))
+        if (child->widget() == window)
+            return true;
+    return false;
+}
+
+TEST(ParseLogWindow, OpensAfterTheBoxWithTheErrorsMarkedAndRead) {
+    AppFixture app;
+    app.CommandWithFile(1012, app.Write("bad.frm", "dX/dt= a*X + ;\ndY/dt= Sin y;\n"));
+    EXPECT_EQ(app.Dialogs.TakeLog(),
+              (Log{"file: Specify the file with formulas",
+                   "box: Errors in file with formulas, see PARSE.LOG for details | <none> | "
+                   "exclamation"}));
+    ASSERT_TRUE(app.Window->ParseLogWindow);
+    ReportWindow& window = *app.Window->ParseLogWindow;
+    EXPECT_TRUE(Shows(app, &window));
+    EXPECT_EQ(window.windowTitle(), "Parse log");
+    EXPECT_TRUE(window.isReadOnly());
+    const QString marker1 = QString(17, u' ');
+    const QString marker2 = QString(15, u' ');
+    const std::vector<ReportLine> expected = {
+        {"1: dX/dt= a*X + ;", Kind::Plain},
+        {marker1 + "^^^ОШИБКА: ожидается терм", Kind::Marked},
+        {marker1 + "a term is expected: the expression ends with an operator or a sign",
+         Kind::Reading},
+        {"   ---Остальная часть формулы не анализируется (до \";\")", Kind::Plain},
+        {"2: dY/dt= Sin y;", Kind::Plain},
+        {marker2 + "^^^ОШИБКА: ожидается левая скобка", Kind::Marked},
+        {marker2 + "a function name must be followed by its argument in brackets", Kind::Reading},
+        {"   ---Остальная часть формулы не анализируется (до \";\")", Kind::Plain},
+        {"ОШИБКА: не прочитано ни одной формулы!", Kind::Marked},
+        {"not a single formula was read", Kind::Reading},
+    };
+    EXPECT_EQ(window.Lines(), expected);
+    // What the window shows: the lines, the marked ones on the mark colour.
+    const QTextDocument& document = *window.document();
+    ASSERT_EQ(document.blockCount(), static_cast<int>(expected.size()));
+    for (int i = 0; i < document.blockCount(); ++i) {
+        const QTextBlock block = document.findBlockByNumber(i);
+        EXPECT_EQ(block.text(), expected[static_cast<std::size_t>(i)].Text);
+        const bool marked = expected[static_cast<std::size_t>(i)].LineKind == Kind::Marked;
+        EXPECT_EQ(block.blockFormat().background().color() == ReportWindow::MarkColor, marked) << i;
+    }
+}
+
+TEST(ParseLogWindow, IsReplacedByTheNextLoadAndClosedByAGoodFileOrCloseAll) {
+    AppFixture app;
+    app.CommandWithFile(1012, app.Write("bad.frm", "dX/dt= a*X + ;\n"));
+    ASSERT_TRUE(app.Window->ParseLogWindow);
+    const ReportWindow* first = app.Window->ParseLogWindow;
+    app.CommandWithFile(1012, app.Write("worse.frm", "dX/dt= ();\n"));
+    ASSERT_EQ(app.Window->ParseLogWindow, first);
+    EXPECT_EQ(app.Window->ParseLogWindow->Lines().front().Text, "1: dX/dt= ();");
+    EXPECT_EQ(Children(app).size(), 1u);
+
+    app.CommandWithFile(1012, app.Write("good.frm", PredPreyFormulas));
+    EXPECT_FALSE(app.Window->ParseLogWindow);
+    EXPECT_NE(app.Window->Model, nullptr);
+
+    app.CommandWithFile(1012, app.Write("bad.frm", "dX/dt= a*X + ;\n"));
+    ASSERT_TRUE(app.Window->ParseLogWindow);
+    app.Command(24338); // Close all
+    EXPECT_FALSE(app.Window->ParseLogWindow);
+    EXPECT_TRUE(Children(app).empty());
+}
+
+TEST(MissingValuesWindow, NamesEveryValueStillMissingAfterTheBox) {
+    AppFixture app;
+    app.LoadPredPrey("X = 10\nY = 5\na = 1.1\nb = 0.4\n");
+    EXPECT_EQ(
+        app.Dialogs.TakeLog(),
+        (Log{"file: Specify the file with formulas", "file: Specify the file with initial values",
+             "box: Not all initial values are defined | <none> | exclamation"}));
+    ASSERT_TRUE(app.Window->MissingValuesWindow);
+    EXPECT_TRUE(Shows(app, app.Window->MissingValuesWindow));
+    EXPECT_EQ(app.Window->MissingValuesWindow->windowTitle(), "Missing values");
+    EXPECT_EQ(app.Window->MissingValuesWindow->Lines(),
+              (std::vector<ReportLine>{
+                  {"These have no value yet:", Kind::Plain},
+                  {"no value for the constant C: add a line C = ... to an initial values file",
+                   Kind::Marked},
+                  {"no value for the constant D: add a line D = ... to an initial values file",
+                   Kind::Marked}}));
+
+    // A second file that gives one of them names the other alone; the last one closes it.
+    app.CommandWithFile(1013, app.Write("c.val", "c = 0.4\n"));
+    ASSERT_TRUE(app.Window->MissingValuesWindow);
+    EXPECT_EQ(app.Window->MissingValuesWindow->Lines().size(), 2u);
+    app.CommandWithFile(1013, app.Write("d.val", "d = 0.1\n"));
+    EXPECT_FALSE(app.Window->MissingValuesWindow);
+    EXPECT_TRUE(app.Window->IsMenuItemChecked(1013));
+}
+
+} // namespace
+} // namespace zorv::test
+
+namespace zorv {
+inline void PrintTo(const ReportLine& line, std::ostream* out) {
+    const char* kinds[] = {"plain", "marked", "reading"};
+    *out << kinds[static_cast<int>(line.LineKind)] << " \"" << line.Text.toStdString() << "\"";
+}
+} // namespace zorv

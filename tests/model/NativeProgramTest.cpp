@@ -1,0 +1,234 @@
+// Native code against the reference evaluation: the whole state after every engine call, bit
+// for bit, for every lane width and thread count.
+
+#include "model/NativeProgram.h"
+#include "model/FormulaSystem.h"
+#include "model/native/NativeOptions.h"
+
+#include "BenchModels.h"
+#include "ExactFloat.h"
+#include "ModelBuilder.h"
+#include "RandomModels.h"
+
+#include "files/FormulaFileParser.h"
+#include "files/InitialState.h"
+#include "files/InitialValuesReader.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <limits>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace zorv {
+namespace {
+
+using native::NativeOptions;
+
+struct NamedOptions {
+    const char* Name;
+    NativeOptions Options;
+};
+
+// Every lane width, with and without threads; threads from the smallest model on.
+const std::vector<NamedOptions>& OptionSets() {
+    static const std::vector<NamedOptions> sets = {
+        {"scalar", {1, 1, -1}},           {"sse2", {4, 1, -1}},
+        {"widest", {0, 1, -1}},           {"sse2, 3 threads", {4, 3, 0}},
+        {"widest, 4 threads", {0, 4, 0}}, {"scalar, 2 threads", {1, 2, 0}},
+    };
+    return sets;
+}
+
+// The first difference between the two states, or empty.
+std::string StateDifference(const FormulaSystem& expected, const FormulaSystem& actual) {
+    std::ostringstream out;
+    if (expected.StepCounter != actual.StepCounter)
+        out << "StepCounter " << expected.StepCounter << " != " << actual.StepCounter << "; ";
+    if (expected.BufferCount != actual.BufferCount)
+        out << "BufferCount " << expected.BufferCount << " != " << actual.BufferCount << "; ";
+    auto compareReals = [&](const char* name, const std::vector<float>& a,
+                            const std::vector<float>& b) {
+        if (a.size() != b.size()) {
+            out << name << " sizes differ; ";
+            return;
+        }
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            if (test::Bits(a[i]) != test::Bits(b[i])) {
+                out << name << "[" << i << "] " << a[i] << " (0x" << std::hex << test::Bits(a[i])
+                    << ") != " << b[i] << " (0x" << test::Bits(b[i]) << std::dec << "); ";
+                return;
+            }
+        }
+    };
+    auto compareFlags = [&](const char* name, const std::vector<uint8_t>& a,
+                            const std::vector<uint8_t>& b) {
+        if (a != b)
+            out << name << " differ; ";
+    };
+    const FormulaSystem::CallTally& a = expected.LastCallTally;
+    const FormulaSystem::CallTally& b = actual.LastCallTally;
+    if (a.Known != b.Known || a.UndefinedCount != b.UndefinedCount ||
+        a.BecameUndefined != b.BecameUndefined)
+        out << "tally " << a.UndefinedCount << "/" << a.BecameUndefined
+            << " != " << b.UndefinedCount << "/" << b.BecameUndefined << "; ";
+    compareReals("Values", expected.Values, actual.Values);
+    compareReals("PrevValues", expected.PrevValues, actual.PrevValues);
+    compareFlags("Undefined", expected.Undefined, actual.Undefined);
+    compareFlags("PrevUndefined", expected.PrevUndefined, actual.PrevUndefined);
+    for (int k = 1; k <= StepBufferCount; ++k) {
+        const std::string name = "Buffers[" + std::to_string(k) + "]";
+        compareReals(name.c_str(), expected.Buffers[k], actual.Buffers[k]);
+    }
+    return out.str();
+}
+
+// Steps a copy by the reference and a copy by native code; the first difference, or empty.
+std::string CompareCalls(const FormulaSystem& model, const NativeOptions& options, int calls) {
+    const auto reference = model.Copy();
+    reference->SelectEngine(EngineKind::Reference);
+    const auto actual = model.Copy();
+    const std::unique_ptr<StepProgram> program = native::MakeNativeProgram(*actual, options);
+    if (!program)
+        return "no program";
+    for (int call = 1; call <= calls; ++call) {
+        reference->Step();
+        program->Step(*actual);
+        const std::string difference = StateDifference(*reference, *actual);
+        if (!difference.empty())
+            return "call " + std::to_string(call) + ": " + difference;
+    }
+    return {};
+}
+
+void ExpectSameCalls(const FormulaSystem& model, int calls, const std::string& what) {
+    for (const NamedOptions& set : OptionSets()) {
+        const std::string difference = CompareCalls(model, set.Options, calls);
+        EXPECT_EQ(difference, "") << what << ", " << set.Name << "\n" << test::ModelText(model);
+        if (!difference.empty())
+            return;
+    }
+}
+
+#if ZORV_HAS_NATIVE
+
+TEST(NativeProgramTest, IsMadeForEveryModelWithVariables) {
+    const auto model = bench::LogisticMap();
+    EXPECT_NE(MakeNativeProgram(*model), nullptr);
+}
+
+TEST(NativeProgramTest, BenchmarkModelsGiveTheReferenceBits) {
+    ExpectSameCalls(*bench::LogisticMap(), 2000, "logistic");
+    ExpectSameCalls(*bench::HenonMap(), 2000, "henon");
+    ExpectSameCalls(*bench::LogisticLattice(1000), 200, "lattice 1000");
+    ExpectSameCalls(*bench::LogisticLattice(37), 500, "lattice 37");
+}
+
+std::unique_ptr<FormulaSystem> LoadExample(const std::string& name) {
+    std::ifstream formulas(std::string(ZORV_EXAMPLES) + "/" + name + ".frm");
+    std::ostringstream log;
+    auto model = ReadFormulaFile(formulas, log);
+    if (!model)
+        return nullptr;
+    model->PrepareRunState();
+    InitialState state;
+    state.AttachModel(*model);
+    std::ifstream values(std::string(ZORV_EXAMPLES) + "/" + name + ".val");
+    ReadInitialValues(state, values);
+    model->ResetToInitialState();
+    return model;
+}
+
+TEST(NativeProgramTest, ExamplesGiveTheReferenceBits) {
+    for (const char* name : {"counter", "henon", "logistic", "predprey", "undefined"}) {
+        const auto model = LoadExample(name);
+        ASSERT_NE(model, nullptr) << name;
+        ExpectSameCalls(*model, 300, name);
+    }
+}
+
+// The traps of the engine call, each in a model of its own.
+TEST(NativeProgramTest, EngineCallRulesHold) {
+    struct Case {
+        const char* What;
+        std::vector<std::string> Vars;
+        std::vector<std::string> Formulas;
+        std::vector<float> Initial;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const std::vector<Case> cases = {
+        {"failure ends the call, stale entry kept", {"X", "Y"}, {"1 3 t - /", "X 2 *"}, {0, 1}},
+        {"a NaN operand fails, a NaN value passes",
+         {"X", "Y", "Z"},
+         {"X", "X 0 *", "Y"},
+         {nan, 1, 2}},
+        {"an infinity passes alone, fails through an operation",
+         {"X", "Y", "Z"},
+         {"X", "X pos", "1 X /"},
+         {inf, 0, 0}},
+        {"undefined spreads one call at a time", {"A", "B", "C"}, {"1 A /", "A", "B"}, {0, 1, 1}},
+        {"powers",
+         {"X", "Y", "Z", "W"},
+         {"X 2 ^", "2 Y ^", "0 -1 ^", "X 0.5 ^ 3.5 ^"},
+         {1.5f, -3, 0, 2}},
+        {"overflow", {"X"}, {"X X *"}, {1e10f}},
+        {"divisor that is a result", {"X", "Y"}, {"1 X X - /", "1 X 1e30 * 1e30 * /"}, {3, 0}},
+        {"functions",
+         {"X", "Y", "Z"},
+         {"X Sin Cos Arctan", "Y Ln Exp Sqrt", "Z Arcsin Arccos Tan"},
+         {0.7f, 2, 0.3f}},
+        {"domains", {"X", "Y"}, {"X 1 - Ln", "Y neg Sqrt"}, {2.5f, -0.5f}},
+    };
+    for (const Case& c : cases) {
+        const auto model = test::MakeRunningModel(c.Vars, c.Formulas, c.Initial);
+        ExpectSameCalls(*model, 20, c.What);
+    }
+}
+
+TEST(NativeProgramTest, StartNearTheCounterEnd) {
+    const auto model = test::MakeRunningModel({"X", "Y"}, {"t", "X t -"}, {0, 0});
+    model->StartStep = std::numeric_limits<int32_t>::max() - 25;
+    model->ResetToInitialState();
+    ExpectSameCalls(*model, 10, "counter end");
+}
+
+TEST(NativeProgramTest, ConstantsAreReadAtEveryCall) {
+    const auto model = bench::LogisticLattice(64);
+    const auto actual = model->Copy();
+    const auto reference = model->Copy();
+    const auto program = MakeNativeProgram(*actual);
+    ASSERT_NE(program, nullptr);
+    reference->SelectEngine(EngineKind::Reference);
+    for (int call = 0; call < 30; ++call) {
+        for (FormulaSystem* m : {actual.get(), reference.get()})
+            m->ConstValues[1] = 3.5f + 0.01f * static_cast<float>(call);
+        reference->Step();
+        program->Step(*actual);
+        ASSERT_EQ(StateDifference(*reference, *actual), "") << "call " << call;
+    }
+}
+
+TEST(NativeProgramTest, RandomModelsGiveTheReferenceBits) {
+    test::RandomModels models(20261224);
+    for (int i = 0; i < 600; ++i) {
+        const auto model = models.Next();
+        ExpectSameCalls(*model, 60, "random model " + std::to_string(i));
+        if (HasFailure())
+            return;
+    }
+}
+
+#else
+
+TEST(NativeProgramTest, IsNotMadeWithoutACodeGenerator) {
+    EXPECT_EQ(MakeNativeProgram(*bench::LogisticMap()), nullptr);
+}
+
+#endif
+
+} // namespace
+} // namespace zorv
