@@ -4,9 +4,17 @@
 
 namespace zorv {
 
+// CodeItem is an aggregate, so the storage operator new gives holds items as soon as they are
+// written; slots above the count are never read.
+CodeList::SlotArray CodeList::MakeSlots(int16_t count) {
+    if (count <= 0)
+        return nullptr;
+    return SlotArray(
+        static_cast<CodeItem*>(::operator new(sizeof(CodeItem) * static_cast<std::size_t>(count))));
+}
+
 CodeList::CodeList(int16_t capacity)
-    : Items(capacity > 0 ? std::make_unique<CodeItem[]>(capacity) : nullptr),
-      SlotCount(capacity > 0 ? capacity : 0) {}
+    : Items(MakeSlots(capacity)), SlotCount(capacity > 0 ? capacity : 0) {}
 
 CodeList::CodeList(CodeList&& other) noexcept
     : Items(std::move(other.Items)), ItemCount(other.ItemCount), SlotCount(other.SlotCount) {
@@ -48,11 +56,9 @@ bool CodeList::Append(const CodeList& other) {
 }
 
 void CodeList::ShrinkToFit() {
-    std::unique_ptr<CodeItem[]> fitted;
-    if (ItemCount > 0) {
-        fitted = std::make_unique<CodeItem[]>(ItemCount);
+    SlotArray fitted = MakeSlots(ItemCount);
+    if (ItemCount > 0)
         std::copy(begin(), end(), fitted.get());
-    }
     Items = std::move(fitted);
     SlotCount = ItemCount;
 }

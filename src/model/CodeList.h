@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <optional>
 
 namespace zorv {
@@ -82,7 +83,15 @@ public:
     const CodeItem* end() const { return Items.get() + ItemCount; }
 
 private:
-    std::unique_ptr<CodeItem[]> Items;
+    // Slots are storage for items, not items: a slot gets its item when one is written there,
+    // so making a list of 1000 slots costs its allocation and no more.
+    struct SlotRelease {
+        void operator()(CodeItem* storage) const { ::operator delete(storage); }
+    };
+    using SlotArray = std::unique_ptr<CodeItem[], SlotRelease>;
+    static SlotArray MakeSlots(int16_t count);
+
+    SlotArray Items;
     int16_t ItemCount = 0;
     int16_t SlotCount = 0;
 };

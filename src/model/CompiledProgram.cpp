@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
-#include <unordered_map>
 #include <vector>
 
 #if defined(__GNUC__)
@@ -100,6 +99,63 @@ struct CompiledFormula {
     bool Fails = false;
     std::vector<Pending> Body;
     std::vector<int16_t> Variables; // named by 'v' items, each once
+    void Clear() {
+        Fails = false;
+        Body.clear();
+        Variables.clear();
+    }
+};
+
+// The numerals met so far by bit pattern, each with its index: an open-addressed table, as a
+// file of thousands of formulas names its few numerals many times over.
+class NumeralIndex {
+public:
+    // The index of value, added to values when it is new.
+    uint32_t Find(float value, std::vector<float>& values) {
+        if (2 * (values.size() + 1) > Slots.size())
+            Grow(values);
+        const uint32_t bits = std::bit_cast<uint32_t>(value);
+        for (std::size_t at = Home(bits);; at = (at + 1) & (Slots.size() - 1)) {
+            Slot& slot = Slots[at];
+            if (!slot.Used) {
+                slot = {true, bits, static_cast<uint32_t>(values.size())};
+                values.push_back(value);
+                return slot.Index;
+            }
+            if (slot.Bits == bits)
+                return slot.Index;
+        }
+    }
+
+private:
+    struct Slot {
+        bool Used = false;
+        uint32_t Bits = 0;
+        uint32_t Index = 0;
+    };
+    std::size_t Home(uint32_t bits) const {
+        return static_cast<std::size_t>((bits * 0x9E3779B1u) >> 8) & (Slots.size() - 1);
+    }
+    void Grow(const std::vector<float>& values) {
+        Slots.assign(std::max<std::size_t>(16, 2 * Slots.size()), Slot{});
+        for (uint32_t index = 0; index < values.size(); ++index) {
+            const uint32_t bits = std::bit_cast<uint32_t>(values[index]);
+            std::size_t at = Home(bits);
+            while (Slots[at].Used)
+                at = (at + 1) & (Slots.size() - 1);
+            Slots[at] = {true, bits, index};
+        }
+    }
+    std::vector<Slot> Slots;
+};
+
+// Where a compiled formula's instructions and variables lie among all of them.
+struct FormulaSpan {
+    bool Fails = true;
+    std::size_t First = 0;
+    std::size_t Count = 0;
+    std::size_t FirstVariable = 0;
+    std::size_t VariableCount = 0;
 };
 
 class CompiledProgram final : public StepProgram {
@@ -110,17 +166,20 @@ public:
 
 private:
     bool Fits(const FormulaSystem& model) const;
-    CompiledFormula CompileFormula(const CodeList& formula);
+    // Into result, which is cleared first.
+    void CompileFormula(const CodeList& formula, CompiledFormula& result);
     Operand NumeralOperand(float value);
     uint32_t Place(Operand operand, int area) const;
     Instruction Resolve(const Pending& pending, int area) const;
-    void Append(int16_t var, const CompiledFormula& formula);
+    void Append(int16_t var, const FormulaSpan& span, const std::vector<Pending>& bodies,
+                const std::vector<int16_t>& variables);
 
     int16_t VarCount;
     std::size_t FormulaCount;
     std::size_t LargestConstIndex = 0;
     std::vector<float> NumeralValues;
-    std::unordered_map<uint32_t, uint32_t> NumeralSlots; // by bit pattern; only while made
+    NumeralIndex NumeralSlots;  // only while made
+    std::vector<Operand> Stack; // only while made
     std::vector<int16_t> UsedVariables;
     // The frame: [0] the step, [1..StackCapacity] the stack positions, then the numerals, the
     // constants [0..LargestConstIndex] and two areas of the variables [0..VarCount]: an
@@ -137,36 +196,49 @@ private:
 
 CompiledProgram::CompiledProgram(const FormulaSystem& model)
     : VarCount(model.VarCount), FormulaCount(model.Formulas.size()) {
-    std::vector<CompiledFormula> formulas;
-    formulas.reserve(static_cast<std::size_t>(std::max<int>(VarCount, 0)));
+    // Every formula's instructions one after the other, resolved once the places are known.
+    std::vector<FormulaSpan> spans(static_cast<std::size_t>(std::max<int>(VarCount, 0)));
+    std::vector<Pending> bodies;
+    std::vector<int16_t> variables;
+    CompiledFormula formula;
     for (int i = 1; i <= VarCount; ++i) {
         const std::size_t slot = static_cast<std::size_t>(i);
-        CompiledFormula formula;
-        formula.Fails = true;
-        if (slot < model.Formulas.size())
-            formula = CompileFormula(model.Formulas[slot]);
-        formulas.push_back(std::move(formula));
+        if (slot >= model.Formulas.size())
+            continue;
+        CompileFormula(model.Formulas[slot], formula);
+        FormulaSpan& span = spans[slot - 1];
+        span.Fails = formula.Fails;
+        if (formula.Fails)
+            continue;
+        span.First = bodies.size();
+        span.Count = formula.Body.size();
+        bodies.insert(bodies.end(), formula.Body.begin(), formula.Body.end());
+        span.FirstVariable = variables.size();
+        span.VariableCount = formula.Variables.size();
+        variables.insert(variables.end(), formula.Variables.begin(), formula.Variables.end());
     }
     const std::size_t areaSize = static_cast<std::size_t>(std::max<int>(VarCount, 0)) + 1;
     ConstBase = NumeralBase + NumeralValues.size();
     VarBase[0] = ConstBase + LargestConstIndex + 1;
     VarBase[1] = VarBase[0] + areaSize;
     FrameSize = VarBase[1] + areaSize;
+    const std::size_t length = bodies.size() + spans.size() + 1;
+    Plain[0].reserve(length);
+    Plain[1].reserve(length);
+    Checked.reserve(length + spans.size());
+    UsedVariables.reserve(variables.size());
     for (int i = 1; i <= VarCount; ++i)
-        Append(static_cast<int16_t>(i), formulas[static_cast<std::size_t>(i - 1)]);
+        Append(static_cast<int16_t>(i), spans[static_cast<std::size_t>(i - 1)], bodies, variables);
     const Instruction halt{OpHalt * VariantCount, 0, 0, 0};
     Plain[0].push_back(halt);
     Plain[1].push_back(halt);
     Checked.push_back(halt);
-    NumeralSlots.clear();
+    NumeralSlots = NumeralIndex();
+    Stack = {};
 }
 
 Operand CompiledProgram::NumeralOperand(float value) {
-    const auto [place, added] = NumeralSlots.try_emplace(
-        std::bit_cast<uint32_t>(value), static_cast<uint32_t>(NumeralValues.size()));
-    if (added)
-        NumeralValues.push_back(value);
-    return {OperandKind::Numeral, place->second};
+    return {OperandKind::Numeral, NumeralSlots.Find(value, NumeralValues)};
 }
 
 uint32_t CompiledProgram::Place(Operand operand, int area) const {
@@ -203,7 +275,9 @@ Instruction CompiledProgram::Resolve(const Pending& pending, int area) const {
     return instruction;
 }
 
-void CompiledProgram::Append(int16_t var, const CompiledFormula& formula) {
+void CompiledProgram::Append(int16_t var, const FormulaSpan& formula,
+                             const std::vector<Pending>& bodies,
+                             const std::vector<int16_t>& variables) {
     const uint32_t target = static_cast<uint32_t>(var);
     if (formula.Fails) {
         const Instruction fail{OpFail * VariantCount, target, 0, 0};
@@ -212,14 +286,16 @@ void CompiledProgram::Append(int16_t var, const CompiledFormula& formula) {
         Checked.push_back(fail);
         return;
     }
-    if (!formula.Variables.empty()) {
+    if (formula.VariableCount > 0) {
         Checked.push_back(Instruction{OpCheck * VariantCount, target,
                                       static_cast<uint32_t>(UsedVariables.size()),
-                                      static_cast<uint32_t>(formula.Variables.size())});
-        UsedVariables.insert(UsedVariables.end(), formula.Variables.begin(),
-                             formula.Variables.end());
+                                      static_cast<uint32_t>(formula.VariableCount)});
+        const auto first = variables.begin() + static_cast<std::ptrdiff_t>(formula.FirstVariable);
+        UsedVariables.insert(UsedVariables.end(), first,
+                             first + static_cast<std::ptrdiff_t>(formula.VariableCount));
     }
-    for (const Pending& pending : formula.Body) {
+    for (std::size_t k = formula.First; k < formula.First + formula.Count; ++k) {
+        const Pending& pending = bodies[k];
         for (int area = 0; area < 2; ++area) {
             Instruction instruction = Resolve(pending, area);
             if (pending.Op == OpEnd || pending.Op == OpEndChecked || (pending.Variant & ToEnd))
@@ -268,13 +344,11 @@ void HandOverResults(std::vector<Pending>& body) {
 }
 
 // The formula's items walked as the evaluator walks them, with operands in place of values.
-CompiledFormula CompiledProgram::CompileFormula(const CodeList& formula) {
-    CompiledFormula result;
-    std::vector<Operand> stack;
-    const auto fail = [&result]() {
-        result.Fails = true;
-        return result;
-    };
+void CompiledProgram::CompileFormula(const CodeList& formula, CompiledFormula& result) {
+    result.Clear();
+    std::vector<Operand>& stack = Stack;
+    stack.clear();
+    const auto fail = [&result]() { result.Fails = true; };
     const auto pushOperand = [&stack](Operand operand) {
         if (static_cast<int>(stack.size()) >= StackCapacity)
             return false;
@@ -394,7 +468,6 @@ CompiledFormula CompiledProgram::CompileFormula(const CodeList& formula) {
     std::sort(result.Variables.begin(), result.Variables.end());
     result.Variables.erase(std::unique(result.Variables.begin(), result.Variables.end()),
                            result.Variables.end());
-    return result;
 }
 
 bool CompiledProgram::Fits(const FormulaSystem& model) const {
