@@ -19,9 +19,10 @@ constexpr int16_t SinNumber = 3;
 constexpr int16_t CosNumber = 4;
 constexpr int16_t TanNumber = 5;
 
-// The reduction errs by at most 2^-52 |d| + 2^-79, and |d| >= 2^-20 unless k = 0 (when d is
-// x itself): 2^-51.9 relatively at the zeros of sine and cosine, whose table entries are exact
-// zeros and ones; elsewhere |sin x|, |cos x| >= sin(pi/256) and the error is as small. The
+// The reduction errs by at most 2^-52 |d| + 2^-79. At the zeros of sine and cosine (k a
+// multiple of 64), whose table entries are exact zeros and ones, the result is about d, and
+// |d| >= 2^-20 unless k = 0 (when d is x itself): 2^-51.9 relatively. Elsewhere |sin x| and
+// |cos x| >= sin(pi/256) and the error is below 2^-52 relatively. The
 // Taylor remainder after d^5 is below 2^-50.4 relatively, after d^4 below 2^-47.6; the two
 // products and their sum cancel by at most a half, so each term's relative error counts at
 // most twice: 2^-46.3 for sin x and cos x, 2^-45.3 for their quotient. The library's sin and
@@ -56,7 +57,7 @@ double WideReduced(double x, double k) {
     return (((x - k * p[0]) - k * p[1]) - k * p[2]) - k * p[3];
 }
 
-// False when x is NaN, infinite, too large, or too close to a nonzero multiple of pi/128 for
+// False when x is NaN, infinite, too large, or too close to a nonzero multiple of pi/2 for
 // the reduction's bound.
 [[gnu::always_inline]] inline bool Evaluate(float x, SinCos& result) {
     if (!(std::fabs(x) < ReducedLimit))
@@ -66,7 +67,7 @@ double WideReduced(double x, double k) {
     const uint64_t k = std::bit_cast<uint64_t>(shifted) - RoundShiftBits;
     const double kd = shifted - RoundShift;
     const double d = std::fabs(x) < NarrowLimit ? NarrowReduced(xd, kd) : WideReduced(xd, kd);
-    if (k != 0 && std::fabs(d) < SmallestReduced)
+    if ((k & 63) == 0 && k != 0 && std::fabs(d) < SmallestReduced)
         return false;
     const double d2 = d * d;
     const double sinD = d + (d * d2) * (SinPoly[0] + d2 * SinPoly[1]);
