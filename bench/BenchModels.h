@@ -35,6 +35,26 @@ inline std::unique_ptr<FormulaSystem> HenonMap() {
         {{"X", "Y"}, {"1 A X 2 ^ * - Y +", "B X *"}, {0.1f, 0.1f}, {"A", "B"}, {1.4f, 0.3f}});
 }
 
+// Lotka-Volterra by Euler steps of h = 0.001, a = 1.1, b = 0.4, c = 0.4, d = 0.1:
+// X = X + h*(a*X - b*X*Y), Y = Y + h*(d*X*Y - c*Y); a slow spiral that stays positive.
+inline std::unique_ptr<FormulaSystem> PredatorPrey() {
+    return BuildModel({{"X", "Y"},
+                       {"X H A X * B X * Y * - * +", "Y H D X * Y * C Y * - * +"},
+                       {10.0f, 5.0f},
+                       {"A", "B", "C", "D", "H"},
+                       {1.1f, 0.4f, 0.4f, 0.1f, 0.001f}});
+}
+
+// X = Sin(P*Y) + Cos(Q*X), Y = Sin(S*X) - Cos(U*Y): bounded, and most of its time is in the
+// functions.
+inline std::unique_ptr<FormulaSystem> Trigonometric() {
+    return BuildModel({{"X", "Y"},
+                       {"P Y * Sin Q X * Cos +", "S X * Sin U Y * Cos -"},
+                       {0.5f, -0.25f},
+                       {"P", "Q", "S", "U"},
+                       {2.1f, 1.3f, 0.9f, 1.7f}});
+}
+
 // A ring of coupled logistic maps, f(x) = R*x*(1-x):
 // X_i = (1-E)*f(X_i) + E/2*(f(X_i-1) + f(X_i+1)), periodic. Every term is a convex
 // combination of values in [0, R/4], so the lattice stays inside (0, 1).

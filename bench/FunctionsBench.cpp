@@ -1,7 +1,8 @@
 // The built-in functions as the engines call them (through FunctionValues) against the
 // library form that defines them, over argument ranges models meet. "Throughput" calls the
 // function on independent arguments; "Latency" makes every argument wait for the previous
-// result, as a chain of formulas does.
+// result, as a chain of formulas does. "Bare" is the C library call alone, without the tests
+// for the domain and for a finite result.
 
 #include "model/Functions.h"
 #include "model/LibraryFunctions.h"
@@ -9,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -23,12 +25,25 @@ struct Range {
     int16_t Number;
     float Low;
     float High;
+    const char* Label = "";
 };
 
 constexpr Range Ranges[] = {
-    {1, -10.0f, 10.0f},  {2, -10.0f, 10.0f},  {3, -10.0f, 10.0f}, {4, -10.0f, 10.0f},
-    {5, -10.0f, 10.0f},  {6, -1.0f, 1.0f},    {7, -1.0f, 1.0f},   {8, -10.0f, 10.0f},
-    {9, 0.001f, 100.0f}, {10, -10.0f, 10.0f}, {11, 0.0f, 100.0f},
+    {1, -10.0f, 10.0f},
+    {2, -10.0f, 10.0f},
+    {3, -10.0f, 10.0f},
+    {4, -10.0f, 10.0f},
+    {5, -10.0f, 10.0f},
+    {6, -1.0f, 1.0f},
+    {7, -1.0f, 1.0f},
+    {8, -10.0f, 10.0f},
+    {9, 0.001f, 100.0f},
+    {10, -10.0f, 10.0f},
+    {11, 0.0f, 100.0f},
+    // a slowly turning phase such as Sin(0.01*t) late in a long run
+    {3, 1e5f, 1e7f, "Large"},
+    // the difference of two variables of order 1, as in Arctan(X - Y)
+    {8, -2.0f, 2.0f, "Near"},
 };
 
 std::vector<float> Arguments(const Range& range) {
@@ -46,6 +61,35 @@ float LibraryValue(int16_t number, float x) {
 
 float FastValue(int16_t number, float x) {
     return FunctionValues[number](x);
+}
+
+// The bare C library call with no domain test, the floor for any form that calls it.
+float BareValue(int16_t number, float x) {
+    const double d = x;
+    switch (number) {
+    case 1:
+        return static_cast<float>(std::fabs(d));
+    case 3:
+        return static_cast<float>(std::sin(d));
+    case 4:
+        return static_cast<float>(std::cos(d));
+    case 5:
+        return static_cast<float>(std::sin(d) / std::cos(d));
+    case 6:
+        return static_cast<float>(std::atan(d / std::sqrt(1.0 - d * d)));
+    case 7:
+        return static_cast<float>(std::atan(std::sqrt(1.0 - d * d) / d));
+    case 8:
+        return static_cast<float>(std::atan(d));
+    case 9:
+        return static_cast<float>(std::log(d));
+    case 10:
+        return static_cast<float>(std::exp(d));
+    case 11:
+        return static_cast<float>(std::sqrt(d));
+    default:
+        return x > 0.0f ? 1.0f : (x < 0.0f ? -1.0f : 0.0f);
+    }
 }
 
 template <float (*Value)(int16_t, float)>
@@ -78,15 +122,19 @@ void Latency(benchmark::State& state, const Range& range) {
 
 const bool Registered = [] {
     for (const Range& range : Ranges) {
-        const std::string name(FunctionNames[range.Number]);
+        const std::string name = std::string(FunctionNames[range.Number]) + range.Label;
         benchmark::RegisterBenchmark(("BM_Function" + name + "/Throughput/Library").c_str(),
                                      Throughput<LibraryValue>, range);
         benchmark::RegisterBenchmark(("BM_Function" + name + "/Throughput/Fast").c_str(),
                                      Throughput<FastValue>, range);
+        benchmark::RegisterBenchmark(("BM_Function" + name + "/Throughput/Bare").c_str(),
+                                     Throughput<BareValue>, range);
         benchmark::RegisterBenchmark(("BM_Function" + name + "/Latency/Library").c_str(),
                                      Latency<LibraryValue>, range);
         benchmark::RegisterBenchmark(("BM_Function" + name + "/Latency/Fast").c_str(),
                                      Latency<FastValue>, range);
+        benchmark::RegisterBenchmark(("BM_Function" + name + "/Latency/Bare").c_str(),
+                                     Latency<BareValue>, range);
     }
     return true;
 }();

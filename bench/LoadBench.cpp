@@ -1,5 +1,6 @@
 // Loading a formula file must grow linearly with the file: compare the time per file of
-// 1000 and 16000 formulas (about 16 times as long).
+// 1000 and 16000 formulas (about 16 times as long). With a sink for the findings (as the
+// simulator and zorv-batch read), the lint of every formula and name stays linear too.
 
 #include "files/FormulaFileParser.h"
 
@@ -33,11 +34,12 @@ std::string LogisticChainWithConstants(int count) {
     return text;
 }
 
-void Load(benchmark::State& state, const std::string& file, int formulas) {
+void Load(benchmark::State& state, const std::string& file, int formulas, bool withSink = false) {
     for (auto _ : state) {
         std::istringstream formulaFile(file);
         std::ostringstream log;
-        auto model = zorv::ReadFormulaFile(formulaFile, log);
+        zorv::Diagnostics sink;
+        auto model = zorv::ReadFormulaFile(formulaFile, log, withSink ? &sink : nullptr);
         if (!model || model->VarCount != formulas) {
             state.SkipWithError("the generated file did not load");
             break;
@@ -59,5 +61,11 @@ void BM_LoadFormulasWithConstants(benchmark::State& state) {
     Load(state, LogisticChainWithConstants(formulas), formulas);
 }
 BENCHMARK(BM_LoadFormulasWithConstants)->Arg(1000)->Arg(15998)->Unit(benchmark::kMillisecond);
+
+void BM_LoadFormulasWithDiagnostics(benchmark::State& state) {
+    const int formulas = static_cast<int>(state.range(0));
+    Load(state, LogisticChainWithConstants(formulas), formulas, true);
+}
+BENCHMARK(BM_LoadFormulasWithDiagnostics)->Arg(1000)->Arg(15998)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -44,6 +44,8 @@ struct PlotWindowStandIn {
 void BM_TickLattice1000WithPlots(benchmark::State& state) {
     NeedPictures();
     const auto model = LogisticLattice(1000);
+    // The engine the simulator runs.
+    model->SelectEngine(FormulaSystem::EngineForNewModels());
     model->ColorCount = 7;
     model->ColorStepInterval = 10;
     TrajectoryPens pens;

@@ -47,9 +47,6 @@ inline std::vector<std::string> PlainLines(std::string_view text) {
             break;
         text.remove_prefix(end + 1);
     }
-    // The readers pass over a byte order mark that starts the file.
-    if (!lines.empty())
-        StripByteOrderMark(lines.front());
     return lines;
 }
 

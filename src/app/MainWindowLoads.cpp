@@ -65,6 +65,11 @@ void MainWindow::ReadFormulas(const QString& name) {
     }
     std::ofstream log;
     const QString logName = QString::fromLatin1(ParseLogName);
+    // Creating the log would empty the very file about to be read.
+    if (IsSameFile(name, logName)) {
+        Warn(CannotCreateText(logName, QStringLiteral("it is the file with formulas")));
+        return;
+    }
     if (!CreateForWriting(log, logName, reason)) {
         Warn(CannotCreateText(logName, reason));
         return;

@@ -2,6 +2,8 @@
 
 #include <QFile>
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstring>
 
@@ -35,6 +37,14 @@ bool CreateForWriting(std::ofstream& file, const QString& name, QString& reason)
         return true;
     reason = FailureReason(errno);
     return false;
+}
+
+bool IsSameFile(const QString& first, const QString& second) {
+    struct stat a = {};
+    struct stat b = {};
+    return stat(QFile::encodeName(first).constData(), &a) == 0 &&
+           stat(QFile::encodeName(second).constData(), &b) == 0 && a.st_dev == b.st_dev &&
+           a.st_ino == b.st_ino;
 }
 
 QString CannotOpenText(const QString& name, const QString& reason) {

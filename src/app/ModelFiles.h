@@ -16,6 +16,9 @@ bool OpenForReading(std::ifstream& file, const QString& name, QString& reason);
 // False with the reason when the file cannot be created (an existing one is emptied).
 bool CreateForWriting(std::ofstream& file, const QString& name, QString& reason);
 
+// Both names lead to one file (the same device and inode, whatever the names say).
+bool IsSameFile(const QString& first, const QString& second);
+
 // The texts of the message boxes about such failures.
 QString CannotOpenText(const QString& name, const QString& reason);
 QString CannotCreateText(const QString& name, const QString& reason);

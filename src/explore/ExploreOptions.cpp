@@ -37,6 +37,8 @@ const std::string_view ExploreUsageText =
     "  --png FILE             draw the results and save them as PNG\n"
     "  --size WxH             the picture's size in pixels (default 800x600)\n"
     "  --quiet                no progress line\n"
+    "  --engine NAME          the engine: reference, compiled or jit (default: the\n"
+    "                         fastest); every engine gives the same bits\n"
     "  --help                 print this text\n"
     "\n"
     "An option's value follows as the next word or after '=' (--steps=500).\n"
@@ -85,12 +87,16 @@ bool ReadReal(std::string_view text, double& number) {
     return error == std::errc() && end == last && std::isfinite(number);
 }
 
+// Iteration counts are kept far below the range of the counters that add them up.
+constexpr uint64_t MostIterations = 1000000000000000;
+
 std::string Whole(std::string_view name, std::string_view value, uint64_t least,
-                  std::optional<uint64_t>& target) {
+                  std::optional<uint64_t>& target, uint64_t most = MostIterations) {
     uint64_t number = 0;
-    if (!ReadWhole(value, number) || number < least)
-        return "option " + std::string(name) + " needs a whole number of at least " +
-               std::to_string(least) + ", not '" + std::string(value) + "'";
+    if (!ReadWhole(value, number) || number < least || number > most)
+        return "option " + std::string(name) + " needs a whole number from " +
+               std::to_string(least) + " to " + std::to_string(most) + ", not '" +
+               std::string(value) + "'";
     target = number;
     return {};
 }
@@ -152,9 +158,7 @@ std::string Size(ExploreOptions& o, std::string_view value) {
 
 std::string Threads(ExploreOptions& o, std::string_view value) {
     std::optional<uint64_t> threads;
-    std::string error = Whole("--threads", value, 1, threads);
-    if (error.empty() && *threads > 1024)
-        error = "option --threads takes at most 1024 threads, not '" + std::string(value) + "'";
+    std::string error = Whole("--threads", value, 1, threads, 1024);
     if (error.empty())
         o.Threads = static_cast<unsigned>(*threads);
     return error;
@@ -177,9 +181,7 @@ std::string Measure(ExploreOptions& o, std::string_view value) {
 
 std::string MaxPeriod(ExploreOptions& o, std::string_view value) {
     std::optional<uint64_t> period;
-    std::string error = Whole("--max-period", value, 1, period);
-    if (error.empty() && *period > 100000)
-        error = "option --max-period takes at most 100000, not '" + std::string(value) + "'";
+    std::string error = Whole("--max-period", value, 1, period, 100000);
     if (error.empty())
         o.MaxPeriod = static_cast<int32_t>(*period);
     return error;
@@ -190,6 +192,13 @@ std::string Tolerance(ExploreOptions& o, std::string_view value) {
     if (!ReadReal(value, tolerance) || tolerance < 0.0)
         return Wrong("--tolerance", "a real of at least 0", value);
     o.Tolerance = tolerance;
+    return {};
+}
+
+std::string Engine(ExploreOptions& o, std::string_view value) {
+    o.Engine = ParseEngineKind(value);
+    if (!o.Engine)
+        return Wrong("--engine", "reference, compiled or jit", value);
     return {};
 }
 
@@ -231,13 +240,16 @@ const OptionRule OptionRules[] = {
          o.Quiet = true;
          return std::string();
      }},
+    {"--engine", true, Every, Engine},
     {"--vary", true, Running, Vary},
     {"--plot", true, OrbitOnly,
      [](ExploreOptions& o, std::string_view v) { return Text(o.PlotVar, v); }},
     {"--transient", true, Running,
      [](ExploreOptions& o, std::string_view v) { return Whole("--transient", v, 0, o.Transient); }},
     {"--record", true, OrbitOnly,
-     [](ExploreOptions& o, std::string_view v) { return Whole("--record", v, 1, o.Record); }},
+     [](ExploreOptions& o, std::string_view v) {
+         return Whole("--record", v, 1, o.Record, MostValues);
+     }},
     {"--steps", true, Every & ~OrbitOnly & ~Bit(ExploreCommand::Fixed),
      [](ExploreOptions& o, std::string_view v) { return Whole("--steps", v, 1, o.Steps); }},
     {"--y-range", true, OrbitOnly,
@@ -260,7 +272,9 @@ const OptionRule OptionRules[] = {
     {"--max-period", true, Bit(ExploreCommand::Plane) | Bit(ExploreCommand::Fixed), MaxPeriod},
     {"--tolerance", true, Bit(ExploreCommand::Plane), Tolerance},
     {"--starts", true, Bit(ExploreCommand::Fixed),
-     [](ExploreOptions& o, std::string_view v) { return Whole("--starts", v, 1, o.Starts); }},
+     [](ExploreOptions& o, std::string_view v) {
+         return Whole("--starts", v, 1, o.Starts, 100000000);
+     }},
     {"--help", false, Every, [](ExploreOptions&, std::string_view) { return std::string(); }},
 };
 

@@ -4,6 +4,8 @@
 // the model, or compares one value with another, is checked once the model is loaded
 // (status 65).
 
+#include "model/EngineKind.h"
+
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -46,6 +48,7 @@ struct ExploreOptions {
     int32_t Width = 800;
     int32_t Height = 600;
     bool Quiet = false;
+    std::optional<EngineKind> Engine; // none: the fastest
 
     std::vector<VaryOption> Vary;
     std::optional<std::string> PlotVar;
@@ -61,6 +64,10 @@ struct ExploreOptions {
     std::optional<double> Tolerance;
     std::optional<uint64_t> Starts;
 };
+
+// The most results a command keeps in memory: orbit values, plane points (a gigabyte of
+// floats).
+inline constexpr uint64_t MostValues = 268435456;
 
 struct ExploreCommandLine {
     ExploreOptions Options;

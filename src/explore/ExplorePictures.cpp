@@ -127,11 +127,12 @@ void Line(Canvas& canvas, const Frame& frame, float x0, float y0, float x1, floa
         DrawPlotLine(canvas, {*a, *b}, {*c, *d});
 }
 
-// A vertical strip of colours from the value low (bottom) to high (top), with its two
-// labels, right of the plot.
+// A vertical strip of the scale's colours, share 0 at the bottom and 1 at the top, labelled
+// with the values at both ends, right of the plot; mark, when given, is a value marked by a
+// line at its share.
 template <typename Colour>
-void DrawScaleStrip(Frame& frame, double low, double high, Colour colour,
-                    std::optional<double> mark) {
+void DrawScaleStrip(Frame& frame, double low, double high, Colour colourAt,
+                    std::optional<std::pair<double, double>> mark) {
     Canvas canvas(frame.Image);
     const int left = frame.Image.width() - LegendWidth + 10;
     const int top = frame.Top();
@@ -140,19 +141,27 @@ void DrawScaleStrip(Frame& frame, double low, double high, Colour colour,
         const double share = height > 0 ? 1.0 - static_cast<double>(y) / height : 0.0;
         canvas.FillRect(static_cast<int16_t>(left), static_cast<int16_t>(top + y),
                         static_cast<int16_t>(left + 16), static_cast<int16_t>(top + y + 1),
-                        colour(low + share * (high - low)));
+                        colourAt(share));
     }
     canvas.DrawText(static_cast<int16_t>(left + 20), static_cast<int16_t>(top), Label(high));
     canvas.DrawText(static_cast<int16_t>(left + 20),
                     static_cast<int16_t>(top + height - canvas.TextHeight()), Label(low));
-    if (mark && high > low && *mark > low && *mark < high) {
-        const int y = top + static_cast<int>(std::lround((high - *mark) / (high - low) * height));
+    if (mark && mark->second > 0.0 && mark->second < 1.0) {
+        const int y = top + static_cast<int>(std::lround((1.0 - mark->second) * height));
         canvas.SelectPen(SolidPen(Qt::black));
         canvas.MoveTo(static_cast<int16_t>(left - 3), static_cast<int16_t>(y));
         canvas.LineTo(static_cast<int16_t>(left + 20), static_cast<int16_t>(y));
         canvas.DrawText(static_cast<int16_t>(left + 20),
-                        static_cast<int16_t>(y - canvas.TextHeight() / 2), Label(*mark));
+                        static_cast<int16_t>(y - canvas.TextHeight() / 2), Label(mark->first));
     }
+}
+
+// The share of an exponent on the scale: when the exponents have both signs, 0 sits in the
+// middle, so that order (below) and chaos (above) part at one colour whatever their ranges.
+double ExponentShare(double v, double low, double high) {
+    if (low < 0.0 && high > 0.0)
+        return v < 0.0 ? 0.5 - 0.5 * v / low : 0.5 + 0.5 * v / high;
+    return (v - low) / (high - low);
 }
 
 void DrawPeriodLegend(Frame& frame) {
@@ -260,7 +269,7 @@ std::string PlanePicture(int width, int height, PictureRanges ranges, std::size_
             return Qt::white;
         switch (measure) {
         case PlaneMeasure::Lyapunov:
-            return Scale(Viridis, (v - low) / (high - low));
+            return Scale(Viridis, ExponentShare(v, low, high));
         case PlaneMeasure::Period:
             return PeriodColor(v);
         case PlaneMeasure::Escape:
@@ -285,12 +294,21 @@ std::string PlanePicture(int width, int height, PictureRanges ranges, std::size_
         }
     }
     frame.DrawBackground();
-    if (measure == PlaneMeasure::Period)
+    if (measure == PlaneMeasure::Period) {
         DrawPeriodLegend(frame);
-    else if (measure == PlaneMeasure::Lyapunov)
-        DrawScaleStrip(frame, low, high, colour, 0.0);
-    else
-        DrawScaleStrip(frame, low, high, colour, std::nullopt);
+    } else if (measure == PlaneMeasure::Lyapunov) {
+        DrawScaleStrip(
+            frame, low, high, [](double share) { return Scale(Viridis, share); },
+            std::pair{0.0, ExponentShare(0.0, low, high)});
+    } else {
+        const double top = std::log(std::max(high, 2.0));
+        DrawScaleStrip(
+            frame, low, high,
+            [&](double share) {
+                return Scale(Cividis, std::log(low + share * (high - low)) / top);
+            },
+            std::nullopt);
+    }
     return frame.Png();
 }
 

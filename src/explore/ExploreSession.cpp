@@ -6,6 +6,7 @@
 #include "files/BoundsReader.h"
 #include "files/FormulaFileParser.h"
 #include "files/InitialValuesReader.h"
+#include "model/EngineChoice.h"
 
 #include <cerrno>
 #include <charconv>
@@ -34,8 +35,9 @@ std::string CheckVary(const FormulaSystem& model, const VaryOption& vary, VaryPl
     if (!(vary.From < vary.To) && !(vary.From == vary.To && vary.Count == 1))
         return "--vary: FROM must be below TO, unless FROM = TO with COUNT 1, in '" + vary.Text +
                "'";
-    if (vary.Count > 100000000)
-        return "--vary: COUNT must be at most 100000000 in '" + vary.Text + "'";
+    if (static_cast<uint64_t>(vary.Count) > MostValues)
+        return "--vary: COUNT must be at most " + std::to_string(MostValues) + " in '" + vary.Text +
+               "'";
     plan.Name = vary.Name;
     plan.Target = *target;
     plan.From = vary.From;
@@ -56,6 +58,7 @@ public:
         : Options(options), Out(out), Err(err) {}
 
     int Run() {
+        SelectEngine();
         if (auto stop = LoadFormulas())
             return *stop;
         std::vector<VaryPlan> plans;
@@ -90,6 +93,14 @@ private:
     int CannotOpen(const std::string& failure) {
         Say(failure);
         return ExploreStatus::CannotOpen;
+    }
+
+    // Every model read from now on runs the chosen engine, as in zorv-batch.
+    void SelectEngine() {
+        const EngineKind chosen = Options.Engine.value_or(FastestEngine());
+        FormulaSystem::SetEngineForNewModels(chosen);
+        if (EngineThatRuns(chosen) != chosen)
+            Say("note: native code cannot be made here; the compiled engine runs");
     }
 
     // The formula file is opened before the parse log is created, as zorv-batch does.
@@ -142,6 +153,8 @@ private:
             if (refusal.empty())
                 refusal = CheckRange(name, *range);
         }
+        if (refusal.empty())
+            refusal = CheckResultCount(plans);
         if (refusal.empty() && Options.Command == ExploreCommand::Cobweb && Model->VarCount != 1)
             refusal = "cobweb: the model has " + std::to_string(Model->VarCount) +
                       " variables, a cobweb needs one";
@@ -149,6 +162,24 @@ private:
             return std::nullopt;
         Say(refusal);
         return ExploreStatus::SettingRefused;
+    }
+
+    // What a command keeps in memory stays within MostValues.
+    std::string CheckResultCount(const std::vector<VaryPlan>& plans) const {
+        if (Options.Command == ExploreCommand::Orbit && !plans.empty()) {
+            const uint64_t record = Options.Record.value_or(200);
+            if (plans[0].Count > MostValues / record)
+                return "orbit: COUNT x --record is more than " + std::to_string(MostValues) +
+                       " values";
+        }
+        if (Options.Command == ExploreCommand::Plane && plans.size() == 2 &&
+            plans[0].Count > MostValues / plans[1].Count)
+            return "plane: COUNT1 x COUNT2 is more than " + std::to_string(MostValues) + " points";
+        if (Options.Command == ExploreCommand::Lyapunov && !plans.empty() &&
+            plans[0].Count > MostValues / static_cast<uint64_t>(Model->VarCount))
+            return "lyapunov: COUNT x exponents is more than " + std::to_string(MostValues) +
+                   " values";
+        return {};
     }
 
     // As "&2. Load Initial State": one record gathers the values of every file.

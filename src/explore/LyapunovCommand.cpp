@@ -70,10 +70,10 @@ int SweepExponents(CommandContext& context, const LyapunovSettings& settings) {
     }
 
     RunFamily family(context.Model, context.Threads);
-    std::vector<std::unique_ptr<LyapunovEstimator>> estimators;
-    for (unsigned w = 0; w < family.ThreadCount(); ++w)
-        estimators.push_back(
-            std::make_unique<LyapunovEstimator>(family.Worker(w), settings.Directions));
+    std::vector<std::unique_ptr<LyapunovEstimator>> estimators(family.ThreadCount());
+    family.OnEveryWorker([&](unsigned w, FormulaSystem& model) {
+        estimators[w] = std::make_unique<LyapunovEstimator>(model, settings.Directions);
+    });
     ProgressLine progress(context.Err, !options.Quiet, "lyapunov", vary.Count);
     std::size_t done = 0;
     const std::size_t delivered = family.Sweep(

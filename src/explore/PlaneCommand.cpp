@@ -104,9 +104,10 @@ int RunPlane(CommandContext& context) {
         csv->Write(first.Name + "," + second.Name + "," + MeasureName(measure) + "\n");
 
     RunFamily family(context.Model, context.Threads);
-    std::vector<std::unique_ptr<Measurer>> measurers;
-    for (unsigned w = 0; w < family.ThreadCount(); ++w)
-        measurers.push_back(std::make_unique<Measurer>(family.Worker(w), period.MaxPeriod));
+    std::vector<std::unique_ptr<Measurer>> measurers(family.ThreadCount());
+    family.OnEveryWorker([&](unsigned w, FormulaSystem& model) {
+        measurers[w] = std::make_unique<Measurer>(model, period.MaxPeriod);
+    });
     ProgressLine progress(context.Err, !options.Quiet, "plane", count);
     std::size_t done = 0;
     // Points in the order of the CSV: NAME2 outer, NAME1 inner.

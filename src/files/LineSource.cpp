@@ -1,5 +1,7 @@
 #include "files/LineSource.h"
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <new>
 
@@ -52,12 +54,13 @@ bool LineSource::Next(std::string& line) {
 }
 
 // One character beyond the limit is kept, so that a CR right before the LF of a line of 256
-// characters can still be told from the 256th character of a longer line.
+// characters can still be told from the 256th character of a longer line; the rest of a long
+// line is passed over unstored.
 bool LineSource::ReadLine(std::string& line) {
     std::streambuf& buffer = *Stream.rdbuf();
-    line.clear();
+    std::array<char, MaxLineLength + 1> kept;
+    std::size_t stored = 0;
     bool cut = false;
-    char last = 0;
     for (;;) {
         const Traits::int_type c = buffer.sbumpc();
         if (Traits::eq_int_type(c, Traits::eof())) {
@@ -65,18 +68,16 @@ bool LineSource::ReadLine(std::string& line) {
             break;
         }
         if (c == '\n') {
-            if (last == '\r' && !cut)
-                line.pop_back();
+            if (!cut && stored > 0 && kept[stored - 1] == '\r')
+                --stored;
             break;
         }
-        last = Traits::to_char_type(c);
-        if (line.size() <= MaxLineLength)
-            line.push_back(last);
+        if (stored < kept.size())
+            kept[stored++] = Traits::to_char_type(c);
         else
             cut = true;
     }
-    if (line.size() > MaxLineLength)
-        line.resize(MaxLineLength);
+    line.assign(kept.data(), std::min(stored, MaxLineLength));
     return true;
 }
 

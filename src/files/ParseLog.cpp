@@ -84,7 +84,7 @@ void ParseLog::Blanks(int count) {
 // "... содержит до 11 символов (лат.букв и цифр)"
 void ParseLog::WriteRule(ParseMessage begin) {
     *Stream << MessageText(begin) << std::to_string(MaxIdentifierLength)
-           << MessageText(ParseMessage::RuleEnd) << '\n';
+            << MessageText(ParseMessage::RuleEnd) << '\n';
     ++LinesWritten;
 }
 

@@ -28,50 +28,77 @@ namespace {
 // does not fit.
 constexpr int StackCapacity = CodeList::DefaultCapacity;
 
-enum Opcode : uint16_t {
-    OpAdd,      // Target = A + B
-    OpSub,      // Target = A - B
-    OpMul,      // Target = A * B
-    OpDiv,      // Target = A / B
-    OpNeg,      // Target = -A
-    OpPos,      // Target = +A
-    OpPow,      // Target = A ^ B
-    OpPowBy,    // Target = A ^ Extra, the exponent a numeral already rounded
-    OpFunction, // Target = function number Extra of A
-    OpCheck,    // the formula of variable Target fails when a variable it names was undefined
-                // at the call's start: UsedVariables[Extra .. Extra + A.Index)
-    OpEnd,      // variable Target's value is A, or it becomes undefined when the flag is set
-    OpFail,     // variable Target becomes undefined: its formula cannot succeed
-    OpHalt,     // the iteration is complete
+// "Checked" marks an operand that is an operation's result: one that is not finite fails the
+// formula there, where the operation would no longer carry it to the end (a divisor, a base
+// raised to the zeroth power, a function argument, the formula's value). An operand item is
+// passed as it is: only NaN fails at a function or a zeroth power.
+enum Opcode : uint32_t {
+    OpAdd, // Target = A + B
+    OpSub,
+    OpMul,
+    OpDiv, // also fails when B is 0
+    OpDivChecked,
+    OpPow,            // Target = A ^ B, the exponent a computed value
+    OpPowChecked,     //
+    OpNeg,            // Target = -A
+    OpPos,            // Target = +A
+    OpSquare,         // Target = A ^ 2
+    OpPowBy,          // Target = A ^ B, B >= 1 a whole number
+    OpPowNegative,    // Target = A ^ -B, B >= 1 a whole number
+    OpPowZero,        // Target = A ^ 0
+    OpPowZeroChecked, //
+    OpFunction,       // Target = function number B of A
+    OpFunctionChecked,
+    OpFinite,     // an operation's result left below the top: fails when not finite
+    OpEnd,        // variable Target's value is A, or it becomes undefined
+    OpEndChecked, //
+    OpCheck,      // fails when a variable UsedVariables[A .. A + B) was undefined at the start
+    OpFail,       // variable Target becomes undefined: its formula cannot succeed
+    OpHalt,       // the iteration is complete
+    OpcodeCount
 };
 
-enum OperandBase : uint16_t {
-    Temporaries = 0, // slot 0: the step as a float
-    Source = 1,      // the values the iteration reads
-    Constants = 2,
-    Numerals = 3, // and on: the numerals in pages of 65536
+// An operation's result that the very next instruction consumes is handed over in a register
+// (the accumulator) instead of its place, and the operation that makes a formula's value ends
+// the formula itself: the opcode's variant says which operand comes from the accumulator and
+// where the result goes.
+constexpr uint32_t FromAccumulatorA = 1;
+constexpr uint32_t FromAccumulatorB = 2;
+constexpr uint32_t ToAccumulator = 4;
+constexpr uint32_t ToEnd = 8; // Target is then the variable, as an End's
+constexpr uint32_t VariantCount = 16;
+
+// Operands and results are places in the frame, the program's working memory in the model:
+// the step, the stack positions, the numerals, the constants, the variables the iteration
+// reads.
+struct Instruction {
+    uint32_t Op = 0; // Opcode * VariantCount + variant
+    uint32_t Target = 0;
+    uint32_t A = 0;
+    uint32_t B = 0;
 };
-constexpr std::size_t NumeralPageSize = 65536;
-constexpr std::size_t NumeralPages = 64;
-constexpr std::size_t BaseCount = Numerals + NumeralPages;
+
+enum class OperandKind { Result, Numeral, Constant, Variable, Step };
 
 struct Operand {
-    uint16_t Base = Temporaries;
-    uint16_t Index = 0;
+    OperandKind Kind = OperandKind::Step;
+    uint32_t Index = 0; // the stack position of a result, or the index of its kind
 };
 
-struct Instruction {
-    Opcode Op = OpHalt;
-    uint16_t Target = 0;
+// An instruction while the program is made: its places are resolved once the numerals and
+// constants are all known.
+struct Pending {
+    Opcode Op;
+    Operand Target;
     Operand A;
     Operand B;
-    int32_t Extra = 0;
+    uint32_t Variant = 0;
 };
 
 // What one formula compiles to; Fails when its shape makes it fail on every call.
 struct CompiledFormula {
     bool Fails = false;
-    std::vector<Instruction> Body;
+    std::vector<Pending> Body;
     std::vector<int16_t> Variables; // named by 'v' items, each once
 };
 
@@ -79,75 +106,164 @@ class CompiledProgram final : public StepProgram {
 public:
     explicit CompiledProgram(const FormulaSystem& model);
     void Step(FormulaSystem& model) const override;
-    // More distinct numerals than the operands can name.
-    bool TooLarge() const { return NumeralValues.size() > NumeralPageSize * NumeralPages; }
+    std::size_t ScratchSize() const override { return FrameSize; }
 
 private:
     bool Fits(const FormulaSystem& model) const;
     CompiledFormula CompileFormula(const CodeList& formula);
     Operand NumeralOperand(float value);
+    uint32_t Place(Operand operand, int area) const;
+    Instruction Resolve(const Pending& pending, int area) const;
     void Append(int16_t var, const CompiledFormula& formula);
 
     int16_t VarCount;
     std::size_t FormulaCount;
     std::size_t LargestConstIndex = 0;
     std::vector<float> NumeralValues;
-    std::unordered_map<uint32_t, std::size_t> NumeralSlots; // by bit pattern; only while made
+    std::unordered_map<uint32_t, uint32_t> NumeralSlots; // by bit pattern; only while made
     std::vector<int16_t> UsedVariables;
-    // The same program twice: without and with the test of undefined variables.
-    std::vector<Instruction> Plain;
+    // The frame: [0] the step, [1..StackCapacity] the stack positions, then the numerals, the
+    // constants [0..LargestConstIndex] and two areas of the variables [0..VarCount]: an
+    // iteration reads one and writes the other, the next one the other way round.
+    std::size_t NumeralBase = StackCapacity + 1;
+    std::size_t ConstBase = 0;
+    std::size_t VarBase[2] = {0, 0};
+    std::size_t FrameSize = 0;
+    // The program for an iteration that reads area 0 and for one that reads area 1, and the one
+    // that also tests undefined variables (a call that makes one iteration, from area 0).
+    std::vector<Instruction> Plain[2];
     std::vector<Instruction> Checked;
 };
 
 CompiledProgram::CompiledProgram(const FormulaSystem& model)
     : VarCount(model.VarCount), FormulaCount(model.Formulas.size()) {
+    std::vector<CompiledFormula> formulas;
+    formulas.reserve(static_cast<std::size_t>(std::max<int>(VarCount, 0)));
     for (int i = 1; i <= VarCount; ++i) {
         const std::size_t slot = static_cast<std::size_t>(i);
         CompiledFormula formula;
         formula.Fails = true;
         if (slot < model.Formulas.size())
             formula = CompileFormula(model.Formulas[slot]);
-        Append(static_cast<int16_t>(i), formula);
+        formulas.push_back(std::move(formula));
     }
-    Plain.push_back(Instruction{});
-    Checked.push_back(Instruction{});
+    const std::size_t areaSize = static_cast<std::size_t>(std::max<int>(VarCount, 0)) + 1;
+    ConstBase = NumeralBase + NumeralValues.size();
+    VarBase[0] = ConstBase + LargestConstIndex + 1;
+    VarBase[1] = VarBase[0] + areaSize;
+    FrameSize = VarBase[1] + areaSize;
+    for (int i = 1; i <= VarCount; ++i)
+        Append(static_cast<int16_t>(i), formulas[static_cast<std::size_t>(i - 1)]);
+    const Instruction halt{OpHalt * VariantCount, 0, 0, 0};
+    Plain[0].push_back(halt);
+    Plain[1].push_back(halt);
+    Checked.push_back(halt);
     NumeralSlots.clear();
 }
 
 Operand CompiledProgram::NumeralOperand(float value) {
-    const auto [place, added] =
-        NumeralSlots.try_emplace(std::bit_cast<uint32_t>(value), NumeralValues.size());
+    const auto [place, added] = NumeralSlots.try_emplace(
+        std::bit_cast<uint32_t>(value), static_cast<uint32_t>(NumeralValues.size()));
     if (added)
         NumeralValues.push_back(value);
-    const std::size_t index = place->second;
-    return {static_cast<uint16_t>(Numerals + index / NumeralPageSize),
-            static_cast<uint16_t>(index % NumeralPageSize)};
+    return {OperandKind::Numeral, place->second};
 }
 
-float NumeralValue(const std::vector<float>& numerals, Operand operand) {
-    return numerals[(operand.Base - Numerals) * NumeralPageSize + operand.Index];
+uint32_t CompiledProgram::Place(Operand operand, int area) const {
+    switch (operand.Kind) {
+    case OperandKind::Result:
+        return operand.Index;
+    case OperandKind::Numeral:
+        return static_cast<uint32_t>(NumeralBase + operand.Index);
+    case OperandKind::Constant:
+        return static_cast<uint32_t>(ConstBase + operand.Index);
+    case OperandKind::Variable:
+        return static_cast<uint32_t>(VarBase[area] + operand.Index);
+    default:
+        return 0;
+    }
+}
+
+// B of a power, a function or a check is a count or a number, not a place; B of an End is the
+// variable's place in the area the next iteration reads.
+Instruction CompiledProgram::Resolve(const Pending& pending, int area) const {
+    Instruction instruction{pending.Op * VariantCount + pending.Variant,
+                            Place(pending.Target, area), Place(pending.A, area),
+                            Place(pending.B, area)};
+    switch (pending.Op) {
+    case OpPowBy:
+    case OpPowNegative:
+    case OpFunction:
+    case OpFunctionChecked:
+        instruction.B = pending.B.Index;
+        break;
+    default:
+        break;
+    }
+    return instruction;
 }
 
 void CompiledProgram::Append(int16_t var, const CompiledFormula& formula) {
-    const uint16_t target = static_cast<uint16_t>(var);
+    const uint32_t target = static_cast<uint32_t>(var);
     if (formula.Fails) {
-        const Instruction fail{OpFail, target, {}, {}, 0};
-        Plain.push_back(fail);
+        const Instruction fail{OpFail * VariantCount, target, 0, 0};
+        Plain[0].push_back(fail);
+        Plain[1].push_back(fail);
         Checked.push_back(fail);
         return;
     }
     if (!formula.Variables.empty()) {
-        Instruction check{OpCheck, target, {}, {}, static_cast<int32_t>(UsedVariables.size())};
-        check.A.Index = static_cast<uint16_t>(formula.Variables.size());
-        Checked.push_back(check);
+        Checked.push_back(Instruction{OpCheck * VariantCount, target,
+                                      static_cast<uint32_t>(UsedVariables.size()),
+                                      static_cast<uint32_t>(formula.Variables.size())});
         UsedVariables.insert(UsedVariables.end(), formula.Variables.begin(),
                              formula.Variables.end());
     }
-    for (Instruction instruction : formula.Body) {
-        if (instruction.Op == OpEnd)
-            instruction.Target = target;
-        Plain.push_back(instruction);
-        Checked.push_back(instruction);
+    for (const Pending& pending : formula.Body) {
+        for (int area = 0; area < 2; ++area) {
+            Instruction instruction = Resolve(pending, area);
+            if (pending.Op == OpEnd || pending.Op == OpEndChecked || (pending.Variant & ToEnd))
+                instruction.Target = target;
+            Plain[area].push_back(instruction);
+            if (area == 0)
+                Checked.push_back(instruction);
+        }
+    }
+}
+
+bool IsResult(Operand operand) {
+    return operand.Kind == OperandKind::Result;
+}
+
+bool TakesB(Opcode op) {
+    return op <= OpPowChecked;
+}
+
+// The operation that makes the formula's value ends it, and a result that the next
+// instruction consumes goes through the accumulator. Every stack position holds one live
+// value, so the next instruction's operand at the position just written is that result.
+void HandOverResults(std::vector<Pending>& body) {
+    if (body.size() >= 2 && body.back().Op == OpEndChecked) {
+        Pending& last = body[body.size() - 2];
+        if (last.Op < OpFinite && IsResult(last.Target) &&
+            last.Target.Index == body.back().A.Index) {
+            last.Variant |= ToEnd;
+            body.pop_back();
+        }
+    }
+    for (std::size_t i = 0; i + 1 < body.size(); ++i) {
+        Pending& producer = body[i];
+        Pending& consumer = body[i + 1];
+        if (producer.Op >= OpFinite || !IsResult(producer.Target))
+            continue;
+        const uint32_t position = producer.Target.Index;
+        if (IsResult(consumer.A) && consumer.A.Index == position) {
+            consumer.Variant |= FromAccumulatorA;
+            producer.Variant |= ToAccumulator;
+        } else if (TakesB(consumer.Op) && IsResult(consumer.B) && consumer.B.Index == position) {
+            consumer.Variant |= FromAccumulatorB;
+            producer.Variant |= ToAccumulator;
+        }
     }
 }
 
@@ -165,12 +281,18 @@ CompiledFormula CompiledProgram::CompileFormula(const CodeList& formula) {
         stack.push_back(operand);
         return true;
     };
-    // The result of an operation takes the slot of its stack position.
-    const auto emit = [&stack, &result](Opcode op, Operand a, Operand b, int32_t extra) {
-        const uint16_t slot = static_cast<uint16_t>(stack.size() + 1);
-        result.Body.push_back(Instruction{op, slot, a, b, extra});
-        stack.push_back(Operand{Temporaries, slot});
+    const auto pop = [&stack]() {
+        const Operand top = stack.back();
+        stack.pop_back();
+        return top;
     };
+    // The result of an operation takes the place of its stack position.
+    const auto emit = [&stack, &result](Opcode op, Operand a, Operand b) {
+        const Operand target{OperandKind::Result, static_cast<uint32_t>(stack.size() + 1)};
+        result.Body.push_back(Pending{op, target, a, b});
+        stack.push_back(target);
+    };
+    const auto count = [](int n) { return Operand{OperandKind::Step, static_cast<uint32_t>(n)}; };
     for (const CodeItem& item : formula) {
         switch (item.Kind) {
         case 'r':
@@ -179,7 +301,7 @@ CompiledFormula CompiledProgram::CompileFormula(const CodeList& formula) {
             break;
         case 'c': {
             const int16_t index = item.Index();
-            if (index < 1 || !pushOperand({Constants, static_cast<uint16_t>(index)}))
+            if (index < 1 || !pushOperand({OperandKind::Constant, static_cast<uint32_t>(index)}))
                 return fail();
             LargestConstIndex = std::max(LargestConstIndex, static_cast<std::size_t>(index));
             break;
@@ -187,13 +309,13 @@ CompiledFormula CompiledProgram::CompileFormula(const CodeList& formula) {
         case 'v': {
             const int16_t index = item.Index();
             if (index < 1 || index > VarCount ||
-                !pushOperand({Source, static_cast<uint16_t>(index)}))
+                !pushOperand({OperandKind::Variable, static_cast<uint32_t>(index)}))
                 return fail();
             result.Variables.push_back(index);
             break;
         }
         case 't':
-            if (!pushOperand({Temporaries, 0}))
+            if (!pushOperand({OperandKind::Step, 0}))
                 return fail();
             break;
         case 'o': {
@@ -201,41 +323,46 @@ CompiledFormula CompiledProgram::CompileFormula(const CodeList& formula) {
                 return fail();
             if (item.Arity > static_cast<int>(stack.size()))
                 return fail();
-            const Operand right = stack.back();
-            stack.pop_back();
+            const Operand right = pop();
             const char op = item.Operator();
             if (item.Arity == 1) {
                 if (op != '+' && op != '-')
                     return fail();
-                emit(op == '+' ? OpPos : OpNeg, right, {}, 0);
+                emit(op == '+' ? OpPos : OpNeg, right, {});
                 break;
             }
-            const Operand left = stack.back();
-            stack.pop_back();
+            const Operand left = pop();
             switch (op) {
             case '+':
-                emit(OpAdd, left, right, 0);
+                emit(OpAdd, left, right);
                 break;
             case '-':
-                emit(OpSub, left, right, 0);
+                emit(OpSub, left, right);
                 break;
             case '*':
-                emit(OpMul, left, right, 0);
+                emit(OpMul, left, right);
                 break;
             case '/':
-                emit(OpDiv, left, right, 0);
+                emit(IsResult(right) ? OpDivChecked : OpDiv, left, right);
                 break;
-            case '^':
-                if (right.Base >= Numerals) {
-                    const std::optional<int> power =
-                        RoundedExponent(NumeralValue(NumeralValues, right));
-                    if (!power)
-                        return fail();
-                    emit(OpPowBy, left, {}, *power);
-                } else {
-                    emit(OpPow, left, right, 0);
+            case '^': {
+                if (right.Kind != OperandKind::Numeral) {
+                    emit(IsResult(left) ? OpPowChecked : OpPow, left, right);
+                    break;
                 }
+                const std::optional<int> power = RoundedExponent(NumeralValues[right.Index]);
+                if (!power)
+                    return fail();
+                if (*power == 0)
+                    emit(IsResult(left) ? OpPowZeroChecked : OpPowZero, left, {});
+                else if (*power == 2)
+                    emit(OpSquare, left, {});
+                else if (*power > 0)
+                    emit(OpPowBy, left, count(*power));
+                else
+                    emit(OpPowNegative, left, count(-*power));
                 break;
+            }
             default:
                 return fail();
             }
@@ -245,19 +372,25 @@ CompiledFormula CompiledProgram::CompileFormula(const CodeList& formula) {
             const int16_t number = item.Index();
             if (item.Arity != 1 || stack.empty() || number < 1 || number > FunctionCount)
                 return fail();
-            const Operand argument = stack.back();
-            stack.pop_back();
-            emit(OpFunction, argument, {}, number);
+            const Operand argument = pop();
+            emit(IsResult(argument) ? OpFunctionChecked : OpFunction, argument, count(number));
             break;
         }
         default:
             return fail();
         }
     }
-    // The topmost entry is the value; entries below it are discarded.
+    // The topmost entry is the value; results below it are discarded, but must have been
+    // finite.
     if (stack.empty())
         return fail();
-    result.Body.push_back(Instruction{OpEnd, 0, stack.back(), {}, 0});
+    for (std::size_t k = 0; k + 1 < stack.size(); ++k) {
+        if (IsResult(stack[k]))
+            result.Body.push_back(Pending{OpFinite, {}, stack[k], {}});
+    }
+    result.Body.push_back(
+        Pending{IsResult(stack.back()) ? OpEndChecked : OpEnd, {}, stack.back(), {}});
+    HandOverResults(result.Body);
     std::sort(result.Variables.begin(), result.Variables.end());
     result.Variables.erase(std::unique(result.Variables.begin(), result.Variables.end()),
                            result.Variables.end());
@@ -266,174 +399,256 @@ CompiledFormula CompiledProgram::CompileFormula(const CodeList& formula) {
 
 bool CompiledProgram::Fits(const FormulaSystem& model) const {
     return model.VarCount == VarCount && model.Formulas.size() == FormulaCount &&
-           (LargestConstIndex == 0 || model.ConstValues.size() > LargestConstIndex);
+           (LargestConstIndex == 0 || model.ConstValues.size() > LargestConstIndex) &&
+           model.ProgramScratch.size() >= FrameSize;
 }
 
 inline float Rounded(double value) {
     return static_cast<float>(value);
 }
 
-inline bool NotFinite(float value) {
+inline uint32_t NotFinite(float value) {
     return !std::isfinite(value);
 }
 
-// Failure tests joined without branches: "|" of two flags, not "||" of two booleans.
-inline uint32_t Flag(bool failed) {
-    return static_cast<uint32_t>(failed);
-}
-
-// base ^ power by `power` rounded products. A positive power's products need only the last
-// tested: once a product is infinite every later one is too (the base is not 0 then).
-[[gnu::noinline]] float PowerBy(float base, int power, uint32_t& failed) {
-    const int count = std::abs(power);
+// base ^ count by rounded products. Nothing is tested: a product that is not finite stays so,
+// and fails where the value is tested.
+[[gnu::noinline]] float PowerBy(float base, uint32_t count) {
     float product = 1.0f;
-    for (int i = 0; i < count; ++i)
+    for (uint32_t i = 0; i < count; ++i)
         product = Rounded(static_cast<double>(product) * base);
-    failed |= Flag(std::isnan(base)) | Flag(NotFinite(product));
-    if (power >= 0)
-        return product;
-    failed |= product == 0.0f;
-    const float result = Rounded(1.0 / static_cast<double>(product == 0.0f ? 1.0f : product));
-    failed |= NotFinite(result);
-    return result;
+    return product;
 }
 
-[[gnu::noinline]] float Power(float base, float exponent, uint32_t& failed) {
-    float result = 0.0f;
-    failed |= Flag(std::isnan(base)) | Flag(!RaisePower(base, exponent, result));
-    return result;
+// 1 / base ^ count: the product must be finite and not 0. Gives the failure.
+[[gnu::noinline]] uint32_t PowerNegative(float base, uint32_t count, float& result) {
+    const float product = PowerBy(base, count);
+    result = Rounded(1.0 / static_cast<double>(product == 0.0f ? 1.0f : product));
+    return NotFinite(product) | (product == 0.0f);
 }
 
+// base ^ exponent as the evaluator computes it, after the base's own test. Gives the failure.
+[[gnu::noinline]] uint32_t Power(float base, float exponent, uint32_t baseFails, float& result) {
+    result = 0.0f;
+    return baseFails | !RaisePower(base, exponent, result);
+}
+
+// What the iterations of one call work on.
 struct IterationFrame {
-    const float* Bases[BaseCount]; // only those the program names are set
-    float* Temps = nullptr;
-    float* Target = nullptr;
+    float* Frame = nullptr;
     uint8_t* Undefined = nullptr;
     const uint8_t* WasUndefined = nullptr;
     const int16_t* UsedVariables = nullptr;
     int32_t NewlyUndefined = 0;
 };
 
-// One iteration: every formula of the stream in turn. True when a formula failed.
-bool RunIteration(const Instruction* pc, IterationFrame& frame) {
-    const float* const* bases = frame.Bases;
-    float* temps = frame.Temps;
-    uint32_t failed = 0;
-    bool anyFailed = false;
-#define ZORV_READ(operand) bases[(operand).Base][(operand).Index]
-#if ZORV_COMPUTED_GOTO
-    static const void* const labels[] = {&&Add,   &&Sub,  &&Mul,   &&Div, &&Neg,  &&Pos, &&Pow,
-                                         &&PowBy, &&Call, &&Check, &&End, &&Fail, &&Halt};
-#define ZORV_CASE(label, op)                                                                       \
-    label:
+// The end of a formula: its value goes to the buffer and to the place the next iteration reads,
+// or the variable becomes undefined and both keep what they held.
+[[gnu::always_inline]] inline void Finish(const Instruction* pc, float value, float* target,
+                                          float* next, uint32_t& failed, bool& anyFailed,
+                                          IterationFrame& frame) {
+    if (failed) {
+        frame.NewlyUndefined += frame.Undefined[pc->Target] == 0;
+        frame.Undefined[pc->Target] = 1;
+        anyFailed = true;
+        failed = 0;
+    } else {
+        target[pc->Target] = value;
+        next[pc->Target] = value;
+    }
+}
+
+#if !defined(__GNUC__)
+#error "the compiled program is dispatched by computed goto (GCC, Clang)"
+#endif
+
+// The operands and the result of an instruction's variant: its place in the frame (0) or the
+// accumulator (1); a result may also be the formula's value (2).
+#define ZORV_A0 f[pc->A]
+#define ZORV_A1 accumulator
+#define ZORV_B0 f[pc->B]
+#define ZORV_B1 accumulator
+#define ZORV_PUT0(value) f[pc->Target] = (value)
+#define ZORV_PUT1(value) accumulator = (value)
+#define ZORV_PUT2(value)                                                                           \
+    do {                                                                                           \
+        failed |= NotFinite(value);                                                                \
+        Finish(pc, value, target, next, failed, anyFailed, frame);                                 \
+    } while (0)
+
 #define ZORV_NEXT()                                                                                \
     do {                                                                                           \
         ++pc;                                                                                      \
         goto* labels[pc->Op];                                                                      \
     } while (0)
+
+// x and y the operands, z the result.
+#define ZORV_BINARY_VARIANT(name, a, b, r, body)                                                   \
+    name##_##a##b##r : {                                                                           \
+        const float x = ZORV_A##a;                                                                 \
+        const float y = ZORV_B##b;                                                                 \
+        float z;                                                                                   \
+        body;                                                                                      \
+        ZORV_PUT##r(z);                                                                            \
+        ZORV_NEXT();                                                                               \
+    }
+#define ZORV_BINARY(name, body)                                                                    \
+    ZORV_BINARY_VARIANT(name, 0, 0, 0, body)                                                       \
+    ZORV_BINARY_VARIANT(name, 1, 0, 0, body)                                                       \
+    ZORV_BINARY_VARIANT(name, 0, 1, 0, body)                                                       \
+    ZORV_BINARY_VARIANT(name, 0, 0, 1, body)                                                       \
+    ZORV_BINARY_VARIANT(name, 1, 0, 1, body)                                                       \
+    ZORV_BINARY_VARIANT(name, 0, 1, 1, body)                                                       \
+    ZORV_BINARY_VARIANT(name, 0, 0, 2, body)                                                       \
+    ZORV_BINARY_VARIANT(name, 1, 0, 2, body)                                                       \
+    ZORV_BINARY_VARIANT(name, 0, 1, 2, body)
+#define ZORV_INVALID4 &&Invalid, &&Invalid, &&Invalid, &&Invalid
+#define ZORV_BINARY_LABELS(name)                                                                   \
+    &&name##_000, &&name##_100, &&name##_010, &&Invalid, &&name##_001, &&name##_101, &&name##_011, \
+        &&Invalid, &&name##_002, &&name##_102, &&name##_012, &&Invalid, ZORV_INVALID4
+
+#define ZORV_UNARY_VARIANT(name, a, r, body)                                                       \
+    name##_##a##r : {                                                                              \
+        const float x = ZORV_A##a;                                                                 \
+        float z;                                                                                   \
+        body;                                                                                      \
+        ZORV_PUT##r(z);                                                                            \
+        ZORV_NEXT();                                                                               \
+    }
+#define ZORV_UNARY(name, body)                                                                     \
+    ZORV_UNARY_VARIANT(name, 0, 0, body)                                                           \
+    ZORV_UNARY_VARIANT(name, 1, 0, body)                                                           \
+    ZORV_UNARY_VARIANT(name, 0, 1, body)                                                           \
+    ZORV_UNARY_VARIANT(name, 1, 1, body)                                                           \
+    ZORV_UNARY_VARIANT(name, 0, 2, body)                                                           \
+    ZORV_UNARY_VARIANT(name, 1, 2, body)
+#define ZORV_UNARY_LABELS(name)                                                                    \
+    &&name##_00, &&name##_10, &&Invalid, &&Invalid, &&name##_01, &&name##_11, &&Invalid,           \
+        &&Invalid, &&name##_02, &&name##_12, &&Invalid, &&Invalid, ZORV_INVALID4
+
+// An instruction that only reads A.
+#define ZORV_READER_VARIANT(name, a, body)                                                         \
+    name##_##a : {                                                                                 \
+        const float x = ZORV_A##a;                                                                 \
+        body;                                                                                      \
+        ZORV_NEXT();                                                                               \
+    }
+#define ZORV_READER(name, body)                                                                    \
+    ZORV_READER_VARIANT(name, 0, body)                                                             \
+    ZORV_READER_VARIANT(name, 1, body)
+#define ZORV_READER_LABELS(name)                                                                   \
+    &&name##_0, &&name##_1, &&Invalid, &&Invalid, ZORV_INVALID4, ZORV_INVALID4, ZORV_INVALID4
+#define ZORV_PLAIN_LABELS(name)                                                                    \
+    &&name, &&Invalid, &&Invalid, &&Invalid, ZORV_INVALID4, ZORV_INVALID4, ZORV_INVALID4
+
+// One iteration: every formula of the stream in turn, the values to target and to the area
+// next, which the next iteration reads. True when a formula failed.
+bool RunIteration(const Instruction* pc, float* target, float* next, IterationFrame& frame) {
+    static const void* const labels[OpcodeCount * VariantCount] = {
+        ZORV_BINARY_LABELS(Add),        ZORV_BINARY_LABELS(Sub),
+        ZORV_BINARY_LABELS(Mul),        ZORV_BINARY_LABELS(Div),
+        ZORV_BINARY_LABELS(DivChecked), ZORV_BINARY_LABELS(Pow),
+        ZORV_BINARY_LABELS(PowChecked), ZORV_UNARY_LABELS(Neg),
+        ZORV_UNARY_LABELS(Pos),         ZORV_UNARY_LABELS(Square),
+        ZORV_UNARY_LABELS(PowBy),       ZORV_UNARY_LABELS(PowNegative),
+        ZORV_UNARY_LABELS(PowZero),     ZORV_UNARY_LABELS(PowZeroChecked),
+        ZORV_UNARY_LABELS(Function),    ZORV_UNARY_LABELS(FunctionChecked),
+        ZORV_READER_LABELS(Finite),     ZORV_READER_LABELS(End),
+        ZORV_READER_LABELS(EndChecked), ZORV_PLAIN_LABELS(Check),
+        ZORV_PLAIN_LABELS(Fail),        ZORV_PLAIN_LABELS(Halt),
+    };
+    float* const f = frame.Frame;
+    float accumulator = 0.0f;
+    uint32_t failed = 0;
+    bool anyFailed = false;
     goto* labels[pc->Op];
-#else
-#define ZORV_CASE(label, op) case op:
-#define ZORV_NEXT()                                                                                \
-    ++pc;                                                                                          \
-    continue
-    for (;;) {
-        switch (pc->Op) {
-#endif
-    ZORV_CASE(Add, OpAdd) {
-        const float r = Rounded(static_cast<double>(ZORV_READ(pc->A)) + ZORV_READ(pc->B));
-        temps[pc->Target] = r;
-        failed |= NotFinite(r);
-        ZORV_NEXT();
-    }
-    ZORV_CASE(Sub, OpSub) {
-        const float r = Rounded(static_cast<double>(ZORV_READ(pc->A)) - ZORV_READ(pc->B));
-        temps[pc->Target] = r;
-        failed |= NotFinite(r);
-        ZORV_NEXT();
-    }
-    ZORV_CASE(Mul, OpMul) {
-        const float r = Rounded(static_cast<double>(ZORV_READ(pc->A)) * ZORV_READ(pc->B));
-        temps[pc->Target] = r;
-        failed |= NotFinite(r);
-        ZORV_NEXT();
-    }
-    ZORV_CASE(Div, OpDiv) {
-        const double divisor = ZORV_READ(pc->B);
-        failed |= divisor == 0.0;
-        const float r =
-            Rounded(static_cast<double>(ZORV_READ(pc->A)) / (divisor == 0.0 ? 1.0 : divisor));
-        temps[pc->Target] = r;
-        failed |= NotFinite(r);
-        ZORV_NEXT();
-    }
-    ZORV_CASE(Neg, OpNeg) {
-        const float r = Rounded(-static_cast<double>(ZORV_READ(pc->A)));
-        temps[pc->Target] = r;
-        failed |= NotFinite(r);
-        ZORV_NEXT();
-    }
-    ZORV_CASE(Pos, OpPos) {
-        const float r = ZORV_READ(pc->A);
-        temps[pc->Target] = r;
-        failed |= NotFinite(r);
-        ZORV_NEXT();
-    }
-    ZORV_CASE(Pow, OpPow) {
-        temps[pc->Target] = Power(ZORV_READ(pc->A), ZORV_READ(pc->B), failed);
-        ZORV_NEXT();
-    }
-    ZORV_CASE(PowBy, OpPowBy) {
-        const float base = ZORV_READ(pc->A);
-        if (pc->Extra == 2) {
-            const float r = Rounded(static_cast<double>(base) * base);
-            temps[pc->Target] = r;
-            failed |= NotFinite(r);
-        } else {
-            temps[pc->Target] = PowerBy(base, pc->Extra, failed);
-        }
-        ZORV_NEXT();
-    }
-    ZORV_CASE(Call, OpFunction) {
-        const float x = ZORV_READ(pc->A);
-        const float r = FunctionValues[static_cast<std::size_t>(pc->Extra)](x);
-        temps[pc->Target] = r;
-        failed |= Flag(std::isnan(x)) | Flag(NotFinite(r));
-        ZORV_NEXT();
-    }
-    ZORV_CASE(Check, OpCheck) {
-        const int16_t* used = frame.UsedVariables + pc->Extra;
-        for (int j = 0; j < pc->A.Index; ++j)
-            failed |= frame.WasUndefined[used[j]] != 0;
-        ZORV_NEXT();
-    }
-    ZORV_CASE(End, OpEnd) {
-        if (failed) {
-            frame.NewlyUndefined += frame.Undefined[pc->Target] == 0;
-            frame.Undefined[pc->Target] = 1;
-            anyFailed = true;
-            failed = 0;
-        } else {
-            frame.Target[pc->Target] = ZORV_READ(pc->A);
-        }
-        ZORV_NEXT();
-    }
-    ZORV_CASE(Fail, OpFail) {
-        frame.NewlyUndefined += frame.Undefined[pc->Target] == 0;
-        frame.Undefined[pc->Target] = 1;
-        anyFailed = true;
-        ZORV_NEXT();
-    }
-    ZORV_CASE(Halt, OpHalt) {
-        return anyFailed;
-    }
-#if !ZORV_COMPUTED_GOTO
+
+    ZORV_BINARY(Add, z = Rounded(static_cast<double>(x) + y))
+    ZORV_BINARY(Sub, z = Rounded(static_cast<double>(x) - y))
+    ZORV_BINARY(Mul, z = Rounded(static_cast<double>(x) * y))
+    ZORV_BINARY(Div, {
+        failed |= y == 0.0f;
+        z = Rounded(x / static_cast<double>(y == 0.0f ? 1.0f : y));
+    })
+    ZORV_BINARY(DivChecked, {
+        failed |= (y == 0.0f) | NotFinite(y);
+        z = Rounded(x / static_cast<double>(y == 0.0f ? 1.0f : y));
+    })
+    ZORV_BINARY(Pow, failed |= Power(x, y, std::isnan(x), z))
+    ZORV_BINARY(PowChecked, failed |= Power(x, y, NotFinite(x), z))
+    ZORV_UNARY(Neg, z = -x)
+    ZORV_UNARY(Pos, z = x)
+    ZORV_UNARY(Square, z = Rounded(static_cast<double>(x) * x))
+    ZORV_UNARY(PowBy, z = PowerBy(x, pc->B))
+    ZORV_UNARY(PowNegative, failed |= PowerNegative(x, pc->B, z))
+    ZORV_UNARY(PowZero, {
+        failed |= std::isnan(x);
+        z = 1.0f;
+    })
+    ZORV_UNARY(PowZeroChecked, {
+        failed |= NotFinite(x);
+        z = 1.0f;
+    })
+    ZORV_UNARY(Function, {
+        z = FunctionValues[pc->B](x);
+        failed |= std::isnan(x) | NotFinite(z);
+    })
+    ZORV_UNARY(FunctionChecked, {
+        z = FunctionValues[pc->B](x);
+        failed |= NotFinite(x) | NotFinite(z);
+    })
+    ZORV_READER(Finite, failed |= NotFinite(x))
+    ZORV_READER(EndChecked, {
+        failed |= NotFinite(x);
+        Finish(pc, x, target, next, failed, anyFailed, frame);
+    })
+    ZORV_READER(End, Finish(pc, x, target, next, failed, anyFailed, frame))
+Check : {
+    const int16_t* used = frame.UsedVariables + pc->A;
+    for (uint32_t j = 0; j < pc->B; ++j)
+        failed |= frame.WasUndefined[used[j]] != 0;
+    ZORV_NEXT();
 }
+Fail : {
+    frame.NewlyUndefined += frame.Undefined[pc->Target] == 0;
+    frame.Undefined[pc->Target] = 1;
+    anyFailed = true;
+    ZORV_NEXT();
 }
-#endif
-#undef ZORV_READ
-#undef ZORV_CASE
+Invalid:
+Halt:
+    return anyFailed;
+}
+
+#undef ZORV_A0
+#undef ZORV_A1
+#undef ZORV_B0
+#undef ZORV_B1
+#undef ZORV_PUT0
+#undef ZORV_PUT1
+#undef ZORV_PUT2
+#undef ZORV_INVALID4
 #undef ZORV_NEXT
+#undef ZORV_BINARY_VARIANT
+#undef ZORV_BINARY
+#undef ZORV_BINARY_LABELS
+#undef ZORV_UNARY_VARIANT
+#undef ZORV_UNARY
+#undef ZORV_UNARY_LABELS
+#undef ZORV_READER_VARIANT
+#undef ZORV_READER
+#undef ZORV_READER_LABELS
+#undef ZORV_PLAIN_LABELS
+
+// Copies of a few entries stay plain loops: a library call costs more than they do.
+template <typename T>
+[[gnu::always_inline]] inline void CopyEntries(const T* from, std::size_t count, T* to) {
+    if (count > 16) {
+        std::copy(from, from + count, to);
+        return;
+    }
+    for (std::size_t i = 0; i < count; ++i)
+        to[i] = from[i];
 }
 
 void CompiledProgram::Step(FormulaSystem& model) const {
@@ -441,19 +656,20 @@ void CompiledProgram::Step(FormulaSystem& model) const {
         model.ReferenceStep();
         return;
     }
-    std::copy(model.Values.begin(), model.Values.end(), model.PrevValues.begin());
-    std::copy(model.Undefined.begin(), model.Undefined.end(), model.PrevUndefined.begin());
-    const int32_t undefinedBefore = static_cast<int32_t>(std::count_if(
-        model.Undefined.begin() + 1, model.Undefined.end(), [](uint8_t flag) { return flag; }));
-    // Once a variable is undefined the call makes one iteration: the slower stream then.
-    const Instruction* stream = undefinedBefore == 0 ? Plain.data() : Checked.data();
-    float temps[StackCapacity + 1];
+    const std::size_t n = static_cast<std::size_t>(VarCount);
+    CopyEntries(model.Values.data(), n + 1, model.PrevValues.data());
+    CopyEntries(model.Undefined.data(), n + 1, model.PrevUndefined.data());
+    int32_t undefinedBefore = 0;
+    for (std::size_t i = 1; i <= n; ++i)
+        undefinedBefore += model.Undefined[i] != 0;
+    float* const f = model.ProgramScratch.data();
+    CopyEntries(NumeralValues.data(), NumeralValues.size(), f + NumeralBase);
+    if (LargestConstIndex > 0)
+        CopyEntries(model.ConstValues.data() + 1, LargestConstIndex, f + ConstBase + 1);
+    // The first iteration reads area 0; each writes the area the next one reads.
+    CopyEntries(model.PrevValues.data() + 1, n, f + VarBase[0] + 1);
     IterationFrame frame;
-    frame.Bases[Temporaries] = temps;
-    frame.Bases[Constants] = model.ConstValues.data();
-    for (std::size_t page = 0; page * NumeralPageSize < NumeralValues.size(); ++page)
-        frame.Bases[Numerals + page] = NumeralValues.data() + page * NumeralPageSize;
-    frame.Temps = temps;
+    frame.Frame = f;
     frame.Undefined = model.Undefined.data();
     frame.WasUndefined = model.PrevUndefined.data();
     frame.UsedVariables = UsedVariables.data();
@@ -461,15 +677,18 @@ void CompiledProgram::Step(FormulaSystem& model) const {
     bool stop = false;
     while (!stop && model.BufferCount < StepBufferCount) {
         const std::size_t k = static_cast<std::size_t>(++model.BufferCount);
+        // The step counter grows before any formula of the iteration reads it.
         model.StepCounter = FormulaSystem::StepsAfter(model.StepCounter, 1);
-        frame.Bases[Source] = (k == 1 ? model.PrevValues : model.Buffers[k - 1]).data();
-        frame.Target = model.Buffers[k].data();
-        temps[0] = static_cast<float>(model.StepCounter);
-        // A flag set in an earlier call ends the call as one set now does.
-        stop = RunIteration(stream, frame) || undefinedBefore > 0;
+        f[0] = static_cast<float>(model.StepCounter);
+        // Once a variable is undefined the call makes one iteration, which tests the flags: a
+        // flag set in an earlier call ends the call as one set now does.
+        const Instruction* stream =
+            undefinedBefore > 0 ? Checked.data() : Plain[(k - 1) % 2].data();
+        float* next = f + VarBase[undefinedBefore > 0 ? 1 : k % 2];
+        stop = RunIteration(stream, model.Buffers[k].data(), next, frame) || undefinedBefore > 0;
     }
-    const std::vector<float>& last = model.Buffers[static_cast<std::size_t>(model.BufferCount)];
-    std::copy(last.begin(), last.end(), model.Values.begin());
+    CopyEntries(model.Buffers[static_cast<std::size_t>(model.BufferCount)].data(), n + 1,
+                model.Values.data());
     model.LastCallTally = FormulaSystem::CallTally{true, undefinedBefore + frame.NewlyUndefined,
                                                    frame.NewlyUndefined > 0};
 }
@@ -477,10 +696,7 @@ void CompiledProgram::Step(FormulaSystem& model) const {
 } // namespace
 
 std::unique_ptr<StepProgram> MakeCompiledProgram(const FormulaSystem& model) {
-    auto program = std::make_unique<CompiledProgram>(model);
-    if (program->TooLarge())
-        return nullptr;
-    return program;
+    return std::make_unique<CompiledProgram>(model);
 }
 
 } // namespace zorv

@@ -29,6 +29,7 @@ void FormulaSystem::SelectEngine(EngineKind kind) {
     }
     if (program == nullptr)
         active = EngineKind::Reference;
+    ProgramScratch.assign(program ? program->ScratchSize() : 0, 0.0f);
     Program = std::move(program);
     Engine = active;
     ProgramVarCount = VarCount;

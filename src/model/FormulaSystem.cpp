@@ -34,6 +34,7 @@ void FormulaSystem::Clear() {
     ProgramVarCount = 0;
     ProgramFormulaCount = 0;
     LastCallTally = CallTally{};
+    ProgramScratch.clear();
 }
 
 } // namespace zorv

@@ -96,6 +96,8 @@ public:
         bool BecameUndefined = false; // as VariableBecameUndefined
     };
     CallTally LastCallTally;
+    // The selected program's working memory, sized when it is selected.
+    std::vector<float> ProgramScratch;
 
     // Exit conditions: -1 none, 0 the step limit, i restriction record i.
     int16_t ExitConditionIndex() const;

@@ -33,6 +33,7 @@ std::unique_ptr<FormulaSystem> FormulaSystem::Copy() const {
     copy->ProgramVarCount = ProgramVarCount;
     copy->ProgramFormulaCount = ProgramFormulaCount;
     copy->LastCallTally = LastCallTally;
+    copy->ProgramScratch = ProgramScratch;
     return copy;
 }
 

@@ -20,6 +20,10 @@ std::unique_ptr<StepProgram> MakeNativeProgram(const FormulaSystem&, const Nativ
     return nullptr;
 }
 
+NativeChoice ChoiceOf(const StepProgram&) {
+    return {};
+}
+
 } // namespace native
 #endif
 

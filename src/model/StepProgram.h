@@ -6,6 +6,8 @@
 // never from what they were when it was made: loading new initial values or constants needs
 // no new program; new formulas do.
 
+#include <cstddef>
+
 namespace zorv {
 
 class FormulaSystem;
@@ -17,6 +19,9 @@ public:
     // Undefined, PrevUndefined, Buffers[1..BufferCount], BufferCount and StepCounter hold
     // exactly what the reference evaluation leaves.
     virtual void Step(FormulaSystem& model) const = 0;
+    // Floats of working memory the program uses in the model (ProgramScratch), so that a call
+    // allocates nothing: the model makes it when the engine is selected, and copies it along.
+    virtual std::size_t ScratchSize() const { return 0; }
 };
 
 } // namespace zorv

@@ -4,6 +4,7 @@
 
 #include "BatchProcess.h"
 #include "batch/BatchOptions.h"
+#include "batch/BatchPlot.h"
 
 #include <gtest/gtest.h>
 
@@ -167,6 +168,21 @@ TEST(BatchFaults, AnOutputThatIsAnInputIsRefusedBeforeAnythingIsWritten) {
         EXPECT_EQ(dir.Read("m.bou"), Bounds);
         EXPECT_FALSE(dir.Exists("parse.log"));
     }
+}
+
+TEST(BatchFaults, APictureThatIsAnInputIsRefused) {
+    if (!PlotPicturesAvailable())
+        GTEST_SKIP() << "built without pictures";
+    BatchDir dir;
+    dir.Write("m.frm", Formulas);
+    dir.Write("m.val", Values);
+    const BatchResult r = dir.Run({"--values", "m.val", "--png", "m.val", "--plot", "X,Y",
+                                   "--x-range", "0:1", "--y-range", "0:1", "m.frm"});
+    EXPECT_EQ(r.Status, 64);
+    EXPECT_EQ(r.Err, "zorv-batch: --png 'm.val' is the values file 'm.val', which it would "
+                     "overwrite\n" +
+                         Usage);
+    EXPECT_EQ(dir.Read("m.val"), Values);
 }
 
 TEST(BatchFaults, StandardOutputAndErrorThatFailAreReported) {

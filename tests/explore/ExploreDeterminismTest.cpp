@@ -71,5 +71,20 @@ TEST(ExploreDeterminism, OrbitValuesAreZorvBatchRows) {
     }
 }
 
+// Every engine makes the same trajectories, so every engine gives the same results.
+TEST(ExploreDeterminism, EveryEngineGivesTheSameResults) {
+    ToolDir dir;
+    std::string reference;
+    for (const char* engine : {"reference", "compiled", "jit"}) {
+        const ToolResult result =
+            dir.Explore({"lyapunov", "--vary", "a=1:1.4:41", "--spectrum", "--steps", "3000",
+                         "--engine", engine, "--csv", "-", "--values", "henon.val", "henon.frm"});
+        ASSERT_EQ(result.Status, 0) << result.Err;
+        if (reference.empty())
+            reference = result.Out;
+        EXPECT_EQ(result.Out, reference) << engine;
+    }
+}
+
 } // namespace
 } // namespace zorv::test

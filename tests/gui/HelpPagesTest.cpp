@@ -22,8 +22,8 @@
 namespace zorv::test {
 namespace {
 
-const QStringList Pages = {"contents.html", "usinghelp.html", "formulas.html",
-                           "files.html",    "commands.html",  "batch.html"};
+const QStringList Pages = {"contents.html", "usinghelp.html", "formulas.html", "files.html",
+                           "commands.html", "batch.html",     "explore.html"};
 
 QString PageText(const QString& page) {
     QFile file(":/help/" + page);

@@ -150,5 +150,20 @@ TEST(ReadFailureInTheSimulator, ADirectoryIsNoFileOfValuesOrBounds) {
     EXPECT_TRUE(app.Window->InitialState->AllDefined());
 }
 
+// The parse log is made anew for every formula file: never over the formula file itself.
+TEST(ReadFailureInTheSimulator, TheFormulaFileIsNeverEmptiedForTheParseLog) {
+    AppFixture app;
+    const QString path = app.Write("parse.log", PredPreyFormulas);
+    app.CommandWithFile(1012, path);
+    EXPECT_EQ(app.Dialogs.TakeLog(),
+              (Log{"file: Specify the file with formulas",
+                   "box: Cannot create the file parse.log: it is the file with formulas | <none> | "
+                   "exclamation"}));
+    EXPECT_EQ(app.Window->Model, nullptr);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll().toStdString(), PredPreyFormulas);
+}
+
 } // namespace
 } // namespace zorv::test

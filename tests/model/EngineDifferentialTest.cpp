@@ -174,6 +174,8 @@ TEST(EngineDifferential, TheBenchmarkModels) {
     const std::pair<const char*, std::unique_ptr<FormulaSystem>> models[] = {
         {"logistic", bench::LogisticMap()},
         {"henon", bench::HenonMap()},
+        {"predator-prey", bench::PredatorPrey()},
+        {"trigonometric", bench::Trigonometric()},
         {"lattice 1000", bench::LogisticLattice(1000)},
     };
     for (const auto& [name, model] : models) {
@@ -200,6 +202,11 @@ TEST(EngineDifferential, TheTraps) {
         // A NaN operand fails even where the result would not show it: x^0, x*0.
         {"nan to the zeroth", {"C 0 ^", "C", "X 0 *"}, {1.0f, 1.0f, 1.0f}, {nan}},
         {"nan to a computed zeroth", {"C Y ^", "Y", "X Y 1 - ^"}, {1.0f, 0.0f, 1.0f}, {nan}},
+        // A result left below the top must have been finite too.
+        {"overflow left below the top",
+         {"1e30 1e30 * 5", "X X * Y", "1 0 / X"},
+         {1e20f, 3.0f, 1.0f},
+         {}},
         {"nan passes through", {"C", "X"}, {nan, inf}, {nan}},
         {"infinite passes, then fails", {"C", "X 1 +", "1 X /"}, {inf, 0.0f, 0.0f}, {inf}},
         // The flags at the start of the call decide during all ten iterations.

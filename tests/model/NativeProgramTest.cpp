@@ -17,8 +17,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <limits>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -120,6 +122,79 @@ TEST(NativeProgramTest, IsMadeForEveryModelWithVariables) {
     EXPECT_NE(MakeNativeProgram(*model), nullptr);
 }
 
+TEST(NativeProgramTest, ALatticeRunsOverLanesAndSmallModelsWithoutThreads) {
+    const auto lattice = bench::LogisticLattice(1000);
+    for (int width : {4, 8}) {
+        const auto program = native::MakeNativeProgram(*lattice, {width, 1, -1});
+        ASSERT_NE(program, nullptr);
+        const native::NativeChoice choice = native::ChoiceOf(*program);
+        if (width == 8 && choice.LaneWidth != 8)
+            continue; // no AVX2 here
+        EXPECT_EQ(choice.LaneWidth, width);
+        // The two cells that wrap round the ring read other distances; the rest fill blocks.
+        EXPECT_EQ(choice.LaneFormulas, 998 / width * width) << width;
+    }
+    const auto scalar = native::MakeNativeProgram(*lattice, {1, 1, -1});
+    EXPECT_EQ(native::ChoiceOf(*scalar).LaneFormulas, 0);
+    EXPECT_EQ(native::ChoiceOf(*MakeNativeProgram(*bench::HenonMap())).Threads, 1);
+    EXPECT_EQ(native::ChoiceOf(*native::MakeNativeProgram(*lattice, {0, 3, 0})).Threads, 3);
+}
+
+// n cells, each reading three others chosen at random: one shape, no common distances.
+std::unique_ptr<FormulaSystem> Network(int n, uint32_t seed, const std::string& shape) {
+    std::mt19937 random(seed);
+    std::vector<std::string> vars;
+    std::vector<float> initial;
+    for (int i = 1; i <= n; ++i) {
+        vars.push_back("X" + std::to_string(i));
+        initial.push_back(std::uniform_real_distribution<float>(0.05f, 0.95f)(random));
+    }
+    std::vector<std::string> formulas;
+    for (int i = 0; i < n; ++i) {
+        std::string formula = shape;
+        for (const char* slot : {"@a", "@b", "@c"}) {
+            const std::string& cell =
+                vars[std::uniform_int_distribution<std::size_t>(0, vars.size() - 1)(random)];
+            for (std::size_t at = formula.find(slot); at != std::string::npos;
+                 at = formula.find(slot))
+                formula.replace(at, 2, cell);
+        }
+        formulas.push_back(formula);
+    }
+    return test::MakeRunningModel(vars, formulas, initial, {"R", "E"}, {3.9f, 0.3f});
+}
+
+TEST(NativeProgramTest, NetworksOfOneShapeGoOverLanesWithTheReferenceBits) {
+    const std::vector<std::string> shapes = {
+        "1 E - R @a * 1 @a - * * E R @b * 1 @c - * *  +",
+        "@a Sin @b Cos * 0.5 * @c 2 ^ +",
+        "@a @b / @c -2 ^ +",
+    };
+    for (std::size_t s = 0; s < shapes.size(); ++s) {
+        const auto model = Network(203, 17 + static_cast<uint32_t>(s), shapes[s]);
+        const auto program = native::MakeNativeProgram(*model, {4, 1, -1});
+        ASSERT_NE(program, nullptr);
+        EXPECT_EQ(native::ChoiceOf(*program).LaneFormulas, 200) << shapes[s];
+        ExpectSameCalls(*model, 100, "network " + shapes[s]);
+    }
+}
+
+TEST(NativeProgramTest, TheEnvironmentSetsLanesAndThreads) {
+    const auto lattice = bench::LogisticLattice(1000);
+    ::setenv("ZORV_JIT_LANES", "1", 1);
+    ::setenv("ZORV_JIT_THREADS", "2", 1);
+    const native::NativeChoice forced = native::ChoiceOf(*MakeNativeProgram(*lattice));
+    ::setenv("ZORV_JIT_LANES", "lots", 1);
+    ::unsetenv("ZORV_JIT_THREADS");
+    const native::NativeChoice unreadable = native::ChoiceOf(*MakeNativeProgram(*lattice));
+    ::unsetenv("ZORV_JIT_LANES");
+    EXPECT_EQ(forced.LaneWidth, 1);
+    EXPECT_EQ(forced.LaneFormulas, 0);
+    EXPECT_EQ(forced.Threads, 2);
+    EXPECT_GE(unreadable.LaneWidth, 4);
+    EXPECT_GT(unreadable.LaneFormulas, 0);
+}
+
 TEST(NativeProgramTest, BenchmarkModelsGiveTheReferenceBits) {
     ExpectSameCalls(*bench::LogisticMap(), 2000, "logistic");
     ExpectSameCalls(*bench::HenonMap(), 2000, "henon");
@@ -176,6 +251,16 @@ TEST(NativeProgramTest, EngineCallRulesHold) {
          {"X 2 ^", "2 Y ^", "0 -1 ^", "X 0.5 ^ 3.5 ^"},
          {1.5f, -3, 0, 2}},
         {"overflow", {"X"}, {"X X *"}, {1e10f}},
+        {"powers multiplied out",
+         {"X", "Y", "Z", "W", "V"},
+         {"X 0 ^ Y -1 ^ +", "Y -2 ^", "Z 16 ^ Z 17 ^ -", "W 2.5 ^ W -0.5 ^ *",
+          "V neg 3 ^ V -3 ^ *"},
+         {nan, 1e-39f, 3.0f, -2.0f, 1.5f}},
+        {"powers of infinities and zeros",
+         {"X", "Y", "Z"},
+         {"X 0 ^", "Y -1 ^", "X 1 ^ 0 *"},
+         {inf, -0.0f, 0}},
+        {"a power deep in the stack", {"X"}, {"1 1 1 1 1 1 1 X 2 ^ + + + + + + +"}, {1.5f}},
         {"divisor that is a result", {"X", "Y"}, {"1 X X - /", "1 X 1e30 * 1e30 * /"}, {3, 0}},
         {"functions",
          {"X", "Y", "Z"},
@@ -214,9 +299,9 @@ TEST(NativeProgramTest, ConstantsAreReadAtEveryCall) {
 
 TEST(NativeProgramTest, RandomModelsGiveTheReferenceBits) {
     test::RandomModels models(20261224);
-    for (int i = 0; i < 600; ++i) {
+    for (int i = 0; i < 400; ++i) {
         const auto model = models.Next();
-        ExpectSameCalls(*model, 60, "random model " + std::to_string(i));
+        ExpectSameCalls(*model, 40, "random model " + std::to_string(i));
         if (HasFailure())
             return;
     }

@@ -169,9 +169,12 @@ public:
                 else
                     items[Below(static_cast<int>(items.size()))] = OddItem(recipe);
                 break;
-            case 2: // an operand left below the top
-                items.insert(items.begin(), Leaf(recipe));
+            case 2: { // an operand or a result left below the top
+                Items below;
+                WildExpression(below, recipe, Below(3));
+                items.insert(items.begin(), below.begin(), below.end());
                 break;
+            }
             case 3:
                 items.clear();
                 break;

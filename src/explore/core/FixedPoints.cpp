@@ -255,9 +255,8 @@ std::vector<PeriodicPoint> FindPeriodicPoints(const FormulaSystem& model,
     const std::size_t n = static_cast<std::size_t>(std::max<int>(model.VarCount, 0));
     const int periods = std::max(settings.MaxPeriod, 1);
     WorkQueue queue(threads);
-    std::vector<std::unique_ptr<NewtonSolver>> solvers;
-    for (unsigned w = 0; w < queue.ThreadCount(); ++w)
-        solvers.push_back(std::make_unique<NewtonSolver>(model));
+    std::vector<std::unique_ptr<NewtonSolver>> solvers(queue.ThreadCount());
+    queue.OnEveryWorker([&](unsigned w) { solvers[w] = std::make_unique<NewtonSolver>(model); });
     std::vector<StartResult> results(settings.Starts);
 
     WorkQueue::Job job;

@@ -26,10 +26,10 @@ template <typename Visit> uint64_t Iterate(FormulaSystem& model, uint64_t count,
     uint64_t made = 0;
     while (made < count && !model.AllVariablesUndefined()) {
         model.Step();
-        const int calls = model.BufferCount;
-        if (calls < 1)
+        const int filled = model.BufferCount;
+        if (filled < 1)
             break;
-        for (int k = 1; k <= calls && made < count; ++k) {
+        for (int k = 1; k <= filled && made < count; ++k) {
             Iteration it;
             it.Number = ++made;
             it.Step = model.StepOfBuffer(k);
@@ -37,7 +37,7 @@ template <typename Visit> uint64_t Iterate(FormulaSystem& model, uint64_t count,
             it.Values = model.Buffers[k].data();
             it.SourceUndefined = model.PrevUndefined.data();
             // Only the last iteration of a call can have made a variable undefined.
-            it.Undefined = k == calls ? model.Undefined.data() : model.PrevUndefined.data();
+            it.Undefined = k == filled ? model.Undefined.data() : model.PrevUndefined.data();
             if (!visit(static_cast<const Iteration&>(it)))
                 return made;
         }

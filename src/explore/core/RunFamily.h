@@ -42,8 +42,14 @@ bool ApplySetting(InitialState& state, std::string_view line);
 class RunFamily {
 public:
     // threads copies of model (which must have its run state), and a queue of as many
-    // workers.
+    // workers; each worker makes its own copy.
     RunFamily(const FormulaSystem& model, unsigned threads);
+
+    // Runs make(worker, model) once on every worker thread with that worker's model, for the
+    // work space a run needs beside the model (made there for the same reason).
+    void OnEveryWorker(const std::function<void(unsigned worker, FormulaSystem& model)>& make) {
+        Queue.OnEveryWorker([&](unsigned w) { make(w, *Copies[w]); });
+    }
 
     unsigned ThreadCount() const { return Queue.ThreadCount(); }
     // Worker w's own model.

@@ -1,6 +1,7 @@
 #include "explore/core/WorkQueue.h"
 
 #include <algorithm>
+#include <barrier>
 #include <chrono>
 
 namespace zorv {
@@ -58,6 +59,20 @@ void WorkQueue::WorkerLoop(unsigned worker) {
         --Busy;
         ChunkDone.notify_all();
     }
+}
+
+// As many chunks as workers, and no worker leaves its chunk before every worker has one: so
+// each worker takes exactly one.
+void WorkQueue::OnEveryWorker(const std::function<void(unsigned worker)>& task) {
+    std::barrier<> everyone(static_cast<std::ptrdiff_t>(ThreadCount()));
+    Job job;
+    job.Count = ThreadCount();
+    job.ChunkSize = 1;
+    job.Work = [&](Chunk, unsigned worker) {
+        task(worker);
+        everyone.arrive_and_wait();
+    };
+    Run(job);
 }
 
 std::size_t WorkQueue::Run(const Job& job) {

@@ -47,6 +47,11 @@ public:
     // delivered: always a whole number of chunks from the start of the sweep.
     std::size_t Run(const Job& job);
 
+    // Runs task(worker) once on every worker thread, each with its own number, and returns
+    // when all have finished. Work space made here comes from the worker's own allocations,
+    // away from the other workers' (which keeps threads from sharing cache lines).
+    void OnEveryWorker(const std::function<void(unsigned worker)>& task);
+
     // The number of threads a machine's every core gives: at least 1.
     static unsigned EveryCore();
 

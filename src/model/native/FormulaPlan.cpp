@@ -1,9 +1,11 @@
 #include "model/native/FormulaPlan.h"
 
 #include "model/Functions.h"
+#include "model/native/PowerValue.h"
 
 #include <algorithm>
 #include <bit>
+#include <cstdlib>
 #include <optional>
 
 namespace zorv::native {
@@ -95,6 +97,10 @@ void PlaceChecks(PlanOp& op, std::vector<bool>& pending) {
     case OpKind::Func:
         op.CheckRight = right;
         break;
+    case OpKind::PowInt:
+        op.CheckRight = right;
+        op.NanCheckRight = !right && op.Arg == 0;
+        break;
     default:
         break;
     }
@@ -116,6 +122,23 @@ FormulaPlan PlanFormula(const CodeList& formula, int varCount) {
             plan = FormulaPlan{};
             plan.AlwaysFails = true;
             return plan;
+        }
+        if (op->Kind == OpKind::Pow && !plan.Ops.empty() && plan.Ops.back().Kind == OpKind::Real &&
+            depth - 2 < LowestEntriesForPowers) {
+            // The exponent is known: a failure now, or a power to multiply out.
+            const float exponent = std::bit_cast<float>(static_cast<uint32_t>(plan.Ops.back().Arg));
+            const std::optional<int> power = RoundedExponent(exponent);
+            if (!power) {
+                plan = FormulaPlan{};
+                plan.AlwaysFails = true;
+                return plan;
+            }
+            if (std::abs(*power) <= LargestMultipliedExponent) {
+                plan.Ops.pop_back();
+                pending.pop_back();
+                op->Kind = OpKind::PowInt;
+                op->Arg = *power;
+            }
         }
         PlaceChecks(*op, pending);
         if (op->Kind == OpKind::Const)

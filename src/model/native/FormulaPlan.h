@@ -19,8 +19,27 @@ namespace zorv::native {
 
 // The evaluation stack of the reference holds this many entries; a deeper formula fails.
 inline constexpr int StackLimit = CodeList::DefaultCapacity;
+// A power is multiplied out for exponents up to this size, of bases in the lowest entries.
+inline constexpr int LargestMultipliedExponent = 16;
+inline constexpr int LowestEntriesForPowers = 6;
 
-enum class OpKind : uint8_t { Real, Var, Const, Time, Add, Sub, Mul, Div, Pow, Neg, Pos, Func };
+// PowInt: a power whose exponent is a number item, rounded when the plan is made (Arg), of a
+// base low enough on the stack to be in a register; the emitters multiply it out.
+enum class OpKind : uint8_t {
+    Real,
+    Var,
+    Const,
+    Time,
+    Add,
+    Sub,
+    Mul,
+    Div,
+    Pow,
+    Neg,
+    Pos,
+    Func,
+    PowInt
+};
 
 struct PlanOp {
     OpKind Kind = OpKind::Real;
@@ -32,7 +51,10 @@ struct PlanOp {
     // (a leaf) gets ZeroCheckRight instead: only its zero is a failure there, since a NaN
     // divisor gives a NaN quotient that the later checks find and x / inf is a plain 0.
     bool ZeroCheckRight = false;
-    // Real: the bits of the number; Var, Const: the index; Func: the function number.
+    // For PowInt with exponent 0 of a leaf: a NaN base fails, which 1 would not show.
+    bool NanCheckRight = false;
+    // Real: the bits of the number; Var, Const: the index; Func: the function number; PowInt:
+    // the exponent.
     int32_t Arg = 0;
 };
 
@@ -62,7 +84,10 @@ inline bool IsLeaf(OpKind kind) {
 inline int OperandCount(OpKind kind) {
     if (IsLeaf(kind))
         return 0;
-    return kind == OpKind::Neg || kind == OpKind::Pos || kind == OpKind::Func ? 1 : 2;
+    return kind == OpKind::Neg || kind == OpKind::Pos || kind == OpKind::Func ||
+                   kind == OpKind::PowInt
+               ? 1
+               : 2;
 }
 
 } // namespace zorv::native

@@ -29,14 +29,25 @@ NativeOptions NativeOptionsFromEnvironment() {
     NativeOptions options;
     if (const std::optional<int> lanes = NumberFromEnvironment("ZORV_JIT_LANES"))
         options.LaneWidth = *lanes;
-    if (const std::optional<int> threads = NumberFromEnvironment("ZORV_JIT_THREADS"))
+    // A thread count given is used whatever the model's size, so that tests and measurements
+    // can force it.
+    if (const std::optional<int> threads = NumberFromEnvironment("ZORV_JIT_THREADS")) {
         options.Threads = *threads;
+        options.ThreadedWorkFloor = 0;
+    }
     return options;
 }
 
 std::unique_ptr<StepProgram> MakeNativeProgram(const FormulaSystem& model,
                                                const NativeOptions& options) {
     return NativeStepProgram::Make(model, options);
+}
+
+NativeChoice ChoiceOf(const StepProgram& program) {
+    const auto* native = dynamic_cast<const NativeStepProgram*>(&program);
+    if (native == nullptr)
+        return {};
+    return {native->LaneWidth(), native->ThreadCount(), native->LaneFormulaCount()};
 }
 
 } // namespace zorv::native

@@ -21,10 +21,19 @@ struct NativeOptions {
 };
 
 // The options from ZORV_JIT_LANES and ZORV_JIT_THREADS (a number each; absent or
-// unreadable: chosen).
+// unreadable: chosen). A thread count given is used for every model with work to share.
 NativeOptions NativeOptionsFromEnvironment();
 
 std::unique_ptr<StepProgram> MakeNativeProgram(const FormulaSystem& model,
                                                const NativeOptions& options);
+
+// What a program made by MakeNativeProgram chose, for tests and measurements: its lane width
+// (1: none), its threads (the calling one included) and how many formulas it runs over lanes.
+struct NativeChoice {
+    int LaneWidth = 1;
+    int Threads = 1;
+    int LaneFormulas = 0;
+};
+NativeChoice ChoiceOf(const StepProgram& program);
 
 } // namespace zorv::native

@@ -21,9 +21,15 @@ namespace {
 // among threads, large enough that a call's overhead does not count.
 constexpr std::size_t ScalarChunk = 256;
 constexpr uint32_t LaneChunkBlocks = 64;
-// An iteration's estimated work (about the operations it performs) from which threads pay.
-constexpr long DefaultThreadedWorkFloor = 400000;
+// An iteration's estimated work (about the operations it performs, a function call counting
+// as CallWork) from which threads are chosen: about a millisecond, so that the threads' meeting
+// at the end of every iteration costs little even on a busy machine, where a thread may wait
+// for the processor. Measured on the lattices: below that, threads won nothing or lost on a
+// loaded machine. More than MostChosenThreads seldom pays on a machine that also draws the
+// plots.
+constexpr long DefaultThreadedWorkFloor = 1000000;
 constexpr long CallWork = 40;
+constexpr int MostChosenThreads = 4;
 
 int ChosenLaneWidth(int requested) {
     const bool avx2 = asmjit::CpuInfo::host().hasFeature(asmjit::CpuFeatures::X86::kAVX2);
@@ -32,11 +38,24 @@ int ChosenLaneWidth(int requested) {
     return avx2 ? 8 : 4;
 }
 
-long PlanWork(const FormulaPlan& plan) {
+// Lane code calls functions once per lane.
+long PlanWork(const FormulaPlan& plan, int lanes) {
     long work = 1;
     for (const PlanOp& op : plan.Ops)
-        work += op.Kind == OpKind::Func || op.Kind == OpKind::Pow ? CallWork : 1;
+        work += op.Kind == OpKind::Func || op.Kind == OpKind::Pow ? CallWork * lanes : 1;
     return work;
+}
+
+int ChosenThreads(const NativeOptions& options, long work, std::size_t units) {
+    const long floor =
+        options.ThreadedWorkFloor >= 0 ? options.ThreadedWorkFloor : DefaultThreadedWorkFloor;
+    if (work < floor || units < 2)
+        return 1;
+    const long cores = std::max(1u, std::thread::hardware_concurrency());
+    long threads = options.Threads;
+    if (threads <= 0)
+        threads = std::min<long>({cores, MostChosenThreads, 1 + work / std::max(floor, 1L)});
+    return static_cast<int>(std::min<long>(threads, static_cast<long>(units)));
 }
 
 class ErrorRecord : public asmjit::ErrorHandler {
@@ -109,7 +128,7 @@ std::unique_ptr<NativeStepProgram> NativeStepProgram::Make(const FormulaSystem& 
             program->LaneVars.push_back(var);
             continue;
         }
-        work += PlanWork(plan);
+        work += PlanWork(plan, 1);
         chunk.push_back({var, &plan});
         if (chunk.size() == ScalarChunk)
             flushChunk();
@@ -121,9 +140,10 @@ std::unique_ptr<NativeStepProgram> NativeStepProgram::Make(const FormulaSystem& 
         program->BlockTables.push_back(std::move(laneClass.Blocks));
         const std::vector<uint32_t>& table = program->BlockTables.back();
         const asmjit::Label entry =
-            EmitLaneCode(assembler, laneClass.Shape, table.data(), program->Width);
-        const uint32_t blocks = static_cast<uint32_t>(table.size());
-        work += PlanWork(laneClass.Shape) * blocks;
+            EmitLaneCode(assembler, laneClass, table.data(), program->Width);
+        const uint32_t blocks =
+            static_cast<uint32_t>(table.size()) / static_cast<uint32_t>(laneClass.RowWords);
+        work += PlanWork(laneClass.Shape, program->Width) * blocks;
         for (uint32_t begin = 0; begin < blocks; begin += LaneChunkBlocks)
             pending.push_back({entry, true, begin, std::min(blocks, begin + LaneChunkBlocks)});
     }
@@ -150,18 +170,7 @@ std::unique_ptr<NativeStepProgram> NativeStepProgram::Make(const FormulaSystem& 
         program->Units.clear();
     }
 
-    const long floor =
-        options.ThreadedWorkFloor >= 0 ? options.ThreadedWorkFloor : DefaultThreadedWorkFloor;
-    int threads = options.Threads;
-    if (threads <= 0) {
-        const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-        threads =
-            work >= floor ? static_cast<int>(std::min<long>(cores, work / (floor / 4) + 1)) : 1;
-        threads = std::min(threads, 8);
-    } else if (work < floor) {
-        threads = 1;
-    }
-    threads = std::min<int>(threads, std::max<int>(1, static_cast<int>(program->Units.size())));
+    const int threads = ChosenThreads(options, work, program->Units.size());
     if (threads > 1)
         program->Pool = WorkerPool::Make(threads - 1);
     return program;

@@ -47,6 +47,8 @@ float Operation(const PlanOp& op, float left, float right) {
         return right;
     case OpKind::Pow:
         return PowerValue(left, right);
+    case OpKind::PowInt:
+        return PowerValue(right, static_cast<float>(op.Arg));
     default: // Func
         return FunctionValues[static_cast<std::size_t>(op.Arg)](right);
     }

@@ -22,20 +22,28 @@ double RoundHalfEven(double x) {
 
 } // namespace
 
-float PowerValue(float base, float exponent) {
-    if (std::isnan(base) || !std::isfinite(exponent))
-        return Failure;
+std::optional<int> RoundedExponent(float exponent) {
+    if (!std::isfinite(exponent))
+        return std::nullopt;
     const double power = RoundHalfEven(exponent);
     if (power < -LargestExponent || power > LargestExponent)
+        return std::nullopt;
+    return static_cast<int>(power);
+}
+
+float PowerValue(float base, float exponent) {
+    const std::optional<int> rounded = RoundedExponent(exponent);
+    if (std::isnan(base) || !rounded)
         return Failure;
-    const int count = std::abs(static_cast<int>(power));
+    const int power = *rounded;
+    const int count = std::abs(power);
     float product = 1.0f;
     for (int i = 0; i < count; ++i) {
         product = static_cast<float>(static_cast<double>(product) * base);
         if (!std::isfinite(product))
             return Failure;
     }
-    if (power >= 0.0)
+    if (power >= 0)
         return product;
     if (product == 0.0f)
         return Failure;

@@ -28,6 +28,11 @@ using asmjit::Imm;
 using asmjit::Label;
 
 constexpr int RegisterEntries = 10;
+// A whole call of at most CarriedMost variables and no calls keeps its values in registers from
+// one iteration to the next: xmm6 and xmm7 the values read, xmm8 and xmm9 the values made, so
+// that an iteration waits for no store of the one before. The stack has xmm0..xmm5 then.
+constexpr int CarriedMost = 2;
+constexpr int CarriedStackRegisters = 6;
 constexpr uint32_t MagnitudeMask = 0x7fffffffu;
 constexpr uint32_t LargestFloat = 0x7f7fffffu;
 constexpr uint32_t SignBit = 0x80000000u;
@@ -40,7 +45,9 @@ const x::Xmm Zero = x::xmm14;
 
 class ScalarFormulaEmitter {
 public:
-    ScalarFormulaEmitter(x::Assembler& a, int deepest) : A(a), IterationSlot(4 * deepest) {
+    ScalarFormulaEmitter(x::Assembler& a, int deepest, int carried)
+        : A(a), IterationSlot(4 * deepest), Carried(carried),
+          StackRegisters(carried > 0 ? CarriedStackRegisters : RegisterEntries) {
         // Six saved registers and the return address leave rsp 8 bytes off a 16-byte boundary.
         FrameBytes = (IterationSlot + 4 + 15) / 16 * 16 + 8;
     }
@@ -48,6 +55,8 @@ public:
     // The iterations of a whole call around the formulas.
     void EmitIterationStart() {
         IterationLoop = A.newLabel();
+        for (int var = 1; var <= Carried; ++var)
+            A.movss(CarriedValue(var), x::dword_ptr(x::rbx, 4 * var));
         A.mov(x::dword_ptr(x::rsp, IterationSlot), 0);
         A.bind(IterationLoop);
         A.mov(x::eax, x::dword_ptr(x::rsp, IterationSlot));
@@ -69,6 +78,8 @@ public:
         // The next iteration reads this one's values; a register move keeps the loads of
         // its values off the chain of the counter.
         A.mov(x::rbx, x::r12);
+        for (int var = 1; var <= Carried; ++var)
+            A.movaps(CarriedValue(var), MadeValue(var));
         A.cmp(x::dword_ptr(x::rbp, FrameFailed), 0);
         A.jne(end);
         A.cmp(x::eax, x::dword_ptr(x::rbp, FrameIterationLimit));
@@ -119,7 +130,10 @@ public:
         for (int entry : plan.FinalChecks)
             EmitFiniteCheck(entry);
         const int top = plan.FinalDepth - 1;
-        A.movss(x::dword_ptr(x::r12, 4 * formula.Var), InRegister(top, Scratch));
+        const x::Xmm value = InRegister(top, Scratch);
+        A.movss(x::dword_ptr(x::r12, 4 * formula.Var), value);
+        if (Carried > 0)
+            A.movaps(MadeValue(formula.Var), value);
         A.bind(Done);
     }
 
@@ -146,7 +160,9 @@ private:
     static constexpr std::array<x::Gp, 6> SavedRegisters = {x::rbp, x::rbx, x::r12,
                                                             x::r13, x::r14, x::r15};
 
-    static bool IsRegister(int entry) { return entry < RegisterEntries; }
+    bool IsRegister(int entry) const { return entry < StackRegisters; }
+    static x::Xmm CarriedValue(int var) { return x::xmm(static_cast<uint32_t>(5 + var)); }
+    static x::Xmm MadeValue(int var) { return x::xmm(static_cast<uint32_t>(7 + var)); }
     static x::Xmm Register(int entry) { return x::xmm(static_cast<uint32_t>(entry)); }
     static x::Mem Home(int entry) { return x::dword_ptr(x::rsp, 4 * entry); }
 
@@ -208,7 +224,10 @@ private:
         case OpKind::Var:
             A.cmp(x::byte_ptr(x::r14, op.Arg), 0);
             A.jne(Fail);
-            A.movss(target, x::dword_ptr(x::rbx, 4 * op.Arg));
+            if (Carried > 0)
+                A.movaps(target, CarriedValue(op.Arg));
+            else
+                A.movss(target, x::dword_ptr(x::rbx, 4 * op.Arg));
             break;
         case OpKind::Const:
             A.movss(target, x::dword_ptr(x::r15, 4 * op.Arg));
@@ -257,10 +276,35 @@ private:
             A.movss(Home(entry), value);
     }
 
+    // base ^ power in the base's register, by repeated multiplication: the products of a
+    // finite base stay finite until one overflows, and then stay infinite, so only the last
+    // one needs a check, which comes later; a negative power checks its product here, since
+    // 1 / inf would hide the overflow.
+    void EmitMultipliedPower(int entry, int power) {
+        const x::Xmm value = Register(entry);
+        if (power == 0) {
+            A.mov(x::eax, 0x3f800000u);
+            A.movd(value, x::eax);
+            return;
+        }
+        A.movaps(Scratch, value);
+        for (int i = 1; i < std::abs(power); ++i)
+            A.mulss(value, Scratch);
+        if (power > 0)
+            return;
+        EmitFiniteCheck(entry);
+        A.ucomiss(CheckScratch, Zero);
+        A.je(Fail);
+        A.mov(x::eax, 0x3f800000u);
+        A.movd(Scratch, x::eax);
+        A.divss(Scratch, value);
+        A.movaps(value, Scratch);
+    }
+
     // A call of function(x) or PowerValue(x, y) on the top entries; the entries below them are
     // saved, since a call keeps no xmm register.
     void EmitCall(const void* function, int first, int operands) {
-        for (int entry = 0; entry < std::min(first, RegisterEntries); ++entry)
+        for (int entry = 0; entry < std::min(first, StackRegisters); ++entry)
             A.movss(Home(entry), Register(entry));
         for (int i = 0; i < operands; ++i) {
             const int entry = first + i;
@@ -276,7 +320,7 @@ private:
             A.movss(Home(first), x::xmm0);
         else if (first != 0)
             A.movaps(Register(first), x::xmm0);
-        for (int entry = 0; entry < std::min(first, RegisterEntries); ++entry)
+        for (int entry = 0; entry < std::min(first, StackRegisters); ++entry)
             A.movss(Register(entry), Home(entry));
         MakeConstants();
     }
@@ -300,6 +344,10 @@ private:
         }
         if (op.ZeroCheckRight)
             EmitNonZeroCheck(right);
+        if (op.NanCheckRight) {
+            A.ucomiss(Register(right), Register(right));
+            A.jp(Fail);
+        }
         switch (op.Kind) {
         case OpKind::Add:
         case OpKind::Sub:
@@ -316,6 +364,9 @@ private:
         case OpKind::Pow:
             EmitCall(reinterpret_cast<const void*>(&PowerValue), left, 2);
             break;
+        case OpKind::PowInt:
+            EmitMultipliedPower(right, op.Arg);
+            break;
         default: // Func
             EmitCall(
                 reinterpret_cast<const void*>(FunctionValues[static_cast<std::size_t>(op.Arg)]),
@@ -326,6 +377,8 @@ private:
 
     x::Assembler& A;
     int IterationSlot;
+    int Carried;
+    int StackRegisters;
     int FrameBytes = 0;
     Label IterationLoop;
     Label Fail;
@@ -342,7 +395,15 @@ Label EmitScalarCode(x::Assembler& a, const std::vector<PlannedFormula>& formula
     const Label entry = a.newLabel();
     a.align(asmjit::AlignMode::kCode, 16);
     a.bind(entry);
-    ScalarFormulaEmitter emitter(a, deepest);
+    // Calls keep no xmm register, so a model with calls keeps its values in memory.
+    bool calls = false;
+    for (const PlannedFormula& formula : formulas) {
+        for (const PlanOp& op : formula.Plan->Ops)
+            calls = calls || op.Kind == OpKind::Func || op.Kind == OpKind::Pow;
+    }
+    const int count = static_cast<int>(formulas.size());
+    const int carried = wholeCall && !calls && count <= CarriedMost ? count : 0;
+    ScalarFormulaEmitter emitter(a, deepest, carried);
     emitter.EmitPrologue();
     if (wholeCall)
         emitter.EmitIterationStart();

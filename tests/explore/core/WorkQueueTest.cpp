@@ -65,5 +65,22 @@ TEST(WorkQueue, StopsWhenDeliveryOrTheCallerSaysSo) {
     EXPECT_EQ(queue.Run(empty), 0u);
 }
 
+// Every worker runs the task once, on its own thread.
+TEST(WorkQueue, OnEveryWorkerRunsOncePerWorker) {
+    WorkQueue queue(6);
+    std::vector<int> runs(6, 0);
+    std::vector<std::thread::id> ids(6);
+    queue.OnEveryWorker([&](unsigned w) {
+        ++runs[w];
+        ids[w] = std::this_thread::get_id();
+    });
+    EXPECT_EQ(runs, std::vector<int>(6, 1));
+    for (unsigned a = 0; a < 6; ++a) {
+        EXPECT_NE(ids[a], std::this_thread::get_id());
+        for (unsigned b = a + 1; b < 6; ++b)
+            EXPECT_NE(ids[a], ids[b]);
+    }
+}
+
 } // namespace
 } // namespace zorv
