@@ -45,8 +45,7 @@ private:
     void LintPower(std::size_t i);
 
     void PushSingleItem(const CodeItem& item);
-    CodeList NewList();
-    void DiscardList(CodeList& list);
+    void DiscardList(CodeList& list) { Context.DiscardList(list); }
     bool Fail(ParseMessage message) { return Fail(message, Position); }
     bool Fail(ParseMessage message, int16_t at) {
         Context.Log.ErrorMarker(at, message);
@@ -313,24 +312,8 @@ void LevelCompiler::LintPower(std::size_t i) {
 }
 
 void LevelCompiler::PushSingleItem(const CodeItem& item) {
-    OperandStack.push_back(NewList());
+    OperandStack.push_back(Context.NewList());
     OperandStack.back().Push(item);
-}
-
-CodeList LevelCompiler::NewList() {
-    std::vector<CodeList>& spare = Context.SpareLists;
-    if (spare.empty())
-        return CodeList();
-    CodeList list = std::move(spare.back());
-    spare.pop_back();
-    list.Clear();
-    return list;
-}
-
-// Only lists of the full capacity are kept; a list handed on has no slots left.
-void LevelCompiler::DiscardList(CodeList& list) {
-    if (list.HasSlots() && list.Capacity() == CodeList::DefaultCapacity)
-        Context.SpareLists.push_back(std::move(list));
 }
 
 } // namespace

@@ -81,14 +81,28 @@ public:
     int NestingDepth = 0;
     // The end of the file inside a formula is reported once per file.
     bool EndOfFileReported = false;
-    // Operand lists the compiler is done with, kept for the next operands: a new list is a
+    // A list of the full capacity, empty: a spare one when there is one, since a new list is a
     // block of 1000 items, too dear to make for every number and name.
-    std::vector<CodeList> SpareLists;
+    CodeList NewList() {
+        if (SpareLists.empty())
+            return CodeList();
+        CodeList list = std::move(SpareLists.back());
+        SpareLists.pop_back();
+        list.Clear();
+        return list;
+    }
+    // Keeps a list the compiler or the parser is done with for the next NewList; only lists of
+    // the full capacity are kept, and a list handed on has no slots left.
+    void DiscardList(CodeList& list) {
+        if (list.HasSlots() && list.Capacity() == CodeList::DefaultCapacity)
+            SpareLists.push_back(std::move(list));
+    }
     Diagnostics* Sink;
     // Where each symbol first stood, by its number - 1; kept only with a sink.
     std::vector<SourcePoint> FirstUse;
 
 private:
+    std::vector<CodeList> SpareLists;
     std::string RawLine; // kept, so that reading a line seldom allocates
     int LineIndent = 0;  // characters trimmed off the start of the current line
 };

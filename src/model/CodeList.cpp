@@ -4,9 +4,13 @@
 
 namespace zorv {
 
+// CodeItem is an aggregate, so the storage holds its items as soon as it is allocated.
+CodeList::Slots CodeList::NewSlots(int16_t count) {
+    return Slots(static_cast<CodeItem*>(::operator new(sizeof(CodeItem) * count)));
+}
+
 CodeList::CodeList(int16_t capacity)
-    : Items(capacity > 0 ? std::make_unique<CodeItem[]>(capacity) : nullptr),
-      SlotCount(capacity > 0 ? capacity : 0) {}
+    : Items(capacity > 0 ? NewSlots(capacity) : nullptr), SlotCount(capacity > 0 ? capacity : 0) {}
 
 CodeList::CodeList(CodeList&& other) noexcept
     : Items(std::move(other.Items)), ItemCount(other.ItemCount), SlotCount(other.SlotCount) {
@@ -48,13 +52,14 @@ bool CodeList::Append(const CodeList& other) {
 }
 
 void CodeList::ShrinkToFit() {
-    std::unique_ptr<CodeItem[]> fitted;
-    if (ItemCount > 0) {
-        fitted = std::make_unique<CodeItem[]>(ItemCount);
-        std::copy(begin(), end(), fitted.get());
-    }
-    Items = std::move(fitted);
-    SlotCount = ItemCount;
+    *this = FittedCopy();
+}
+
+CodeList CodeList::FittedCopy() const {
+    CodeList fitted(ItemCount);
+    std::copy(begin(), end(), fitted.Items.get());
+    fitted.ItemCount = ItemCount;
+    return fitted;
 }
 
 } // namespace zorv

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <optional>
 
 namespace zorv {
@@ -76,13 +77,24 @@ public:
     bool Append(const CodeList& other);
     // Keeps exactly Count() slots, so that every further Push is refused.
     void ShrinkToFit();
+    // A list of exactly Count() slots holding the same items, as ShrinkToFit leaves this one;
+    // this list keeps its slots, for the next use.
+    CodeList FittedCopy() const;
 
     // The held items as a contiguous range, for loops that only read.
     const CodeItem* begin() const { return Items.get(); }
     const CodeItem* end() const { return Items.get() + ItemCount; }
 
 private:
-    std::unique_ptr<CodeItem[]> Items;
+    // The slots are bare storage: a slot is written by the push that fills it and read only
+    // while it is below the count, so a new list costs no pass over its 1000 slots.
+    struct ReleaseSlots {
+        void operator()(CodeItem* storage) const { ::operator delete(storage); }
+    };
+    using Slots = std::unique_ptr<CodeItem[], ReleaseSlots>;
+    static Slots NewSlots(int16_t count);
+
+    Slots Items;
     int16_t ItemCount = 0;
     int16_t SlotCount = 0;
 };
