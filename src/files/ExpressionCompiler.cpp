@@ -20,7 +20,9 @@ constexpr std::string_view ReductionPasses[] = {"^", "*/", "+-"};
 class LevelCompiler {
 public:
     LevelCompiler(ParseContext& context, std::string& line, int16_t& position, char terminator)
-        : Context(context), Line(line), Position(position), Terminator(terminator) {}
+        : Context(context), Line(line), Position(position), Terminator(terminator),
+          Stacks(context.BeginLevel()), OperandStack(Stacks.Operands),
+          OperatorStack(Stacks.Operators) {}
     ~LevelCompiler();
     LevelCompiler(const LevelCompiler&) = delete;
     LevelCompiler& operator=(const LevelCompiler&) = delete;
@@ -57,8 +59,9 @@ private:
     int16_t& Position;
     const char Terminator;
 
-    std::vector<CodeList> OperandStack;
-    std::vector<char> OperatorStack;
+    LevelStacks& Stacks;
+    std::vector<CodeList>& OperandStack;
+    std::vector<char>& OperatorStack;
     // '0' before the first token, 'o' after an operator or sign, 't' after a term.
     char ParserState = '0';
 
@@ -79,10 +82,14 @@ std::string RealText(float value) {
     return std::string(text, end);
 }
 
-// Operands left after an error go back for reuse.
+// Operands left after an error go back for reuse, and the stacks are left empty for the next
+// level.
 LevelCompiler::~LevelCompiler() {
     for (CodeList& operand : OperandStack)
         DiscardList(operand);
+    OperandStack.clear();
+    OperatorStack.clear();
+    Context.EndLevel();
 }
 
 std::optional<CodeList> LevelCompiler::Compile() {

@@ -11,6 +11,7 @@
 #include "model/CodeList.h"
 
 #include <cstdint>
+#include <deque>
 #include <istream>
 #include <ostream>
 #include <string>
@@ -20,6 +21,12 @@ namespace zorv {
 
 // Bracket levels one formula may nest: every level is one call of the compiler.
 inline constexpr int MaxNestingDepth = 100;
+
+// The operand and operator stacks of one bracket level of the compiler.
+struct LevelStacks {
+    std::vector<CodeList> Operands;
+    std::vector<char> Operators;
+};
 
 class ParseContext {
 public:
@@ -91,6 +98,15 @@ public:
         list.Clear();
         return list;
     }
+    // The empty stacks for a bracket level that begins now, until EndLevel; each level keeps
+    // its stacks from formula to formula, so that compiling seldom allocates.
+    LevelStacks& BeginLevel() {
+        if (OpenLevels == Levels.size())
+            Levels.emplace_back();
+        return Levels[OpenLevels++];
+    }
+    // Ends the level that began last; its stacks must have been emptied.
+    void EndLevel() { --OpenLevels; }
     // Keeps a list the compiler or the parser is done with for the next NewList; only lists of
     // the full capacity are kept, and a list handed on has no slots left.
     void DiscardList(CodeList& list) {
@@ -103,6 +119,8 @@ public:
 
 private:
     std::vector<CodeList> SpareLists;
+    std::deque<LevelStacks> Levels; // a deque, so that open levels stay where they are
+    std::size_t OpenLevels = 0;
     std::string RawLine; // kept, so that reading a line seldom allocates
     int LineIndent = 0;  // characters trimmed off the start of the current line
 };
