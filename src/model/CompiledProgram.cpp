@@ -121,6 +121,7 @@ private:
     std::size_t LargestConstIndex = 0;
     std::vector<float> NumeralValues;
     std::unordered_map<uint32_t, uint32_t> NumeralSlots; // by bit pattern; only while made
+    std::vector<Operand> Stack;                          // only while made
     std::vector<int16_t> UsedVariables;
     // The frame: [0] the step, [1..StackCapacity] the stack positions, then the numerals, the
     // constants [0..LargestConstIndex] and two areas of the variables [0..VarCount]: an
@@ -147,6 +148,18 @@ CompiledProgram::CompiledProgram(const FormulaSystem& model)
             formula = CompileFormula(model.Formulas[slot]);
         formulas.push_back(std::move(formula));
     }
+    // Sized once: a model of thousands of formulas would otherwise copy its program over and
+    // over as it grows.
+    std::size_t instructionCount = 1;
+    std::size_t usedCount = 0;
+    for (const CompiledFormula& formula : formulas) {
+        instructionCount += formula.Fails ? 1 : formula.Body.size() + 1;
+        usedCount += formula.Fails ? 0 : formula.Variables.size();
+    }
+    Plain[0].reserve(instructionCount);
+    Plain[1].reserve(instructionCount);
+    Checked.reserve(instructionCount);
+    UsedVariables.reserve(usedCount);
     const std::size_t areaSize = static_cast<std::size_t>(std::max<int>(VarCount, 0)) + 1;
     ConstBase = NumeralBase + NumeralValues.size();
     VarBase[0] = ConstBase + LargestConstIndex + 1;
@@ -159,6 +172,7 @@ CompiledProgram::CompiledProgram(const FormulaSystem& model)
     Plain[1].push_back(halt);
     Checked.push_back(halt);
     NumeralSlots.clear();
+    Stack = std::vector<Operand>();
 }
 
 Operand CompiledProgram::NumeralOperand(float value) {
@@ -270,7 +284,11 @@ void HandOverResults(std::vector<Pending>& body) {
 // The formula's items walked as the evaluator walks them, with operands in place of values.
 CompiledFormula CompiledProgram::CompileFormula(const CodeList& formula) {
     CompiledFormula result;
-    std::vector<Operand> stack;
+    // Enough for a formula whose values all meet an operator: each item adds at most one
+    // instruction, and the end one more.
+    result.Body.reserve(static_cast<std::size_t>(formula.Count()) + 1);
+    std::vector<Operand>& stack = Stack;
+    stack.clear();
     const auto fail = [&result]() {
         result.Fails = true;
         return result;
