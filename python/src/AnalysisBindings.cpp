@@ -49,6 +49,12 @@ void CheckProduct(std::size_t a, std::size_t b, const char* what) {
         throw py::value_error(std::string(what) + " is too large");
 }
 
+// Other threads may change the model while the work runs without the interpreter lock, so
+// the work is done on a copy taken while the lock is held.
+std::unique_ptr<LoadedModel> WorkingCopy(const LoadedModel& model) {
+    return model.Copy();
+}
+
 unsigned Threads(std::optional<unsigned> threads) {
     return threads && *threads > 0 ? *threads : WorkQueue::EveryCore();
 }
@@ -69,11 +75,12 @@ py::tuple Orbit(const LoadedModel& model, const SweepArgs& vary, const std::stri
         throw py::key_error(plot);
     const Window points = MakeWindow(sweep, window);
     CheckProduct(points.Size(), record, "the orbit diagram");
+    const std::unique_ptr<LoadedModel> copy = WorkingCopy(model);
     Interruption interruption;
     OrbitDiagram diagram;
     {
         py::gil_scoped_release unlocked;
-        diagram = MakeOrbitDiagram(model.Model(), sweep, points, var->Index, transient, record,
+        diagram = MakeOrbitDiagram(copy->Model(), sweep, points, var->Index, transient, record,
                                    Threads(threads), interruption.Asker());
     }
     interruption.RaiseIfStopped();
@@ -85,13 +92,14 @@ py::tuple Orbit(const LoadedModel& model, const SweepArgs& vary, const std::stri
 
 py::tuple LyapunovRun(const LoadedModel& model, uint64_t transient, uint64_t steps,
                       int directions) {
+    const std::unique_ptr<LoadedModel> copy = WorkingCopy(model);
     Interruption interruption;
     Exponents exponents;
     {
         py::gil_scoped_release unlocked;
         interruption.RunAsking([&] {
             exponents =
-                LyapunovOfRun(model.Model(), transient, steps, directions, interruption.StopFlag());
+                LyapunovOfRun(copy->Model(), transient, steps, directions, interruption.StopFlag());
         });
     }
     interruption.RaiseIfStopped();
@@ -108,11 +116,12 @@ py::array LyapunovSweep(const LoadedModel& model, const SweepArgs& vary, uint64_
     const Window points = MakeWindow(sweep, window);
     CheckProduct(points.Size(), static_cast<std::size_t>(std::max(directions, 1)),
                  "the sweep of exponents");
+    const std::unique_ptr<LoadedModel> copy = WorkingCopy(model);
     Interruption interruption;
     Exponents exponents;
     {
         py::gil_scoped_release unlocked;
-        exponents = LyapunovOfSweep(model.Model(), sweep, points, transient, steps, directions,
+        exponents = LyapunovOfSweep(copy->Model(), sweep, points, transient, steps, directions,
                                     Threads(threads), interruption.Asker());
     }
     interruption.RaiseIfStopped();
@@ -140,11 +149,12 @@ py::array Plane(const LoadedModel& model, const SweepArgs& x, const SweepArgs& y
     const Window rows = MakeWindow(second, yWindow);
     CheckProduct(columns.Size(), rows.Size(), "the plane");
     const PlaneSettings settings{MeasureNamed(measure), transient, steps, maxPeriod, tolerance};
+    const std::unique_ptr<LoadedModel> copy = WorkingCopy(model);
     Interruption interruption;
     PlaneTile tile;
     {
         py::gil_scoped_release unlocked;
-        tile = MakePlaneTile(model.Model(), first, second, columns, rows, settings,
+        tile = MakePlaneTile(copy->Model(), first, second, columns, rows, settings,
                              Threads(threads), interruption.Asker());
     }
     interruption.RaiseIfStopped();
@@ -159,12 +169,13 @@ py::list Fixed(const LoadedModel& model, int maxPeriod,
     settings.MaxPeriod = maxPeriod;
     settings.Starts = starts;
     SetFixedPointBox(model.Model(), box, settings);
+    const std::unique_ptr<LoadedModel> copy = WorkingCopy(model);
     Interruption interruption;
     std::vector<PeriodicPoint> points;
     {
         py::gil_scoped_release unlocked;
         const KeepGoing ask = interruption.Asker();
-        points = FindPeriodicPoints(model.Model(), settings, Threads(threads),
+        points = FindPeriodicPoints(copy->Model(), settings, Threads(threads),
                                     [&](std::size_t) { return ask(); });
     }
     interruption.RaiseIfStopped();

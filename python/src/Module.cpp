@@ -59,12 +59,14 @@ const char* KindName(FindingKind kind) {
 }
 
 // (kind, line, column, English text, the parse log's text), 0 for a line or column that does
-// not apply.
+// not apply. The texts go as bytes: an English text quotes the file's own bytes, which are
+// Windows-1251, not UTF-8.
 py::list FindingTuples(const std::vector<Finding>& findings) {
     py::list tuples;
     for (const Finding& finding : findings)
         tuples.append(py::make_tuple(KindName(finding.Kind), finding.Where.Line,
-                                     finding.Where.Column, finding.Text, finding.LogText));
+                                     finding.Where.Column, py::bytes(finding.Text),
+                                     py::bytes(finding.LogText)));
     return tuples;
 }
 

@@ -55,6 +55,15 @@ def test_an_orbit_on_the_cluster_is_the_local_orbit_bit_for_bit(piece, client):
     assert spread[1].tobytes() == local[1].tobytes()
 
 
+@pytest.mark.parametrize("spectrum", [False, True])
+def test_a_sweep_of_exponents_on_the_cluster_is_the_local_sweep_bit_for_bit(spectrum, client):
+    model = henon()
+    vary = ("a", 0.2, 1.5, 29)
+    local = zorv.lyapunov(model, steps=2000, spectrum=spectrum, vary=vary)
+    spread = zorv.dask.lyapunov(client, model, vary, steps=2000, spectrum=spectrum, piece=4)
+    assert spread.shape == local.shape and spread.tobytes() == local.tobytes()
+
+
 def test_the_model_travels_with_its_changed_values(client):
     model = henon()
     model["b"] = 0.25

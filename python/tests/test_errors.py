@@ -66,6 +66,12 @@ def test_refused_values_lines_are_named_with_their_numbers(tmp_path):
                                  f"initial values are defined: missing Y")
 
 
+def test_a_refused_line_is_shown_as_the_file_holds_it():
+    with pytest.raises(zorv.ValuesError) as caught:
+        zorv.Model.from_text("dX/dt= X;", values=b"\xef\xbb\xbfX = \x98\n")
+    assert [(r.line, r.text) for r in caught.value.refused] == [(1, "X = \ufffd")]
+
+
 def test_a_run_without_every_value_names_the_missing_ones():
     model = zorv.Model.from_text("dX/dt= a*X;")
     model["x"] = 1
@@ -127,3 +133,11 @@ def test_hostile_formula_files_give_errors_not_crashes(text):
         zorv.Model.from_text(text)
     except zorv.FormulaError as error:
         assert error.log
+
+
+@pytest.mark.parametrize("text", [bytes(range(256)), b"\xff=\x98\n\x98<1\nX=\xc0\n" * 50])
+def test_hostile_values_and_bounds_give_errors_and_warnings_not_crashes(text, recwarn):
+    with pytest.raises(zorv.ValuesError):
+        zorv.Model.from_text("dX/dt= X;", values=text)
+    model = zorv.Model.from_text("dX/dt= X;", values="X = 1", bounds=text)
+    assert model["x"] == 1.0

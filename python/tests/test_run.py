@@ -174,3 +174,28 @@ def test_other_threads_go_on_while_a_run_works():
     worker.join()
     assert turns > 3
     assert len(runs[0]) == 3_000_001
+
+
+def test_changing_a_model_while_threads_work_on_it_is_safe(tmp_path):
+    (tmp_path / "wide.bou").write_text("X <= 100\nY >= -100\n")
+    model = zorv.Model.load(EXAMPLES / "henon.frm", values=EXAMPLES / "henon.val")
+    vary = (("a", 1.0, 1.4, 40), ("b", 0.0, 0.4, 40))
+    expected = zorv.plane(model, vary, steps=2000)
+    results = []
+    workers = [threading.Thread(target=lambda: results.append(zorv.plane(model, vary,
+                                                                         steps=2000)))
+               for _ in range(3)]
+    for worker in workers:
+        worker.start()
+    other = model.copy()
+    for k in range(200):
+        model["x"] = k / 1000
+        model.load_bounds(tmp_path / "wide.bou")
+        other.load_values({"a": 1.2})
+    model["x"] = 0
+    for worker in workers:
+        worker.join()
+    # Every plane saw some start value of X; none crashed, and with X back at 0 the plane is
+    # the one before.
+    assert len(results) == 3
+    assert zorv.plane(model, vary, steps=2000).tobytes() == expected.tobytes()

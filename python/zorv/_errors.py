@@ -75,6 +75,19 @@ class Finding(NamedTuple):
     log_text: str
 
 
+def make_finding(kind: str, line: int, column: int, text: bytes, log_text: bytes) -> Finding:
+    """A finding of the native part, whose texts come as bytes: English in UTF-8 that may
+    quote a file's Windows-1251 bytes, and the parse log's text in UTF-8."""
+    return Finding(kind, line, column, _decoded(text), _decoded(log_text))
+
+
+def _decoded(text: bytes) -> str:
+    try:
+        return text.decode("utf-8")
+    except UnicodeDecodeError:
+        return text.decode("cp1251", "replace")
+
+
 class FormulaWarning(UserWarning):
     """A legal formula that is likely not meant (the formula reader's warnings)."""
 

@@ -13,7 +13,7 @@ import numpy as np
 
 from . import _core
 from ._errors import (BoundsWarning, Finding, FormulaWarning, RefusedLine, RunError, ValuesError,
-                      formula_error)
+                      formula_error, make_finding)
 from ._run import Run
 
 __all__ = ["Model"]
@@ -119,7 +119,7 @@ class Model:
             with open(log, "wb") as file:
                 file.write(log_bytes)
         log_text = log_bytes.decode(_ENCODING, "replace")
-        findings = [Finding(*finding) for finding in found]
+        findings = [make_finding(*entry) for entry in found]
         if core is None:
             raise formula_error(log_text, findings, source)
         for finding in findings:
@@ -193,14 +193,18 @@ class Model:
     @classmethod
     def _refused(cls, source: str, text: bytes, core: "_core.CoreModel") -> List[RefusedLine]:
         """Reads a values file's text into core: every line it refused, with the reason."""
-        return [RefusedLine(source, finding[1], cls._line_of(text, finding[1]), finding[3])
-                for finding in core.read_values(text) if finding[0] == "error"]
+        found = [make_finding(*entry) for entry in core.read_values(text)]
+        return [RefusedLine(source, f.line, cls._line_of(text, f.line), f.text)
+                for f in found if f.kind == "error"]
 
     @staticmethod
     def _line_of(text: bytes, number: int) -> str:
+        # The readers pass over a byte order mark at the start of a file.
+        if text.startswith(b"\xef\xbb\xbf"):
+            text = text[3:]
         lines = text.split(b"\n")
         line = lines[number - 1] if 0 < number <= len(lines) else b""
-        return line.rstrip(b"\r").decode(_ENCODING)
+        return line.rstrip(b"\r").decode(_ENCODING, "replace")
 
     def _read_mapping(self, values: Mapping) -> List[RefusedLine]:
         refused = []
@@ -295,8 +299,9 @@ class Model:
 
     def _read_bounds(self, source: str, text: bytes, stacklevel: int) -> None:
         dropped, found = self._core.read_bounds(text)
-        for finding in found:
-            warnings.warn(BoundsWarning(f"{source}:{finding[1]}: {finding[3]}"),
+        for entry in found:
+            warned = make_finding(*entry)
+            warnings.warn(BoundsWarning(f"{source}:{warned.line}: {warned.text}"),
                           stacklevel=stacklevel + 1)
         if dropped > 0:
             warnings.warn(BoundsWarning(_TOO_MANY_RESTRICTIONS), stacklevel=stacklevel + 1)

@@ -1,4 +1,4 @@
-"""Parameter planes and orbit diagrams on a Dask cluster.
+"""Parameter planes, orbit diagrams and sweeps of Lyapunov exponents on a Dask cluster.
 
 The grid is cut into tiles (a sweep into pieces); each is one task that a worker computes
 with this module, the model travelling as its formula text and its values, never as a
@@ -28,7 +28,7 @@ import numpy as np
 from . import _analysis
 from ._model import Model, _restore, _whole_number
 
-__all__ = ["orbit", "plane"]
+__all__ = ["lyapunov", "orbit", "plane"]
 
 Payload = Tuple[bytes, tuple, str, str]
 
@@ -56,6 +56,12 @@ def _orbit_piece(payload: Payload, vary: Any, plot: str, transient: int, record:
                  window: Tuple[int, int], threads: int) -> Tuple[np.ndarray, np.ndarray]:
     return _analysis.orbit(_restore(*payload), vary, plot, transient, record, window=window,
                            threads=threads)
+
+
+def _lyapunov_piece(payload: Payload, vary: Any, steps: int, transient: int, spectrum: bool,
+                    window: Tuple[int, int], threads: int) -> np.ndarray:
+    return _analysis.lyapunov(_restore(*payload), steps, transient, spectrum, vary,
+                              window=window, threads=threads)
 
 
 def _tile_size(tile: Any) -> Tuple[int, int]:
@@ -116,3 +122,26 @@ def orbit(client: Any, model: Model, vary: Sequence, plot: str, transient: int =
     if not parts:
         return np.empty(0, dtype=np.float64), np.empty(0, dtype=np.float32)
     return (np.concatenate([p for p, _ in parts]), np.concatenate([v for _, v in parts]))
+
+
+def lyapunov(client: Any, model: Model, vary: Sequence, steps: int = 100_000,
+             transient: int = 1000, spectrum: bool = False, *, piece: int = 100,
+             threads: int = 1, retries: int = 3) -> np.ndarray:
+    """zorv.lyapunov with vary on the cluster of client: the same arguments, the same float64
+    array [COUNT, exponents].
+
+    piece: parameter values of one task.
+    """
+    if vary is None:
+        raise TypeError("zorv.dask.lyapunov needs vary: a single estimate is one run")
+    _analysis.lyapunov(model, steps, transient, spectrum, vary, window=(0, 0), threads=1)
+    piece = _whole_number(piece, "piece", 1, 2**62)
+    threads = _whole_number(threads, "threads", 1, 4096)
+    retries = _whole_number(retries, "retries", 0, 1000)
+    payload = _payload(model)
+    futures = [client.submit(_lyapunov_piece, payload, tuple(vary), steps, transient,
+                             bool(spectrum), window, threads, retries=retries, pure=False)
+               for window in _cuts(int(vary[3]), piece)]
+    directions = len(model.variables) if spectrum else 1
+    parts = client.gather(futures)
+    return np.concatenate(parts) if parts else np.empty((0, directions), dtype=np.float64)
