@@ -30,6 +30,8 @@ namespace {
 
 using native::NativeOptions;
 
+#if ZORV_HAS_NATIVE
+
 struct NamedOptions {
     const char* Name;
     NativeOptions Options;
@@ -114,8 +116,6 @@ void ExpectSameCalls(const FormulaSystem& model, int calls, const std::string& w
             return;
     }
 }
-
-#if ZORV_HAS_NATIVE
 
 TEST(NativeProgramTest, IsMadeForEveryModelWithVariables) {
     const auto model = bench::LogisticMap();
