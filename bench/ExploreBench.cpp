@@ -2,7 +2,9 @@
 // steps a point: on one thread, on every core, and a plain C++ loop doing the same
 // arithmetic (float steps, a double tangent vector, its norm and logarithm) for comparison.
 // The grid side is the benchmark's argument: the full 2000 x 2000 takes minutes on one
-// thread, so both are measured at 500 x 500 as well.
+// thread, so both are measured at 500 x 500 as well. The CPU column is the whole process's:
+// on a machine shared with other work, CPU / Time says how many cores the run got, and the
+// CPU of one thread against that of every core what the threads cost in extra work.
 
 #include "explore/core/Lyapunov.h"
 #include "explore/core/RunFamily.h"
@@ -119,15 +121,18 @@ BENCHMARK(BM_HenonLyapunovPlaneOneThread)
     ->Arg(500)
     ->Arg(2000)
     ->Unit(benchmark::kSecond)
+    ->MeasureProcessCPUTime()
     ->UseRealTime();
 BENCHMARK(BM_HenonLyapunovPlaneEveryCore)
     ->Arg(500)
     ->Arg(2000)
     ->Unit(benchmark::kSecond)
+    ->MeasureProcessCPUTime()
     ->UseRealTime();
 BENCHMARK(BM_HenonLyapunovPlaneThreads)
     ->ArgsProduct({{200}, {1, 2, 4, 8, 16}})
     ->Unit(benchmark::kSecond)
+    ->MeasureProcessCPUTime()
     ->UseRealTime();
 BENCHMARK(BM_HenonLyapunovPlanePlainLoop)->Arg(500)->Arg(2000)->Unit(benchmark::kSecond);
 
