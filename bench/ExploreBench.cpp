@@ -2,7 +2,7 @@
 // steps a point: on one thread, on every core, and a plain C++ loop doing the same
 // arithmetic (float steps, a double tangent vector, its norm and logarithm) for comparison.
 // The grid side is the benchmark's argument: the full 2000 x 2000 takes minutes on one
-// thread, so one thread is measured at 500 x 500 as well.
+// thread, so both are measured at 500 x 500 as well.
 
 #include "explore/core/Lyapunov.h"
 #include "explore/core/RunFamily.h"
@@ -115,7 +115,11 @@ void BM_HenonLyapunovPlanePlainLoop(benchmark::State& state) {
                                                   benchmark::Counter::kIsIterationInvariantRate);
 }
 
-BENCHMARK(BM_HenonLyapunovPlaneOneThread)->Arg(500)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_HenonLyapunovPlaneOneThread)
+    ->Arg(500)
+    ->Arg(2000)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
 BENCHMARK(BM_HenonLyapunovPlaneEveryCore)
     ->Arg(500)
     ->Arg(2000)

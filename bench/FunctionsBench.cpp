@@ -42,6 +42,8 @@ constexpr Range Ranges[] = {
     {11, 0.0f, 100.0f},
     // a slowly turning phase such as Sin(0.01*t) late in a long run
     {3, 1e5f, 1e7f, "Large"},
+    // the difference of two variables of order 1, as in Arctan(X - Y)
+    {8, -2.0f, 2.0f, "Near"},
 };
 
 std::vector<float> Arguments(const Range& range) {

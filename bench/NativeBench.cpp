@@ -179,6 +179,47 @@ BENCHMARK(BM_Lattice10000_JitScalar);
 BENCHMARK(BM_Lattice10000_JitWidest);
 BENCHMARK(BM_Lattice10000_JitWidestThreads)->Arg(2)->Arg(4)->UseRealTime();
 
+// 1000 cells, each the lattice's convex mix of the logistic maps of three random cells: one
+// shape without common distances, over lanes by gathers.
+std::unique_ptr<FormulaSystem> Network(int size) {
+    ModelText text;
+    text.ConstNames = {"R", "E"};
+    text.ConstValues = {3.9f, 0.3f};
+    uint32_t state = 12345;
+    auto next = [&] {
+        state = state * 1664525u + 1013904223u;
+        return text.VarNames[(state >> 8) % static_cast<uint32_t>(size)];
+    };
+    for (int i = 1; i <= size; ++i) {
+        text.VarNames.push_back("X" + std::to_string(i));
+        text.InitialValues.push_back(0.1f + 0.8f * static_cast<float>((i * 7919) % size) /
+                                                static_cast<float>(size));
+    }
+    for (int i = 0; i < size; ++i) {
+        const std::string a = next(), b = next(), c = next();
+        auto f = [](const std::string& x) { return "R " + x + " * 1 " + x + " - * "; };
+        text.Formulas.push_back("1 E - " + f(a) + "* E 2 / " + f(b) + f(c) + "+ * +");
+    }
+    return BuildModel(text);
+}
+
+void BM_Network1000_JitScalar(benchmark::State& s) {
+    RunNative(s, Network(1000), 1, 1);
+}
+void BM_Network1000_JitSse2(benchmark::State& s) {
+    RunNative(s, Network(1000), 4, 1);
+}
+void BM_Network1000_JitWidest(benchmark::State& s) {
+    RunNative(s, Network(1000), 0, 1);
+}
+void BM_Network1000_Reference(benchmark::State& s) {
+    RunEngine(s, Network(1000), EngineKind::Reference);
+}
+BENCHMARK(BM_Network1000_JitScalar);
+BENCHMARK(BM_Network1000_JitSse2);
+BENCHMARK(BM_Network1000_JitWidest);
+BENCHMARK(BM_Network1000_Reference);
+
 // Threads 0: as many as the program chooses.
 void BM_SineLattice16000_Jit(benchmark::State& s) {
     RunNative(s, SineLattice(16000), 0, static_cast<int>(s.range(0)));

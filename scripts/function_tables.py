@@ -85,19 +85,41 @@ lines += [
     "",
 ]
 
-# sin and cos on |r| <= pi/4 + a little: Taylor terms.
+# sin and cos: x = k pi/128 + d with |d| <= pi/256, sin x = S_j cos d + C_j sin d and
+# cos x = C_j cos d - S_j sin d with j = k mod 256 and S_j, C_j the sine and cosine of
+# j pi/128 (the zeros exact).
+def split(v, parts, bits):
+    out = []
+    rest = mp.mpf(v)
+    for i in range(parts - 1):
+        head = cut(rest, bits)
+        out.append(head)
+        rest -= head
+    out.append(rest)
+    return out
+
+sincos_rows = []
+for j in range(256):
+    a = mp.pi * j / 128
+    sn, cs = mp.sin(a), mp.cos(a)
+    if j % 128 == 0:
+        sn = mp.mpf(0)
+    if j % 128 == 64:
+        cs = mp.mpf(0)
+    sincos_rows.append((sn, cs))
+narrow = split(mp.pi / 128, 3, 28)
+wide = split(mp.pi / 128, 4, 17)
 lines += [
-    "// sin r = r + r^3 * P(r^2), P from -1/3! to -1/13!; cos r = 1 - r^2/2 + r^4 * Q(r^2),",
-    "// Q from 1/4! to 1/14!",
-    array("SinPoly", [mp.mpf((-1) ** k) / mp.factorial(2 * k + 1) for k in range(1, 7)], 3),
-    array("CosPoly", [mp.mpf((-1) ** k) / mp.factorial(2 * k) for k in range(2, 8)], 3),
-    f"inline constexpr double HalfPiHi = {hexd(cut(mp.pi / 2, 33))};",
-    f"inline constexpr double HalfPiLo = {hexd(mp.pi / 2 - cut(mp.pi / 2, 33))};",
-    "// pi/2 in three parts for |k| < 2^30: 23 bits, 23 bits, the rest",
-    f"inline constexpr double WideHalfPiHi = {hexd(cut(mp.pi / 2, 23))};",
-    f"inline constexpr double WideHalfPiMid = {hexd(cut(mp.pi / 2 - cut(mp.pi / 2, 23), 23))};",
-    f"inline constexpr double WideHalfPiLo = {hexd(mp.pi / 2 - cut(mp.pi / 2, 23) - cut(mp.pi / 2 - cut(mp.pi / 2, 23), 23))};",
-    f"inline constexpr double TwoOverPi = {hexd(2 / mp.pi)};",
+    "// sin d = d + d^3 (-1/3! + d^2/5!), cos d = 1 + d^2 (-1/2 + d^2/4!)",
+    array("SinPoly", [mp.mpf(-1) / 6, mp.mpf(1) / 120], 2),
+    array("CosPoly", [mp.mpf(-1) / 2, mp.mpf(1) / 24], 2),
+    f"inline constexpr double InvPiOver128 = {hexd(128 / mp.pi)};",
+    "// pi/128 in three parts of 28 bits, 28 bits and the rest (k < 2^25), and in four of 17,",
+    "// 17, 17 bits and the rest (k < 2^36)",
+    array("NarrowPiOver128", narrow, 3),
+    array("WidePiOver128", wide, 4),
+    "// {sin, cos} of j pi/128",
+    table2("SinCosTable", sincos_rows),
     "",
 ]
 
@@ -110,9 +132,25 @@ for j in range(n_atan + 1):
     if j == 0:
         coeffs = [0, 1, 0, mp.mpf(-1) / 3, 0, mp.mpf(1) / 5, 0]
     atan_rows.append(coeffs)
+# asin on [0, 1/2]: Taylor expansions about the nodes j/128, 7 terms (the constant first).
+asin_rows = []
+for j in range(65):
+    c = mp.mpf(j) / 128
+    coeffs = mp.taylor(mp.asin, c, 6)
+    if j == 0:
+        coeffs = [0, 1, 0, mp.mpf(1) / 6, 0, mp.mpf(3) / 40, 0]
+    asin_rows.append(coeffs)
+lines += [
+    "// asin(c + d) = sum of a_n d^n, n = 0..6, about the nodes c = j/128, j = 0..64",
+    table2("AsinTable", asin_rows),
+]
+
+wide_atan_rows = [mp.taylor(mp.atan, mp.mpf(j) / 32, 6) for j in range(32, 129)]
 lines += [
     "// atan(c + d) = sum of a_n d^n, n = 0..6, about the nodes c = j/64, j = 0..64",
     table2("AtanTable", atan_rows),
+    "// the same about the nodes c = j/32, j = 32..128 (1 to 4)",
+    table2("WideAtanTable", wide_atan_rows),
     f"inline constexpr double HalfPi = {hexd(mp.pi / 2)};",
     "",
     "} // namespace zorv::kernels",

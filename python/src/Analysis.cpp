@@ -5,6 +5,7 @@
 #include "explore/core/Measures.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -15,16 +16,34 @@ namespace {
 
 constexpr double NoValue = std::numeric_limits<double>::quiet_NaN();
 
-// The work queue asks whether to go on; it stops the sweep when told not to.
-std::function<bool()> AskingToGoOn(const KeepGoing& keepGoing) {
-    return keepGoing ? keepGoing : [] { return true; };
+// A stopped sweep waits for the chunks in work, so a chunk is kept to about this many
+// iterations: a Ctrl-C then takes effect within a fraction of a second.
+constexpr uint64_t IterationsPerChunk = uint64_t{1} << 21;
+
+std::size_t ChunkFor(std::size_t count, unsigned threads, uint64_t iterationsPerPoint) {
+    const uint64_t most =
+        std::max<uint64_t>(1, IterationsPerChunk / std::max<uint64_t>(iterationsPerPoint, 1));
+    return static_cast<std::size_t>(std::min<uint64_t>(ChunkSizeFor(count, threads), most));
+}
+
+// The work queue asks whether to go on; once told not to, it stops the sweep and the runs in
+// work see the stop too.
+std::function<bool()> AskingToGoOn(const KeepGoing& keepGoing, std::atomic<bool>& stop) {
+    return [&keepGoing, &stop] {
+        if (keepGoing && !keepGoing())
+            stop = true;
+        return !stop;
+    };
 }
 
 // One run of an orbit diagram: the defined values of var after each recorded iteration.
+// stop is looked at every 4096 iterations, so that a long transient can be broken off.
 uint32_t RecordOrbit(FormulaSystem& model, int16_t var, uint64_t transient, std::size_t record,
-                     float* values) {
+                     float* values, const std::atomic<bool>& stop) {
     uint32_t count = 0;
     Iterate(model, transient + record, [&](const Iteration& it) {
+        if ((it.Number & 4095) == 0 && stop.load(std::memory_order_relaxed))
+            return false;
         if (it.SourceUndefined[var] || it.Undefined[var])
             return false;
         if (it.Number > transient)
@@ -50,14 +69,15 @@ OrbitDiagram MakeOrbitDiagram(const FormulaSystem& model, const Sweep& sweep, Wi
     std::vector<uint32_t> counts(points, 0);
     std::vector<float> slots(points * record, 0.0f);
     RunFamily family(model, threads);
+    std::atomic<bool> stop = false;
     const std::size_t delivered = family.Sweep(
-        points, ChunkSizeFor(points, family.ThreadCount()),
+        points, ChunkFor(points, family.ThreadCount(), transient + record),
         [&](FormulaSystem& copy, std::size_t k, unsigned) {
             SetValue(copy, sweep.Target, sweep.ValueAt(window.First + k));
             copy.ResetToInitialState();
-            counts[k] = RecordOrbit(copy, var, transient, record, slots.data() + k * record);
+            counts[k] = RecordOrbit(copy, var, transient, record, slots.data() + k * record, stop);
         },
-        [](WorkQueue::Chunk) { return true; }, AskingToGoOn(keepGoing));
+        [](WorkQueue::Chunk) { return true; }, AskingToGoOn(keepGoing, stop));
     OrbitDiagram diagram;
     diagram.Stopped = delivered < points;
     for (std::size_t k = 0; k < points; ++k) {
@@ -70,7 +90,7 @@ OrbitDiagram MakeOrbitDiagram(const FormulaSystem& model, const Sweep& sweep, Wi
 }
 
 Exponents LyapunovOfRun(const FormulaSystem& model, uint64_t transient, uint64_t steps,
-                        int directions) {
+                        int directions, const std::atomic<bool>* stop) {
     auto copy = model.Copy();
     copy->ResetToInitialState();
     LyapunovEstimator estimator(*copy, directions);
@@ -78,7 +98,8 @@ Exponents LyapunovOfRun(const FormulaSystem& model, uint64_t transient, uint64_t
     exponents.Directions = static_cast<std::size_t>(estimator.Directions());
     exponents.Values.assign(exponents.Directions, 0.0);
     const LyapunovEstimate estimate =
-        estimator.Run({transient, steps, directions}, exponents.Values.data());
+        estimator.Run({transient, steps, directions}, exponents.Values.data(), stop);
+    exponents.Stopped = estimate.Stopped;
     exponents.Undefined = estimate.Undefined;
     exponents.UndefinedAtStep = estimate.UndefinedAtStep;
     return exponents;
@@ -97,16 +118,17 @@ Exponents LyapunovOfSweep(const FormulaSystem& model, const Sweep& sweep, Window
     const std::size_t n = exponents.Directions;
     exponents.Values.assign(points * n, 0.0);
     const LyapunovSettings settings{transient, steps, directions};
+    std::atomic<bool> stop = false;
     const std::size_t delivered = family.Sweep(
-        points, ChunkSizeFor(points, family.ThreadCount()),
+        points, ChunkFor(points, family.ThreadCount(), transient + steps),
         [&](FormulaSystem& copy, std::size_t k, unsigned worker) {
             SetValue(copy, sweep.Target, sweep.ValueAt(window.First + k));
             copy.ResetToInitialState();
             double* out = exponents.Values.data() + k * n;
-            if (estimators[worker]->Run(settings, out).Steps == 0)
+            if (estimators[worker]->Run(settings, out, &stop).Steps == 0)
                 std::fill(out, out + n, NoValue);
         },
-        [](WorkQueue::Chunk) { return true; }, AskingToGoOn(keepGoing));
+        [](WorkQueue::Chunk) { return true; }, AskingToGoOn(keepGoing, stop));
     exponents.Stopped = delivered < points;
     return exponents;
 }
@@ -127,8 +149,9 @@ PlaneTile MakePlaneTile(const FormulaSystem& model, const Sweep& x, const Sweep&
     const std::size_t points = columns * ys.Size();
     PlaneTile tile;
     tile.Values.assign(points, 0.0);
+    std::atomic<bool> stop = false;
     const std::size_t delivered = family.Sweep(
-        points, ChunkSizeFor(points, family.ThreadCount()),
+        points, ChunkFor(points, family.ThreadCount(), settings.Transient + settings.Steps),
         [&](FormulaSystem& copy, std::size_t item, unsigned worker) {
             SetValue(copy, x.Target, x.ValueAt(xs.First + item % columns));
             SetValue(copy, y.Target, y.ValueAt(ys.First + item / columns));
@@ -137,7 +160,7 @@ PlaneTile MakePlaneTile(const FormulaSystem& model, const Sweep& x, const Sweep&
             switch (settings.Measure) {
             case PlaneMeasure::Lyapunov: {
                 const LyapunovSettings lyapunov{settings.Transient, settings.Steps, 1};
-                if (estimators[worker]->Run(lyapunov, &out).Steps == 0)
+                if (estimators[worker]->Run(lyapunov, &out, &stop).Steps == 0)
                     out = NoValue;
                 break;
             }
@@ -151,7 +174,7 @@ PlaneTile MakePlaneTile(const FormulaSystem& model, const Sweep& x, const Sweep&
                 break;
             }
         },
-        [](WorkQueue::Chunk) { return true; }, AskingToGoOn(keepGoing));
+        [](WorkQueue::Chunk) { return true; }, AskingToGoOn(keepGoing, stop));
     tile.Stopped = delivered < points;
     return tile;
 }

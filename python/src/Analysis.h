@@ -9,6 +9,7 @@
 #include "explore/core/RunFamily.h"
 #include "model/FormulaSystem.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -63,7 +64,7 @@ struct Exponents {
 // The exponents of the model's own run from its initial state (directions 1: the largest;
 // VarCount: the spectrum).
 Exponents LyapunovOfRun(const FormulaSystem& model, uint64_t transient, uint64_t steps,
-                        int directions);
+                        int directions, const std::atomic<bool>* stop = nullptr);
 
 // The exponents for each point of the window; NaN where no iteration was averaged.
 Exponents LyapunovOfSweep(const FormulaSystem& model, const Sweep& sweep, Window window,

@@ -5,13 +5,16 @@
 #include "AnalysisBindings.h"
 
 #include "Analysis.h"
+#include "Interruption.h"
 #include "LoadedModel.h"
+#include "NumpyArrays.h"
 #include "explore/core/Lyapunov.h"
 #include "explore/core/WorkQueue.h"
 
 #include <pybind11/numpy.h>
 #include <pybind11/stl.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace py = pybind11;
@@ -39,30 +42,16 @@ Window MakeWindow(const Sweep& sweep, const std::optional<WindowArgs>& args) {
     return Window{args->first, args->second};
 }
 
+// Sizes whose product would not fit memory's counting are refused before anything is made.
+void CheckProduct(std::size_t a, std::size_t b, const char* what) {
+    constexpr std::size_t Most = std::size_t{1} << 48;
+    if (a != 0 && b > Most / a)
+        throw py::value_error(std::string(what) + " is too large");
+}
+
 unsigned Threads(std::optional<unsigned> threads) {
     return threads && *threads > 0 ? *threads : WorkQueue::EveryCore();
 }
-
-// Asks the interpreter for a pending signal (a Ctrl-C); its exception stays set, to be raised
-// once the work has stopped.
-class Interruption {
-public:
-    KeepGoing Asker() {
-        return [this] {
-            py::gil_scoped_acquire locked;
-            if (PyErr_CheckSignals() != 0)
-                Raised = true;
-            return !Raised;
-        };
-    }
-    void RaiseIfAsked() const {
-        if (Raised)
-            throw py::error_already_set();
-    }
-
-private:
-    bool Raised = false;
-};
 
 template <typename T>
 py::array Array(const std::vector<T>& values, std::vector<py::ssize_t> shape) {
@@ -79,6 +68,7 @@ py::tuple Orbit(const LoadedModel& model, const SweepArgs& vary, const std::stri
     if (!var || var->Is != ValueTarget::Kind::StartValue)
         throw py::key_error(plot);
     const Window points = MakeWindow(sweep, window);
+    CheckProduct(points.Size(), record, "the orbit diagram");
     Interruption interruption;
     OrbitDiagram diagram;
     {
@@ -86,20 +76,25 @@ py::tuple Orbit(const LoadedModel& model, const SweepArgs& vary, const std::stri
         diagram = MakeOrbitDiagram(model.Model(), sweep, points, var->Index, transient, record,
                                    Threads(threads), interruption.Asker());
     }
-    interruption.RaiseIfAsked();
+    interruption.RaiseIfStopped();
     const auto k = static_cast<py::ssize_t>(diagram.Values.size());
-    py::array_t<double> params(k);
-    std::copy(diagram.Params.begin(), diagram.Params.end(), params.mutable_data());
-    return py::make_tuple(params, Array(diagram.Values, {k}));
+    std::vector<double> params(diagram.Params.begin(), diagram.Params.end());
+    return py::make_tuple(HandOver(std::move(params), {k}),
+                          HandOver(std::move(diagram.Values), {k}));
 }
 
 py::tuple LyapunovRun(const LoadedModel& model, uint64_t transient, uint64_t steps,
                       int directions) {
+    Interruption interruption;
     Exponents exponents;
     {
         py::gil_scoped_release unlocked;
-        exponents = LyapunovOfRun(model.Model(), transient, steps, directions);
+        interruption.RunAsking([&] {
+            exponents =
+                LyapunovOfRun(model.Model(), transient, steps, directions, interruption.StopFlag());
+        });
     }
+    interruption.RaiseIfStopped();
     py::object step = exponents.Undefined ? py::object(py::int_(exponents.UndefinedAtStep))
                                           : py::object(py::none());
     return py::make_tuple(Array(exponents.Values, {static_cast<py::ssize_t>(exponents.Directions)}),
@@ -111,6 +106,8 @@ py::array LyapunovSweep(const LoadedModel& model, const SweepArgs& vary, uint64_
                         std::optional<unsigned> threads) {
     const Sweep sweep = MakeSweep(model, vary);
     const Window points = MakeWindow(sweep, window);
+    CheckProduct(points.Size(), static_cast<std::size_t>(std::max(directions, 1)),
+                 "the sweep of exponents");
     Interruption interruption;
     Exponents exponents;
     {
@@ -118,9 +115,9 @@ py::array LyapunovSweep(const LoadedModel& model, const SweepArgs& vary, uint64_
         exponents = LyapunovOfSweep(model.Model(), sweep, points, transient, steps, directions,
                                     Threads(threads), interruption.Asker());
     }
-    interruption.RaiseIfAsked();
-    return Array(exponents.Values, {static_cast<py::ssize_t>(points.Size()),
-                                    static_cast<py::ssize_t>(exponents.Directions)});
+    interruption.RaiseIfStopped();
+    return HandOver(std::move(exponents.Values), {static_cast<py::ssize_t>(points.Size()),
+                                                  static_cast<py::ssize_t>(exponents.Directions)});
 }
 
 PlaneMeasure MeasureNamed(const std::string& name) {
@@ -141,6 +138,7 @@ py::array Plane(const LoadedModel& model, const SweepArgs& x, const SweepArgs& y
     const Sweep second = MakeSweep(model, y);
     const Window columns = MakeWindow(first, xWindow);
     const Window rows = MakeWindow(second, yWindow);
+    CheckProduct(columns.Size(), rows.Size(), "the plane");
     const PlaneSettings settings{MeasureNamed(measure), transient, steps, maxPeriod, tolerance};
     Interruption interruption;
     PlaneTile tile;
@@ -149,7 +147,7 @@ py::array Plane(const LoadedModel& model, const SweepArgs& x, const SweepArgs& y
         tile = MakePlaneTile(model.Model(), first, second, columns, rows, settings,
                              Threads(threads), interruption.Asker());
     }
-    interruption.RaiseIfAsked();
+    interruption.RaiseIfStopped();
     return Array(tile.Values,
                  {static_cast<py::ssize_t>(rows.Size()), static_cast<py::ssize_t>(columns.Size())});
 }
@@ -169,7 +167,7 @@ py::list Fixed(const LoadedModel& model, int maxPeriod,
         points = FindPeriodicPoints(model.Model(), settings, Threads(threads),
                                     [&](std::size_t) { return ask(); });
     }
-    interruption.RaiseIfAsked();
+    interruption.RaiseIfStopped();
     py::list found;
     for (const PeriodicPoint& point : points) {
         const auto n = static_cast<py::ssize_t>(point.State.size());

@@ -3,7 +3,7 @@
 #include "files/BoundsReader.h"
 #include "files/FormulaFileParser.h"
 #include "files/InitialValuesReader.h"
-#include "files/LineSource.h"
+#include "files/MissingValues.h"
 
 #include <sstream>
 
@@ -25,10 +25,13 @@ LoadedModel::LoadedModel(std::string text, std::unique_ptr<FormulaSystem> system
     State.AttachModel(*System);
 }
 
-std::unique_ptr<LoadedModel> LoadedModel::Parse(std::string formulaText, std::string& log) {
+std::unique_ptr<LoadedModel> LoadedModel::Parse(std::string formulaText, std::string& log,
+                                                std::vector<Finding>& findings) {
     std::istringstream formulas(formulaText);
     std::ostringstream logStream;
-    auto system = ReadFormulaFile(formulas, logStream);
+    Diagnostics sink;
+    auto system = ReadFormulaFile(formulas, logStream, &sink);
+    findings = sink.Take();
     log = std::move(logStream).str();
     if (!system)
         return nullptr;
@@ -42,19 +45,13 @@ std::unique_ptr<LoadedModel> LoadedModel::Copy() const {
     return copy;
 }
 
-// The same loop as the values reader's own, so that the refused lines can be named.
-std::vector<int32_t> LoadedModel::ReadValues(std::string_view text) {
+std::vector<Finding> LoadedModel::ReadValues(std::string_view text) {
     std::istringstream file{std::string(text)};
-    LineSource lines(file);
-    std::string line;
-    std::vector<int32_t> refused;
-    for (int32_t number = 1; lines.Next(line); ++number) {
-        if (!line.empty() && !ReadInitialValuesLine(State, line))
-            refused.push_back(number);
-    }
+    Diagnostics sink;
+    ReadInitialValues(State, file, &sink);
     if (State.AllDefined())
         System->ResetToInitialState();
-    return refused;
+    return sink.Take();
 }
 
 bool LoadedModel::ReadValuesLine(std::string_view line) {
@@ -64,22 +61,19 @@ bool LoadedModel::ReadValuesLine(std::string_view line) {
     return accepted;
 }
 
-int LoadedModel::ReadBounds(std::string_view text) {
+int LoadedModel::ReadBounds(std::string_view text, std::vector<Finding>& findings) {
     std::istringstream file{std::string(text)};
-    return zorv::ReadBounds(State, file).Dropped;
+    Diagnostics sink;
+    const int dropped = zorv::ReadBounds(State, file, &sink).Dropped;
+    findings = sink.Take();
+    return dropped;
 }
 
 std::vector<std::string> LoadedModel::MissingNames() const {
-    std::vector<std::string> missing;
-    for (std::size_t i = 1; i < State.VarDefined.size(); ++i) {
-        if (!State.VarDefined[i])
-            missing.push_back(System->VarNames[i]);
-    }
-    for (std::size_t i = 1; i < State.ConstDefined.size(); ++i) {
-        if (!State.ConstDefined[i])
-            missing.push_back(System->ConstNames[i]);
-    }
-    return missing;
+    std::vector<std::string> names;
+    for (const MissingValue& missing : MissingValues(State))
+        names.push_back(missing.Name);
+    return names;
 }
 
 int16_t LoadedModel::FindName(std::string_view name) const {

@@ -4,6 +4,7 @@
 // The text and the values are all a model is, so a copy for another thread or another
 // machine is made from them alone.
 
+#include "files/Diagnostics.h"
 #include "files/InitialState.h"
 #include "model/FormulaSystem.h"
 
@@ -33,8 +34,10 @@ class LoadedModel {
 public:
     // The model of a formula file's text (Windows-1251 bytes), read by the formula reader, its
     // run state prepared as before the first initial values file; nothing when the file has
-    // errors. The parse log goes to log either way.
-    static std::unique_ptr<LoadedModel> Parse(std::string formulaText, std::string& log);
+    // errors. The parse log goes to log either way, and what the reader found (errors, and
+    // warnings about legal formulas likely not meant) to findings.
+    static std::unique_ptr<LoadedModel> Parse(std::string formulaText, std::string& log,
+                                              std::vector<Finding>& findings);
 
     LoadedModel(const LoadedModel&) = delete;
     LoadedModel& operator=(const LoadedModel&) = delete;
@@ -42,13 +45,14 @@ public:
     // An independent model with the same text and values.
     std::unique_ptr<LoadedModel> Copy() const;
 
-    // Reads an initial values file's text with the values reader, line by line; gives the
-    // numbers of the lines it refused (accepted lines take effect).
-    std::vector<int32_t> ReadValues(std::string_view text);
+    // Reads an initial values file's text with the values reader; gives a finding, with its
+    // line, for every line it refused (accepted lines take effect).
+    std::vector<Finding> ReadValues(std::string_view text);
     // One initial values line, as one more values file holding just that line would.
     bool ReadValuesLine(std::string_view line);
-    // Reads a bounds file's text; gives the number of restrictions beyond the limit, not kept.
-    int ReadBounds(std::string_view text);
+    // Reads a bounds file's text; gives the number of restrictions beyond the limit, not kept,
+    // and a warning for every line that fits no form into findings.
+    int ReadBounds(std::string_view text, std::vector<Finding>& findings);
 
     // The names, in normal form, of every variable and constant still without a value.
     std::vector<std::string> MissingNames() const;

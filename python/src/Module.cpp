@@ -3,11 +3,13 @@
 // live in the package's Python code, which calls this.
 
 #include "AnalysisBindings.h"
+#include "Interruption.h"
 #include "LoadedModel.h"
 #include "NumpyArrays.h"
 #include "RecordedRun.h"
 #include "batch/ModelPrinter.h"
 #include "files/Identifier.h"
+#include "model/EngineKind.h"
 #include "model/RunController.h"
 
 #include <pybind11/numpy.h>
@@ -45,15 +47,37 @@ std::vector<std::string> Names(const std::vector<std::string>& names, int16_t co
     return listed;
 }
 
+const char* KindName(FindingKind kind) {
+    switch (kind) {
+    case FindingKind::Error:
+        return "error";
+    case FindingKind::Warning:
+        return "warning";
+    default:
+        return "note";
+    }
+}
+
+// (kind, line, column, English text, the parse log's text), 0 for a line or column that does
+// not apply.
+py::list FindingTuples(const std::vector<Finding>& findings) {
+    py::list tuples;
+    for (const Finding& finding : findings)
+        tuples.append(py::make_tuple(KindName(finding.Kind), finding.Where.Line,
+                                     finding.Where.Column, finding.Text, finding.LogText));
+    return tuples;
+}
+
 py::tuple Parse(py::bytes text) {
     std::string log;
+    std::vector<Finding> findings;
     std::unique_ptr<LoadedModel> model;
     {
         std::string formulas = text;
         py::gil_scoped_release unlocked;
-        model = LoadedModel::Parse(std::move(formulas), log);
+        model = LoadedModel::Parse(std::move(formulas), log, findings);
     }
-    return py::make_tuple(py::cast(std::move(model)), py::bytes(log));
+    return py::make_tuple(py::cast(std::move(model)), py::bytes(log), FindingTuples(findings));
 }
 
 std::optional<std::string> Normalized(const std::string& name) {
@@ -145,11 +169,15 @@ py::object Run(const LoadedModel& model, int32_t calls, std::optional<int32_t> s
                bool continueOnUndefined) {
     const RunRequest request{calls, steps, continueOnUndefined};
     std::unique_ptr<LoadedModel> copy = model.Copy();
+    Interruption interruption;
     RecordedRun run;
     {
         py::gil_scoped_release unlocked;
-        run = RecordRun(copy->Model(), copy->AllDefined(), request);
+        interruption.RunAsking([&] {
+            run = RecordRun(copy->Model(), copy->AllDefined(), request, interruption.StopFlag());
+        });
     }
+    interruption.RaiseIfStopped();
     if (run.Refusal)
         return py::str(*run.Refusal);
     const auto states = static_cast<py::ssize_t>(run.States);
@@ -181,7 +209,7 @@ PYBIND11_MODULE(_core, m) {
         .def("copy", &LoadedModel::Copy)
         .def("read_values",
              [](LoadedModel& model, py::bytes text) {
-                 return model.ReadValues(static_cast<std::string>(text));
+                 return FindingTuples(model.ReadValues(static_cast<std::string>(text)));
              })
         .def("read_values_line",
              [](LoadedModel& model, py::bytes line) {
@@ -189,7 +217,9 @@ PYBIND11_MODULE(_core, m) {
              })
         .def("read_bounds",
              [](LoadedModel& model, py::bytes text) {
-                 return model.ReadBounds(static_cast<std::string>(text));
+                 std::vector<zorv::Finding> findings;
+                 const int dropped = model.ReadBounds(static_cast<std::string>(text), findings);
+                 return py::make_tuple(dropped, FindingTuples(findings));
              })
         .def("missing", &LoadedModel::MissingNames)
         .def("all_defined", &LoadedModel::AllDefined)
@@ -208,6 +238,17 @@ PYBIND11_MODULE(_core, m) {
                                })
         .def_property_readonly(
             "formula_text", [](const LoadedModel& model) { return py::bytes(model.FormulaText()); })
+        .def_property(
+            "engine",
+            [](const LoadedModel& model) {
+                return std::string(zorv::EngineKindName(model.Model().ActiveEngine()));
+            },
+            [](LoadedModel& model, const std::string& name) {
+                const auto kind = zorv::ParseEngineKind(name);
+                if (!kind)
+                    throw py::value_error("engine must be 'reference', 'compiled' or 'jit'");
+                model.Model().SelectEngine(*kind);
+            })
         .def("listing", &Listing)
         .def("restrictions", &RestrictionTexts)
         .def("step_limit", &StepLimit)

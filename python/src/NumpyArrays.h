@@ -19,4 +19,12 @@ pybind11::array HandOver(GrowingArray<T>& data, std::vector<pybind11::ssize_t> s
     return pybind11::array(type, std::move(shape), owned, base);
 }
 
+// The same for a vector: numpy keeps the moved vector alive.
+template <typename T>
+pybind11::array HandOver(std::vector<T>&& data, std::vector<pybind11::ssize_t> shape) {
+    auto* owned = new std::vector<T>(std::move(data));
+    pybind11::capsule base(owned, [](void* p) { delete static_cast<std::vector<T>*>(p); });
+    return pybind11::array(pybind11::dtype::of<T>(), std::move(shape), owned->data(), base);
+}
+
 } // namespace zorv::python

@@ -82,7 +82,8 @@ int64_t MostStates(const RunRequest& request) {
 
 // As "(Re)start &run": back to the initial state, the start checks, then engine calls until
 // the run ends by itself or a limit pauses it, the limits tested after the run's own tests.
-RecordedRun RecordRun(FormulaSystem& model, bool initialStateDefined, const RunRequest& request) {
+RecordedRun RecordRun(FormulaSystem& model, bool initialStateDefined, const RunRequest& request,
+                      const std::atomic<bool>* stop) {
     RecordedRun run;
     model.ResetToInitialState();
     if (auto refusal = CheckRunStart(&model, initialStateDefined)) {
@@ -101,6 +102,10 @@ RecordedRun RecordRun(FormulaSystem& model, bool initialStateDefined, const RunR
             break;
         if (LimitReached(model, request, calls, startStep)) {
             status = RunStatusValue::Paused;
+            break;
+        }
+        if (stop != nullptr && stop->load(std::memory_order_relaxed)) {
+            run.Stopped = true;
             break;
         }
     }

@@ -6,6 +6,7 @@
 #include "GrowingArray.h"
 #include "model/FormulaSystem.h"
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -29,10 +30,13 @@ struct RecordedRun {
     int32_t Questions = 0; // how often the undefined-variable question was asked
     // Set when the run could not start: the start check's message; nothing was recorded.
     std::optional<std::string> Refusal;
+    bool Stopped = false; // asked to stop before the run ended
 };
 
 // An undefined field (a flagged variable in the last row of an engine call, as the CSV leaves
 // it empty) holds a quiet NaN in Values and 1 in Undefined. model must have its run state.
-RecordedRun RecordRun(FormulaSystem& model, bool initialStateDefined, const RunRequest& request);
+// stop, when given, is looked at after every engine call.
+RecordedRun RecordRun(FormulaSystem& model, bool initialStateDefined, const RunRequest& request,
+                      const std::atomic<bool>* stop = nullptr);
 
 } // namespace zorv::python

@@ -10,14 +10,14 @@ from conftest import EXAMPLES
 FORMULA_ERRORS = [
     # text, line, column, English reading
     ("dX/dt= a*X + ;\ndY/dt= b*Y;\n", 1, 14,
-     "a term is expected: a number, a name, a function or a bracket"),
-    ("dX/dt= 1;\n\n   dY/dt= (X;\n", 3, 13, "closing brackets are missing"),
-    ("dX/dt =1;\n", 1, 5, "the time variable must be named t or n"),
-    ("X/dt=1;\n", 1, 1, "the formula does not begin with dX/dt=, X an identifier"),
+     "a term is expected: the expression ends with an operator or a sign"),
+    ("dX/dt= 1;\n\n   dY/dt= (X;\n", 3, 13, 'closing brackets are missing before the ";"'),
+    ("dX/dt =1;\n", 1, 5, 'the time variable must be named t or n, with no blank before the "="'),
+    ("X/dt=1;\n", 1, 1, "the formula does not begin with dX/dt=, where X is a name"),
     ("dX/dt= 1;\ndx/dt= 2;\n", 2, 1, "a second formula for the variable X"),
-    ("dX/dt= 2 3;\n", 1, 10, "an operator is expected"),
-    ("dX/dt= Sin X;\n", 1, 12, "a left bracket is expected (a function's argument)"),
-    ("", None, None, "no formula was read"),
+    ("dX/dt= 2 3;\n", 1, 10, "an operator is expected between two terms"),
+    ("dX/dt= Sin X;\n", 1, 12, "a function name must be followed by its argument in brackets"),
+    ("", 1, None, "not a single formula was read"),
 ]
 
 
@@ -32,7 +32,7 @@ def test_a_formula_error_tells_where_and_what_in_english(text, line, column, rea
     assert (error.line, error.column, error.reading) == (line, column, reading)
     assert error.log == (tmp_path / "batch.log").read_bytes().decode("cp1251")
     assert error.text in error.log
-    where = f"{tmp_path / 'bad.frm'}:{line}:{column}: " if line else f"{tmp_path / 'bad.frm'}: "
+    where = f"{tmp_path / 'bad.frm'}:{line}" + (f":{column}: " if column else ": ")
     assert str(error) == f"{where}{reading} (parse log: {error.text})"
     assert isinstance(error, zorv.Error)
 
@@ -56,12 +56,14 @@ def test_refused_values_lines_are_named_with_their_numbers(tmp_path):
     with pytest.raises(zorv.ValuesError) as caught:
         zorv.Model.load(EXAMPLES / "henon.frm", values=tmp_path / "bad.val")
     name = str(tmp_path / "bad.val")
-    assert caught.value.refused == [zorv.RefusedLine(name, 2, "Y = 1 2"),
-                                    zorv.RefusedLine(name, 4, "Q = 1")]
+    after = "something after the number: '2'"
+    unknown = "unknown name 'Q': the model has no variable or constant of that name"
+    assert caught.value.refused == [zorv.RefusedLine(name, 2, "Y = 1 2", after),
+                                    zorv.RefusedLine(name, 4, "Q = 1", unknown)]
     assert caught.value.missing == ["Y"]
     assert str(caught.value) == (f"Error while loading initial values: refused {name}:2: "
-                                 f"'Y = 1 2'; {name}:4: 'Q = 1'. Not all initial values are "
-                                 f"defined: missing Y")
+                                 f"'Y = 1 2' ({after}); {name}:4: 'Q = 1' ({unknown}). Not all "
+                                 f"initial values are defined: missing Y")
 
 
 def test_a_run_without_every_value_names_the_missing_ones():

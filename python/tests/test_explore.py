@@ -150,6 +150,8 @@ def test_the_known_henon_fixed_points():
     (lambda m: zorv.lyapunov(m, threads=0, vary=("a", 1, 2, 3)), ValueError),
     (lambda m: zorv.fixed(m, box=(1, 1)), ValueError),
     (lambda m: zorv.fixed("model"), TypeError),
+    (lambda m: zorv.plane(m, (("a", 1, 2, 2**40), ("b", 1, 2, 2**40))), ValueError),
+    (lambda m: zorv.orbit(m, ("a", 1, 2, 2**40), "X", record=2**30), ValueError),
 ])
 def test_bad_analysis_arguments_are_refused(call, error):
     with pytest.raises(error):

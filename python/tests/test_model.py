@@ -121,7 +121,8 @@ def test_load_values_refusing_a_line_leaves_the_model_as_it_was(tmp_path):
     (tmp_path / "bad.val").write_text("a = 1.2\nb = oops\n")
     with pytest.raises(zorv.ValuesError) as caught:
         model.load_values(tmp_path / "bad.val")
-    assert caught.value.refused == [zorv.RefusedLine(str(tmp_path / "bad.val"), 2, "b = oops")]
+    assert caught.value.refused == [zorv.RefusedLine(str(tmp_path / "bad.val"), 2, "b = oops",
+                                                     "'oops' is not a number")]
     assert model["a"] == float(np.float32(1.4))
     model.load_values({"a": 1.2})
     assert model["a"] == float(np.float32(1.2))
@@ -131,3 +132,21 @@ def test_repr_names_the_model():
     model = zorv.Model.load(EXAMPLES / "henon.frm")
     assert repr(model) == ("<zorv.Model " + str(EXAMPLES / "henon.frm") +
                            ": variables X, Y; constants A, B, 4 values missing>")
+
+
+def test_a_values_file_may_begin_with_a_byte_order_mark(tmp_path):
+    (tmp_path / "marked.val").write_bytes(b"\xef\xbb\xbfX = 0\nY = 0\na = 1.4\nb = 0.3\n")
+    model = zorv.Model.load(EXAMPLES / "henon.frm", values=tmp_path / "marked.val")
+    assert model["x"] == 0.0
+
+
+def test_a_formula_likely_not_meant_gives_a_warning_and_a_finding():
+    with pytest.warns(zorv.FormulaWarning):
+        model = zorv.Model.from_text("dVelo/dt= Vel*2;\n")
+    assert model.findings and all(f.kind == "warning" for f in model.findings)
+
+
+def test_a_bounds_line_that_fits_no_form_is_ignored_with_a_warning():
+    with pytest.warns(zorv.BoundsWarning, match=r"<text>:2: "):
+        model = zorv.Model.from_text("dX/dt= X+1;", values="X = 0", bounds="X <= 5\nX => 3\n")
+    assert model.restrictions == ["X<=  5.000000"]

@@ -1,6 +1,7 @@
 """Runs: the trajectory zorv-batch writes as CSV, bit for bit, for the examples and for random
 models; the run's end as the run dialog tells it."""
 
+import pickle
 import random
 import threading
 
@@ -98,9 +99,24 @@ def test_a_random_model_runs_as_zorv_batch_runs_it(seed, batch, tmp_path):
     (tmp_path / "model.frm").write_text(formulas)
     (tmp_path / "model.val").write_text(values)
     expected, _ = batch_trajectory(batch, tmp_path, tmp_path / "model.frm",
-                                   ["--values", tmp_path / "model.val", "--calls", "30"])
-    run = zorv.Model.from_text(formulas, values=values).run(calls=30)
-    assert_same_run(run, expected)
+                                   ["--values", tmp_path / "model.val", "--calls", "30",
+                                    "--engine", "reference"])
+    model = zorv.Model.from_text(formulas, values=values)
+    for engine in ("reference", "compiled", "jit"):
+        model.engine = engine
+        assert_same_run(model.run(calls=30), expected)
+
+
+def test_the_engine_can_be_chosen_and_travels_with_the_model():
+    model = zorv.Model.load(EXAMPLES / "henon.frm", values=EXAMPLES / "henon.val")
+    assert model.engine in ("compiled", "jit")
+    model.engine = "reference"
+    assert model.engine == "reference"
+    assert pickle.loads(pickle.dumps(model)).engine == "reference"
+    with pytest.raises(ValueError):
+        model.engine = "fast"
+    with pytest.raises(TypeError):
+        model.engine = 1
 
 
 @pytest.mark.parametrize("arguments, status, message", [

@@ -2,10 +2,10 @@
 
 from __future__ import annotations
 
-import re
 from typing import NamedTuple, Optional, Sequence
 
-__all__ = ["Error", "FormulaError", "ValuesError", "RunError"]
+__all__ = ["BoundsWarning", "Error", "Finding", "FormulaError", "FormulaWarning", "RefusedLine", "RunError",
+           "ValuesError"]
 
 
 class Error(Exception):
@@ -37,11 +37,12 @@ class FormulaError(Error):
 
 
 class RefusedLine(NamedTuple):
-    """A line the initial values reader refused: where it came from and what it said."""
+    """A line the initial values reader refused: where it came from, what it said and why."""
 
     source: str
     line: Optional[int]  # None for an entry of a mapping
     text: str
+    reason: str = ""
 
 
 class ValuesError(Error):
@@ -63,96 +64,41 @@ class RunError(Error):
     """The run cannot start: the message the simulator shows for it."""
 
 
-# The parse log's messages and their English readings. A message is matched by its text
-# after "ОШИБКА" and its punctuation; the names some messages end with are kept.
-_READINGS = (
-    ("конец файла встречен раньше конца формулы", "the file ends before the formula's \";\""),
-    ("в выражении", "error in the expression"),
-    ("лишняя скобка", "a superfluous bracket"),
-    ("ожидается знак операции", "an operator is expected"),
-    ("некорректный идентификатор",
-     "an incorrect identifier: a Latin letter first, then Latin letters and digits, "
-     "11 characters at most"),
-    ("ожидается левая скобка", "a left bracket is expected (a function's argument)"),
-    ("недостает закрывающих скобок", "closing brackets are missing"),
-    ("пустое (под)выражение", "an empty (sub)expression"),
-    ("ожидается терм", "a term is expected: a number, a name, a function or a bracket"),
-    ("слишком много операндов (более 100)", "too many operands (more than 100)"),
-    ("слишком много знаков операций (более 100)", "too many operators (more than 100)"),
-    ("слишком длинная формула (более 1000 элементов)",
-     "the formula is too long (more than 1000 items)"),
-    ("слишком глубокая вложенность скобок (более 100)",
-     "brackets are nested too deeply (more than 100)"),
-    ("слишком много идентификаторов (более 16000)", "too many identifiers (more than 16000)"),
-    ("формула не начинается с dX/dt=, где X - идентификатор",
-     "the formula does not begin with dX/dt=, X an identifier"),
-    ("переменная времени должна иметь имя t либо n", "the time variable must be named t or n"),
-    ("некорректное имя переменной",
-     "an incorrect variable name: a Latin letter first, then Latin letters and digits, "
-     "11 characters at most"),
-    ("повторная формула для переменной ", "a second formula for the variable "),
-    ("не прочитано ни одной формулы!", "no formula was read"),
-)
+class Finding(NamedTuple):
+    """What a reader found: "error", "warning" or "note", where (1-based line and column of
+    the file; 0 where none applies), in English, and the parse log's own text (or "")."""
 
-_ECHO = re.compile(r"^(\d+): ")
-_ERROR_WORD = "ОШИБКА"
+    kind: str
+    line: int
+    column: int
+    text: str
+    log_text: str
 
 
-def _reading(text: str) -> str:
-    for russian, english in _READINGS:
-        if text.startswith(russian):
-            return english + text[len(russian):]
-    return text
+class FormulaWarning(UserWarning):
+    """A legal formula that is likely not meant (the formula reader's warnings)."""
 
 
-def _leading_blanks(formula_lines: Sequence[str], number: int) -> int:
-    if not 1 <= number <= len(formula_lines):
-        return 0
-    line = formula_lines[number - 1]
-    return len(line) - len(line.lstrip("".join(chr(c) for c in range(33))))
+class BoundsWarning(UserWarning):
+    """A bounds line that fits no form, and is ignored; or which of several step-limit lines
+    is in force."""
 
 
-def formula_error(log: str, formulas: str, source: str) -> FormulaError:
-    """The FormulaError of a decoded parse log, located at its first error.
-
-    A marker stands three characters to the right of the position it marks in the trimmed
-    line; the line is the last one echoed above the message.
-    """
-    # The reader ends a line at LF (or CR LF) only.
-    lines = [line[:-1] if line.endswith("\r") else line for line in formulas.split("\n")]
-    echoed: Optional[int] = None
-    echo_text = ""
-    for entry in log.split("\n"):
-        match = _ECHO.match(entry)
-        if match:
-            echoed = int(match.group(1))
-            echo_text = entry[match.end():]
-            continue
-        at = entry.find(_ERROR_WORD)
-        if at < 0:
-            continue
-        text = entry[at + len(_ERROR_WORD):].lstrip(": ")
-        reading = _reading(text)
-        caret = entry.find("^")
-        line: Optional[int] = echoed
-        column: Optional[int]
-        if text.startswith("не прочитано"):
-            line = column = None
-        elif caret < 0:
-            column = len(echo_text) + 1  # the file ended inside the formula
-        else:
-            column = max(1, caret - 3)
-        if line is not None and column is not None:
-            column += _leading_blanks(lines, line)
-            where = f"{source}:{line}:{column}"
-        else:
-            where = source
-        message = f"{where}: {reading} (parse log: {text})"
-        return FormulaError(message, log=log, source=source, line=line, column=column,
-                            reading=reading, text=text)
-    return FormulaError(f"{source}: the formula file has errors", log=log, source=source,
-                        line=None, column=None, reading="", text="")
+def formula_error(log: str, findings: Sequence[Finding], source: str) -> FormulaError:
+    """The FormulaError of a formula file's parse log, located at its first error."""
+    first = next((f for f in findings if f.kind == "error"), None)
+    if first is None:
+        return FormulaError(f"{source}: the formula file has errors", log=log, source=source,
+                            line=None, column=None, reading="", text="")
+    line = first.line or None
+    column = first.column or None
+    where = source + (f":{line}" if line else "") + (f":{column}" if line and column else "")
+    text = first.log_text.strip().lstrip("^").strip()
+    message = f"{where}: {first.text}" + (f" (parse log: {text})" if text else "")
+    return FormulaError(message, log=log, source=source, line=line, column=column,
+                        reading=first.text, text=text)
 
 
-for _error in (Error, FormulaError, RefusedLine, ValuesError, RunError):
+for _error in (Error, FormulaError, RefusedLine, ValuesError, RunError, Finding,
+               FormulaWarning, BoundsWarning):
     _error.__module__ = "zorv"

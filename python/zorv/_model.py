@@ -12,7 +12,8 @@ from typing import Any, Iterable, List, Optional, Tuple, Union
 import numpy as np
 
 from . import _core
-from ._errors import FormulaError, RefusedLine, RunError, ValuesError, formula_error
+from ._errors import (BoundsWarning, Finding, FormulaWarning, RefusedLine, RunError, ValuesError,
+                      formula_error)
 from ._run import Run
 
 __all__ = ["Model"]
@@ -96,29 +97,36 @@ class Model:
     travels as its formula text and its values.
     """
 
-    __slots__ = ("_core", "_source", "_log")
+    __slots__ = ("_core", "_source", "_log", "_findings")
 
     def __init__(self) -> None:
         raise TypeError("make a model with Model.load or Model.from_text")
 
     @classmethod
-    def _make(cls, core: "_core.CoreModel", source: str, log: str) -> "Model":
+    def _make(cls, core: "_core.CoreModel", source: str, log: str,
+              findings: List[Finding]) -> "Model":
         model = cls.__new__(cls)
         model._core = core
         model._source = source
         model._log = log
+        model._findings = findings
         return model
 
     @classmethod
     def _parse(cls, text: bytes, source: str, log: Optional[PathLike]) -> "Model":
-        core, log_bytes = _core.parse(text)
+        core, log_bytes, found = _core.parse(text)
         if log is not None:
             with open(log, "wb") as file:
                 file.write(log_bytes)
         log_text = log_bytes.decode(_ENCODING, "replace")
+        findings = [Finding(*finding) for finding in found]
         if core is None:
-            raise formula_error(log_text, text.decode(_ENCODING, "replace"), source)
-        return cls._make(core, source, log_text)
+            raise formula_error(log_text, findings, source)
+        for finding in findings:
+            if finding.kind == "warning":
+                warnings.warn(FormulaWarning(f"{source}:{finding.line}: {finding.text}"),
+                              stacklevel=3)
+        return cls._make(core, source, log_text, findings)
 
     @classmethod
     def load(cls, formulas: PathLike, values: Any = None, bounds: Any = None, *,
@@ -161,12 +169,12 @@ class Model:
                 refused += self._read_mapping(source)
             else:
                 name = os.fspath(source) if read is _read_file else "<text>"
-                for number in self._core.read_values(read(source)):
-                    refused.append(RefusedLine(name, number, self._line_of(read(source), number)))
+                refused += self._refused(name, read(source), self._core)
         for source in self._listed(bounds):
-            text = read(source) if read is _read_file else _encode(source, "a bounds text")
-            if self._core.read_bounds(text) > 0:
-                warnings.warn(_TOO_MANY_RESTRICTIONS, stacklevel=3)
+            if read is _read_file:
+                self._read_bounds(os.fspath(source), read(source), stacklevel=4)
+            else:
+                self._read_bounds("<text>", _encode(source, "a bounds text"), stacklevel=4)
         missing = self._core.missing() if sources else []
         if refused or missing:
             raise _values_error(refused, missing)
@@ -181,6 +189,12 @@ class Model:
             return list(sources)
         raise TypeError(f"expected a file, a text, a mapping or a list of them, not "
                         f"{type(sources).__name__}")
+
+    @classmethod
+    def _refused(cls, source: str, text: bytes, core: "_core.CoreModel") -> List[RefusedLine]:
+        """Reads a values file's text into core: every line it refused, with the reason."""
+        return [RefusedLine(source, finding[1], cls._line_of(text, finding[1]), finding[3])
+                for finding in core.read_values(text) if finding[0] == "error"]
 
     @staticmethod
     def _line_of(text: bytes, number: int) -> str:
@@ -277,8 +291,15 @@ class Model:
         """Reads bounds files in order, as "Load bounds" does: a file with at least one bound
         replaces the bounds before; the last step-limit line wins."""
         for source in self._listed(bounds):
-            if self._core.read_bounds(_read_file(source)) > 0:
-                warnings.warn(_TOO_MANY_RESTRICTIONS, stacklevel=2)
+            self._read_bounds(os.fspath(source), _read_file(source), stacklevel=3)
+
+    def _read_bounds(self, source: str, text: bytes, stacklevel: int) -> None:
+        dropped, found = self._core.read_bounds(text)
+        for finding in found:
+            warnings.warn(BoundsWarning(f"{source}:{finding[1]}: {finding[3]}"),
+                          stacklevel=stacklevel + 1)
+        if dropped > 0:
+            warnings.warn(BoundsWarning(_TOO_MANY_RESTRICTIONS), stacklevel=stacklevel + 1)
 
     def load_values(self, values: Any) -> None:
         """Reads initial values files (names, mappings or a list of them) in order, adding to
@@ -290,10 +311,7 @@ class Model:
             if isinstance(source, Mapping):
                 refused += trial._read_mapping(source)
                 continue
-            text = _read_file(source)
-            for number in trial._core.read_values(text):
-                refused.append(RefusedLine(os.fspath(source), number,
-                                           self._line_of(text, number)))
+            refused += self._refused(os.fspath(source), _read_file(source), trial._core)
         if refused:
             raise _values_error(refused, [])
         self._core = trial._core
@@ -316,6 +334,12 @@ class Model:
         return self._log
 
     @property
+    def findings(self) -> List[Finding]:
+        """What the formula reader found besides the model: warnings about legal formulas
+        that are likely not meant, each a Finding(kind, line, column, text, log_text)."""
+        return list(self._findings)
+
+    @property
     def formula_text(self) -> str:
         """The formula file's text, decoded."""
         return self._core.formula_text.decode(_ENCODING, "replace")
@@ -324,6 +348,20 @@ class Model:
     def source(self) -> str:
         """The formula file's name, or "<text>"."""
         return self._source
+
+    @property
+    def engine(self) -> str:
+        """The engine that makes the steps: "reference" (each formula's items reduced one by
+        one), "compiled" (a program made once from the formulas) or "jit" (native code, where
+        this build has it; otherwise the compiled program runs). Every engine gives the same
+        bits; the fastest available is the default."""
+        return self._core.engine
+
+    @engine.setter
+    def engine(self, name: str) -> None:
+        if not isinstance(name, str):
+            raise TypeError(f"engine must be str, not {type(name).__name__}")
+        self._core.engine = name
 
     def listing(self) -> str:
         """The compiled model as `zorv-batch --print-model` prints it."""
@@ -373,7 +411,7 @@ class Model:
 
     def copy(self) -> "Model":
         """An independent model with the same formulas and values."""
-        return Model._make(self._core.copy(), self._source, self._log)
+        return Model._make(self._core.copy(), self._source, self._log, self._findings)
 
     def __copy__(self) -> "Model":
         return self.copy()
@@ -382,7 +420,8 @@ class Model:
         return self.copy()
 
     def __reduce__(self) -> Tuple[Any, ...]:
-        return (_restore, (self._core.formula_text, self._core.values_state(), self._source))
+        return (_restore, (self._core.formula_text, self._core.values_state(), self._source,
+                           self._core.engine))
 
     def __repr__(self) -> str:
         names = ", ".join(self.variables[:8]) + (", ..." if len(self.variables) > 8 else "")
@@ -392,11 +431,13 @@ class Model:
                 f"{'; constants ' + consts if consts else ''}{missing}>")
 
 
-def _restore(text: bytes, values: tuple, source: str) -> Model:
+def _restore(text: bytes, values: tuple, source: str, engine: Optional[str] = None) -> Model:
     """A model from its formula text and values, as pickling sends it."""
     model = Model._parse(text, source, None)
     if not model._core.set_values_state(values):
         raise ValueError("the values do not fit the formulas")
+    if engine is not None:
+        model._core.engine = engine
     return model
 
 
@@ -404,8 +445,9 @@ def _values_error(refused: Iterable[RefusedLine], missing: List[str]) -> ValuesE
     refused = list(refused)
     parts = []
     if refused:
-        lines = "; ".join(f"{r.source}:{r.line}: {r.text!r}" if r.line is not None
-                          else f"{r.source}: {r.text}" for r in refused)
+        lines = "; ".join((f"{r.source}:{r.line}: {r.text!r}" if r.line is not None
+                           else f"{r.source}: {r.text}") + (f" ({r.reason})" if r.reason else "")
+                          for r in refused)
         parts.append(f"Error while loading initial values: refused {lines}")
     if missing:
         parts.append("Not all initial values are defined: missing " + ", ".join(missing))

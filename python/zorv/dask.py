@@ -30,11 +30,12 @@ from ._model import Model, _restore, _whole_number
 
 __all__ = ["orbit", "plane"]
 
-Payload = Tuple[bytes, tuple, str]
+Payload = Tuple[bytes, tuple, str, str]
 
 
 def _payload(model: Model) -> Payload:
-    """What a task carries of the model: its formula text, its values and its name."""
+    """What a task carries of the model: its formula text, its values, its name and its
+    engine."""
     if not isinstance(model, Model):
         raise TypeError(f"expected a zorv.Model, not {type(model).__name__}")
     _, arguments = model.__reduce__()

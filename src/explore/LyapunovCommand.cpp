@@ -31,8 +31,11 @@ LyapunovSettings Settings(const CommandContext& context) {
 int PrintExponents(CommandContext& context, const LyapunovSettings& settings) {
     LyapunovEstimator estimator(context.Model, settings.Directions);
     std::vector<double> exponents(static_cast<std::size_t>(estimator.Directions()));
-    const LyapunovEstimate estimate =
-        estimator.Run(settings, exponents.data(), &InterruptRequested);
+    ProgressLine progress(context.Err, !context.Options.Quiet, "lyapunov",
+                          settings.Transient + settings.Steps);
+    const LyapunovEstimate estimate = estimator.Run(
+        settings, exponents.data(), nullptr, [&](uint64_t made) { return progress.Update(made); });
+    progress.Finish();
     if (estimate.Stopped)
         return ExploreStatus::Interrupted;
     double sum = 0.0;

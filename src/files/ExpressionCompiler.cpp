@@ -20,7 +20,9 @@ constexpr std::string_view ReductionPasses[] = {"^", "*/", "+-"};
 class LevelCompiler {
 public:
     LevelCompiler(ParseContext& context, std::string& line, int16_t& position, char terminator)
-        : Context(context), Line(line), Position(position), Terminator(terminator) {}
+        : Context(context), Line(line), Position(position), Terminator(terminator),
+          Stacks(context.BeginLevel()), OperandStack(Stacks.Operands),
+          OperatorStack(Stacks.Operators) {}
     ~LevelCompiler();
     LevelCompiler(const LevelCompiler&) = delete;
     LevelCompiler& operator=(const LevelCompiler&) = delete;
@@ -45,8 +47,7 @@ private:
     void LintPower(std::size_t i);
 
     void PushSingleItem(const CodeItem& item);
-    CodeList NewList();
-    void DiscardList(CodeList& list);
+    void DiscardList(CodeList& list) { Context.DiscardList(list); }
     bool Fail(ParseMessage message) { return Fail(message, Position); }
     bool Fail(ParseMessage message, int16_t at) {
         Context.Log.ErrorMarker(at, message);
@@ -58,8 +59,9 @@ private:
     int16_t& Position;
     const char Terminator;
 
-    std::vector<CodeList> OperandStack;
-    std::vector<char> OperatorStack;
+    LevelStacks& Stacks;
+    std::vector<CodeList>& OperandStack;
+    std::vector<char>& OperatorStack;
     // '0' before the first token, 'o' after an operator or sign, 't' after a term.
     char ParserState = '0';
 
@@ -80,10 +82,14 @@ std::string RealText(float value) {
     return std::string(text, end);
 }
 
-// Operands left after an error go back for reuse.
+// Operands left after an error go back for reuse, and the stacks are left empty for the next
+// level.
 LevelCompiler::~LevelCompiler() {
     for (CodeList& operand : OperandStack)
         DiscardList(operand);
+    OperandStack.clear();
+    OperatorStack.clear();
+    Context.EndLevel();
 }
 
 std::optional<CodeList> LevelCompiler::Compile() {
@@ -313,24 +319,8 @@ void LevelCompiler::LintPower(std::size_t i) {
 }
 
 void LevelCompiler::PushSingleItem(const CodeItem& item) {
-    OperandStack.push_back(NewList());
+    OperandStack.push_back(Context.NewList());
     OperandStack.back().Push(item);
-}
-
-CodeList LevelCompiler::NewList() {
-    std::vector<CodeList>& spare = Context.SpareLists;
-    if (spare.empty())
-        return CodeList();
-    CodeList list = std::move(spare.back());
-    spare.pop_back();
-    list.Clear();
-    return list;
-}
-
-// Only lists of the full capacity are kept; a list handed on has no slots left.
-void LevelCompiler::DiscardList(CodeList& list) {
-    if (list.HasSlots() && list.Capacity() == CodeList::DefaultCapacity)
-        Context.SpareLists.push_back(std::move(list));
 }
 
 } // namespace

@@ -148,8 +148,10 @@ void FormulaFileReader::CompileRightHandSide(int16_t variable) {
         ++Context.ErrorCount;
         return;
     }
-    code->ShrinkToFit();
-    Context.Symbols[variable].Code = std::move(*code);
+    // The stored formula is full, so that further pushes are refused; the compiler's list goes
+    // back for the operands of the next formula.
+    Context.Symbols[variable].Code = code->FittedCopy();
+    Context.DiscardList(*code);
     ++FormulaCount;
     WarnOfTextAfterFormula(position);
 }

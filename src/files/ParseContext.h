@@ -11,6 +11,7 @@
 #include "model/CodeList.h"
 
 #include <cstdint>
+#include <deque>
 #include <istream>
 #include <ostream>
 #include <string>
@@ -20,6 +21,12 @@ namespace zorv {
 
 // Bracket levels one formula may nest: every level is one call of the compiler.
 inline constexpr int MaxNestingDepth = 100;
+
+// The operand and operator stacks of one bracket level of the compiler.
+struct LevelStacks {
+    std::vector<CodeList> Operands;
+    std::vector<char> Operators;
+};
 
 class ParseContext {
 public:
@@ -81,14 +88,39 @@ public:
     int NestingDepth = 0;
     // The end of the file inside a formula is reported once per file.
     bool EndOfFileReported = false;
-    // Operand lists the compiler is done with, kept for the next operands: a new list is a
+    // A list of the full capacity, empty: a spare one when there is one, since a new list is a
     // block of 1000 items, too dear to make for every number and name.
-    std::vector<CodeList> SpareLists;
+    CodeList NewList() {
+        if (SpareLists.empty())
+            return CodeList();
+        CodeList list = std::move(SpareLists.back());
+        SpareLists.pop_back();
+        list.Clear();
+        return list;
+    }
+    // The empty stacks for a bracket level that begins now, until EndLevel; each level keeps
+    // its stacks from formula to formula, so that compiling seldom allocates.
+    LevelStacks& BeginLevel() {
+        if (OpenLevels == Levels.size())
+            Levels.emplace_back();
+        return Levels[OpenLevels++];
+    }
+    // Ends the level that began last; its stacks must have been emptied.
+    void EndLevel() { --OpenLevels; }
+    // Keeps a list the compiler or the parser is done with for the next NewList; only lists of
+    // the full capacity are kept, and a list handed on has no slots left.
+    void DiscardList(CodeList& list) {
+        if (list.HasSlots() && list.Capacity() == CodeList::DefaultCapacity)
+            SpareLists.push_back(std::move(list));
+    }
     Diagnostics* Sink;
     // Where each symbol first stood, by its number - 1; kept only with a sink.
     std::vector<SourcePoint> FirstUse;
 
 private:
+    std::vector<CodeList> SpareLists;
+    std::deque<LevelStacks> Levels; // a deque, so that open levels stay where they are
+    std::size_t OpenLevels = 0;
     std::string RawLine; // kept, so that reading a line seldom allocates
     int LineIndent = 0;  // characters trimmed off the start of the current line
 };

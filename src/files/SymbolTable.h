@@ -9,7 +9,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace zorv {
@@ -32,13 +31,23 @@ public:
     // Adds an entry at the end and gives its number; 0, and nothing added, when full.
     int16_t Append(std::string_view name, bool hasFormula);
 
-    // Entry 1..Count().
+    // Entry 1..Count(). The index finds an entry by its Name: lookups are true only while
+    // every Name stays as it was appended.
     SymbolEntry& operator[](int16_t number) { return Entries[number - 1]; }
     const SymbolEntry& operator[](int16_t number) const { return Entries[number - 1]; }
 
 private:
+    // An entry's number with the upper bits of its name's hash, so that most probes that do
+    // not match are told without reading the entry.
+    struct Slot {
+        int16_t Number = 0; // 0: free
+        uint16_t Tag = 0;
+    };
+    void Index(int16_t number, uint32_t hash);
+    void GrowIndex();
+
     std::vector<SymbolEntry> Entries;
-    std::unordered_map<std::string, int16_t> Numbers;
+    std::vector<Slot> Slots; // open addressing, a power of two in size, at most half in use
 };
 
 } // namespace zorv

@@ -53,7 +53,7 @@ int SystemCommandOf(const QAction* action) {
 }
 
 // The style of the menu bar, but with a separator that sends the popups after it to the
-// right end of the bar.
+// right end of the bar. Owned by the frame, so that it outlives the bar it styles.
 class RightEndMenuBarStyle : public QProxyStyle {
 public:
     explicit RightEndMenuBarStyle(QObject* owner) { setParent(owner); }
@@ -146,7 +146,7 @@ void FrameWindow::BuildMenu(const MenuDescription& menu) {
         Popups.push_back(built);
         if (popup.Text.startsWith(QLatin1Char('\b')) && !rightEnd) {
             rightEnd = true;
-            menuBar()->setStyle(new RightEndMenuBarStyle(menuBar()));
+            menuBar()->setStyle(new RightEndMenuBarStyle(this));
             menuBar()->addSeparator();
         }
         menuBar()->addMenu(built);

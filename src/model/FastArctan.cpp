@@ -1,5 +1,5 @@
-// Arctan, Arcsin and Arccos through one arctangent on [0, 1]: Taylor expansions about the
-// nodes j/32 in double.
+// Arctan, Arcsin and Arccos in double: an arctangent on [0, 1] and an arcsine on [0, 1/2],
+// both by Taylor expansions about equally spaced nodes.
 
 #include "model/FastFunctions.h"
 #include "model/FastRounding.h"
@@ -27,21 +27,59 @@ constexpr float NoValue = std::numeric_limits<float>::quiet_NaN();
 // The quotients and square root before it err by 2^-51.4, which the arctangent does not
 // enlarge; the library's own formula errs by about as much plus 1 ulp. In all less than
 // 2^-44.4, inside ErrorBound.
+//
+// Between 1 and 4 the nodes lie 1/32 apart, |d| <= 1/64, and the coefficients are below
+// (1 + c^2)^(-n/2) / n with c >= 1: the remainder is below 2^-47.9 relatively.
+//
+// The arcsine's nodes lie 1/128 apart, so |d| <= 1/256; its coefficients about c are below
+// the product series of (1 - c)^(-1/2) and (1 + c)^(-1/2), and the remainder after d^6 is
+// below 2^-48 relatively (node 0: 5 d^6 / 112). Arccos = pi/2 - asin there, at least 1.04.
+
 // Below this |f(x) - x| <= |x|^3 / 3 < 2^-25.5 |x|, less than half the gap from x to either
 // neighbouring float (at least 2^-24 |x|), so x is the float result.
 constexpr float TinyArgument = 0x1p-12f;
 
 constexpr float HalfPiFloat = static_cast<float>(HalfPi);
 
-// atan q for q in [0, 1]: q * 64 is exact, so the node is the nearest j/64 and d exact.
-[[gnu::always_inline]] inline double UnitArctan(double q) {
-    const double shifted = q * 64.0 + RoundShift;
-    const double* a = AtanTable[std::bit_cast<uint64_t>(shifted) - RoundShiftBits];
-    const double d = q - (shifted - RoundShift) * (1.0 / 64.0);
+// The seven-term expansion c of a node at the offset d from it.
+[[gnu::always_inline]] inline double NodeSeries(const double* c, double d) {
     const double d2 = d * d;
     const double d4 = d2 * d2;
-    return ((a[0] + d * a[1]) + d2 * (a[2] + d * a[3])) + d4 * ((a[4] + d * a[5]) + d2 * a[6]);
+    return ((c[0] + d * c[1]) + d2 * (c[2] + d * c[3])) + d4 * ((c[4] + d * c[5]) + d2 * c[6]);
 }
+
+// The node nearest q among the multiples of 1/PerUnit, counted from 0: q * PerUnit is exact,
+// and so is q's offset d from the node.
+template <int PerUnit> struct Node {
+    uint64_t Index;
+    double Offset;
+};
+template <int PerUnit> Node<PerUnit> NearestNode(double q) {
+    const double shifted = q * PerUnit + RoundShift;
+    return {std::bit_cast<uint64_t>(shifted) - RoundShiftBits,
+            q - (shifted - RoundShift) * (1.0 / PerUnit)};
+}
+
+// atan q for q in [0, 1], nodes j/64.
+[[gnu::always_inline]] inline double UnitArctan(double q) {
+    const Node<64> node = NearestNode<64>(q);
+    return NodeSeries(AtanTable[node.Index], node.Offset);
+}
+
+// atan q for q in [1, 4], nodes j/32 from 1.
+constexpr float MidArctanLimit = 4.0f;
+[[gnu::always_inline]] inline double MidArctan(double q) {
+    const Node<32> node = NearestNode<32>(q);
+    return NodeSeries(WideAtanTable[node.Index - 32], node.Offset);
+}
+
+// asin a for a in [0, 1/2], nodes j/128.
+[[gnu::always_inline]] inline double HalfUnitArcsin(double a) {
+    const Node<128> node = NearestNode<128>(a);
+    return NodeSeries(AsinTable[node.Index], node.Offset);
+}
+
+constexpr float ArcsinSeriesLimit = 0.5f;
 
 // atan(y / x) for 0 < y, 0 < x, both finite.
 double QuotientArctan(double y, double x) {
@@ -63,7 +101,10 @@ float FastArctan(float x) {
     if (a <= 1.0f) {
         if (RoundedSurely(WithSignOf(x, UnitArctan(a)), result))
             return result;
-    } else if (a > 1.0f) {
+    } else if (a <= MidArctanLimit) {
+        if (RoundedSurely(WithSignOf(x, MidArctan(a)), result))
+            return result;
+    } else if (a > MidArctanLimit) {
         if (RoundedSurely(WithSignOf(x, HalfPi - UnitArctan(1.0 / a)), result))
             return result;
     }
@@ -77,8 +118,11 @@ float FastArcsin(float x) {
         return x;
     if (a < 1.0f) {
         const double ad = a;
+        const double magnitude = a <= ArcsinSeriesLimit
+                                     ? HalfUnitArcsin(ad)
+                                     : QuotientArctan(ad, std::sqrt(1.0 - ad * ad));
         float result;
-        if (RoundedSurely(WithSignOf(x, QuotientArctan(ad, std::sqrt(1.0 - ad * ad))), result))
+        if (RoundedSurely(WithSignOf(x, magnitude), result))
             return result;
         return LibraryFunctionValue(ArcsinNumber, x);
     }
@@ -94,8 +138,11 @@ float FastArccos(float x) {
         return HalfPiFloat;
     if (a < 1.0f) {
         const double ad = a;
+        const double magnitude = a <= ArcsinSeriesLimit
+                                     ? HalfPi - HalfUnitArcsin(ad)
+                                     : QuotientArctan(std::sqrt(1.0 - ad * ad), ad);
         float result;
-        if (RoundedSurely(WithSignOf(x, QuotientArctan(std::sqrt(1.0 - ad * ad), ad)), result))
+        if (RoundedSurely(WithSignOf(x, magnitude), result))
             return result;
         return LibraryFunctionValue(ArccosNumber, x);
     }

@@ -2,7 +2,9 @@
 
 #include "model/FastFunctions.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 namespace zorv::kernels {
@@ -21,11 +23,9 @@ float FastAbs(float x) {
 }
 
 float FastSign(float x) {
-    if (x > 0.0f)
-        return 1.0f;
-    if (x < 0.0f)
-        return -1.0f;
-    return x == 0.0f ? 0.0f : NoValue;
+    if (std::isnan(x))
+        return NoValue;
+    return x > 0.0f ? 1.0f : (x < 0.0f ? -1.0f : 0.0f);
 }
 
 // The double square root of a float, rounded to float, is the correctly rounded float square

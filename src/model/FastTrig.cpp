@@ -1,5 +1,6 @@
-// Sin, Cos and Tan: x = k pi/2 + r with |r| <= pi/4 (a little more after rounding), then
-// Taylor polynomials for sin r and cos r in double.
+// Sin, Cos and Tan: x = k pi/128 + d with |d| <= pi/256 (a little more after rounding), then
+// the sine and cosine of j pi/128 (j = k mod 256) from a table, combined with short Taylor
+// polynomials for sin d and cos d in double.
 
 #include "model/FastFunctions.h"
 #include "model/FastRounding.h"
@@ -18,10 +19,14 @@ constexpr int16_t SinNumber = 3;
 constexpr int16_t CosNumber = 4;
 constexpr int16_t TanNumber = 5;
 
-// The reduction errs by at most 2^-52 |r| + 2^-67, and |r| >= 2^-20 unless k = 0 (when r is
-// x itself): 2^-46.9 relatively (2^-48.9 for the wide reduction). The sine's Taylor remainder after
-// r^13 is below 2^-44.9 relatively, the cosine's after r^14 below 2^-49.5; the library's sin and
-// cos err by 1 ulp each, its quotient by half an ulp more. In all less than 2^-44.4, inside
+// The reduction errs by at most 2^-52 |d| + 2^-79. At the zeros of sine and cosine (k a
+// multiple of 64), whose table entries are exact zeros and ones, the result is about d, and
+// |d| >= 2^-20 unless k = 0 (when d is x itself): 2^-51.9 relatively. Elsewhere |sin x| and
+// |cos x| >= sin(pi/256) and the error is below 2^-52 relatively. The
+// Taylor remainder after d^5 is below 2^-50.4 relatively, after d^4 below 2^-47.6; the two
+// products and their sum cancel by at most a half, so each term's relative error counts at
+// most twice: 2^-46.3 for sin x and cos x, 2^-45.3 for their quotient. The library's sin and
+// cos err by 1 ulp each, its quotient by half an ulp more. In all less than 2^-45, inside
 // ErrorBound.
 constexpr float NarrowLimit = 0x1p19f;
 constexpr float ReducedLimit = 0x1p30f;
@@ -34,59 +39,43 @@ constexpr float TinyArgument = 0x1p-12f;
 struct SinCos {
     double Sin;
     double Cos;
-    unsigned Quadrant;
 };
 
-// x - k pi/2 for k < 2^19: the high part of pi/2 has 33 bits, so k * hi is exact, and so is
-// x - k * hi, a multiple of 2^-32 below 2^20. The low part leaves pi/2 short by 2^-88.
+// x - k pi/128 for |k| < 2^25: the first part has 28 bits, so k * p0 is exact, and so is
+// x - k * p0, a multiple of 2^-33 below 1/64. What the second and third steps round is
+// relative to d.
 double NarrowReduced(double x, double k) {
-    return (x - k * HalfPiHi) - k * HalfPiLo;
+    const double* p = NarrowPiOver128;
+    return ((x - k * p[0]) - k * p[1]) - k * p[2];
 }
 
-// x - k pi/2 for k < 2^30: the first two parts have 23 bits, so both products are exact; the
-// first difference is a multiple of 2^-24 below 2^8, the second one of 2^-46 below 2, both
-// exact. The last part leaves pi/2 short by 2^-101, and k * lo errs by 2^-70.
+// x - k pi/128 for |k| < 2^36: the first three parts have 17 bits, so their products are
+// exact, and so are the first two differences (multiples of 2^-22 below 2^13, of 2^-39
+// below 1/16).
 double WideReduced(double x, double k) {
-    return ((x - k * WideHalfPiHi) - k * WideHalfPiMid) - k * WideHalfPiLo;
+    const double* p = WidePiOver128;
+    return (((x - k * p[0]) - k * p[1]) - k * p[2]) - k * p[3];
 }
 
 // False when x is NaN, infinite, too large, or too close to a nonzero multiple of pi/2 for
 // the reduction's bound.
-[[gnu::always_inline]] inline bool Reduce(float x, SinCos& result) {
+[[gnu::always_inline]] inline bool Evaluate(float x, SinCos& result) {
     if (!(std::fabs(x) < ReducedLimit))
         return false;
     const double xd = x;
-    const double shifted = xd * TwoOverPi + RoundShift;
+    const double shifted = xd * InvPiOver128 + RoundShift;
     const uint64_t k = std::bit_cast<uint64_t>(shifted) - RoundShiftBits;
     const double kd = shifted - RoundShift;
-    const double r = std::fabs(x) < NarrowLimit ? NarrowReduced(xd, kd) : WideReduced(xd, kd);
-    if (k != 0 && std::fabs(r) < SmallestReduced)
+    const double d = std::fabs(x) < NarrowLimit ? NarrowReduced(xd, kd) : WideReduced(xd, kd);
+    if ((k & 63) == 0 && k != 0 && std::fabs(d) < SmallestReduced)
         return false;
-    const double s = r * r;
-    const double s2 = s * s;
-    const double s4 = s2 * s2;
-    const double* p = SinPoly;
-    const double* q = CosPoly;
-    const double r3 = r * s;
-    const double cosTail = ((q[0] + s * q[1]) + s2 * (q[2] + s * q[3])) + s4 * (q[4] + s * q[5]);
-    result.Sin =
-        (r + r3 * (p[0] + s * p[1])) + (r3 * s2) * ((p[2] + s * p[3]) + s2 * (p[4] + s * p[5]));
-    result.Cos = (1.0 - 0.5 * s) + s2 * cosTail;
-    result.Quadrant = static_cast<unsigned>(k & 3);
+    const double d2 = d * d;
+    const double sinD = d + (d * d2) * (SinPoly[0] + d2 * SinPoly[1]);
+    const double cosD = 1.0 + d2 * (CosPoly[0] + d2 * CosPoly[1]);
+    const double* entry = SinCosTable[k & 255];
+    result.Sin = entry[0] * cosD + entry[1] * sinD;
+    result.Cos = entry[1] * cosD - entry[0] * sinD;
     return true;
-}
-
-// The quadrant picks sin r or cos r and the sign by multiplying with 0 and +-1, which is exact
-// (neither is ever 0 here) and, unlike a branch, costs the same for any pattern of quadrants.
-struct Pick {
-    double OfSin;
-    double OfCos;
-};
-constexpr Pick SinPicks[4] = {{1.0, 0.0}, {0.0, 1.0}, {-1.0, 0.0}, {0.0, -1.0}};
-constexpr Pick CosPicks[4] = {{0.0, 1.0}, {-1.0, 0.0}, {0.0, -1.0}, {1.0, 0.0}};
-
-double Picked(const Pick& pick, const SinCos& v) {
-    return v.Sin * pick.OfSin + v.Cos * pick.OfCos;
 }
 
 } // namespace
@@ -96,7 +85,7 @@ float FastSin(float x) {
         return x;
     SinCos v;
     float result;
-    if (Reduce(x, v) && RoundedSurely(Picked(SinPicks[v.Quadrant], v), result))
+    if (Evaluate(x, v) && RoundedSurely(v.Sin, result))
         return result;
     return LibraryFunctionValue(SinNumber, x);
 }
@@ -104,21 +93,19 @@ float FastSin(float x) {
 float FastCos(float x) {
     SinCos v;
     float result;
-    if (Reduce(x, v) && RoundedSurely(Picked(CosPicks[v.Quadrant], v), result))
+    if (Evaluate(x, v) && RoundedSurely(v.Cos, result))
         return result;
     return LibraryFunctionValue(CosNumber, x);
 }
 
-// cos x is never 0 in the reduced range (|r| >= 2^-20 near the poles), so the library's
+// cos x is never 0 in the reduced range (|d| >= 2^-20 near the poles), so the library's
 // "undefined" never arises there.
 float FastTan(float x) {
     if (std::fabs(x) < TinyArgument)
         return x;
     SinCos v;
     float result;
-    if (Reduce(x, v) &&
-        RoundedSurely(Picked(SinPicks[v.Quadrant & 1], v) / Picked(CosPicks[v.Quadrant & 1], v),
-                      result))
+    if (Evaluate(x, v) && RoundedSurely(v.Sin / v.Cos, result))
         return result;
     return LibraryFunctionValue(TanNumber, x);
 }

@@ -27,20 +27,29 @@ double RoundHalfEven(double x) {
     return whole;
 }
 
+// The width of a stack entry, a value and n derivatives: fixed at compile time for the few
+// variables of most maps, so that the loops over an entry unroll, or given at run time.
+template <std::size_t N> struct FixedWidth {
+    static constexpr std::size_t Size() { return N; }
+};
+struct RuntimeWidth {
+    std::size_t N;
+    std::size_t Size() const { return N; }
+};
+
 // The derivatives of entry a become scale * those of a; a's value is set by the caller.
-void Scale(double* a, double scale, std::size_t width) {
-    for (std::size_t j = 1; j < width; ++j)
+template <typename Width> void Scale(double* a, double scale, Width width) {
+    for (std::size_t j = 1; j < width.Size(); ++j)
         a[j] *= scale;
 }
 
-bool FiniteEntry(const double* a, std::size_t width) {
+template <typename Width> bool FiniteEntry(const double* a, Width width) {
     if (!StorableValue(a[0]))
         return false;
-    for (std::size_t j = 1; j < width; ++j) {
-        if (!std::isfinite(a[j]))
-            return false;
-    }
-    return true;
+    bool finite = true;
+    for (std::size_t j = 1; j < width.Size(); ++j)
+        finite = finite && std::isfinite(a[j]);
+    return finite;
 }
 
 // A function's value and its derivative at x; false outside the domain or where the
@@ -115,6 +124,181 @@ double RepeatedProduct(double base, int count) {
     return product;
 }
 
+// One formula's items applied to a stack of entries of the given width.
+template <typename Width> class FormulaPass {
+public:
+    FormulaPass(const FormulaSystem& model, double* stack, Width width, int count)
+        : Model(model), Stack(stack), W(width), Count(count) {}
+
+    bool Run(const CodeList& formula, const double* state, const uint8_t* undefined, double time,
+             double& value, double* gradient) {
+        int top = 0; // entries on the stack
+        for (const CodeItem& item : formula) {
+            bool applied = false;
+            switch (item.Kind) {
+            case 'o':
+                applied = ApplyOperator(item, top);
+                break;
+            case 'f':
+                applied = ApplyFunction(item, top);
+                break;
+            default:
+                applied = PushOperand(item, state, undefined, time, top);
+                break;
+            }
+            if (!applied)
+                return false;
+        }
+        if (top < 1)
+            return false;
+        const double* result = Entry(top - 1);
+        value = result[0];
+        if (gradient != nullptr)
+            std::copy(result + 1, result + W.Size(), gradient);
+        return true;
+    }
+
+private:
+    double* Entry(int index) const { return Stack + static_cast<std::size_t>(index) * W.Size(); }
+
+    bool PushOperand(const CodeItem& item, const double* state, const uint8_t* undefined,
+                     double time, int& top) {
+        double* entry = Entry(top);
+        for (std::size_t j = 0; j < W.Size(); ++j)
+            entry[j] = 0.0;
+        switch (item.Kind) {
+        case 'r':
+            entry[0] = item.Real();
+            break;
+        case 'c': {
+            const int16_t index = item.Index();
+            if (index < 1 || static_cast<std::size_t>(index) >= Model.ConstValues.size())
+                return false;
+            entry[0] = Model.ConstValues[static_cast<std::size_t>(index)];
+            break;
+        }
+        case 'v': {
+            const int16_t index = item.Index();
+            if (index < 1 || index > Count || (undefined != nullptr && undefined[index - 1]))
+                return false;
+            entry[0] = state[index - 1];
+            entry[static_cast<std::size_t>(index)] = 1.0;
+            break;
+        }
+        case 't':
+            entry[0] = static_cast<double>(static_cast<float>(time));
+            break;
+        default:
+            return false;
+        }
+        ++top;
+        return true;
+    }
+
+    bool ApplyOperator(const CodeItem& item, int& top) {
+        const int arity = item.Arity;
+        if ((arity != 1 && arity != 2) || arity > top)
+            return false;
+        double* r = Entry(top - 1);
+        if (std::isnan(r[0]))
+            return false;
+        const char op = item.Operator();
+        if (arity == 1) {
+            if (op == '-') {
+                for (std::size_t j = 0; j < W.Size(); ++j)
+                    r[j] = -r[j];
+            } else if (op != '+') {
+                return false;
+            }
+            return FiniteEntry(r, W);
+        }
+        double* l = Entry(top - 2);
+        if (std::isnan(l[0]))
+            return false;
+        const double lv = l[0];
+        const double rv = r[0];
+        switch (op) {
+        case '+':
+            for (std::size_t j = 0; j < W.Size(); ++j)
+                l[j] += r[j];
+            break;
+        case '-':
+            for (std::size_t j = 0; j < W.Size(); ++j)
+                l[j] -= r[j];
+            break;
+        case '*':
+            for (std::size_t j = 1; j < W.Size(); ++j)
+                l[j] = l[j] * rv + lv * r[j];
+            l[0] = lv * rv;
+            break;
+        case '/':
+            if (rv == 0.0)
+                return false;
+            for (std::size_t j = 1; j < W.Size(); ++j)
+                l[j] = (l[j] * rv - lv * r[j]) / (rv * rv);
+            l[0] = lv / rv;
+            break;
+        case '^':
+            if (!Power(l, rv))
+                return false;
+            break;
+        default:
+            return false;
+        }
+        --top;
+        return FiniteEntry(l, W);
+    }
+
+    // l ^ k for the exponent rv rounded to k: d(L^k) = k L^(k-1) dL.
+    bool Power(double* l, double rv) {
+        if (!std::isfinite(rv))
+            return false;
+        const double power = RoundHalfEven(rv);
+        if (power < -LargestExponent || power > LargestExponent)
+            return false;
+        const double lv = l[0];
+        const int count = std::abs(static_cast<int>(power));
+        if (count == 0) {
+            l[0] = 1.0;
+            Scale(l, 0.0, W);
+            return true;
+        }
+        const double below = RepeatedProduct(lv, count - 1); // L^(|k| - 1)
+        const double product = below * lv;
+        if (!StorableValue(product))
+            return false;
+        if (power > 0.0) {
+            l[0] = product;
+            Scale(l, power * below, W);
+            return true;
+        }
+        if (product == 0.0)
+            return false;
+        l[0] = 1.0 / product;
+        Scale(l, power * below / (product * product), W);
+        return true;
+    }
+
+    bool ApplyFunction(const CodeItem& item, int& top) {
+        if (item.Arity != 1 || top < 1)
+            return false;
+        double* x = Entry(top - 1);
+        if (std::isnan(x[0]))
+            return false;
+        FunctionPoint point{};
+        if (!Differentiate(item.Index(), x[0], point))
+            return false;
+        x[0] = point.Value;
+        Scale(x, point.Slope, W);
+        return FiniteEntry(x, W);
+    }
+
+    const FormulaSystem& Model;
+    double* Stack;
+    Width W;
+    int Count;
+};
+
 } // namespace
 
 JacobianEvaluator::JacobianEvaluator(const FormulaSystem& model)
@@ -141,154 +325,23 @@ bool JacobianEvaluator::EvaluateFormula(int variable, const double* state, const
     if (variable < 1 || variable > Count ||
         static_cast<std::size_t>(variable) >= Model.Formulas.size())
         return false;
-    int top = 0; // entries on the stack
-    for (const CodeItem& item : Model.Formulas[static_cast<std::size_t>(variable)]) {
-        bool applied = false;
-        switch (item.Kind) {
-        case 'o':
-            applied = ApplyOperator(item, top);
-            break;
-        case 'f':
-            applied = ApplyFunction(item, top);
-            break;
-        default:
-            applied = PushOperand(item, state, undefined, time, top);
-            break;
-        }
-        if (!applied)
-            return false;
-    }
-    if (top < 1)
-        return false;
-    const double* result = Entry(top - 1);
-    value = result[0];
-    if (gradient != nullptr)
-        std::copy(result + 1, result + Width, gradient);
-    return true;
-}
-
-bool JacobianEvaluator::PushOperand(const CodeItem& item, const double* state,
-                                    const uint8_t* undefined, double time, int& top) {
-    double* entry = Entry(top);
-    std::fill(entry, entry + Width, 0.0);
-    switch (item.Kind) {
-    case 'r':
-        entry[0] = item.Real();
-        break;
-    case 'c': {
-        const int16_t index = item.Index();
-        if (index < 1 || static_cast<std::size_t>(index) >= Model.ConstValues.size())
-            return false;
-        entry[0] = Model.ConstValues[static_cast<std::size_t>(index)];
-        break;
-    }
-    case 'v': {
-        const int16_t index = item.Index();
-        if (index < 1 || index > Count || (undefined != nullptr && undefined[index - 1]))
-            return false;
-        entry[0] = state[index - 1];
-        entry[static_cast<std::size_t>(index)] = 1.0;
-        break;
-    }
-    case 't':
-        entry[0] = static_cast<double>(static_cast<float>(time));
-        break;
+    const CodeList& formula = Model.Formulas[static_cast<std::size_t>(variable)];
+    auto run = [&](auto width) {
+        return FormulaPass(Model, Stack.data(), width, Count)
+            .Run(formula, state, undefined, time, value, gradient);
+    };
+    switch (Width) {
+    case 2:
+        return run(FixedWidth<2>{});
+    case 3:
+        return run(FixedWidth<3>{});
+    case 4:
+        return run(FixedWidth<4>{});
+    case 5:
+        return run(FixedWidth<5>{});
     default:
-        return false;
+        return run(RuntimeWidth{Width});
     }
-    ++top;
-    return true;
-}
-
-bool JacobianEvaluator::ApplyOperator(const CodeItem& item, int& top) {
-    const int arity = item.Arity;
-    if ((arity != 1 && arity != 2) || arity > top)
-        return false;
-    double* r = Entry(top - 1);
-    if (std::isnan(r[0]))
-        return false;
-    const char op = item.Operator();
-    if (arity == 1) {
-        if (op == '-') {
-            for (std::size_t j = 0; j < Width; ++j)
-                r[j] = -r[j];
-        } else if (op != '+') {
-            return false;
-        }
-        return FiniteEntry(r, Width);
-    }
-    double* l = Entry(top - 2);
-    if (std::isnan(l[0]))
-        return false;
-    const double lv = l[0];
-    const double rv = r[0];
-    switch (op) {
-    case '+':
-        for (std::size_t j = 0; j < Width; ++j)
-            l[j] += r[j];
-        break;
-    case '-':
-        for (std::size_t j = 0; j < Width; ++j)
-            l[j] -= r[j];
-        break;
-    case '*':
-        for (std::size_t j = 1; j < Width; ++j)
-            l[j] = l[j] * rv + lv * r[j];
-        l[0] = lv * rv;
-        break;
-    case '/':
-        if (rv == 0.0)
-            return false;
-        for (std::size_t j = 1; j < Width; ++j)
-            l[j] = (l[j] * rv - lv * r[j]) / (rv * rv);
-        l[0] = lv / rv;
-        break;
-    case '^': {
-        if (!std::isfinite(rv))
-            return false;
-        const double power = RoundHalfEven(rv);
-        if (power < -LargestExponent || power > LargestExponent)
-            return false;
-        const int count = std::abs(static_cast<int>(power));
-        if (count == 0) {
-            l[0] = 1.0;
-            Scale(l, 0.0, Width);
-            break;
-        }
-        const double below = RepeatedProduct(lv, count - 1); // L^(|k| - 1)
-        const double product = below * lv;
-        if (!StorableValue(product))
-            return false;
-        if (power > 0.0) {
-            l[0] = product;
-            Scale(l, power * below, Width);
-        } else {
-            if (product == 0.0)
-                return false;
-            l[0] = 1.0 / product;
-            Scale(l, power * below / (product * product), Width);
-        }
-        break;
-    }
-    default:
-        return false;
-    }
-    --top;
-    return FiniteEntry(l, Width);
-}
-
-bool JacobianEvaluator::ApplyFunction(const CodeItem& item, int& top) {
-    if (item.Arity != 1 || top < 1)
-        return false;
-    double* x = Entry(top - 1);
-    if (std::isnan(x[0]))
-        return false;
-    FunctionPoint point{};
-    if (!Differentiate(item.Index(), x[0], point))
-        return false;
-    x[0] = point.Value;
-    Scale(x, point.Slope, Width);
-    return FiniteEntry(x, Width);
 }
 
 } // namespace zorv

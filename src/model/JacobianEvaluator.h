@@ -46,12 +46,6 @@ public:
                          double& value, double* gradient);
 
 private:
-    double* Entry(int index) { return Stack.data() + static_cast<std::size_t>(index) * Width; }
-    bool PushOperand(const CodeItem& item, const double* state, const uint8_t* undefined,
-                     double time, int& top);
-    bool ApplyOperator(const CodeItem& item, int& top);
-    bool ApplyFunction(const CodeItem& item, int& top);
-
     const FormulaSystem& Model;
     int Count;
     std::size_t Width; // a value and Count derivatives

@@ -21,16 +21,31 @@ BoxAnswer RecordingDialogs::ShowMessage(const MessageBoxRequest& request) {
     return answer;
 }
 
-std::optional<QString> RecordingDialogs::ChooseOpenFile(const OpenFileRequest& request) {
-    FileRequests.push_back(request);
-    if (Files.empty())
+namespace {
+
+// Written so that the compiler sees every name initialised (an optional copied out of the
+// queue draws a false warning).
+std::optional<QString> NextFile(std::deque<std::optional<QString>>& files) {
+    if (files.empty())
         return std::nullopt;
-    const bool chosen = Files.front().has_value();
-    const QString name = chosen ? *Files.front() : QString();
-    Files.pop_front();
+    const bool chosen = files.front().has_value();
+    const QString name = chosen ? *files.front() : QString();
+    files.pop_front();
     if (!chosen)
         return std::nullopt;
     return name;
+}
+
+} // namespace
+
+std::optional<QString> RecordingDialogs::ChooseOpenFile(const OpenFileRequest& request) {
+    FileRequests.push_back(request);
+    return NextFile(Files);
+}
+
+std::optional<QString> RecordingDialogs::ChooseSaveFile(const SaveFileRequest& request) {
+    SaveRequests.push_back(request);
+    return NextFile(SaveFiles);
 }
 
 QStringList RecordingDialogs::MessageTexts() const {
@@ -43,6 +58,7 @@ QStringList RecordingDialogs::MessageTexts() const {
 void RecordingDialogs::Clear() {
     Messages.clear();
     FileRequests.clear();
+    SaveRequests.clear();
 }
 
 } // namespace zorv

@@ -19,15 +19,18 @@ public:
 
     BoxAnswer ShowMessage(const MessageBoxRequest& request) override;
     std::optional<QString> ChooseOpenFile(const OpenFileRequest& request) override;
+    std::optional<QString> ChooseSaveFile(const SaveFileRequest& request) override;
 
     // Answers, used up in order. A Yes/No box without a queued answer gets DefaultAnswer; an
     // OK box always gets Ok; a file dialog without a queued answer is cancelled.
     std::deque<BoxAnswer> Answers;
     BoxAnswer DefaultAnswer = BoxAnswer::Yes;
     std::deque<std::optional<QString>> Files;
+    std::deque<std::optional<QString>> SaveFiles; // the same for the dialogs that save
 
     std::vector<MessageBoxRequest> Messages;
     std::vector<OpenFileRequest> FileRequests;
+    std::vector<SaveFileRequest> SaveRequests;
 
     // The texts of the boxes shown so far, in order.
     QStringList MessageTexts() const;

@@ -26,12 +26,23 @@ public:
     }
 
     std::optional<QString> ChooseOpenFile(const OpenFileRequest& request) override {
+        return Choose(request, QFileDialog::AcceptOpen);
+    }
+
+    std::optional<QString> ChooseSaveFile(const SaveFileRequest& request) override {
+        return Choose(request, QFileDialog::AcceptSave);
+    }
+
+private:
+    static std::optional<QString> Choose(const OpenFileRequest& request,
+                                         QFileDialog::AcceptMode mode) {
         QStringList filters;
         for (const auto& [description, pattern] : request.Filters)
             filters << QStringLiteral("%1 (%2)").arg(description, MatchingPattern(pattern));
         QFileDialog dialog(request.Owner, request.Title, QString(), filters.join(";;"));
-        dialog.setFileMode(QFileDialog::ExistingFile);
-        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
+                                                           : QFileDialog::AnyFile);
+        dialog.setAcceptMode(mode);
         dialog.setOption(QFileDialog::ReadOnly, false);
         // The description already names its pattern ("Formulas *.frm"): Qt would add it again.
         dialog.setOption(QFileDialog::HideNameFilterDetails, true);

@@ -36,12 +36,21 @@ struct OpenFileRequest {
     QString DefaultExtension; // added to a name typed without one
 };
 
+// The file to save to: the same fields; the file need not exist, and one that does is
+// replaced after the user has agreed.
+using SaveFileRequest = OpenFileRequest;
+
 class UserDialogs {
 public:
     virtual ~UserDialogs() = default;
     virtual BoxAnswer ShowMessage(const MessageBoxRequest& request) = 0;
     // The chosen existing file's full name, or nothing when the user cancelled.
     virtual std::optional<QString> ChooseOpenFile(const OpenFileRequest& request) = 0;
+    // The full name of the file to save to, or nothing when the user cancelled. Dialogs that
+    // offer no such choice cancel.
+    virtual std::optional<QString> ChooseSaveFile(const SaveFileRequest& request) {
+        return (void)request, std::nullopt;
+    }
 };
 
 // The implementation in force: Qt's dialogs unless a test installed its own.

@@ -17,10 +17,14 @@ namespace zorv {
 
 namespace {
 
-QString VariableName(const FormulaSystem& model, int16_t var) {
+std::string VariableNameBytes(const FormulaSystem& model, int16_t var) {
     if (var < 0 || static_cast<size_t>(var) >= model.VarNames.size())
         return {};
-    return Cp1251ToUnicode(model.VarNames[var]);
+    return model.VarNames[var];
+}
+
+QString VariableName(const FormulaSystem& model, int16_t var) {
+    return Cp1251ToUnicode(VariableNameBytes(model, var));
 }
 
 // Mouse positions are taken as signed 16-bit numbers, as the window system gives them.
@@ -33,13 +37,20 @@ int16_t Coordinate16(qreal value) {
 PlotWindow::PlotWindow(QWidget* parent, FormulaSystem& model, int16_t xVar, int16_t yVar,
                        float xFrom, float xTo, float yFrom, float yTo)
     : WindowWidget<QWidget>(parent), Frame(parent), Model(&model),
-      PlotImage(TrajectoryPens::Application(), xVar, yVar, xFrom, xTo, yFrom, yTo) {
+      PlotImage(TrajectoryPens::Application(), xVar, yVar, xFrom, xTo, yFrom, yTo), SetRanges{xFrom,
+                                                                                              xTo,
+                                                                                              yFrom,
+                                                                                              yTo},
+      XName(xVar == 0 ? std::string("t") : VariableNameBytes(model, xVar)),
+      YName(yVar == 0 ? std::string("t") : VariableNameBytes(model, yVar)) {
     setObjectName(QStringLiteral("PlotWindow"));
     setWindowTitle(VariableName(model, yVar) + QLatin1Char('/') + VariableName(model, xVar));
     setWindowIcon(LoadIconResource(QStringLiteral("GraphWin")));
     setBackgroundRole(QPalette::Base); // the system's window colour
     setAutoFillBackground(true);
     setCursor(Qt::ArrowCursor);
+    setFocusPolicy(Qt::StrongFocus); // the Menu key and Shift+F10 open the tools
+    BuildToolsMenu();
 }
 
 void PlotWindow::ShowAsMdiChild() {
@@ -145,6 +156,7 @@ void PlotWindow::mousePressEvent(QMouseEvent* event) {
     }
     // The window keeps the mouse while the button is held: moves outside still come here.
     MarkerActive = true;
+    MarkerMoved = false;
     const int16_t x = Coordinate16(event->position().x());
     const int16_t y = Coordinate16(event->position().y());
     MarkerRect = {x, y, x, y};
@@ -162,15 +174,26 @@ void PlotWindow::mouseMoveEvent(QMouseEvent* event) {
     MarkerRect.Right = x;
     MarkerRect.Bottom = y;
     MarkerShown = true;
+    MarkerMoved = true;
     update();
 }
 
+// A click without a drag opens the tools; a drag leaves its rectangle to zoom to.
 void PlotWindow::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != Qt::RightButton) {
         QWidget::mouseReleaseEvent(event);
         return;
     }
+    const bool wasActive = MarkerActive;
     MarkerActive = false;
+    if (!wasActive)
+        return;
+    if (!MarkerMoved) {
+        ShowToolsMenu(event->position().toPoint());
+        return;
+    }
+    if (MarkerRect.Left != MarkerRect.Right && MarkerRect.Top != MarkerRect.Bottom)
+        Marked = MarkerRect;
 }
 
 } // namespace zorv

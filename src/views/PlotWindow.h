@@ -3,14 +3,27 @@
 // two coordinates. It draws through its PlotPicture: before the first update every paint
 // draws the background at the window's size; from then on it shows the picture, which keeps
 // its size. A right-button drag shows a marker rectangle on the window, never in the picture.
+//
+// Beyond that, the window has a menu of its own tools (PlotWindowTools.cpp), opened by a
+// right click without a drag, by the Menu key or by Shift+F10: points or lines, zooms to the
+// marked rectangle, out, and back to the ranges it was made with (the kept states drawn again),
+// the picture saved as PNG or copied, the plotted states saved as CSV, and a transient to
+// leave out.
 
 #include "platform/WindowObject.h"
 #include "views/picture/PlotPicture.h"
+#include "views/picture/PlotSettingsChecks.h"
 
 #include <QPointer>
 #include <QWidget>
 
 #include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QAction;
+class QMenu;
 
 namespace zorv {
 
@@ -44,18 +57,52 @@ public:
     bool MarkerActive = false;
     Rect16 MarkerRect;
 
+    // The tools menu; shown at a place of the window (client coordinates).
+    QMenu* ToolsMenu() const { return Tools; }
+    void ShowToolsMenu(QPoint at);
+    // The tools' actions, as the menu lists them.
+    enum class Tool {
+        DrawPoints,
+        DrawLines,
+        ZoomToMarked,
+        ZoomOut,
+        BackToSetRanges,
+        SavePng,
+        CopyPicture,
+        SaveCsv,
+        SkipSteps,
+    };
+    QAction* ToolAction(Tool tool) const;
+    // What the window shows: the picture, or before the first update the background at the
+    // window's size.
+    QImage ShownImage();
+    // The rectangle of the last marker drawn, until a zoom uses it.
+    const std::optional<Rect16>& MarkedRectangle() const { return Marked; }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void Update();
     void Clear();
     void CloseWindow();
     void DrawMarker();
+
+    // The tools (PlotWindowTools.cpp).
+    void BuildToolsMenu();
+    void SetDrawPoints(bool points);
+    void ZoomTo(const std::optional<PlotRanges>& ranges);
+    void ZoomToMarked();
+    void SavePicture();
+    void CopyPicture();
+    void SaveStates();
+    void ChooseSkipSteps();
 
     QPointer<QWidget> Frame;
     FormulaSystem* Model; // not owned; read only by updates
@@ -64,6 +111,13 @@ private:
     bool MarkerShown = false;
     // The picture was cleared and the screen not painted since.
     bool ScreenOutOfDate = false;
+    bool MarkerMoved = false; // the marker being dragged has moved since the button went down
+    std::optional<Rect16> Marked;
+    PlotRanges SetRanges; // as the window was made
+    std::string XName;    // the coordinates' names for the CSV's header (Windows-1251)
+    std::string YName;
+    QMenu* Tools = nullptr;
+    std::vector<QAction*> ToolActions; // by Tool
 };
 
 } // namespace zorv

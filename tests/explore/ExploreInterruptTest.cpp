@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -56,6 +57,38 @@ TEST(ExploreInterrupt, ASignalLeavesWholeRowsAndNoPicture) {
         for (std::size_t i = 1; i < lines.size(); ++i)
             ASSERT_EQ(SplitFields(lines[i]).size(), 3u) << lines[i];
     }
+}
+
+// A single long estimate stops too, and prints nothing of its unfinished exponents.
+TEST(ExploreInterrupt, ASingleEstimateStops) {
+    ToolDir dir;
+    const std::vector<std::string> words = {ZORV_EXPLORE_EXE, "lyapunov",   "--steps",
+                                            "1000000000000",  "--spectrum", "--values",
+                                            "henon.val",      "henon.frm"};
+    std::vector<char*> argv;
+    for (const std::string& w : words)
+        argv.push_back(const_cast<char*>(w.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    const std::string out = (dir.Path / "out.txt").string();
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const std::string cwd = std::filesystem::current_path().string();
+    std::filesystem::current_path(dir.Path);
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, ZORV_EXPLORE_EXE, &actions, nullptr, argv.data(), environ), 0);
+    std::filesystem::current_path(cwd);
+    posix_spawn_file_actions_destroy(&actions);
+    // The parse log is made after the signals are watched.
+    while (!dir.Exists("parse.log"))
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    kill(pid, SIGINT);
+    int raw = 0;
+    ASSERT_EQ(waitpid(pid, &raw, 0), pid);
+    ASSERT_TRUE(WIFEXITED(raw));
+    EXPECT_EQ(WEXITSTATUS(raw), 130);
+    EXPECT_EQ(dir.Read("out.txt"), "");
 }
 
 } // namespace

@@ -60,6 +60,11 @@ public:
         return Recording.ChooseOpenFile(request);
     }
 
+    std::optional<QString> ChooseSaveFile(const SaveFileRequest& request) override {
+        Log.push_back("save: " + request.Title.toStdString());
+        return Recording.ChooseSaveFile(request);
+    }
+
     // What was asked so far, and forgets it.
     std::vector<std::string> TakeLog() {
         std::vector<std::string> log = std::move(Log);

@@ -11,6 +11,7 @@
 #include "platform/HelpViewer.h"
 
 #include <QFile>
+#include <QImage>
 #include <QKeyEvent>
 #include <QRegularExpression>
 
@@ -54,6 +55,18 @@ TEST(HelpPages, EveryLinkLeadsToAShippedPage) {
     for (const QString& page : Pages.mid(2))
         EXPECT_TRUE(PageText("contents.html").contains("href=\"" + page + "\""))
             << page.toStdString();
+}
+
+TEST(HelpPages, EveryPictureIsShipped) {
+    const QRegularExpression picture("<img src=\"([^\"]+)");
+    int pictures = 0;
+    for (const QString& page : Pages)
+        for (const QRegularExpressionMatch& match : picture.globalMatch(PageText(page))) {
+            ++pictures;
+            EXPECT_FALSE(QImage(":/help/" + match.captured(1)).isNull())
+                << page.toStdString() << " -> " << match.captured(1).toStdString();
+        }
+    EXPECT_GE(pictures, 1); // the Henon attractor of the plot window's menu
 }
 
 TEST(HelpPages, TheFormulaPageNamesEveryFunction) {

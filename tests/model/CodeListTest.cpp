@@ -2,8 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 using zorv::CodeItem;
 using zorv::CodeList;
+
+namespace {
+
+std::vector<CodeItem> ItemsOf(const CodeList& list) {
+    return std::vector<CodeItem>(list.begin(), list.end());
+}
+
+} // namespace
 
 TEST(CodeList, RefusesThePushBeyondItsCapacity) {
     CodeList list;
@@ -57,6 +67,23 @@ TEST(CodeList, ShrinkToFitKeepsTheItemsAndRefusesFurtherPushes) {
     EXPECT_EQ(list.ItemAt(1), CodeItem::MakeIndexed('v', 3));
     EXPECT_EQ(list.ItemAt(2), CodeItem::MakeTime());
     EXPECT_FALSE(list.Push(CodeItem::MakeReal(1.0f)));
+}
+
+TEST(CodeList, FittedCopyIsFullAndTheListKeepsItsSlots) {
+    CodeList list;
+    list.Push(CodeItem::MakeIndexed('v', 3));
+    list.Push(CodeItem::MakeTime());
+    CodeList fitted = list.FittedCopy();
+    EXPECT_EQ(fitted.Capacity(), 2);
+    EXPECT_EQ(ItemsOf(fitted), ItemsOf(list));
+    EXPECT_FALSE(fitted.Push(CodeItem::MakeReal(1.0f)));
+    EXPECT_EQ(list.Capacity(), 1000);
+    // Reused, the list holds only what is pushed after Clear.
+    list.Clear();
+    list.Push(CodeItem::MakeReal(2.0f));
+    EXPECT_EQ(ItemsOf(list), std::vector<CodeItem>{CodeItem::MakeReal(2.0f)});
+    EXPECT_EQ(list.ItemAt(2), std::nullopt);
+    EXPECT_FALSE(CodeList().FittedCopy().HasSlots());
 }
 
 TEST(CodeList, ShrinkToFitOnAnEmptyListLeavesNoSlots) {

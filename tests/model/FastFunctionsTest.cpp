@@ -52,6 +52,7 @@ std::vector<float> SpecialValues() {
                           smallestNormal, 1.0f,
                           0x1p-12f,       0x1p19f,
                           0x1p30f,        0x1p-9f,
+                          4.0f,           0.5f,
                           -87.0f,         88.5f,
                           88.72283f,      -103.0f,
                           -103.97208f,    std::numbers::pi_v<float> / 4,
@@ -66,6 +67,9 @@ std::vector<float> SpecialValues() {
     // The floats nearest the multiples of pi/2, where the reduction cancels most.
     for (int k = 1; k <= 2000; ++k)
         AddAround(values, static_cast<float>(k * std::numbers::pi / 2), 2);
+    // and of pi/128, the points of the sine table
+    for (int k = 1; k <= 600; ++k)
+        AddAround(values, static_cast<float>(k * std::numbers::pi / 128), 1);
     for (const double k : {65535.0, 100000.0, 333333.0, 333772.0, 1e6, 1e9})
         AddAround(values, static_cast<float>(k * std::numbers::pi / 2), 2);
     return values;

@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <limits>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -137,6 +138,45 @@ TEST(NativeProgramTest, ALatticeRunsOverLanesAndSmallModelsWithoutThreads) {
     EXPECT_EQ(native::ChoiceOf(*scalar).LaneFormulas, 0);
     EXPECT_EQ(native::ChoiceOf(*MakeNativeProgram(*bench::HenonMap())).Threads, 1);
     EXPECT_EQ(native::ChoiceOf(*native::MakeNativeProgram(*lattice, {0, 3, 0})).Threads, 3);
+}
+
+// n cells, each reading three others chosen at random: one shape, no common distances.
+std::unique_ptr<FormulaSystem> Network(int n, uint32_t seed, const std::string& shape) {
+    std::mt19937 random(seed);
+    std::vector<std::string> vars;
+    std::vector<float> initial;
+    for (int i = 1; i <= n; ++i) {
+        vars.push_back("X" + std::to_string(i));
+        initial.push_back(std::uniform_real_distribution<float>(0.05f, 0.95f)(random));
+    }
+    std::vector<std::string> formulas;
+    for (int i = 0; i < n; ++i) {
+        std::string formula = shape;
+        for (const char* slot : {"@a", "@b", "@c"}) {
+            const std::string& cell =
+                vars[std::uniform_int_distribution<std::size_t>(0, vars.size() - 1)(random)];
+            for (std::size_t at = formula.find(slot); at != std::string::npos;
+                 at = formula.find(slot))
+                formula.replace(at, 2, cell);
+        }
+        formulas.push_back(formula);
+    }
+    return test::MakeRunningModel(vars, formulas, initial, {"R", "E"}, {3.9f, 0.3f});
+}
+
+TEST(NativeProgramTest, NetworksOfOneShapeGoOverLanesWithTheReferenceBits) {
+    const std::vector<std::string> shapes = {
+        "1 E - R @a * 1 @a - * * E R @b * 1 @c - * *  +",
+        "@a Sin @b Cos * 0.5 * @c 2 ^ +",
+        "@a @b / @c -2 ^ +",
+    };
+    for (std::size_t s = 0; s < shapes.size(); ++s) {
+        const auto model = Network(203, 17 + static_cast<uint32_t>(s), shapes[s]);
+        const auto program = native::MakeNativeProgram(*model, {4, 1, -1});
+        ASSERT_NE(program, nullptr);
+        EXPECT_EQ(native::ChoiceOf(*program).LaneFormulas, 200) << shapes[s];
+        ExpectSameCalls(*model, 100, "network " + shapes[s]);
+    }
 }
 
 TEST(NativeProgramTest, TheEnvironmentSetsLanesAndThreads) {

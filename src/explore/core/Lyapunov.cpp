@@ -91,7 +91,8 @@ bool LyapunovEstimator::Advance(const float* source, const uint8_t* undefined, i
 }
 
 LyapunovEstimate LyapunovEstimator::Run(const LyapunovSettings& settings, double* exponents,
-                                        const std::atomic<bool>* stop) {
+                                        const std::atomic<bool>* stop,
+                                        const std::function<bool(uint64_t made)>& keepGoing) {
     LyapunovEstimate estimate;
     ResetFrame();
     if (N < 1) {
@@ -100,7 +101,9 @@ LyapunovEstimate LyapunovEstimator::Run(const LyapunovSettings& settings, double
     }
     const uint64_t total = settings.Transient + settings.Steps;
     const uint64_t made = Iterate(Model, total, [&](const Iteration& it) {
-        if (stop != nullptr && (it.Number & 4095) == 0 && stop->load(std::memory_order_relaxed)) {
+        if ((it.Number & 4095) == 0 &&
+            ((stop != nullptr && stop->load(std::memory_order_relaxed)) ||
+             (keepGoing && !keepGoing(it.Number)))) {
             estimate.Stopped = true;
             return false;
         }

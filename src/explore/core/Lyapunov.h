@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace zorv {
@@ -35,9 +36,11 @@ public:
 
     // From the model's current state: Directions() exponents, largest first as the QR gives
     // them, into exponents. Over the iterations made so far when the trajectory becomes
-    // undefined (0 each when none). stop, when given, is looked at every 4096 iterations.
+    // undefined (0 each when none). Every 4096 iterations stop, when given, is looked at, and
+    // keepGoing, when given, is told the iterations made; either can end the run (Stopped).
     LyapunovEstimate Run(const LyapunovSettings& settings, double* exponents,
-                         const std::atomic<bool>* stop = nullptr);
+                         const std::atomic<bool>* stop = nullptr,
+                         const std::function<bool(uint64_t made)>& keepGoing = {});
 
 private:
     bool Advance(const float* source, const uint8_t* undefined, int32_t step, bool average);

@@ -8,12 +8,13 @@ namespace zorv::native {
 
 namespace {
 
-// The plan's operations, variables as distances, as bytes to compare and hash.
+// The plan's operations, variables as distances (or, with var 0, without their index), as
+// bytes to compare and hash.
 std::string ShapeKey(const FormulaPlan& plan, int var) {
     std::string key;
     key.reserve(plan.Ops.size() * 8);
     for (const PlanOp& op : plan.Ops) {
-        const int32_t arg = op.Kind == OpKind::Var ? op.Arg - var : op.Arg;
+        const int32_t arg = op.Kind != OpKind::Var ? op.Arg : var > 0 ? op.Arg - var : 0;
         const char bytes[8] = {static_cast<char>(op.Kind),
                                static_cast<char>(op.CheckLeft),
                                static_cast<char>(op.CheckRight),
@@ -27,20 +28,29 @@ std::string ShapeKey(const FormulaPlan& plan, int var) {
     return key;
 }
 
-} // namespace
+// The variable indices each lane of the block starting at `first` reads, item by item.
+void AppendGatherRow(const std::vector<FormulaPlan>& plans, int first, int width,
+                     std::vector<uint32_t>& row) {
+    const FormulaPlan& shape = plans[static_cast<std::size_t>(first)];
+    for (std::size_t item = 0; item < shape.Ops.size(); ++item) {
+        if (shape.Ops[item].Kind != OpKind::Var)
+            continue;
+        for (int lane = 0; lane < width; ++lane)
+            row.push_back(
+                static_cast<uint32_t>(plans[static_cast<std::size_t>(first + lane)].Ops[item].Arg));
+    }
+}
 
-std::vector<LaneClass> FindLaneClasses(const std::vector<FormulaPlan>& plans, int width,
-                                       std::vector<bool>& inLanes) {
-    inLanes.assign(plans.size(), false);
-    std::vector<LaneClass> classes;
-    if (width < 2)
-        return classes;
+// The classes of the formulas not yet in lanes, by distance (gather false) or by shape.
+void AddClasses(const std::vector<FormulaPlan>& plans, int width, bool gather,
+                std::vector<bool>& inLanes, std::vector<LaneClass>& classes) {
     std::unordered_map<std::string, std::vector<int>> members;
     std::vector<std::string> order; // first appearance, so that the classes come in a fixed order
     for (std::size_t var = 1; var < plans.size(); ++var) {
-        if (plans[var].AlwaysFails)
+        if (plans[var].AlwaysFails || inLanes[var] ||
+            (gather && plans[var].MaxDepth > GatherDepthLimit))
             continue;
-        std::string key = ShapeKey(plans[var], static_cast<int>(var));
+        std::string key = ShapeKey(plans[var], gather ? 0 : static_cast<int>(var));
         auto [entry, added] = members.try_emplace(key);
         if (added)
             order.push_back(key);
@@ -49,6 +59,7 @@ std::vector<LaneClass> FindLaneClasses(const std::vector<FormulaPlan>& plans, in
     for (const std::string& key : order) {
         const std::vector<int>& vars = members[key];
         LaneClass laneClass;
+        laneClass.Gather = gather;
         // Blocks are cut from runs of consecutive variables.
         std::size_t runStart = 0;
         for (std::size_t i = 1; i <= vars.size(); ++i) {
@@ -57,6 +68,8 @@ std::vector<LaneClass> FindLaneClasses(const std::vector<FormulaPlan>& plans, in
             for (std::size_t first = runStart; first + static_cast<std::size_t>(width) <= i;
                  first += static_cast<std::size_t>(width)) {
                 laneClass.Blocks.push_back(static_cast<uint32_t>(vars[first]));
+                if (gather)
+                    AppendGatherRow(plans, vars[first], width, laneClass.Blocks);
                 for (int lane = 0; lane < width; ++lane)
                     inLanes[static_cast<std::size_t>(vars[first] + lane)] = true;
             }
@@ -65,12 +78,28 @@ std::vector<LaneClass> FindLaneClasses(const std::vector<FormulaPlan>& plans, in
         if (laneClass.Blocks.empty())
             continue;
         laneClass.Shape = plans[static_cast<std::size_t>(vars.front())];
+        int varItems = 0;
+        for (const PlanOp& op : laneClass.Shape.Ops)
+            varItems += op.Kind == OpKind::Var;
+        laneClass.RowWords = gather ? 1 + varItems * width : 1;
         for (PlanOp& op : laneClass.Shape.Ops) {
             if (op.Kind == OpKind::Var)
                 op.Arg -= vars.front();
         }
         classes.push_back(std::move(laneClass));
     }
+}
+
+} // namespace
+
+std::vector<LaneClass> FindLaneClasses(const std::vector<FormulaPlan>& plans, int width,
+                                       std::vector<bool>& inLanes) {
+    inLanes.assign(plans.size(), false);
+    std::vector<LaneClass> classes;
+    if (width < 2)
+        return classes;
+    AddClasses(plans, width, false, inLanes, classes);
+    AddClasses(plans, width, true, inLanes, classes);
     return classes;
 }
 

@@ -8,6 +8,10 @@
 // of one class for consecutive variables: lane l of a block computes variable base + l and
 // reads every variable of its formula at base + l + distance, so that one vector load reads
 // an operand for all lanes and one vector store writes the results.
+//
+// Formulas of one shape that read their variables at other distances (a network) form gather
+// classes: the same operations on the same constants and numbers, each block's variables read
+// lane by lane at indices from a table, the results still stored as one vector.
 
 #include "model/native/FormulaPlan.h"
 
@@ -18,14 +22,22 @@ namespace zorv::native {
 
 struct LaneClass {
     // The shape: the plan of the first member with every variable index replaced by its
-    // distance from the formula's own variable.
+    // distance from the formula's own variable (for a gather class, the distances of its
+    // first member, unused).
     FormulaPlan Shape;
-    // The variable of lane 0 of each block, ascending.
+    // A row per block: the variable of lane 0 (blocks ascending); for a gather class then, for
+    // every variable item of the shape in order, the index each lane reads.
     std::vector<uint32_t> Blocks;
+    int RowWords = 1;
+    bool Gather = false;
 };
+
+// The deepest stack a gather class may need: every entry in a register.
 
 // The classes of plans[1..n] with at least one block of `width` lanes; a formula that is in a
 // block has its inLanes entry set. Formulas that always fail are left to the scalar code.
+inline constexpr int GatherDepthLimit = 10;
+
 std::vector<LaneClass> FindLaneClasses(const std::vector<FormulaPlan>& plans, int width,
                                        std::vector<bool>& inLanes);
 

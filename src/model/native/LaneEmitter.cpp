@@ -2,7 +2,8 @@
 // lane per formula, deeper entries live in the frame; 10 and 11 are scratch, 12 holds zeros,
 // 13 the largest float, 14 the magnitude mask and 15 the lanes that failed so far. rbp points
 // at the NativeFrame, rbx at the source values, r12 at the target, r13 is the block number,
-// r14 points at the block table, r15 at the constants, eax holds the block's first variable.
+// r14 points at the block table, r15 at the constants, eax holds the block's first variable
+// and, in a gather class, r11 the block's row of the table.
 //
 // A lane computes exactly what the scalar code computes for its formula: the same operations
 // in the same order, each rounded to float, and the same checks, gathered into a mask of the
@@ -37,10 +38,11 @@ constexpr int CompareUnordered = 3;
 
 class LaneCodeEmitter {
 public:
-    LaneCodeEmitter(x::Assembler& a, const FormulaPlan& shape, const uint32_t* blockTable,
+    LaneCodeEmitter(x::Assembler& a, const LaneClass& laneClass, const uint32_t* blockTable,
                     int width)
-        : A(a), Shape(shape), Table(blockTable), Width(width), Avx(width == 8),
-          VectorBytes(width * 4) {
+        : A(a), Shape(laneClass.Shape), Table(blockTable), Width(width), Avx(width == 8),
+          VectorBytes(width * 4), RowBytes(4 * laneClass.RowWords), Gather(laneClass.Gather) {
+        const FormulaPlan& shape = laneClass.Shape;
         const int homes = std::max(shape.MaxDepth, 1);
         MaskHome = VectorBytes * homes;
         LaneScratch = MaskHome + VectorBytes;
@@ -130,7 +132,45 @@ private:
         A.emit(Avx ? Id::kIdVmovups : Id::kIdMovups, d, s);
     }
 
-    void LoadBlockBase() { A.mov(x::eax, x::dword_ptr(x::r14, x::r13, 2)); }
+    void LoadBlockBase() {
+        if (!Gather) {
+            A.mov(x::eax, x::dword_ptr(x::r14, x::r13, 2));
+            return;
+        }
+        A.imul(x::r11d, x::r13d, RowBytes);
+        A.add(x::r11, x::r14);
+        A.mov(x::eax, x::dword_ptr(x::r11));
+    }
+
+    // The variable item's value in every lane, each read at its own index. With AVX, lane by
+    // lane inserts: vgatherdps measured slower here than eight loads.
+    void EmitGather(const x::Vec& target) {
+        const int row = 4 + VectorBytes * GatherItem++;
+        auto index = [&](int lane) {
+            A.mov(x::r10d, x::dword_ptr(x::r11, row + 4 * lane));
+            return x::dword_ptr(x::rbx, x::r10, 2);
+        };
+        if (Avx) {
+            const x::Xmm low = x::xmm(target.id());
+            for (const x::Xmm& half : {low, x::xmm10}) {
+                const int first = half.id() == low.id() ? 0 : 4;
+                A.vmovss(half, index(first));
+                for (int lane = 1; lane < 4; ++lane)
+                    A.vinsertps(half, half, index(first + lane), lane << 4);
+            }
+            A.vinsertf128(x::ymm(target.id()), x::ymm(target.id()), x::xmm10, 1);
+            return;
+        }
+        const x::Xmm t = x::xmm(target.id());
+        auto load = [&](const x::Xmm& into, int lane) { A.movss(into, index(lane)); };
+        load(t, 0);
+        load(x::xmm10, 1);
+        A.unpcklps(t, x::xmm10);
+        load(x::xmm10, 2);
+        load(x::xmm11, 3);
+        A.unpcklps(x::xmm10, x::xmm11);
+        A.movlhps(t, x::xmm10);
+    }
 
     // The 32-bit value in r10d into every lane of d.
     void Broadcast(const x::Vec& d, uint32_t bits) {
@@ -216,7 +256,10 @@ private:
             Broadcast(target, static_cast<uint32_t>(op.Arg));
             break;
         case OpKind::Var:
-            Move(target, x::ptr(x::rbx, x::rax, 2, 4 * op.Arg));
+            if (Gather)
+                EmitGather(target);
+            else
+                Move(target, x::ptr(x::rbx, x::rax, 2, 4 * op.Arg));
             break;
         case OpKind::Const:
             BroadcastFrom(target, x::dword_ptr(x::r15, 4 * op.Arg));
@@ -383,6 +426,9 @@ private:
     int Width;
     bool Avx;
     int VectorBytes;
+    int RowBytes;
+    bool Gather;
+    int GatherItem = 0;
     int MaskHome = 0;
     int LaneScratch = 0;
     int EndSlot = 0;
@@ -391,9 +437,9 @@ private:
 
 } // namespace
 
-Label EmitLaneCode(x::Assembler& a, const FormulaPlan& shape, const uint32_t* blockTable,
+Label EmitLaneCode(x::Assembler& a, const LaneClass& laneClass, const uint32_t* blockTable,
                    int width) {
-    LaneCodeEmitter emitter(a, shape, blockTable, width);
+    LaneCodeEmitter emitter(a, laneClass, blockTable, width);
     return emitter.Emit();
 }
 

@@ -9,9 +9,9 @@
 
 namespace zorv::native {
 
-// Emits a LaneCode function over the blocks in `blockTable` (which the code reads at every
-// call, so it must live as long as the code); returns its entry.
-asmjit::Label EmitLaneCode(asmjit::x86::Assembler& a, const FormulaPlan& shape,
+// Emits a LaneCode function over the blocks of `laneClass`, whose table (read at every call,
+// so it must live as long as the code) is at blockTable; returns its entry.
+asmjit::Label EmitLaneCode(asmjit::x86::Assembler& a, const LaneClass& laneClass,
                            const uint32_t* blockTable, int width);
 
 } // namespace zorv::native

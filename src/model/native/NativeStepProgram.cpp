@@ -140,8 +140,9 @@ std::unique_ptr<NativeStepProgram> NativeStepProgram::Make(const FormulaSystem& 
         program->BlockTables.push_back(std::move(laneClass.Blocks));
         const std::vector<uint32_t>& table = program->BlockTables.back();
         const asmjit::Label entry =
-            EmitLaneCode(assembler, laneClass.Shape, table.data(), program->Width);
-        const uint32_t blocks = static_cast<uint32_t>(table.size());
+            EmitLaneCode(assembler, laneClass, table.data(), program->Width);
+        const uint32_t blocks =
+            static_cast<uint32_t>(table.size()) / static_cast<uint32_t>(laneClass.RowWords);
         work += PlanWork(laneClass.Shape, program->Width) * blocks;
         for (uint32_t begin = 0; begin < blocks; begin += LaneChunkBlocks)
             pending.push_back({entry, true, begin, std::min(blocks, begin + LaneChunkBlocks)});

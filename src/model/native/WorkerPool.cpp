@@ -2,6 +2,8 @@
 
 #include "model/native/NativeStepProgram.h"
 
+#include <system_error>
+
 namespace zorv::native {
 
 namespace {
@@ -34,10 +36,17 @@ void RunUnit(const WorkUnit& unit, NativeFrame& frame) {
 
 } // namespace
 
-WorkerPool::WorkerPool(int workers) {
-    Threads.reserve(static_cast<std::size_t>(workers));
-    for (int i = 0; i < workers; ++i)
-        Threads.emplace_back([this] { Work(); });
+std::unique_ptr<WorkerPool> WorkerPool::Make(int workers) {
+    auto pool = std::make_unique<WorkerPool>();
+    pool->Threads.reserve(static_cast<std::size_t>(workers));
+    try {
+        for (int i = 0; i < workers; ++i)
+            pool->Threads.emplace_back([raw = pool.get()] { raw->Work(); });
+    } catch (const std::system_error&) {
+        // The threads made so far are stopped and joined.
+        return nullptr;
+    }
+    return pool;
 }
 
 WorkerPool::~WorkerPool() {

@@ -17,14 +17,13 @@ struct WorkUnit;
 
 class WorkerPool {
 public:
-    explicit WorkerPool(int workers);
+    WorkerPool() = default;
     ~WorkerPool();
     WorkerPool(const WorkerPool&) = delete;
     WorkerPool& operator=(const WorkerPool&) = delete;
 
-    static std::unique_ptr<WorkerPool> Make(int workers) {
-        return std::make_unique<WorkerPool>(workers);
-    }
+    // None when the system refuses a thread: the program then runs on the caller's alone.
+    static std::unique_ptr<WorkerPool> Make(int workers);
     int ThreadCount() const { return static_cast<int>(Threads.size()) + 1; }
 
     // Runs every unit once with the frame's inputs; frame.Failed is set when a formula failed.

@@ -1,0 +1,55 @@
+#include "views/SkipStepsDlg.h"
+
+#include "platform/UserDialogs.h"
+
+#include <QLineEdit>
+
+#include <charconv>
+#include <string>
+
+namespace zorv {
+
+namespace {
+
+const DialogTemplate SkipStepsTemplate{
+    QStringLiteral("SkipStepsDlg"),
+    QStringLiteral("Skip the first steps"),
+    {30, 30, 160, 50},
+    true,
+    {
+        {NoId, ControlKind::Label, QStringLiteral("Steps not drawn at the start:"), {6, 8, 96, 8}},
+        {SkipStepsDlg::IdSteps,
+         ControlKind::Edit,
+         QStringLiteral("0"),
+         {104, 6, 50, 12},
+         ControlStyle::Bordered},
+        {IdOk, ControlKind::DefaultPushButton, QStringLiteral("OK"), {30, 30, 40, 14}},
+        {IdCancel, ControlKind::PushButton, QStringLiteral("Cancel"), {90, 30, 40, 14}},
+    },
+};
+
+} // namespace
+
+SkipStepsDlg::SkipStepsDlg(QWidget* parent, int64_t steps)
+    : TemplateDialog(SkipStepsTemplate, parent), Steps(steps) {}
+
+void SkipStepsDlg::SetupWindow() {
+    SetControlText(IdSteps, QString::number(Steps));
+}
+
+void SkipStepsDlg::Ok() {
+    const std::string text = ControlText(IdSteps).trimmed().toStdString();
+    int64_t number = 0;
+    const char* last = text.data() + text.size();
+    const auto [end, error] = std::from_chars(text.data(), last, number);
+    if (text.empty() || error != std::errc() || end != last || number < 0) {
+        ShowMessageBox(this, SkipStepsMessage, BoxIcon::Exclamation);
+        if (QLineEdit* edit = Edit(IdSteps))
+            edit->setFocus();
+        return;
+    }
+    Steps = number;
+    EndDialog(IdOk);
+}
+
+} // namespace zorv
