@@ -56,11 +56,14 @@ bool CodeList::Append(const CodeList& other) {
 }
 
 void CodeList::ShrinkToFit() {
-    SlotArray fitted = MakeSlots(ItemCount);
-    if (ItemCount > 0)
-        std::copy(begin(), end(), fitted.get());
-    Items = std::move(fitted);
-    SlotCount = ItemCount;
+    *this = FittedCopy();
+}
+
+CodeList CodeList::FittedCopy() const {
+    CodeList fitted(ItemCount);
+    std::copy(begin(), end(), fitted.Items.get());
+    fitted.ItemCount = ItemCount;
+    return fitted;
 }
 
 CodeList CodeList::FittedCopy() const {
