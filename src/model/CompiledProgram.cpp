@@ -284,9 +284,13 @@ void HandOverResults(std::vector<Pending>& body) {
 // The formula's items walked as the evaluator walks them, with operands in place of values.
 CompiledFormula CompiledProgram::CompileFormula(const CodeList& formula) {
     CompiledFormula result;
-    // Enough for a formula whose values all meet an operator: each item adds at most one
-    // instruction, and the end one more.
-    result.Body.reserve(static_cast<std::size_t>(formula.Count()) + 1);
+    // Enough for a formula whose values all meet an operator: each operator and function adds
+    // one instruction, and the end one more. Sized to fit, since a model of thousands of
+    // formulas holds them all until the program is put together.
+    const auto operations = std::count_if(formula.begin(), formula.end(), [](const CodeItem& item) {
+        return item.Kind == 'o' || item.Kind == 'f';
+    });
+    result.Body.reserve(static_cast<std::size_t>(operations) + 1);
     std::vector<Operand>& stack = Stack;
     stack.clear();
     const auto fail = [&result]() {
@@ -307,7 +311,13 @@ CompiledFormula CompiledProgram::CompileFormula(const CodeList& formula) {
     // The result of an operation takes the place of its stack position.
     const auto emit = [&stack, &result](Opcode op, Operand a, Operand b) {
         const Operand target{OperandKind::Result, static_cast<uint32_t>(stack.size() + 1)};
-        result.Body.push_back(Pending{op, target, a, b});
+        // Written field by field in place: a whole record built aside and copied in would be
+        // read back before its parts are stored.
+        Pending& pending = result.Body.emplace_back();
+        pending.Op = op;
+        pending.Target = target;
+        pending.A = a;
+        pending.B = b;
         stack.push_back(target);
     };
     const auto count = [](int n) { return Operand{OperandKind::Step, static_cast<uint32_t>(n)}; };
