@@ -63,4 +63,11 @@ void CodeList::ShrinkToFit() {
     SlotCount = ItemCount;
 }
 
+CodeList CodeList::FittedCopy() const {
+    CodeList fitted(ItemCount);
+    std::copy(begin(), end(), fitted.Items.get());
+    fitted.ItemCount = ItemCount;
+    return fitted;
+}
+
 } // namespace zorv

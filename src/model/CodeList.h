@@ -77,6 +77,9 @@ public:
     bool Append(const CodeList& other);
     // Keeps exactly Count() slots, so that every further Push is refused.
     void ShrinkToFit();
+    // A list of exactly Count() slots holding the same items, as ShrinkToFit leaves this one;
+    // this list keeps its slots, for the next use.
+    CodeList FittedCopy() const;
 
     // The held items as a contiguous range, for loops that only read.
     const CodeItem* begin() const { return Items.get(); }
