@@ -53,6 +53,10 @@ std::string ValueLine(const FormulaSystem& model, int index) {
         static_cast<int16_t>(FirstShownCondition(model) + restriction - 1));
 }
 
+void AppendValueLine(const FormulaSystem& model, int index, std::string& text) {
+    text += ValueLine(model, index);
+}
+
 std::vector<std::string> AllValueLines(const FormulaSystem& model) {
     std::vector<std::string> lines;
     lines.reserve(static_cast<std::size_t>(ValueLineCount(model)));

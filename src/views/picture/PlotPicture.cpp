@@ -117,6 +117,10 @@ void PlotPicture::Update(const FormulaSystem& model) {
     Drawn += canvas.PixelsDrawn();
 }
 
+QRect PlotPicture::TakeChangedArea() {
+    return Image.rect();
+}
+
 void PlotPicture::SetRanges(float xFrom, float xTo, float yFrom, float yTo) {
     XFrom = xFrom;
     XTo = xTo;
