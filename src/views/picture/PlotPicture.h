@@ -119,6 +119,7 @@ private:
     QImage Image;
     PlottedStates Kept;
     int64_t Drawn = 0;
+    QRect Changed;
 };
 
 } // namespace zorv
