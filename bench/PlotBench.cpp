@@ -66,13 +66,17 @@ struct ValuesWindowStandIn {
         for (int line = 0; line < lines; ++line) {
             Line.clear();
             AppendValueLine(model, line, Line);
-            painter.drawText(5, line * LineHeight + ascent,
-                             QString::fromLatin1(Line.data(), static_cast<qsizetype>(Line.size())));
+            // The names are ASCII: byte for character, as the window's conversion gives them.
+            Text.resize(static_cast<qsizetype>(Line.size()));
+            for (std::size_t i = 0; i < Line.size(); ++i)
+                Text[static_cast<qsizetype>(i)] = QChar(static_cast<unsigned char>(Line[i]));
+            painter.drawText(5, line * LineHeight + ascent, Text);
         }
     }
     QImage Screen;
     int LineHeight;
     std::string Line;
+    QString Text;
 };
 
 // Four plot windows, each of two of the lattice's variables, and the values window.
