@@ -49,4 +49,11 @@ CodeList CodeList::FittedCopy() const {
     return fitted;
 }
 
+CodeList CodeList::FittedCopy() const {
+    CodeList fitted(ItemCount);
+    std::copy(begin(), end(), fitted.Items.get());
+    fitted.ItemCount = ItemCount;
+    return fitted;
+}
+
 } // namespace zorv
