@@ -49,11 +49,4 @@ CodeList CodeList::FittedCopy() const {
     return fitted;
 }
 
-CodeList CodeList::FittedCopy() const {
-    CodeList fitted(ItemCount);
-    std::copy(begin(), end(), fitted.Items.get());
-    fitted.ItemCount = ItemCount;
-    return fitted;
-}
-
 } // namespace zorv
