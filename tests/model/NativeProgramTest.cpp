@@ -179,6 +179,24 @@ TEST(NativeProgramTest, NetworksOfOneShapeGoOverLanesWithTheReferenceBits) {
     }
 }
 
+// Threads that wake late, or not at all, before their pool ends are stopped all the same.
+TEST(NativeProgramTest, ProgramsWithThreadsEndAfterAnyNumberOfCalls) {
+    // Work for four threads: a unit each at least.
+    const auto model = bench::LogisticLattice(1000);
+    const auto reference = model->Copy();
+    reference->SelectEngine(EngineKind::Reference);
+    const auto actual = model->Copy();
+    for (int i = 0; i < 300; ++i) {
+        const auto program = native::MakeNativeProgram(*actual, {4, 2 + i % 3, 0});
+        ASSERT_EQ(native::ChoiceOf(*program).Threads, 2 + i % 3);
+        for (int call = 0; call < i % 3; ++call) {
+            program->Step(*actual);
+            reference->Step();
+        }
+    }
+    EXPECT_EQ(StateDifference(*reference, *actual), "");
+}
+
 TEST(NativeProgramTest, TheEnvironmentSetsLanesAndThreads) {
     const auto lattice = bench::LogisticLattice(1000);
     ::setenv("ZORV_JIT_LANES", "1", 1);

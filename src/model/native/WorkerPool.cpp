@@ -110,9 +110,11 @@ void WorkerPool::Work() {
     uint32_t seen = 0;
     for (;;) {
         WaitWhileEqual(Generation, seen);
+        // Read before Quit: the generation the pool's end makes carries Quit with it, so a
+        // thread that has seen it also sees Quit and does not wait for another.
+        const uint32_t generation = Generation.load(std::memory_order_acquire);
         if (Quit.load(std::memory_order_acquire))
             return;
-        const uint32_t generation = Generation.load(std::memory_order_acquire);
         seen = generation;
         // The inputs read after the claim showed this generation are its own, or a later one's;
         // a later one's take no unit of this generation, whose claim has then moved on.
