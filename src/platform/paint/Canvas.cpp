@@ -99,6 +99,10 @@ bool Canvas::BeginPainter() {
         return true;
     if (Device == nullptr)
         return false;
+    // Should the image have been shared since, its rows are detached again now, so that the
+    // painter and the rows' own writes go to the same pixels.
+    if (Bits != nullptr)
+        Bits = static_cast<QImage*>(Device)->bits();
     if (!Painter.begin(Device)) {
         Device = nullptr;
         Bits = nullptr;
