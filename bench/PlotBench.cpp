@@ -41,12 +41,14 @@ struct PlotWindowStandIn {
         const QRect changed = Picture.TakeChangedArea();
         if (changed.isEmpty())
             return;
+        Copied += static_cast<int64_t>(changed.width()) * changed.height();
         QPainter painter(&Screen);
         painter.drawImage(changed.topLeft(), Picture.Picture(), changed);
     }
 
     PlotPicture Picture;
     QImage Screen;
+    int64_t Copied = 0; // pixels copied to the window
 };
 
 // The values window's viewport: after each call its visible value lines are erased and drawn
@@ -170,6 +172,15 @@ void BM_TickRatio(benchmark::State& state) {
     state.SetLabel(std::string(EngineKindName(engine)));
     state.counters["bare_us"] = us(bareTime);
     state.counters["tick_us"] = us(tickTime);
+    int64_t copied = 0;
+    for (const auto& window : windows.Plots)
+        copied += window->Copied;
+    state.counters["copied_per_update"] =
+        static_cast<double>(copied) /
+        static_cast<double>(state.iterations() * windows.Plots.size());
+    state.counters["pixels_per_update"] =
+        static_cast<double>(windows.PixelsDrawn()) /
+        static_cast<double>(state.iterations() * windows.Plots.size());
     state.counters["plots_us"] = us(plotsTime);
     state.counters["values_us"] = us(valuesTime);
     state.counters["ratio"] = us(tickTime) / us(bareTime);
