@@ -41,12 +41,14 @@ struct PlotWindowStandIn {
         const QRect changed = Picture.TakeChangedArea();
         if (changed.isEmpty())
             return;
+        Copied += static_cast<int64_t>(changed.width()) * changed.height();
         QPainter painter(&Screen);
         painter.drawImage(changed.topLeft(), Picture.Picture(), changed);
     }
 
     PlotPicture Picture;
     QImage Screen;
+    int64_t Copied = 0; // pixels copied to the window
 };
 
 // The values window's viewport: after each call its visible value lines are erased and drawn
@@ -129,7 +131,8 @@ BENCHMARK(BM_TickLattice1000WithPlots)->Arg(0)->Arg(4)->Unit(benchmark::kMicrose
 
 // The bare engine call and the tick with four plot windows and the values window, timed in
 // turn on two copies of the same model, so that both see the same machine at the same moment.
-// ratio = tick / bare; arg 0 runs the compiled program, 1 native code.
+// ratio = tick / bare; plots_us and values_us are the windows' parts of the tick. Arg 0 runs
+// the compiled program, 1 native code.
 void BM_TickRatio(benchmark::State& state) {
     NeedPictures();
     const EngineKind engine = state.range(0) == 0 ? EngineKind::Compiled : EngineKind::Jit;
@@ -144,15 +147,23 @@ void BM_TickRatio(benchmark::State& state) {
     using Clock = std::chrono::steady_clock;
     Clock::duration bareTime{};
     Clock::duration tickTime{};
+    Clock::duration plotsTime{};
+    Clock::duration valuesTime{};
     for (auto _ : state) {
         const auto t0 = Clock::now();
         bare->Step();
         const auto t1 = Clock::now();
         shown->Step();
-        windows.Update(*shown);
         const auto t2 = Clock::now();
+        for (auto& window : windows.Plots)
+            window->Update(*shown);
+        const auto t3 = Clock::now();
+        windows.Values->Update(*shown);
+        const auto t4 = Clock::now();
         bareTime += t1 - t0;
-        tickTime += t2 - t1;
+        tickTime += t4 - t1;
+        plotsTime += t3 - t2;
+        valuesTime += t4 - t3;
     }
     const auto us = [&](Clock::duration d) {
         return std::chrono::duration<double, std::micro>(d).count() /
@@ -161,6 +172,17 @@ void BM_TickRatio(benchmark::State& state) {
     state.SetLabel(std::string(EngineKindName(engine)));
     state.counters["bare_us"] = us(bareTime);
     state.counters["tick_us"] = us(tickTime);
+    int64_t copied = 0;
+    for (const auto& window : windows.Plots)
+        copied += window->Copied;
+    state.counters["copied_per_update"] =
+        static_cast<double>(copied) /
+        static_cast<double>(state.iterations() * windows.Plots.size());
+    state.counters["pixels_per_update"] =
+        static_cast<double>(windows.PixelsDrawn()) /
+        static_cast<double>(state.iterations() * windows.Plots.size());
+    state.counters["plots_us"] = us(plotsTime);
+    state.counters["values_us"] = us(valuesTime);
     state.counters["ratio"] = us(tickTime) / us(bareTime);
 }
 BENCHMARK(BM_TickRatio)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);

@@ -159,6 +159,53 @@ TEST_F(PlotWindowTest, AClearedPictureShowsWhenTheWindowIsUncovered) {
     EXPECT_EQ(PixelAt(OnScreen(*window), 10, 50), Grey);
 }
 
+// An update repaints only what it changed; the screen must still show the whole picture
+// after every update, a marker dragged in between included.
+TEST_F(PlotWindowTest, AfterEveryUpdateTheScreenShowsThePicture) {
+    auto window = MakeWindow();
+    window->show();
+    QApplication::processEvents();
+    Model->ColorCount = 5;
+    Model->ColorStepInterval = 3;
+    const auto picture = [&] { return window->Picture().Picture(); };
+    const auto screenMatches = [&](int call) {
+        const QImage shown = OnScreen(*window);
+        const QImage& drawn = picture();
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x)
+                if (PixelAt(shown, x, y) != PixelAt(drawn, x, y)) {
+                    ADD_FAILURE() << "call " << call << " at (" << x << "," << y << ")";
+                    return;
+                }
+    };
+    uint32_t seed = 12345;
+    const auto next = [&seed](float from, float to) {
+        seed = seed * 1664525u + 1013904223u;
+        return from + (to - from) * static_cast<float>(seed >> 8) / 16777216.0f;
+    };
+    int32_t step = 0;
+    for (int call = 0; call < 30; ++call) {
+        std::vector<std::vector<float>> rows;
+        for (int k = 0; k < 1 + call % 4; ++k) {
+            const bool far = (call + k) % 7 == 0;
+            rows.push_back({far ? next(-1e6f, 1e6f) : next(-20, 220), next(-20, 120)});
+        }
+        step += static_cast<int32_t>(rows.size());
+        test::SetStepResult(*Model, step, rows);
+        if (call == 10) {
+            SendMouse(*window, QEvent::MouseButtonPress, {30, 40}, Qt::RightButton);
+            SendMouse(*window, QEvent::MouseMove, {120, 90}, Qt::NoButton);
+            QApplication::processEvents();
+        }
+        if (call == 12)
+            SendMouse(*window, QEvent::MouseButtonRelease, {120, 90}, Qt::RightButton);
+        SendMessage(window.get(), UM_UPDATE);
+        QApplication::processEvents();
+        if (call != 10 && call != 11) // the marker is on the screen while it is dragged
+            screenMatches(call);
+    }
+}
+
 TEST_F(PlotWindowTest, TheMarkerIsDrawnOnTheWindowOnlyAndStaysUntilTheNextUpdate) {
     auto window = MakeWindow();
     Screen(*window);

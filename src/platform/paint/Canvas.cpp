@@ -99,6 +99,10 @@ bool Canvas::BeginPainter() {
         return true;
     if (Device == nullptr)
         return false;
+    // Should the image have been shared since, its rows are detached again now, so that the
+    // painter and the rows' own writes go to the same pixels.
+    if (Bits != nullptr)
+        Bits = static_cast<QImage*>(Device)->bits();
     if (!Painter.begin(Device)) {
         Device = nullptr;
         Bits = nullptr;
@@ -222,25 +226,32 @@ void Canvas::DrawOpaqueSteps(int x0, int y0, int sx, int sy, bool xMajor, int64_
     int offset = static_cast<int>(dividend / divisor);
     int64_t remainder = dividend % divisor;
     // Along the major axis every step lies on the surface; across it the line may leave it.
-    const int minorStart = xMajor ? y0 : x0;
+    // The pixel's place in the rows moves by one pixel or one row per step.
+    const qsizetype row = Stride / static_cast<qsizetype>(sizeof(QRgb));
+    const qsizetype majorStep = xMajor ? sx : sy * row;
+    const qsizetype minorStep = xMajor ? sy * row : sx;
     const int minorSign = xMajor ? sy : sx;
     const int minorSize = xMajor ? Height : Width;
+    int across = (xMajor ? y0 : x0) + minorSign * offset;
+    const int along = (xMajor ? x0 : y0) + (xMajor ? sx : sy) * first;
+    qsizetype place = xMajor ? qsizetype{across} * row + along : qsizetype{along} * row + across;
+    auto* pixels = reinterpret_cast<QRgb*>(Bits);
     const QRgb pixel = PenPixel;
+    int64_t drawn = 0;
     for (int i = first; i <= last; ++i) {
-        const int across = minorStart + minorSign * offset;
         if (across >= 0 && across < minorSize) {
-            const int along = (xMajor ? x0 : y0) + (xMajor ? sx : sy) * i;
-            const int x = xMajor ? along : across;
-            const int y = xMajor ? across : along;
-            reinterpret_cast<QRgb*>(Bits + y * Stride)[x] = pixel;
-            ++Drawn;
+            pixels[place] = pixel;
+            ++drawn;
         }
+        place += majorStep;
         remainder += increment;
         if (remainder >= divisor) {
             remainder -= divisor;
-            ++offset;
+            place += minorStep;
+            across += minorSign;
         }
     }
+    Drawn += drawn;
 }
 
 void Canvas::Plot(int x, int y) {
