@@ -1,10 +1,10 @@
 #include "batch/BatchOptions.h"
 
 #include "batch/BatchPlot.h"
+#include "batch/OptionWords.h"
 #include "model/EngineChoice.h"
 
 #include <array>
-#include <charconv>
 #include <utility>
 
 namespace zorv {
@@ -60,9 +60,7 @@ struct OptionRule {
 
 std::string WholeNumberAtLeastOne(std::string_view name, std::string_view value, int32_t& target) {
     int32_t number = 0;
-    const char* last = value.data() + value.size();
-    const auto [end, error] = std::from_chars(value.data(), last, number);
-    if (error != std::errc() || end != last || number < 1)
+    if (!ReadWhole(value, number) || number < 1)
         return "option " + std::string(name) + " needs a whole number of at least 1, not '" +
                std::string(value) + "'";
     target = number;
@@ -81,52 +79,26 @@ std::optional<TextPair> SplitPair(std::string_view value, char separator) {
 std::string PlotPair(std::string_view name, std::string_view value, char separator,
                      std::string_view form, std::optional<TextPair>& target) {
     target = SplitPair(value, separator);
-    if (!target)
-        return "option " + std::string(name) + " takes " + std::string(form) + ", not '" +
-               std::string(value) + "'";
-    return {};
+    return target ? std::string() : WrongForm(name, form, value);
 }
 
 std::string PlotAxes(BatchOptions& o, std::string_view value) {
     std::string error = PlotPair("--plot", value, ',', "X,Y", o.Plot.Axes);
     if (error.empty() && (o.Plot.Axes->First.empty() || o.Plot.Axes->Second.empty()))
-        error = "option --plot takes X,Y, not '" + std::string(value) + "'";
+        error = WrongForm("--plot", "X,Y", value);
     return error;
 }
 
 std::string PlotSize(BatchOptions& o, std::string_view value) {
-    const std::string error = "option --size takes WIDTHxHEIGHT, each from 1 to " +
-                              std::to_string(MaxPlotSide) + ", not '" + std::string(value) + "'";
-    const std::optional<TextPair> sides = SplitPair(value, 'x');
-    if (!sides)
-        return error;
-    int32_t size[2] = {0, 0};
-    const std::string* texts[2] = {&sides->First, &sides->Second};
-    for (int k = 0; k < 2; ++k) {
-        const char* first = texts[k]->data();
-        const char* last = first + texts[k]->size();
-        const auto [end, failure] = std::from_chars(first, last, size[k]);
-        if (failure != std::errc() || end != last || size[k] < 1 || size[k] > MaxPlotSide)
-            return error;
-    }
-    o.Plot.Width = size[0];
-    o.Plot.Height = size[1];
-    o.Plot.SizeGiven = true;
-    return {};
-}
-
-std::string PngFile(BatchOptions& o, std::string_view value) {
-    if (!PlotPicturesAvailable())
-        return "option --png is not available in this build";
-    o.Plot.PngFile = std::string(value);
-    return {};
+    std::string error = ReadPictureSize(value, o.Plot.Width, o.Plot.Height);
+    if (error.empty())
+        o.Plot.SizeGiven = true;
+    return error;
 }
 
 std::string PlotSkip(BatchOptions& o, std::string_view value) {
     int64_t number = 0;
-    const char* last = value.data() + value.size();
-    const auto [end, error] = std::from_chars(value.data(), last, number);
-    if (error != std::errc() || end != last || number < 0)
+    if (!ReadWhole(value, number) || number < 0)
         return "option --skip needs a whole number of at least 0, not '" + std::string(value) + "'";
     o.Plot.Skip = number;
     o.Plot.SkipGiven = true;
@@ -150,13 +122,6 @@ std::string CheckPlotOptions(const PlotRequest& plot) {
     for (const auto& [given, name] : others)
         if (given)
             return "option " + std::string(name) + " needs --png";
-    return {};
-}
-
-std::string EngineChoice(BatchOptions& o, std::string_view value) {
-    o.Engine = ParseEngineKind(value);
-    if (!o.Engine)
-        return "option --engine takes reference, compiled or jit, not '" + std::string(value) + "'";
     return {};
 }
 
@@ -197,7 +162,7 @@ const std::array<OptionRule, 21> OptionRules = {{
     {"--on-undefined", true,
      [](BatchOptions& o, std::string_view v) {
          if (v != "yes" && v != "no")
-             return "option --on-undefined takes yes or no, not '" + std::string(v) + "'";
+             return WrongForm("--on-undefined", "yes or no", v);
          o.ContinueOnUndefined = v == "yes";
          return std::string();
      }},
@@ -211,7 +176,8 @@ const std::array<OptionRule, 21> OptionRules = {{
          o.ValuesWindow = true;
          return std::string();
      }},
-    {"--png", true, PngFile},
+    {"--png", true,
+     [](BatchOptions& o, std::string_view v) { return ReadPngFile(v, o.Plot.PngFile); }},
     {"--plot", true, PlotAxes},
     {"--x-range", true,
      [](BatchOptions& o, std::string_view v) {
@@ -226,7 +192,7 @@ const std::array<OptionRule, 21> OptionRules = {{
      [](BatchOptions& o, std::string_view v) {
          return PlotPair("--colors", v, ',', "COUNT,INTERVAL", o.Plot.Colors);
      }},
-    {"--engine", true, EngineChoice},
+    {"--engine", true, [](BatchOptions& o, std::string_view v) { return ReadEngine(v, o.Engine); }},
     {"--set", true,
      [](BatchOptions& o, std::string_view v) {
          o.Settings.emplace_back(v);
@@ -246,37 +212,17 @@ const std::array<OptionRule, 21> OptionRules = {{
     {"--help", false, [](BatchOptions&, std::string_view) { return std::string(); }},
 }};
 
-const OptionRule* FindRule(std::string_view name) {
-    for (const OptionRule& rule : OptionRules) {
-        if (rule.Name == name)
-            return &rule;
-    }
-    return nullptr;
-}
-
-bool IsOption(std::string_view word) {
-    return word.size() > 1 && word[0] == '-';
-}
-
 // The option at words[i], with its value after "=" or as the next word (then i moves on to
 // it); what is wrong with it, or empty.
 std::string ReadOption(std::span<const std::string_view> words, std::size_t& i, CommandLine& line) {
-    const std::string_view word = words[i];
-    const std::size_t equals = word.find('=');
-    const std::string name(word.substr(0, equals));
-    const OptionRule* rule = FindRule(name);
+    const std::string_view name = OptionName(words[i]);
+    const OptionRule* rule = FindOptionRule(OptionRules, name);
     if (rule == nullptr)
-        return "unknown option " + name;
+        return "unknown option " + std::string(name);
     std::string_view value;
-    if (equals != std::string_view::npos) {
-        if (!rule->TakesValue)
-            return "option " + name + " takes no value";
-        value = word.substr(equals + 1);
-    } else if (rule->TakesValue && i + 1 < words.size()) {
-        value = words[++i];
-    }
-    if (rule->TakesValue && value.empty())
-        return "option " + name + " needs a value";
+    std::string error = ReadOptionValue(words, i, rule->TakesValue, value);
+    if (!error.empty())
+        return error;
     if (name == "--help") {
         line.Help = true;
         return {};
@@ -291,24 +237,13 @@ std::string ReadOption(std::span<const std::string_view> words, std::size_t& i, 
 CommandLine ParseCommandLine(std::span<const std::string_view> words) {
     CommandLine line;
     std::vector<std::string_view> files;
-    bool optionsEnd = false;
-    for (std::size_t i = 0; i < words.size(); ++i) {
-        if (optionsEnd || !IsOption(words[i])) {
-            files.push_back(words[i]);
-        } else if (words[i] == "--") {
-            optionsEnd = true;
-        } else {
-            line.Error = ReadOption(words, i, line);
-            if (!line.Error.empty() || line.Help)
-                return line;
-        }
-    }
-    if (files.empty())
-        line.Error = "no formula file given";
-    else if (files.size() > 1)
-        line.Error = "only one formula file may be given, not also '" + std::string(files[1]) + "'";
-    else
-        line.Options.FormulaFile = files[0];
+    const bool read = ReadOptionWords(words, files, [&](std::size_t& i) {
+        line.Error = ReadOption(words, i, line);
+        return line.Error.empty() && !line.Help;
+    });
+    if (!read)
+        return line;
+    line.Error = OneFormulaFile(files, line.Options.FormulaFile);
     if (line.Error.empty())
         line.Error = CheckPlotOptions(line.Options.Plot);
     // Each engine call makes at least one step, so N calls always reach N steps.

@@ -1,7 +1,6 @@
 #include "explore/ExploreOptions.h"
 
-#include "batch/BatchPlot.h"
-#include "batch/PlotRequest.h"
+#include "batch/OptionWords.h"
 
 #include <array>
 #include <charconv>
@@ -67,17 +66,6 @@ struct OptionRule {
     Apply Set;
 };
 
-std::string Wrong(std::string_view name, std::string_view form, std::string_view value) {
-    return "option " + std::string(name) + " takes " + std::string(form) + ", not '" +
-           std::string(value) + "'";
-}
-
-template <typename Number> bool ReadWhole(std::string_view text, Number& number) {
-    const char* last = text.data() + text.size();
-    const auto [end, error] = std::from_chars(text.data(), last, number);
-    return error == std::errc() && end == last;
-}
-
 // A finite real in decimal notation.
 bool ReadReal(std::string_view text, double& number) {
     const char* last = text.data() + text.size();
@@ -116,11 +104,11 @@ std::optional<RangeOption> ReadRange(std::string_view value) {
 std::string Range(std::string_view name, std::string_view value,
                   std::optional<RangeOption>& target) {
     target = ReadRange(value);
-    return target ? std::string() : Wrong(name, "LOW:HIGH", value);
+    return target ? std::string() : WrongForm(name, "LOW:HIGH", value);
 }
 
 std::string Vary(ExploreOptions& o, std::string_view value) {
-    const std::string error = Wrong("--vary", "NAME=FROM:TO:COUNT", value);
+    const std::string error = WrongForm("--vary", "NAME=FROM:TO:COUNT", value);
     const std::size_t equals = value.find('=');
     if (equals == std::string_view::npos || equals == 0)
         return error;
@@ -141,19 +129,7 @@ std::string Vary(ExploreOptions& o, std::string_view value) {
 }
 
 std::string Size(ExploreOptions& o, std::string_view value) {
-    const std::string error = "option --size takes WIDTHxHEIGHT, each from 1 to " +
-                              std::to_string(MaxPlotSide) + ", not '" + std::string(value) + "'";
-    const std::size_t x = value.find('x');
-    if (x == std::string_view::npos)
-        return error;
-    int32_t w = 0;
-    int32_t h = 0;
-    if (!ReadWhole(value.substr(0, x), w) || !ReadWhole(value.substr(x + 1), h) || w < 1 || h < 1 ||
-        w > MaxPlotSide || h > MaxPlotSide)
-        return error;
-    o.Width = w;
-    o.Height = h;
-    return {};
+    return ReadPictureSize(value, o.Width, o.Height);
 }
 
 std::string Threads(ExploreOptions& o, std::string_view value) {
@@ -176,7 +152,7 @@ std::string Measure(ExploreOptions& o, std::string_view value) {
             return {};
         }
     }
-    return Wrong("--measure", "lyapunov, period or escape", value);
+    return WrongForm("--measure", "lyapunov, period or escape", value);
 }
 
 std::string MaxPeriod(ExploreOptions& o, std::string_view value) {
@@ -190,22 +166,8 @@ std::string MaxPeriod(ExploreOptions& o, std::string_view value) {
 std::string Tolerance(ExploreOptions& o, std::string_view value) {
     double tolerance = 0.0;
     if (!ReadReal(value, tolerance) || tolerance < 0.0)
-        return Wrong("--tolerance", "a real of at least 0", value);
+        return WrongForm("--tolerance", "a real of at least 0", value);
     o.Tolerance = tolerance;
-    return {};
-}
-
-std::string Engine(ExploreOptions& o, std::string_view value) {
-    o.Engine = ParseEngineKind(value);
-    if (!o.Engine)
-        return Wrong("--engine", "reference, compiled or jit", value);
-    return {};
-}
-
-std::string Png(ExploreOptions& o, std::string_view value) {
-    if (!PlotPicturesAvailable())
-        return "option --png is not available in this build";
-    o.PngFile = std::string(value);
     return {};
 }
 
@@ -233,14 +195,16 @@ const OptionRule OptionRules[] = {
     {"--threads", true, Every, Threads},
     {"--csv", true, Every & ~Bit(ExploreCommand::Cobweb),
      [](ExploreOptions& o, std::string_view v) { return Text(o.CsvFile, v); }},
-    {"--png", true, Picturing, Png},
+    {"--png", true, Picturing,
+     [](ExploreOptions& o, std::string_view v) { return ReadPngFile(v, o.PngFile); }},
     {"--size", true, Picturing, Size},
     {"--quiet", false, Every,
      [](ExploreOptions& o, std::string_view) {
          o.Quiet = true;
          return std::string();
      }},
-    {"--engine", true, Every, Engine},
+    {"--engine", true, Every,
+     [](ExploreOptions& o, std::string_view v) { return ReadEngine(v, o.Engine); }},
     {"--vary", true, Running, Vary},
     {"--plot", true, OrbitOnly,
      [](ExploreOptions& o, std::string_view v) { return Text(o.PlotVar, v); }},
@@ -291,43 +255,23 @@ constexpr std::array<CommandNameEntry, 5> CommandNames = {{
     {"cobweb", ExploreCommand::Cobweb},
 }};
 
-const OptionRule* FindRule(std::string_view name) {
-    for (const OptionRule& rule : OptionRules) {
-        if (rule.Name == name)
-            return &rule;
-    }
-    return nullptr;
-}
-
-bool IsOption(std::string_view word) {
-    return word.size() > 1 && word[0] == '-';
-}
-
 std::string ReadOption(std::span<const std::string_view> words, std::size_t& i,
                        ExploreCommandLine& line) {
-    const std::string_view word = words[i];
-    const std::size_t equals = word.find('=');
-    const std::string name(word.substr(0, equals));
-    const OptionRule* rule = FindRule(name);
+    const std::string_view name = OptionName(words[i]);
+    const OptionRule* rule = FindOptionRule(OptionRules, name);
     if (rule == nullptr)
-        return "unknown option " + name;
+        return "unknown option " + std::string(name);
     if (name == "--help") {
         line.Help = true;
         return {};
     }
     if ((rule->Commands & Bit(line.Options.Command)) == 0)
-        return "option " + name + " does not apply to " +
+        return "option " + std::string(name) + " does not apply to " +
                std::string(CommandName(line.Options.Command));
     std::string_view value;
-    if (equals != std::string_view::npos) {
-        if (!rule->TakesValue)
-            return "option " + name + " takes no value";
-        value = word.substr(equals + 1);
-    } else if (rule->TakesValue && i + 1 < words.size()) {
-        value = words[++i];
-    }
-    if (rule->TakesValue && value.empty())
-        return "option " + name + " needs a value";
+    std::string error = ReadOptionValue(words, i, rule->TakesValue, value);
+    if (!error.empty())
+        return error;
     return rule->Set(line.Options, value);
 }
 
@@ -403,25 +347,15 @@ ExploreCommandLine ParseExploreCommandLine(std::span<const std::string_view> wor
                      "' (orbit, lyapunov, plane, fixed or cobweb)";
         return line;
     }
+    const std::span<const std::string_view> rest = words.subspan(1);
     std::vector<std::string_view> files;
-    bool optionsEnd = false;
-    for (std::size_t i = 1; i < words.size(); ++i) {
-        if (optionsEnd || !IsOption(words[i])) {
-            files.push_back(words[i]);
-        } else if (words[i] == "--") {
-            optionsEnd = true;
-        } else {
-            line.Error = ReadOption(words, i, line);
-            if (!line.Error.empty() || line.Help)
-                return line;
-        }
-    }
-    if (files.empty())
-        line.Error = "no formula file given";
-    else if (files.size() > 1)
-        line.Error = "only one formula file may be given, not also '" + std::string(files[1]) + "'";
-    else
-        line.Options.FormulaFile = files[0];
+    const bool read = ReadOptionWords(rest, files, [&](std::size_t& i) {
+        line.Error = ReadOption(rest, i, line);
+        return line.Error.empty() && !line.Help;
+    });
+    if (!read)
+        return line;
+    line.Error = OneFormulaFile(files, line.Options.FormulaFile);
     if (line.Error.empty())
         line.Error = CheckCommand(line.Options);
     return line;
