@@ -5,7 +5,6 @@
 #include "FuzzInput.h"
 #include "ModelInvariants.h"
 #include "files/BoundsReader.h"
-#include "files/InitialState.h"
 
 #include <cstring>
 #include <sstream>
@@ -24,16 +23,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     using namespace zorv;
     const std::string_view text = fuzz::AsText(data, size);
 
-    const auto model = fuzz::SmallModel();
-    InitialState state;
-    state.AttachModel(*model);
+    fuzz::SmallModelState read;
+    auto& [model, state] = read;
     std::istringstream file{std::string(text)};
     const BoundsReadResult result = ReadBounds(state, file);
     fuzz::Require(!result.ReadFailed && result.Dropped == 0, "a short string reads whole");
 
-    const auto plainModel = fuzz::SmallModel();
-    InitialState plainState;
-    plainState.AttachModel(*plainModel);
+    fuzz::SmallModelState plain;
+    auto& [plainModel, plainState] = plain;
     std::vector<Restriction> records;
     for (const std::string& line : fuzz::PlainLines(text)) {
         if (line.empty())

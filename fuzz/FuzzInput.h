@@ -3,6 +3,7 @@
 // into, and a plain line splitter to hold the readers' own line reading against.
 
 #include "files/FormulaFileParser.h"
+#include "files/InitialState.h"
 #include "files/LineSource.h"
 #include "files/TextEncoding.h"
 
@@ -28,6 +29,13 @@ inline std::unique_ptr<FormulaSystem> SmallModel() {
     model->PrepareRunState();
     return model;
 }
+
+// The small model with the state that values and bounds are read into.
+struct SmallModelState {
+    SmallModelState() { State.AttachModel(*Model); }
+    std::unique_ptr<FormulaSystem> Model = SmallModel();
+    InitialState State;
+};
 
 // The lines of a text as a model file has them, split the plain way: at LF, a CR before the
 // LF dropped, every line cut to its first 255 characters, and then a UTF-8 byte order mark at

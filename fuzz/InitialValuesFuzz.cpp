@@ -3,7 +3,6 @@
 
 #include "FuzzInput.h"
 #include "ModelInvariants.h"
-#include "files/InitialState.h"
 #include "files/InitialValuesReader.h"
 
 #include <cstring>
@@ -21,15 +20,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     using namespace zorv;
     const std::string_view text = fuzz::AsText(data, size);
 
-    const auto model = fuzz::SmallModel();
-    InitialState state;
-    state.AttachModel(*model);
+    fuzz::SmallModelState read;
+    auto& [model, state] = read;
     std::istringstream file{std::string(text)};
     const bool ok = ReadInitialValues(state, file);
 
-    const auto plainModel = fuzz::SmallModel();
-    InitialState plainState;
-    plainState.AttachModel(*plainModel);
+    fuzz::SmallModelState plain;
+    auto& [plainModel, plainState] = plain;
     bool plainOk = true;
     for (const std::string& line : fuzz::PlainLines(text)) {
         if (!line.empty())
