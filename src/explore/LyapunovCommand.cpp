@@ -5,6 +5,7 @@
 #include "explore/Commands.h"
 #include "explore/ExplorePictures.h"
 #include "explore/Progress.h"
+#include "explore/SweepRuns.h"
 #include "explore/core/Lyapunov.h"
 
 #include <algorithm>
@@ -77,14 +78,9 @@ int SweepExponents(CommandContext& context, const LyapunovSettings& settings) {
     family.OnEveryWorker([&](unsigned w, FormulaSystem& model) {
         estimators[w] = std::make_unique<LyapunovEstimator>(model, settings.Directions);
     });
-    ProgressLine progress(context.Err, !options.Quiet, "lyapunov", vary.Count);
-    std::size_t done = 0;
-    const std::size_t delivered = family.Sweep(
-        vary.Count, ChunkSizeFor(vary.Count, family.ThreadCount()),
+    status = SweepRuns(
+        context, family, "lyapunov", vary.Count, csv,
         [&](FormulaSystem& model, std::size_t k, unsigned worker) {
-            // After an interrupt nothing more is delivered: the rest of the chunk is skipped.
-            if (InterruptRequested.load(std::memory_order_relaxed))
-                return;
             SetValue(model, vary.Target, params[k]);
             model.ResetToInitialState();
             double* out = exponents.data() + k * directions;
@@ -93,32 +89,20 @@ int SweepExponents(CommandContext& context, const LyapunovSettings& settings) {
             if (estimate.Steps == 0)
                 std::fill(out, out + directions, std::nan(""));
         },
-        [&](WorkQueue::Chunk chunk) {
-            // A chunk finished after an interrupt may hold skipped runs.
-            if (!progress.Update(done))
-                return false;
-            if (csv) {
-                std::string rows;
-                for (std::size_t k = chunk.First; k < chunk.End; ++k) {
-                    rows += RealText(params[k]);
-                    for (std::size_t i = 0; i < directions; ++i) {
-                        const double e = exponents[k * directions + i];
-                        rows += ',';
-                        if (!std::isnan(e))
-                            rows += DoubleText(e);
-                    }
-                    rows += '\n';
+        [&](std::size_t first, std::size_t end) {
+            std::string rows;
+            for (std::size_t k = first; k < end; ++k) {
+                rows += RealText(params[k]);
+                for (std::size_t i = 0; i < directions; ++i) {
+                    const double e = exponents[k * directions + i];
+                    rows += ',';
+                    if (!std::isnan(e))
+                        rows += DoubleText(e);
                 }
-                csv->Write(rows);
+                rows += '\n';
             }
-            done = chunk.End;
-            return progress.Update(done);
-        },
-        [&] { return progress.Update(done); });
-    progress.Finish();
-    if (delivered < vary.Count)
-        return context.CloseCsv(csv, ExploreStatus::Interrupted);
-    status = context.CloseCsv(csv, ExploreStatus::Done);
+            return rows;
+        });
     if (status != ExploreStatus::Done || !options.PngFile)
         return status;
 

@@ -4,7 +4,7 @@
 #include "batch/RealText.h"
 #include "explore/Commands.h"
 #include "explore/ExplorePictures.h"
-#include "explore/Progress.h"
+#include "explore/SweepRuns.h"
 #include "explore/core/Iterations.h"
 
 #include <algorithm>
@@ -116,34 +116,18 @@ int RunOrbit(CommandContext& context) {
         csv->Write(vary.Name + ",step," + *options.PlotVar + "\n");
 
     RunFamily family(context.Model, context.Threads);
-    ProgressLine progress(context.Err, !options.Quiet, "orbit", vary.Count);
-    std::size_t done = 0;
     const int32_t startStep = context.Model.StartStep;
-    const std::size_t delivered = family.Sweep(
-        vary.Count, ChunkSizeFor(vary.Count, family.ThreadCount()),
+    status = SweepRuns(
+        context, family, "orbit", vary.Count, csv,
         [&](FormulaSystem& model, std::size_t k, unsigned) {
-            // After an interrupt nothing more is delivered: the rest of the chunk is skipped.
-            if (InterruptRequested.load(std::memory_order_relaxed))
-                return;
             SetValue(model, vary.Target, results.Params[k]);
             model.ResetToInitialState();
             results.Counts[k] = RecordOrbit(model, var, transient, results.Record,
                                             results.Values.data() + k * results.Record);
         },
-        [&](WorkQueue::Chunk chunk) {
-            // A chunk finished after an interrupt may hold skipped runs.
-            if (!progress.Update(done))
-                return false;
-            if (csv)
-                csv->Write(Rows(results, chunk.First, chunk.End, startStep, transient));
-            done = chunk.End;
-            return progress.Update(done);
-        },
-        [&] { return progress.Update(done); });
-    progress.Finish();
-    if (delivered < vary.Count)
-        return context.CloseCsv(csv, ExploreStatus::Interrupted);
-    status = context.CloseCsv(csv, ExploreStatus::Done);
+        [&](std::size_t first, std::size_t end) {
+            return Rows(results, first, end, startStep, transient);
+        });
     if (status != ExploreStatus::Done || !options.PngFile)
         return status;
     return context.SavePng(OrbitPicture(options.Width, options.Height,

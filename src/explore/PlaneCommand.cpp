@@ -2,7 +2,7 @@
 
 #include "explore/Commands.h"
 #include "explore/ExplorePictures.h"
-#include "explore/Progress.h"
+#include "explore/SweepRuns.h"
 #include "explore/core/Lyapunov.h"
 #include "explore/core/Measures.h"
 
@@ -108,39 +108,22 @@ int RunPlane(CommandContext& context) {
     family.OnEveryWorker([&](unsigned w, FormulaSystem& model) {
         measurers[w] = std::make_unique<Measurer>(model, period.MaxPeriod);
     });
-    ProgressLine progress(context.Err, !options.Quiet, "plane", count);
-    std::size_t done = 0;
     // Points in the order of the CSV: NAME2 outer, NAME1 inner.
-    const std::size_t delivered = family.Sweep(
-        count, ChunkSizeFor(count, family.ThreadCount()),
+    status = SweepRuns(
+        context, family, "plane", count, csv,
         [&](FormulaSystem& model, std::size_t k, unsigned worker) {
-            // After an interrupt nothing more is delivered: the rest of the chunk is skipped.
-            if (InterruptRequested.load(std::memory_order_relaxed))
-                return;
             SetValue(model, first.Target, xs[k % columns]);
             SetValue(model, second.Target, ys[k / columns]);
             model.ResetToInitialState();
             values[k] = measurers[worker]->Measure(measure, lyapunov, period);
         },
-        [&](WorkQueue::Chunk chunk) {
-            // A chunk finished after an interrupt may hold skipped points.
-            if (!progress.Update(done))
-                return false;
-            if (csv) {
-                std::string text;
-                for (std::size_t k = chunk.First; k < chunk.End; ++k)
-                    text += RealText(xs[k % columns]) + "," + RealText(ys[k / columns]) + "," +
-                            MeasureText(measure, values[k]) + "\n";
-                csv->Write(text);
-            }
-            done = chunk.End;
-            return progress.Update(done);
-        },
-        [&] { return progress.Update(done); });
-    progress.Finish();
-    if (delivered < count)
-        return context.CloseCsv(csv, ExploreStatus::Interrupted);
-    status = context.CloseCsv(csv, ExploreStatus::Done);
+        [&](std::size_t from, std::size_t end) {
+            std::string text;
+            for (std::size_t k = from; k < end; ++k)
+                text += RealText(xs[k % columns]) + "," + RealText(ys[k / columns]) + "," +
+                        MeasureText(measure, values[k]) + "\n";
+            return text;
+        });
     if (status != ExploreStatus::Done || !options.PngFile)
         return status;
     PictureRanges ranges{xs.front(), xs.back(), ys.front(), ys.back()};

@@ -1,0 +1,48 @@
+#pragma once
+// The sweep that orbit, lyapunov and plane share: one run per item on every worker, under a
+// progress line, with each finished chunk's CSV rows written in item order.
+
+#include "explore/ExploreSession.h"
+#include "explore/Progress.h"
+#include "explore/core/RunFamily.h"
+
+#include <atomic>
+#include <cstddef>
+#include <memory>
+#include <string>
+
+namespace zorv {
+
+// run(model, item, worker) makes the run of one item on the worker's model; rows(first, end)
+// gives the CSV text of the items from first up to end. The status: interrupted when items
+// were left undone, else that of closing the CSV.
+template <typename Run, typename Rows>
+int SweepRuns(const CommandContext& context, RunFamily& family, std::string what, std::size_t count,
+              std::unique_ptr<CsvOutput>& csv, Run&& run, Rows&& rows) {
+    ProgressLine progress(context.Err, !context.Options.Quiet, std::move(what), count);
+    std::size_t done = 0;
+    const std::size_t delivered = family.Sweep(
+        count, ChunkSizeFor(count, family.ThreadCount()),
+        [&](FormulaSystem& model, std::size_t k, unsigned worker) {
+            // After an interrupt nothing more is delivered: the rest of the chunk is skipped.
+            if (InterruptRequested.load(std::memory_order_relaxed))
+                return;
+            run(model, k, worker);
+        },
+        [&](WorkQueue::Chunk chunk) {
+            // A chunk finished after an interrupt may hold skipped runs.
+            if (!progress.Update(done))
+                return false;
+            if (csv)
+                csv->Write(rows(chunk.First, chunk.End));
+            done = chunk.End;
+            return progress.Update(done);
+        },
+        [&] { return progress.Update(done); });
+    progress.Finish();
+    if (delivered < count)
+        return context.CloseCsv(csv, ExploreStatus::Interrupted);
+    return context.CloseCsv(csv, ExploreStatus::Done);
+}
+
+} // namespace zorv
