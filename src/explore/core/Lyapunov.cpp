@@ -9,6 +9,28 @@
 
 namespace zorv {
 
+namespace {
+
+// Gram-Schmidt on column c of columns (n values each): takes from it its parts along the
+// columns before it, already orthonormal, one after another; the length of what is left.
+double TakeEarlierColumns(double* columns, std::size_t n, std::size_t c) {
+    double* v = columns + c * n;
+    for (std::size_t b = 0; b < c; ++b) {
+        const double* u = columns + b * n;
+        double dot = 0.0;
+        for (std::size_t i = 0; i < n; ++i)
+            dot += u[i] * v[i];
+        for (std::size_t i = 0; i < n; ++i)
+            v[i] -= dot * u[i];
+    }
+    double norm = 0.0;
+    for (std::size_t i = 0; i < n; ++i)
+        norm += v[i] * v[i];
+    return std::sqrt(norm);
+}
+
+} // namespace
+
 LyapunovEstimator::LyapunovEstimator(FormulaSystem& model, int directions)
     : Model(model), Jacobian(model), N(model.VarCount),
       Count(std::clamp(directions, 1, std::max<int>(model.VarCount, 1))) {
@@ -30,18 +52,7 @@ void LyapunovEstimator::ResetFrame() {
         double* v = Frame.data() + c * n;
         for (std::size_t i = 0; i < n; ++i)
             v[i] = 1.0 / static_cast<double>(i + c + 1);
-        for (std::size_t b = 0; b < c; ++b) {
-            const double* u = Frame.data() + b * n;
-            double dot = 0.0;
-            for (std::size_t i = 0; i < n; ++i)
-                dot += u[i] * v[i];
-            for (std::size_t i = 0; i < n; ++i)
-                v[i] -= dot * u[i];
-        }
-        double norm = 0.0;
-        for (std::size_t i = 0; i < n; ++i)
-            norm += v[i] * v[i];
-        norm = std::sqrt(norm);
+        const double norm = TakeEarlierColumns(Frame.data(), n, c);
         for (std::size_t i = 0; i < n; ++i)
             v[i] = norm > 0.0 ? v[i] / norm : (i == c ? 1.0 : 0.0);
     }
@@ -68,18 +79,7 @@ bool LyapunovEstimator::Advance(const float* source, const uint8_t* undefined, i
                 sum += row[j] * v[j];
             w[i] = sum;
         }
-        for (std::size_t b = 0; b < c; ++b) {
-            const double* u = Next.data() + b * n;
-            double dot = 0.0;
-            for (std::size_t i = 0; i < n; ++i)
-                dot += u[i] * w[i];
-            for (std::size_t i = 0; i < n; ++i)
-                w[i] -= dot * u[i];
-        }
-        double norm = 0.0;
-        for (std::size_t i = 0; i < n; ++i)
-            norm += w[i] * w[i];
-        norm = std::sqrt(norm);
+        const double norm = TakeEarlierColumns(Next.data(), n, c);
         if (average)
             Sums[c] += std::log(norm);
         // A direction the map collapses has no successor of its own: take an axis instead.
