@@ -95,6 +95,27 @@ TEST(Run, EscapeIsBreak) {
     EXPECT_FALSE(app.Window->RunDialog);
 }
 
+// close on the dialog of a run that goes on, then on that of a run an exit condition has
+// ended: a pause, then the message of how it ended.
+void CloseWhileRunningAndOnceEnded(AppFixture& app, void (*close)(RunDialog&)) {
+    close(Dialog(app));
+    app.Flush();
+    EXPECT_EQ(app.Dialogs.TakeLog(), Log{PauseBox});
+    EXPECT_FALSE(app.Window->RunDialog);
+    EXPECT_EQ(app.Window->RunStatus, -1);
+
+    app.CommandWithFile(1015, app.Write("limit.bou", "t <= 15\n"));
+    app.Command(1035);
+    ASSERT_TRUE(Dialog(app).OkButton()->isEnabled());
+    app.Dialogs.TakeLog();
+    close(Dialog(app));
+    app.Flush();
+    EXPECT_EQ(app.Dialogs.TakeLog(),
+              Log{"box: One of the exit conditions is reached: t<=15 no more keeps | "
+                  "Calculations are finished | none"});
+    EXPECT_FALSE(app.Window->RunDialog);
+}
+
 // A close from outside the dialog's commands (the window manager's own is refused, as the
 // dialog has no close box): while the run goes on that is a "Break"; once it has ended, the
 // close tells how it ended, as "OK" does.
@@ -105,22 +126,7 @@ TEST(Run, ACloseFromOutsideIsBreakWhileTheRunGoesOn) {
     app.Dialogs.TakeLog();
     // No close box (no system menu).
     EXPECT_FALSE(Dialog(app).windowFlags().testFlag(Qt::WindowCloseButtonHint));
-    Dialog(app).close();
-    app.Flush();
-    EXPECT_EQ(app.Dialogs.TakeLog(), Log{PauseBox});
-    EXPECT_FALSE(app.Window->RunDialog);
-    EXPECT_EQ(app.Window->RunStatus, -1);
-
-    app.CommandWithFile(1015, app.Write("limit.bou", "t <= 15\n"));
-    app.Command(1035);
-    ASSERT_TRUE(Dialog(app).OkButton()->isEnabled());
-    app.Dialogs.TakeLog();
-    Dialog(app).close();
-    app.Flush();
-    EXPECT_EQ(app.Dialogs.TakeLog(),
-              Log{"box: One of the exit conditions is reached: t<=15 no more keeps | "
-                  "Calculations are finished | none"});
-    EXPECT_FALSE(app.Window->RunDialog);
+    CloseWhileRunningAndOnceEnded(app, [](RunDialog& dialog) { dialog.close(); });
 }
 
 TEST(Run, TheWindowManagersCloseIsBreakWhileTheRunGoesOnAndOkOnceItHasEnded) {
@@ -128,22 +134,7 @@ TEST(Run, TheWindowManagersCloseIsBreakWhileTheRunGoesOnAndOkOnceItHasEnded) {
     app.LoadPredPrey();
     app.Command(1037);
     app.Dialogs.TakeLog();
-    CloseByWindowManager(Dialog(app));
-    app.Flush();
-    EXPECT_EQ(app.Dialogs.TakeLog(), Log{PauseBox});
-    EXPECT_FALSE(app.Window->RunDialog);
-    EXPECT_EQ(app.Window->RunStatus, -1);
-
-    app.CommandWithFile(1015, app.Write("limit.bou", "t <= 15\n"));
-    app.Command(1035);
-    ASSERT_TRUE(Dialog(app).OkButton()->isEnabled());
-    app.Dialogs.TakeLog();
-    CloseByWindowManager(Dialog(app));
-    app.Flush();
-    EXPECT_EQ(app.Dialogs.TakeLog(),
-              Log{"box: One of the exit conditions is reached: t<=15 no more keeps | "
-                  "Calculations are finished | none"});
-    EXPECT_FALSE(app.Window->RunDialog);
+    CloseWhileRunningAndOnceEnded(app, [](RunDialog& dialog) { CloseByWindowManager(dialog); });
     EXPECT_EQ(app.Window->RunStatus, 2);
 }
 
