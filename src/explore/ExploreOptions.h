@@ -48,6 +48,7 @@ struct ExploreOptions {
     int32_t Width = 800;
     int32_t Height = 600;
     bool Quiet = false;
+    bool QuietDiagnostics = false;
     std::optional<EngineKind> Engine; // none: the fastest
 
     std::vector<VaryOption> Vary;
