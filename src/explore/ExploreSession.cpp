@@ -3,6 +3,7 @@
 #include "batch/BatchFiles.h"
 #include "batch/ModelLoader.h"
 #include "explore/Commands.h"
+#include "explore/core/FamilyPoints.h"
 #include "explore/core/WorkQueue.h"
 
 #include <cerrno>
@@ -175,10 +176,7 @@ private:
 } // namespace
 
 float VaryPlan::ValueAt(std::size_t k) const {
-    if (Count <= 1)
-        return static_cast<float>(From);
-    return static_cast<float>(From + static_cast<double>(k) * (To - From) /
-                                         static_cast<double>(Count - 1));
+    return SweepValueAt(From, To, Count, k);
 }
 
 std::unique_ptr<CsvOutput> CsvOutput::Open(const std::string& name, std::ostream& out,

@@ -297,4 +297,26 @@ std::vector<PeriodicPoint> FindPeriodicPoints(const FormulaSystem& model,
     return merger.Finish();
 }
 
+void SetSearchBox(const FormulaSystem& model, const std::optional<std::pair<double, double>>& box,
+                  FixedPointSettings& settings) {
+    settings.Low.clear();
+    settings.High.clear();
+    for (int16_t i = 1; i <= model.VarCount; ++i) {
+        double low = -10.0;
+        double high = 10.0;
+        if (box) {
+            low = box->first;
+            high = box->second;
+        } else if (const int16_t r = model.RestrictionOfVariable(i); r > 0) {
+            const Restriction& bound = model.Restrictions[static_cast<std::size_t>(r)];
+            if (bound.HasLow && bound.HasHigh && bound.Low < bound.High) {
+                low = bound.Low;
+                high = bound.High;
+            }
+        }
+        settings.Low.push_back(low);
+        settings.High.push_back(high);
+    }
+}
+
 } // namespace zorv
