@@ -21,13 +21,15 @@ class LevelCompiler {
 public:
     LevelCompiler(ParseContext& context, std::string& line, int16_t& position, char terminator)
         : Context(context), Line(line), Position(position), Terminator(terminator),
-          Stacks(context.BeginLevel()), OperandStack(Stacks.Operands),
+          Stacks(context.BeginLevel()), Lists(Stacks.Lists), Operands(Stacks.Operands),
           OperatorStack(Stacks.Operators) {}
     ~LevelCompiler();
     LevelCompiler(const LevelCompiler&) = delete;
     LevelCompiler& operator=(const LevelCompiler&) = delete;
 
-    std::optional<CodeList> Compile();
+    // On success the level's code is Result().
+    bool Compile();
+    CodeList& Result() { return Operand(0); }
 
 private:
     bool CharAtPositionIs(char c) const;
@@ -38,7 +40,7 @@ private:
     bool TakeTerm(const Token& token);
     bool TakeNameOrNumber(const Token& token);
     bool TakeFunctionCall(int16_t function);
-    std::optional<CodeList> CompileBracketed();
+    bool TakeBracketed();
     bool ApplyPendingSign();
     bool EndIsSound(char endCharacter);
     bool ReduceOperators();
@@ -46,8 +48,11 @@ private:
     bool Linting() const { return Context.Sink != nullptr; }
     void LintPower(std::size_t i);
 
-    void PushSingleItem(const CodeItem& item);
-    void DiscardList(CodeList& list) { Context.DiscardList(list); }
+    std::size_t OperandCount() const { return Operands.size(); }
+    CodeList& Operand(std::size_t i) { return Lists[static_cast<std::size_t>(Operands[i])]; }
+    CodeList& LastOperand() { return Operand(OperandCount() - 1); }
+    CodeList& NewOperand();
+    void PushSingleItem(const CodeItem& item) { NewOperand().Push(item); }
     bool Fail(ParseMessage message) { return Fail(message, Position); }
     bool Fail(ParseMessage message, int16_t at) {
         Context.Log.ErrorMarker(at, message);
@@ -60,7 +65,9 @@ private:
     const char Terminator;
 
     LevelStacks& Stacks;
-    std::vector<CodeList>& OperandStack;
+    std::vector<CodeList>& Lists;
+    std::size_t ListsInUse = 0;
+    std::vector<int16_t>& Operands;
     std::vector<char>& OperatorStack;
     // '0' before the first token, 'o' after an operator or sign, 't' after a term.
     char ParserState = '0';
@@ -82,17 +89,14 @@ std::string RealText(float value) {
     return std::string(text, end);
 }
 
-// Operands left after an error go back for reuse, and the stacks are left empty for the next
-// level.
+// The lists stay with the level for its next use; the stacks are left empty.
 LevelCompiler::~LevelCompiler() {
-    for (CodeList& operand : OperandStack)
-        DiscardList(operand);
-    OperandStack.clear();
+    Operands.clear();
     OperatorStack.clear();
     Context.EndLevel();
 }
 
-std::optional<CodeList> LevelCompiler::Compile() {
+bool LevelCompiler::Compile() {
     if (Position == 0) {
         const std::size_t equals = Line.find('=');
         Position = equals == std::string::npos ? 1 : static_cast<int16_t>(equals + 2);
@@ -104,23 +108,18 @@ std::optional<CodeList> LevelCompiler::Compile() {
             break;
         }
         const Token token = NextToken(Context, Line, Position);
-        if (token.Empty()) {
-            Fail(ParseMessage::ExpressionError);
-            return std::nullopt;
-        }
+        if (token.Empty())
+            return Fail(ParseMessage::ExpressionError);
         if (token.Kind == ';' || (token.Kind == ')' && Terminator == ')')) {
             endCharacter = token.Kind;
             break;
         }
         if (!TakeToken(token))
-            return std::nullopt;
+            return false;
     }
-    if (!EndIsSound(endCharacter) || !ReduceOperators()) {
-        ++Position;
-        return std::nullopt;
-    }
+    const bool compiled = EndIsSound(endCharacter) && ReduceOperators();
     ++Position;
-    return std::move(OperandStack.front());
+    return compiled;
 }
 
 bool LevelCompiler::CharAtPositionIs(char c) const {
@@ -143,7 +142,7 @@ bool LevelCompiler::TakeOperator(const Token& token) {
     const char op = token.Text.front();
     const bool isSign = op == '+' || op == '-';
     // Where a term is due only one sign may stand: a second one would outnumber the operands.
-    if (ParserState != 't' && !(isSign && OperatorStack.size() <= OperandStack.size()))
+    if (ParserState != 't' && !(isSign && OperatorStack.size() <= OperandCount()))
         return Fail(ParseMessage::ExpressionError);
     if (OperatorStack.size() >= MaxLevelOperators)
         return Fail(ParseMessage::TooManyOperators);
@@ -158,14 +157,12 @@ bool LevelCompiler::TakeOperator(const Token& token) {
 bool LevelCompiler::TakeTerm(const Token& token) {
     if (ParserState == 't')
         return Fail(ParseMessage::OperatorExpected);
-    if (OperandStack.size() >= MaxLevelOperands)
+    if (OperandCount() >= MaxLevelOperands)
         return Fail(ParseMessage::TooManyOperands);
     const SourcePoint start = Context.Here(Position);
     if (token.Kind == '(') {
-        auto group = CompileBracketed();
-        if (!group)
+        if (!TakeBracketed())
             return false;
-        OperandStack.push_back(std::move(*group));
     } else if (!TakeNameOrNumber(token)) {
         return false;
     }
@@ -210,34 +207,34 @@ bool LevelCompiler::TakeFunctionCall(int16_t function) {
     const Token bracket = NextToken(Context, Line, Position);
     if (bracket.Empty() || bracket.Kind != '(')
         return Fail(ParseMessage::LeftBracketExpected);
-    auto argument = CompileBracketed();
-    if (!argument)
+    if (!TakeBracketed())
         return false;
     // The closing bracket of the argument stands right before the position.
-    if (!argument->Push(CodeItem::MakeIndexed('f', function, 1)))
+    if (!LastOperand().Push(CodeItem::MakeIndexed('f', function, 1)))
         return Fail(ParseMessage::FormulaTooLong, static_cast<int16_t>(Position - 1));
-    OperandStack.push_back(std::move(*argument));
     return true;
 }
 
-// The position is on the opening bracket; every bracket level is one nested call, and the
-// bound on their depth keeps a hostile file from exhausting the stack.
-std::optional<CodeList> LevelCompiler::CompileBracketed() {
-    if (Context.NestingDepth >= MaxNestingDepth) {
-        Fail(ParseMessage::NestingTooDeep);
-        return std::nullopt;
-    }
+// The position is on the opening bracket; every bracket level is one nested compiler, and the
+// bound on their depth keeps a hostile file from exhausting the stack. The group's code
+// becomes an operand of this level.
+bool LevelCompiler::TakeBracketed() {
+    if (Context.NestingDepth >= MaxNestingDepth)
+        return Fail(ParseMessage::NestingTooDeep);
     ++Position;
     ++Context.NestingDepth;
-    auto group = CompileExpression(Context, Line, Position, ')');
+    LevelCompiler group(Context, Line, Position, ')');
+    const bool compiled = group.Compile();
     --Context.NestingDepth;
-    return group;
+    if (compiled)
+        std::swap(NewOperand(), group.Result());
+    return compiled;
 }
 
 // A sign belongs to the term just pushed: a "-" is folded into a lone number, or becomes a
 // one-operand item; a "+" is dropped.
 bool LevelCompiler::ApplyPendingSign() {
-    if (ParserState != 'o' || OperatorStack.size() < OperandStack.size())
+    if (ParserState != 'o' || OperatorStack.size() < OperandCount())
         return true;
     const char sign = OperatorStack.back();
     OperatorStack.pop_back();
@@ -248,7 +245,7 @@ bool LevelCompiler::ApplyPendingSign() {
     }
     if (sign == '+')
         return true;
-    CodeList& operand = OperandStack.back();
+    CodeList& operand = LastOperand();
     if (operand.Count() == 1 && operand.ItemAt(1)->Kind == 'r') {
         operand.SetItemAt(1, CodeItem::MakeReal(-operand.ItemAt(1)->Real()));
         return true;
@@ -261,9 +258,9 @@ bool LevelCompiler::ApplyPendingSign() {
 bool LevelCompiler::EndIsSound(char endCharacter) {
     if (endCharacter != Terminator)
         return Fail(ParseMessage::ClosingBracketsMissing);
-    if (OperandStack.empty())
+    if (OperandCount() == 0)
         return Fail(ParseMessage::EmptyExpression);
-    if (OperatorStack.size() >= OperandStack.size())
+    if (OperatorStack.size() >= OperandCount())
         return Fail(ParseMessage::TermExpected);
     return true;
 }
@@ -281,11 +278,11 @@ bool LevelCompiler::ReduceOperators() {
             }
             if (op == '^' && Linting())
                 LintPower(i);
-            CodeList& left = OperandStack[i];
-            if (!left.Append(OperandStack[i + 1]) || !left.Push(CodeItem::MakeOperator(op, 2)))
+            CodeList& left = Operand(i);
+            if (!left.Append(Operand(i + 1)) || !left.Push(CodeItem::MakeOperator(op, 2)))
                 return Fail(ParseMessage::FormulaTooLong);
-            DiscardList(OperandStack[i + 1]);
-            OperandStack.erase(OperandStack.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+            // The right operand's list stays with the level, for its next use.
+            Operands.erase(Operands.begin() + static_cast<std::ptrdiff_t>(i) + 1);
             OperatorStack.erase(OperatorStack.begin() + static_cast<std::ptrdiff_t>(i));
             if (Linting()) {
                 OperandNotes.erase(OperandNotes.begin() + static_cast<std::ptrdiff_t>(i) + 1);
@@ -299,7 +296,7 @@ bool LevelCompiler::ReduceOperators() {
 // Operator i is a "^": the evaluator rounds its exponent to a whole number, and a sign
 // before its base belongs to the base, so "-a^2" is (-a)^2.
 void LevelCompiler::LintPower(std::size_t i) {
-    const CodeList& exponent = OperandStack[i + 1];
+    const CodeList& exponent = Operand(i + 1);
     if (exponent.Count() != 1 || exponent.ItemAt(1)->Kind != 'r')
         return;
     const double value = exponent.ItemAt(1)->Real();
@@ -318,16 +315,29 @@ void LevelCompiler::LintPower(std::size_t i) {
     base.Negated = false;
 }
 
-void LevelCompiler::PushSingleItem(const CodeItem& item) {
-    OperandStack.push_back(Context.NewList());
-    OperandStack.back().Push(item);
+// Every operand of a level is a list of its own: the level's lists are taken in turn, and one
+// that was handed on is replaced by a spare.
+CodeList& LevelCompiler::NewOperand() {
+    const std::size_t index = ListsInUse++;
+    if (index == Lists.size())
+        Lists.push_back(Context.NewList());
+    CodeList& list = Lists[index];
+    if (list.Capacity() == CodeList::DefaultCapacity)
+        list.Clear();
+    else
+        list = Context.NewList();
+    Operands.push_back(static_cast<int16_t>(index));
+    return list;
 }
 
 } // namespace
 
 std::optional<CodeList> CompileExpression(ParseContext& context, std::string& line,
                                           int16_t& position, char terminator) {
-    return LevelCompiler(context, line, position, terminator).Compile();
+    LevelCompiler level(context, line, position, terminator);
+    if (!level.Compile())
+        return std::nullopt;
+    return std::move(level.Result());
 }
 
 } // namespace zorv

@@ -212,8 +212,9 @@ std::unique_ptr<FormulaSystem> FormulaFileReader::BuildModel() {
             continue;
         }
         CodeList& code = *entry.Code;
-        for (int16_t k = 1; k <= code.Count(); ++k) {
-            const CodeItem item = *code.ItemAt(k);
+        int16_t k = 0;
+        for (const CodeItem& item : code) {
+            ++k;
             if (item.Kind != 'v')
                 continue;
             const ModelIndex target = indexOf[item.Index()];

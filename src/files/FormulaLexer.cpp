@@ -62,12 +62,20 @@ std::string_view RestOfLine(const std::string& line, int16_t position) {
     return TrimControls(std::string_view(line).substr(from));
 }
 
+// Whether c may stand in a number before its exponent: a sign, a digit, the point, a blank.
+bool MayStandBeforeExponent(char c) {
+    return IsDigit(c) || c == '.' || c == '+' || c == '-' || c == ' ';
+}
+
 // A name or a number runs to the next delimiter; an exponent with its sign stays inside a
-// numeral such as "1.5e-3", since the text before the "e" is a number.
+// numeral such as "1.5e-3", since the text before the "e" is a number. The text before the
+// first "e" can be a number only when every character before it may stand in one, so the
+// search for the "e" ends at the first character that may not.
 std::string_view NameOrNumber(std::string_view rest) {
     std::size_t searchFrom = 0;
-    const std::size_t e = FindFirst(rest, 0, [](char c) { return c == 'e' || c == 'E'; });
-    if (e < rest.size() && e > 0 && IsNumber(rest.substr(0, e))) {
+    const std::size_t e = FindFirst(rest, 0, [](char c) { return !MayStandBeforeExponent(c); });
+    if (e < rest.size() && (rest[e] == 'e' || rest[e] == 'E') && e > 0 &&
+        IsNumber(rest.substr(0, e))) {
         std::size_t k = e + 1;
         if (k < rest.size() && (rest[k] == '+' || rest[k] == '-'))
             ++k;

@@ -39,14 +39,23 @@ constexpr std::size_t ShortestChangedName = 3;
 // The variables under every key that a name one edit away shares with them.
 class VariableKeys {
 public:
+    // Room for this many variables of a few letters each, so that the indexes are not rebuilt
+    // as a model of thousands of variables is added.
+    explicit VariableKeys(std::size_t variables) {
+        Whole.reserve(variables);
+        Dropped.reserve(2 * variables);
+        Changed.reserve(2 * variables);
+    }
+
+    // The first variable under a key keeps it.
     void Add(const std::string& lower, int16_t variable) {
-        Whole.emplace(lower, variable);
+        Whole.try_emplace(lower, variable);
         for (std::size_t i = 0; i < lower.size(); ++i) {
             if (!IsLetter(lower[i]))
                 continue;
-            Dropped.emplace(WithoutLetter(lower, i), variable);
+            Dropped.try_emplace(WithoutLetter(lower, i), variable);
             if (lower.size() >= ShortestChangedName)
-                Changed.emplace(WithLetterMarked(lower, i), variable);
+                Changed.try_emplace(WithLetterMarked(lower, i), variable);
         }
     }
 
@@ -80,7 +89,10 @@ private:
 
 void WarnOfLikelyTypos(const SymbolTable& symbols, const std::vector<SourcePoint>& firstUse,
                        Diagnostics& sink) {
-    VariableKeys variables;
+    std::size_t variableCount = 0;
+    for (int16_t i = 1; i <= symbols.Count(); ++i)
+        variableCount += symbols[i].HasFormula ? 1 : 0;
+    VariableKeys variables(variableCount);
     for (int16_t i = 1; i <= symbols.Count(); ++i)
         if (symbols[i].HasFormula)
             variables.Add(Lower(symbols[i].Name), i);

@@ -12,7 +12,10 @@ std::string_view TrimControls(std::string_view text) {
 }
 
 bool NormalizeIdentifier(std::string& text) {
-    text = std::string(TrimControls(text));
+    const std::string_view trimmed = TrimControls(text);
+    const auto start = static_cast<std::size_t>(trimmed.data() - text.data());
+    text.erase(start + trimmed.size());
+    text.erase(0, start);
     if (text.empty())
         return false;
     if (text.size() > MaxIdentifierLength)

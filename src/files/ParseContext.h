@@ -22,9 +22,11 @@ namespace zorv {
 // Bracket levels one formula may nest: every level is one call of the compiler.
 inline constexpr int MaxNestingDepth = 100;
 
-// The operand and operator stacks of one bracket level of the compiler.
+// The working storage of one bracket level of the compiler: the lists its operands are made
+// in, the operands in order (as indices into the lists) and the operators.
 struct LevelStacks {
-    std::vector<CodeList> Operands;
+    std::vector<CodeList> Lists;
+    std::vector<int16_t> Operands;
     std::vector<char> Operators;
 };
 

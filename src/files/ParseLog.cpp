@@ -1,8 +1,11 @@
 #include "files/ParseLog.h"
 
 #include "files/Identifier.h"
+#include "files/LineSource.h"
 #include "files/ParseMessages.h"
 
+#include <algorithm>
+#include <charconv>
 #include <string>
 
 namespace zorv {
@@ -14,8 +17,20 @@ constexpr int EchoPrefixWidth = 4;
 
 } // namespace
 
+// Written at once, as a file is echoed whole, line by line.
 void ParseLog::EchoLine(int32_t lineNumber, std::string_view line) {
-    *Stream << std::to_string(lineNumber) << ": " << line << '\n';
+    char echo[16 + MaxLineLength];
+    char* end = std::to_chars(echo, echo + 12, lineNumber).ptr;
+    *end++ = ':';
+    *end++ = ' ';
+    if (line.size() <= MaxLineLength) {
+        end = std::copy(line.begin(), line.end(), end);
+        *end++ = '\n';
+        Stream->write(echo, end - echo);
+    } else {
+        Stream->write(echo, end - echo);
+        *Stream << line << '\n';
+    }
     EchoedLine = lineNumber;
     ++LinesWritten;
 }

@@ -16,23 +16,6 @@ CodeList::SlotArray CodeList::MakeSlots(int16_t count) {
 CodeList::CodeList(int16_t capacity)
     : Items(MakeSlots(capacity)), SlotCount(capacity > 0 ? capacity : 0) {}
 
-CodeList::CodeList(CodeList&& other) noexcept
-    : Items(std::move(other.Items)), ItemCount(other.ItemCount), SlotCount(other.SlotCount) {
-    other.ItemCount = 0;
-    other.SlotCount = 0;
-}
-
-CodeList& CodeList::operator=(CodeList&& other) noexcept {
-    if (this != &other) {
-        Items = std::move(other.Items);
-        ItemCount = other.ItemCount;
-        SlotCount = other.SlotCount;
-        other.ItemCount = 0;
-        other.SlotCount = 0;
-    }
-    return *this;
-}
-
 CodeList CodeList::Copy() const {
     CodeList copy(SlotCount);
     std::copy(begin(), end(), copy.Items.get());
@@ -56,11 +39,7 @@ bool CodeList::Append(const CodeList& other) {
 }
 
 void CodeList::ShrinkToFit() {
-    SlotArray fitted = MakeSlots(ItemCount);
-    if (ItemCount > 0)
-        std::copy(begin(), end(), fitted.get());
-    Items = std::move(fitted);
-    SlotCount = ItemCount;
+    *this = FittedCopy();
 }
 
 CodeList CodeList::FittedCopy() const {

@@ -17,8 +17,22 @@ public:
 
     explicit CodeList(int16_t capacity = DefaultCapacity);
     // A moved-from list is left empty with no slots, so it refuses every push.
-    CodeList(CodeList&& other) noexcept;
-    CodeList& operator=(CodeList&& other) noexcept;
+    // Inline, so that a list made and moved on at once keeps its counts in registers.
+    CodeList(CodeList&& other) noexcept
+        : Items(std::move(other.Items)), ItemCount(other.ItemCount), SlotCount(other.SlotCount) {
+        other.ItemCount = 0;
+        other.SlotCount = 0;
+    }
+    CodeList& operator=(CodeList&& other) noexcept {
+        if (this != &other) {
+            Items = std::move(other.Items);
+            ItemCount = other.ItemCount;
+            SlotCount = other.SlotCount;
+            other.ItemCount = 0;
+            other.SlotCount = 0;
+        }
+        return *this;
+    }
     CodeList(const CodeList&) = delete;
     CodeList& operator=(const CodeList&) = delete;
     // A list of the same capacity holding the same items; copies are made only on purpose.

@@ -13,12 +13,6 @@
 #include <optional>
 #include <vector>
 
-#if defined(__GNUC__)
-#define ZORV_COMPUTED_GOTO 1
-#else
-#define ZORV_COMPUTED_GOTO 0
-#endif
-
 namespace zorv {
 
 namespace {
@@ -256,8 +250,7 @@ uint32_t CompiledProgram::Place(Operand operand, int area) const {
     }
 }
 
-// B of a power, a function or a check is a count or a number, not a place; B of an End is the
-// variable's place in the area the next iteration reads.
+// B of a power or a function is a count or a number, not a place.
 Instruction CompiledProgram::Resolve(const Pending& pending, int area) const {
     Instruction instruction{pending.Op * VariantCount + pending.Variant,
                             Place(pending.Target, area), Place(pending.A, area),
@@ -348,6 +341,7 @@ void CompiledProgram::CompileFormula(const CodeList& formula, CompiledFormula& r
     result.Clear();
     std::vector<Operand>& stack = Stack;
     stack.clear();
+    std::size_t largestConst = 0;
     const auto fail = [&result]() { result.Fails = true; };
     const auto pushOperand = [&stack](Operand operand) {
         if (static_cast<int>(stack.size()) >= StackCapacity)
@@ -377,7 +371,7 @@ void CompiledProgram::CompileFormula(const CodeList& formula, CompiledFormula& r
             const int16_t index = item.Index();
             if (index < 1 || !pushOperand({OperandKind::Constant, static_cast<uint32_t>(index)}))
                 return fail();
-            LargestConstIndex = std::max(LargestConstIndex, static_cast<std::size_t>(index));
+            largestConst = std::max(largestConst, static_cast<std::size_t>(index));
             break;
         }
         case 'v': {
@@ -465,6 +459,9 @@ void CompiledProgram::CompileFormula(const CodeList& formula, CompiledFormula& r
     result.Body.push_back(
         Pending{IsResult(stack.back()) ? OpEndChecked : OpEnd, {}, stack.back(), {}});
     HandOverResults(result.Body);
+    // Only a formula that can succeed asks for its constants: one that always fails must not
+    // make a model with fewer constants run the reference.
+    LargestConstIndex = std::max(LargestConstIndex, largestConst);
     std::sort(result.Variables.begin(), result.Variables.end());
     result.Variables.erase(std::unique(result.Variables.begin(), result.Variables.end()),
                            result.Variables.end());

@@ -6,6 +6,8 @@
 #include "model/NativeProgram.h"
 
 #include <atomic>
+#include <new>
+#include <vector>
 
 namespace zorv {
 
@@ -14,22 +16,47 @@ namespace {
 // Unset until a tool chooses; then the fastest available is found out on first use.
 std::atomic<int> EngineForNewModelsChoice{-1};
 
+// A program too large for the memory left is no program: the next engine down runs, at
+// worst the reference, which needs nothing more than the model.
+template <typename Maker>
+std::shared_ptr<const StepProgram> TryToMake(Maker make, const FormulaSystem& model) {
+    try {
+        return std::shared_ptr<const StepProgram>(make(model));
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+bool MakeScratch(std::vector<float>& scratch, std::size_t size) {
+    try {
+        scratch.assign(size, 0.0f);
+        return true;
+    } catch (const std::bad_alloc&) {
+        scratch.clear();
+        return false;
+    }
+}
+
 } // namespace
 
 void FormulaSystem::SelectEngine(EngineKind kind) {
-    std::unique_ptr<StepProgram> program;
+    // The old program goes first, so that its memory can serve the new one.
+    Program.reset();
+    ProgramScratch.clear();
+    std::shared_ptr<const StepProgram> program;
     EngineKind active = EngineKind::Reference;
     if (kind == EngineKind::Jit) {
-        program = MakeNativeProgram(*this);
+        program = TryToMake(MakeNativeProgram, *this);
         active = EngineKind::Jit;
     }
     if (kind != EngineKind::Reference && program == nullptr) {
-        program = MakeCompiledProgram(*this);
+        program = TryToMake(MakeCompiledProgram, *this);
         active = EngineKind::Compiled;
     }
+    if (program != nullptr && !MakeScratch(ProgramScratch, program->ScratchSize()))
+        program.reset();
     if (program == nullptr)
         active = EngineKind::Reference;
-    ProgramScratch.assign(program ? program->ScratchSize() : 0, 0.0f);
     Program = std::move(program);
     Engine = active;
     ProgramVarCount = VarCount;

@@ -50,11 +50,11 @@ constexpr float HalfPiFloat = static_cast<float>(HalfPi);
 
 // The node nearest q among the multiples of 1/PerUnit, counted from 0: q * PerUnit is exact,
 // and so is q's offset d from the node.
-template <int PerUnit> struct Node {
+struct Node {
     uint64_t Index;
     double Offset;
 };
-template <int PerUnit> Node<PerUnit> NearestNode(double q) {
+template <int PerUnit> Node NearestNode(double q) {
     const double shifted = q * PerUnit + RoundShift;
     return {std::bit_cast<uint64_t>(shifted) - RoundShiftBits,
             q - (shifted - RoundShift) * (1.0 / PerUnit)};
@@ -62,20 +62,20 @@ template <int PerUnit> Node<PerUnit> NearestNode(double q) {
 
 // atan q for q in [0, 1], nodes j/64.
 [[gnu::always_inline]] inline double UnitArctan(double q) {
-    const Node<64> node = NearestNode<64>(q);
+    const Node node = NearestNode<64>(q);
     return NodeSeries(AtanTable[node.Index], node.Offset);
 }
 
 // atan q for q in [1, 4], nodes j/32 from 1.
 constexpr float MidArctanLimit = 4.0f;
 [[gnu::always_inline]] inline double MidArctan(double q) {
-    const Node<32> node = NearestNode<32>(q);
+    const Node node = NearestNode<32>(q);
     return NodeSeries(WideAtanTable[node.Index - 32], node.Offset);
 }
 
 // asin a for a in [0, 1/2], nodes j/128.
 [[gnu::always_inline]] inline double HalfUnitArcsin(double a) {
-    const Node<128> node = NearestNode<128>(a);
+    const Node node = NearestNode<128>(a);
     return NodeSeries(AsinTable[node.Index], node.Offset);
 }
 

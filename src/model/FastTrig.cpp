@@ -22,12 +22,11 @@ constexpr int16_t TanNumber = 5;
 // The reduction errs by at most 2^-52 |d| + 2^-79. At the zeros of sine and cosine (k a
 // multiple of 64), whose table entries are exact zeros and ones, the result is about d, and
 // |d| >= 2^-20 unless k = 0 (when d is x itself): 2^-51.9 relatively. Elsewhere |sin x| and
-// |cos x| >= sin(pi/256) and the error is below 2^-52 relatively. The
-// Taylor remainder after d^5 is below 2^-50.4 relatively, after d^4 below 2^-47.6; the two
-// products and their sum cancel by at most a half, so each term's relative error counts at
-// most twice: 2^-46.3 for sin x and cos x, 2^-45.3 for their quotient. The library's sin and
-// cos err by 1 ulp each, its quotient by half an ulp more. In all less than 2^-45, inside
-// ErrorBound.
+// |cos x| >= sin(pi/256) and the error is below 2^-52 relatively. The Taylor remainder after
+// d^5 is below 2^-50.4 relatively, after d^4 below 2^-47.6; the two products and their sum
+// cancel by at most a half, so each term's relative error counts at most twice: 2^-46.3 for
+// sin x and cos x, 2^-45.3 for their quotient. The library's sin and cos err by 1 ulp each,
+// its quotient by half an ulp more. In all less than 2^-45, inside ErrorBound.
 constexpr float NarrowLimit = 0x1p19f;
 constexpr float ReducedLimit = 0x1p30f;
 constexpr double SmallestReduced = 0x1p-20;
@@ -50,7 +49,7 @@ double NarrowReduced(double x, double k) {
 }
 
 // x - k pi/128 for |k| < 2^36: the first three parts have 17 bits, so their products are
-// exact, and so are the first two differences (multiples of 2^-22 below 2^13, of 2^-39
+// exact, and so are the first two differences (multiples of 2^-22 below 2^13, of 2^-40
 // below 1/16).
 double WideReduced(double x, double k) {
     const double* p = WidePiOver128;

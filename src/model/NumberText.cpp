@@ -15,18 +15,22 @@ constexpr std::size_t TextRoom = 48 + MaxDecimals;
 } // namespace
 
 std::string FormatFixed(float value, int decimals, int width) {
+    std::string result;
+    AppendFixed(result, value, decimals, width);
+    return result;
+}
+
+void AppendFixed(std::string& text, float value, int decimals, int width) {
     decimals = decimals < 0 ? 0 : (decimals > MaxDecimals ? MaxDecimals : decimals);
-    std::array<char, TextRoom> text;
+    std::array<char, TextRoom> digits;
     const double exact = value;
-    const std::to_chars_result written = std::to_chars(text.data(), text.data() + text.size(),
+    const std::to_chars_result written = std::to_chars(digits.data(), digits.data() + digits.size(),
                                                        exact, std::chars_format::fixed, decimals);
     const std::size_t length =
-        written.ec == std::errc{} ? static_cast<std::size_t>(written.ptr - text.data()) : 0;
-    std::string result;
+        written.ec == std::errc{} ? static_cast<std::size_t>(written.ptr - digits.data()) : 0;
     if (width > 0 && length < static_cast<std::size_t>(width))
-        result.assign(static_cast<std::size_t>(width) - length, ' ');
-    result.append(text.data(), length);
-    return result;
+        text.append(static_cast<std::size_t>(width) - length, ' ');
+    text.append(digits.data(), length);
 }
 
 std::string TrimmedFixed(float value, int decimals, int width) {
@@ -39,10 +43,16 @@ std::string TrimmedFixed(float value, int decimals, int width) {
 }
 
 std::string FormatWhole(int64_t value) {
-    std::array<char, 24> text;
+    std::string text;
+    AppendWhole(text, value);
+    return text;
+}
+
+void AppendWhole(std::string& text, int64_t value) {
+    std::array<char, 24> digits;
     const std::to_chars_result written =
-        std::to_chars(text.data(), text.data() + text.size(), value);
-    return std::string(text.data(), written.ptr);
+        std::to_chars(digits.data(), digits.data() + digits.size(), value);
+    text.append(digits.data(), written.ptr);
 }
 
 } // namespace zorv

@@ -22,11 +22,14 @@ inline constexpr int LabelWidth = 10;
 // `value` with exactly `decimals` digits after the point, padded with leading blanks to
 // `width` characters; a longer text takes the room it needs.
 std::string FormatFixed(float value, int decimals, int width);
+// FormatFixed's text appended to text, which keeps its room from call to call.
+void AppendFixed(std::string& text, float value, int decimals, int width);
 
 // FormatFixed without its leading and trailing blanks.
 std::string TrimmedFixed(float value, int decimals, int width);
 
 // A whole number in plain decimal, a '-' before a negative one.
 std::string FormatWhole(int64_t value);
+void AppendWhole(std::string& text, int64_t value);
 
 } // namespace zorv

@@ -11,14 +11,6 @@ bool IsDefined(const FormulaSystem& model, int var) {
     return i < model.Values.size() && i < model.Undefined.size() && model.Undefined[i] == 0;
 }
 
-std::string VariableLine(const FormulaSystem& model, int var) {
-    const std::string& name = model.VarNames[static_cast<std::size_t>(var)];
-    if (!IsDefined(model, var))
-        return name + "=undefined";
-    return name + "=" +
-           FormatFixed(model.Values[static_cast<std::size_t>(var)], ValueDecimals, ValueWidth);
-}
-
 // The step limit's text (condition 0) is empty without a limit and takes no line then;
 // a record's text always holds at least its variable's name.
 int FirstShownCondition(const FormulaSystem& model) {
@@ -42,15 +34,37 @@ int ValueLineCount(const FormulaSystem& model) {
 std::string ValueLine(const FormulaSystem& model, int index) {
     if (index < 0 || index >= ValueLineCount(model))
         return std::string();
-    if (index == 0)
-        return "t=" + std::to_string(model.StepCounter);
-    if (index <= model.VarCount)
-        return VariableLine(model, index);
+    if (index < ValuePartLineCount(model)) {
+        std::string text;
+        AppendValueLine(model, index, text);
+        return text;
+    }
     const int restriction = index - ValuePartLineCount(model);
     if (restriction == 0)
         return RestrictionsHeading;
     return model.RestrictionText(
         static_cast<int16_t>(FirstShownCondition(model) + restriction - 1));
+}
+
+// The value part, the lines a run refreshes, is written without temporaries; the rest is
+// taken as ValueLine makes it.
+void AppendValueLine(const FormulaSystem& model, int index, std::string& text) {
+    if (index == 0) {
+        text += "t=";
+        AppendWhole(text, model.StepCounter);
+        return;
+    }
+    if (index < 0 || index > model.VarCount) {
+        text += ValueLine(model, index);
+        return;
+    }
+    text += model.VarNames[static_cast<std::size_t>(index)];
+    if (!IsDefined(model, index)) {
+        text += "=undefined";
+        return;
+    }
+    text += '=';
+    AppendFixed(text, model.Values[static_cast<std::size_t>(index)], ValueDecimals, ValueWidth);
 }
 
 std::vector<std::string> AllValueLines(const FormulaSystem& model) {

@@ -20,6 +20,8 @@ int ValuePartLineCount(const FormulaSystem& model);
 int ValueLineCount(const FormulaSystem& model);
 // Line i, 0 <= i < ValueLineCount; empty outside that range.
 std::string ValueLine(const FormulaSystem& model, int index);
+// Line i appended to text, which keeps its capacity from line to line.
+void AppendValueLine(const FormulaSystem& model, int index, std::string& text);
 // Every line in order.
 std::vector<std::string> AllValueLines(const FormulaSystem& model);
 

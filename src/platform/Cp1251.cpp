@@ -51,6 +51,13 @@ QString Cp1251ToUnicode(std::string_view bytes) {
     return text;
 }
 
+void Cp1251ToUnicode(std::string_view bytes, QString& text) {
+    text.resize(static_cast<qsizetype>(bytes.size()));
+    QChar* out = text.data();
+    for (const char byte : bytes)
+        *out++ = QChar(Cp1251ToUnicode(static_cast<unsigned char>(byte)));
+}
+
 std::string UnicodeToCp1251(const QString& text) {
     std::string bytes;
     bytes.reserve(static_cast<std::size_t>(text.size()));

@@ -17,6 +17,8 @@ namespace zorv {
 // gives U+0098.
 char16_t Cp1251ToUnicode(unsigned char byte);
 QString Cp1251ToUnicode(std::string_view bytes);
+// The same into text, whose room is kept from call to call.
+void Cp1251ToUnicode(std::string_view bytes, QString& text);
 
 // Characters the code page lacks become '?'.
 std::string UnicodeToCp1251(const QString& text);

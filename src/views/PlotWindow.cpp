@@ -83,14 +83,20 @@ bool PlotWindow::HandleMessage(int message, quintptr, qintptr, qintptr& result) 
     }
 }
 
-// Draws the new points into the picture, then shows the whole picture once (with the marker
-// while it is dragged).
+// Draws the new points into the picture, then shows the picture once (with the marker while
+// it is dragged). The screen already shows the rest of the picture, so only what changed is
+// copied, unless a marker is or was on the screen: the whole picture then covers it.
 void PlotWindow::Update() {
     if (Model == nullptr)
         return;
     PlotImage.Update(*Model);
+    const QRect changed = PlotImage.TakeChangedArea();
+    const bool markerOnScreen = MarkerShown || MarkerActive;
     MarkerShown = MarkerActive;
-    update();
+    if (markerOnScreen)
+        update();
+    else if (!changed.isEmpty())
+        update(changed);
 }
 
 // A cleared picture shows at the next update or paint; without a picture the window shows

@@ -128,8 +128,13 @@ void VarValsWindow::paintEvent(QPaintEvent* event) {
     QPainter painter(viewport());
     painter.setBackgroundMode(Qt::TransparentMode);
     painter.setPen(palette().color(QPalette::Text));
-    for (int line = first; line <= last; ++line)
-        PaintLine(painter, line * LineHeight - offset, Cp1251ToUnicode(ValueLine(*Model, line)));
+    // Every tick paints the lines in view: their texts are made in the same two buffers.
+    for (int line = first; line <= last; ++line) {
+        LineBytes.clear();
+        AppendValueLine(*Model, line, LineBytes);
+        Cp1251ToUnicode(LineBytes, LineText);
+        PaintLine(painter, line * LineHeight - offset, LineText);
+    }
 }
 
 void VarValsWindow::PaintLine(QPainter& painter, int y, const QString& text) {

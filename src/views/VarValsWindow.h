@@ -9,6 +9,9 @@
 #include <QAbstractScrollArea>
 #include <QPointer>
 #include <QSize>
+#include <QString>
+
+#include <string>
 
 class QMdiSubWindow;
 class QPainter;
@@ -63,6 +66,8 @@ private:
     int VarsHeight = 0;
     int RestrictionsHeight = 0;
     int TextWidth = 0; // of "0123456789"
+    std::string LineBytes;
+    QString LineText;
 };
 
 } // namespace zorv

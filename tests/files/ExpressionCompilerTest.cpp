@@ -187,3 +187,39 @@ TEST(ExpressionCompiler, FailsAtTheEndOfTheFile) {
     EXPECT_EQ(compiled.Log, "1: \n" + Cp("ОШИБКА: конец файла встречен раньше конца формулы\n") +
                                 Marker(1, "^^^ОШИБКА в выражении"));
 }
+
+// The lists and stacks of every bracket level serve formula after formula, in one context:
+// what a formula compiles to, or how it fails, does not depend on the formulas before it.
+TEST(ExpressionCompiler, CompilesEachFormulaAloneInASharedContext) {
+    const std::vector<std::string> sequence = {
+        "Sin((a+(b*[c-d])) + e;", // ";" inside brackets, three levels down
+        "(a+b)*Sin(c-(d));",
+        "((a b));", // a term right after a term, two levels down
+        "-(2)*((3)+a)^2;",
+        "a+(b*c;",
+        "Ln(a*(b+c)) - (d);",
+        "((1+2)*(3+4));",
+        "((a+b)^2 + (c-d)^2) / e;",
+    };
+    std::istringstream file("");
+    std::ostringstream sharedLog;
+    ParseContext context(file, sharedLog);
+    for (const std::string& expression : sequence) {
+        std::string line = expression;
+        int16_t position = 1;
+        const auto code = CompileExpression(context, line, position, ';');
+        const std::string log = sharedLog.str();
+        sharedLog.str("");
+        std::vector<std::string> names;
+        for (int16_t i = 1; i <= context.Symbols.Count(); ++i)
+            names.push_back(context.Symbols[i].Name);
+        // The same formula in a context of its own that knows the same names.
+        const Compiled alone = Compile(expression, "", names);
+        EXPECT_EQ(code.has_value(), alone.Ok) << expression;
+        EXPECT_EQ(log, alone.Log) << expression;
+        if (code) {
+            EXPECT_EQ(ItemsOf(*code), alone.Items) << expression;
+            EXPECT_EQ(code->Capacity(), 1000) << expression;
+        }
+    }
+}

@@ -67,6 +67,12 @@ TEST(FormulaLexer, SplitsALineIntoTokens) {
         {"2\t*x", {{"2\t", 'n'}, {"*", 'o'}, {"x", 'n'}}},
         {"  a  ^  b  ", {{"a", 'n'}, {"^", 'o'}, {"b", 'n'}}},
         {"e-5", {{"e", 'n'}, {"-", 'o'}, {"5", 'n'}}},
+        // The text before the first "e" is no number: the exponent's sign ends the token.
+        {"1.5.2e-3", {{"1.5.2e", 'n'}, {"-", 'o'}, {"3", 'n'}}},
+        {"1-2e-3", {{"1", 'n'}, {"-", 'o'}, {"2e-3", 'n'}}},
+        {"3x1e-5", {{"3x1e", 'n'}, {"-", 'o'}, {"5", 'n'}}},
+        {"1\te-5", {{"1\te", 'n'}, {"-", 'o'}, {"5", 'n'}}},
+        {"2.e-1", {{"2.e-1", 'n'}}},
         {"a/b;c", {{"a", 'n'}, {"/", 'o'}, {"b", 'n'}, {";", ';'}, {"c", 'n'}}},
     };
     for (const Case& c : cases) {

@@ -27,6 +27,20 @@ TEST(Cp1251Test, TextsGoBothWays) {
     EXPECT_EQ(UnicodeToCp1251(QStringLiteral("a\u4E00b")), "a?b"); // not in the code page
 }
 
+// The reused text takes each new text whole, longer or shorter, even while a copy of the
+// previous one is still held.
+TEST(Cp1251Test, AReusedTextTakesEachNewTextWhole) {
+    QString text;
+    Cp1251ToUnicode("\xC7\xE0\xEA\xF0\xFB\xF2\xFC \xEE\xEA\xED\xEE", text);
+    EXPECT_EQ(text, QStringLiteral("Закрыть окно"));
+    const QString held = text;
+    Cp1251ToUnicode("X1=  0.5", text);
+    EXPECT_EQ(text, QStringLiteral("X1=  0.5"));
+    EXPECT_EQ(held, QStringLiteral("Закрыть окно"));
+    Cp1251ToUnicode("", text);
+    EXPECT_TRUE(text.isEmpty());
+}
+
 TEST(Cp1251Test, EveryByteComesBackUnchanged) {
     for (int byte = 0; byte < 256; ++byte) {
         const std::string one(1, static_cast<char>(byte));

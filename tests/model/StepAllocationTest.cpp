@@ -16,10 +16,15 @@ namespace {
 
 bool Counting = false;
 long AllocationCount = 0;
+// While counting, the allocation with this number (from 1) and every later one fail; 0: none.
+long FailFrom = 0;
 
 void* Allocate(std::size_t size) {
-    if (Counting)
+    if (Counting) {
         ++AllocationCount;
+        if (FailFrom > 0 && AllocationCount >= FailFrom)
+            return nullptr;
+    }
     return std::malloc(size == 0 ? 1 : size);
 }
 
@@ -29,7 +34,11 @@ public:
         AllocationCount = 0;
         Counting = true;
     }
-    ~AllocationCounter() { Counting = false; }
+    explicit AllocationCounter(long failFrom) : AllocationCounter() { FailFrom = failFrom; }
+    ~AllocationCounter() {
+        Counting = false;
+        FailFrom = 0;
+    }
     long Count() const { return AllocationCount; }
 };
 
@@ -102,6 +111,27 @@ TEST(StepAllocation, StepAllocatesNothing) {
         EXPECT_EQ(counter.Count(), 0) << EngineKindName(model->ActiveEngine());
         EXPECT_EQ(model->StepCounter, 3);
         EXPECT_TRUE(model->Undefined[1]);
+    }
+}
+
+// A program that does not fit into memory leaves the next engine down to run, never a failure
+// that escapes: whichever allocation fails, the model steps as the reference does.
+TEST(StepAllocation, AProgramWithoutMemoryLeavesALesserEngine) {
+    const std::vector<std::string> formulas = {"X A * Sin neg 2 ^", "X Y + 0.5 *"};
+    auto reference = test::MakeRunningModel({"X", "Y"}, formulas, {0.25f, 1.0f}, {"A"}, {0.5f});
+    reference->Step();
+    for (EngineKind engine : {EngineKind::Compiled, EngineKind::Jit}) {
+        for (long failFrom = 1; failFrom <= 40; ++failFrom) {
+            auto model = test::MakeRunningModel({"X", "Y"}, formulas, {0.25f, 1.0f}, {"A"}, {0.5f});
+            {
+                AllocationCounter counter(failFrom);
+                model->SelectEngine(engine);
+            }
+            model->Step();
+            EXPECT_EQ(model->Values, reference->Values)
+                << EngineKindName(engine) << " failing from allocation " << failFrom;
+            EXPECT_EQ(model->Buffers, reference->Buffers);
+        }
     }
 }
 

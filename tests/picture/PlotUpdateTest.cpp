@@ -240,5 +240,43 @@ TEST_F(PlotUpdateTest, UpdatesCountOnlyThePixelsOfTheirNewPoints) {
     EXPECT_EQ(picture.PixelsDrawn() - afterFirst, 10 + 20);
 }
 
+// A window copies only what an update changed: every pixel that differs from the picture
+// before the update lies in the area the picture reports, and a fresh or cleared picture
+// reports all of itself.
+TEST_F(PlotUpdateTest, TheChangedAreaHoldsEveryPixelAnUpdateChanged) {
+    auto model = test::MakeModel({"X", "Y"});
+    PlotPicture picture = MakePicture(1, 2, 0, 200, 0, 100);
+    model->ColorCount = 3;
+    model->ColorStepInterval = 2;
+    test::SetStepResult(*model, 1, {{50, 50}});
+    picture.Update(*model);
+    EXPECT_EQ(picture.TakeChangedArea(), picture.Picture().rect());
+    EXPECT_TRUE(picture.TakeChangedArea().isEmpty());
+
+    const std::vector<std::vector<std::vector<float>>> calls = {
+        {{60, 50}, {60, 70}},
+        {{-1e6f, 20}, {150, 90}, {150, 90}},
+        {{30, 10}},
+        {{199, 99}, {0, 0}, {1e30f, 1e30f}, {100, 40}},
+    };
+    int32_t step = 1;
+    for (const auto& rows : calls) {
+        const QImage before = picture.Picture().copy();
+        step += static_cast<int32_t>(rows.size());
+        test::SetStepResult(*model, step, rows);
+        picture.Update(*model);
+        const QRect changed = picture.TakeChangedArea();
+        const QImage& after = picture.Picture();
+        for (int y = 0; y < after.height(); ++y)
+            for (int x = 0; x < after.width(); ++x)
+                if (PixelAt(after, x, y) != PixelAt(before, x, y)) {
+                    EXPECT_TRUE(changed.contains(x, y))
+                        << "step " << step << " (" << x << "," << y << ")";
+                }
+    }
+    picture.Clear();
+    EXPECT_EQ(picture.TakeChangedArea(), picture.Picture().rect());
+}
+
 } // namespace
 } // namespace zorv

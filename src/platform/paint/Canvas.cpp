@@ -72,31 +72,71 @@ QFont PictureFont() {
 Canvas::Canvas(QPaintDevice& device) : Pen(SolidPen(Qt::black)), PenPixel(Pen.color().rgba()) {
     if (device.width() <= 0 || device.height() <= 0)
         return;
+    Device = &device;
+    Width = device.width();
+    Height = device.height();
     if (device.devType() == QInternal::Image) {
         auto& image = static_cast<QImage&>(device);
         if (HasOpaqueWords(image)) {
-            Bits = image.bits(); // detached now, before the painter holds the image
+            Bits = image.bits(); // detached now; the painter, when begun, holds the same rows
             Stride = image.bytesPerLine();
+            return;
         }
     }
-    if (!Painter.begin(&device)) {
-        Bits = nullptr;
-        return;
-    }
-    Width = device.width();
-    Height = device.height();
-    Painter.setRenderHint(QPainter::Antialiasing, false);
-    Painter.setRenderHint(QPainter::TextAntialiasing, false);
-    Painter.setBackgroundMode(Qt::TransparentMode);
-    Painter.setBrush(Qt::NoBrush);
-    Painter.setFont(PictureFont());
-    Painter.setPen(Pen);
+    BeginPainter();
 }
 
 Canvas::~Canvas() {
     Flush();
     if (Painter.isActive())
         Painter.end();
+}
+
+// The painter is begun once, when something needs it; a device that refuses it takes no
+// drawing from then on.
+bool Canvas::BeginPainter() {
+    if (Painter.isActive())
+        return true;
+    if (Device == nullptr)
+        return false;
+    if (!Painter.begin(Device)) {
+        Device = nullptr;
+        Bits = nullptr;
+        return false;
+    }
+    Painter.setRenderHint(QPainter::Antialiasing, false);
+    Painter.setRenderHint(QPainter::TextAntialiasing, false);
+    Painter.setBackgroundMode(Qt::TransparentMode);
+    Painter.setBrush(Qt::NoBrush);
+    Painter.setFont(PictureFont());
+    Painter.setPen(Pen);
+    return true;
+}
+
+void Canvas::Touch(int left, int top, int right, int bottom) {
+    left = std::max(left, 0);
+    top = std::max(top, 0);
+    right = std::min(right, Width - 1);
+    bottom = std::min(bottom, Height - 1);
+    if (right < left || bottom < top)
+        return;
+    if (ChangedRight < ChangedLeft) {
+        ChangedLeft = left;
+        ChangedTop = top;
+        ChangedRight = right;
+        ChangedBottom = bottom;
+        return;
+    }
+    ChangedLeft = std::min(ChangedLeft, left);
+    ChangedTop = std::min(ChangedTop, top);
+    ChangedRight = std::max(ChangedRight, right);
+    ChangedBottom = std::max(ChangedBottom, bottom);
+}
+
+QRect Canvas::ChangedArea() const {
+    if (ChangedRight < ChangedLeft)
+        return {};
+    return QRect(QPoint(ChangedLeft, ChangedTop), QPoint(ChangedRight, ChangedBottom));
 }
 
 QPen Canvas::SelectPen(const QPen& pen) {
@@ -115,7 +155,7 @@ void Canvas::MoveTo(int16_t x, int16_t y) {
 }
 
 void Canvas::LineTo(int16_t x, int16_t y) {
-    if (Painter.isActive())
+    if (Device != nullptr)
         DrawLinePixels(CurrentX, CurrentY, x, y);
     CurrentX = x;
     CurrentY = y;
@@ -142,12 +182,64 @@ void Canvas::DrawLinePixels(int x0, int y0, int x1, int y1) {
     else
         StepsOnSurface(y0, sy, static_cast<int>(major), Height, first, last);
 
+    if (first > last)
+        return;
+    // The steps' minor offsets grow with i, so the first and last step bound the line.
+    const auto minorAt = [&](int i) {
+        return static_cast<int>((2 * i * minor + major) / (2 * major));
+    };
+    if (xMajor)
+        Touch(std::min(x0 + sx * first, x0 + sx * last),
+              std::min(y0 + sy * minorAt(first), y0 + sy * minorAt(last)),
+              std::max(x0 + sx * first, x0 + sx * last),
+              std::max(y0 + sy * minorAt(first), y0 + sy * minorAt(last)));
+    else
+        Touch(std::min(x0 + sx * minorAt(first), x0 + sx * minorAt(last)),
+              std::min(y0 + sy * first, y0 + sy * last),
+              std::max(x0 + sx * minorAt(first), x0 + sx * minorAt(last)),
+              std::max(y0 + sy * first, y0 + sy * last));
+    if (Bits != nullptr && qAlpha(PenPixel) == 255) {
+        DrawOpaqueSteps(x0, y0, sx, sy, xMajor, major, minor, first, last);
+        return;
+    }
     for (int i = first; i <= last; ++i) {
         const int offset = static_cast<int>((2 * i * minor + major) / (2 * major));
         if (xMajor)
             Plot(x0 + sx * i, y0 + sy * offset);
         else
             Plot(x0 + sx * offset, y0 + sy * i);
+    }
+}
+
+// The same steps straight into the image's rows. The minor offset
+// (2 i minor + major) div (2 major) is carried from step to step as quotient and remainder:
+// each step adds 2 minor <= 2 major to the dividend, so the quotient grows by at most one.
+void Canvas::DrawOpaqueSteps(int x0, int y0, int sx, int sy, bool xMajor, int64_t major,
+                             int64_t minor, int first, int last) {
+    const int64_t divisor = 2 * major;
+    const int64_t increment = 2 * minor;
+    const int64_t dividend = 2 * int64_t{first} * minor + major;
+    int offset = static_cast<int>(dividend / divisor);
+    int64_t remainder = dividend % divisor;
+    // Along the major axis every step lies on the surface; across it the line may leave it.
+    const int minorStart = xMajor ? y0 : x0;
+    const int minorSign = xMajor ? sy : sx;
+    const int minorSize = xMajor ? Height : Width;
+    const QRgb pixel = PenPixel;
+    for (int i = first; i <= last; ++i) {
+        const int across = minorStart + minorSign * offset;
+        if (across >= 0 && across < minorSize) {
+            const int along = (xMajor ? x0 : y0) + (xMajor ? sx : sy) * i;
+            const int x = xMajor ? along : across;
+            const int y = xMajor ? across : along;
+            reinterpret_cast<QRgb*>(Bits + y * Stride)[x] = pixel;
+            ++Drawn;
+        }
+        remainder += increment;
+        if (remainder >= divisor) {
+            remainder -= divisor;
+            ++offset;
+        }
     }
 }
 
@@ -165,43 +257,54 @@ void Canvas::Plot(int x, int y) {
 }
 
 void Canvas::Flush() {
-    if (Batched > 0 && Painter.isActive())
+    if (Batched > 0 && BeginPainter())
         Painter.drawPoints(Batch, Batched);
     Batched = 0;
 }
 
 void Canvas::SetPixel(int16_t x, int16_t y, QColor color) {
-    if (!Painter.isActive() || x < 0 || y < 0 || x >= Width || y >= Height)
+    if (Device == nullptr || x < 0 || y < 0 || x >= Width || y >= Height)
         return;
     ++Drawn;
+    Touch(x, y, x, y);
     if (Bits != nullptr && color.alpha() == 255) {
         reinterpret_cast<QRgb*>(Bits + y * Stride)[x] = color.rgba();
         return;
     }
     Flush();
+    if (!BeginPainter())
+        return;
     Painter.setPen(SolidPen(color));
     Painter.drawPoint(x, y);
     Painter.setPen(Pen);
 }
 
 void Canvas::FillRect(int16_t left, int16_t top, int16_t right, int16_t bottom, QColor color) {
-    if (!Painter.isActive() || right <= left || bottom <= top)
+    if (right <= left || bottom <= top)
         return;
     Flush();
+    if (!BeginPainter())
+        return;
+    Touch(left, top, right - 1, bottom - 1);
     Painter.fillRect(QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)), color);
 }
 
 void Canvas::DrawText(int16_t left, int16_t top, const QString& text) {
-    if (!Painter.isActive())
-        return;
     Flush();
+    if (!BeginPainter())
+        return;
+    // Glyphs may reach beyond the text's box: the whole surface counts as changed.
+    Touch(0, 0, Width - 1, Height - 1);
     Painter.setPen(SolidPen(Qt::black));
     Painter.drawText(QPoint(left, top + Painter.fontMetrics().ascent()), text);
     Painter.setPen(Pen);
 }
 
+// Texts are measured as they are drawn: by the painter's metrics on the device.
 QFontMetrics Canvas::Metrics() const {
-    return Painter.isActive() ? Painter.fontMetrics() : QFontMetrics(PictureFont());
+    if (const_cast<Canvas*>(this)->BeginPainter())
+        return Painter.fontMetrics();
+    return QFontMetrics(PictureFont());
 }
 
 int Canvas::TextWidth(const QString& text) const {

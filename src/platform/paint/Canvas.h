@@ -3,13 +3,16 @@
 // program's pictures. Pens are solid and 1 pixel wide, nothing is antialiased, a line goes
 // from the current position up to, not including, its end point, and text is placed by its
 // top-left corner. Coordinates are signed 16-bit numbers; whatever falls outside the surface
-// is dropped, and a line costs no more than the part of it that lies on the surface.
+// is dropped, and a line costs no more than the part of it that lies on the surface. On a
+// 32-bit image, opaque lines and pixels go straight into its rows and no painter is begun
+// unless something else is drawn, so that a few lines cost only their pixels.
 
 #include <QColor>
 #include <QFont>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPen>
+#include <QRect>
 #include <QString>
 
 #include <cstdint>
@@ -53,13 +56,20 @@ public:
 
     // Pixels drawn by lines and set-pixel since the canvas was made (those on the surface).
     int64_t PixelsDrawn() const { return Drawn; }
+    // A rectangle of the surface that holds every pixel drawn so far (empty when none was).
+    QRect ChangedArea() const;
 
 private:
+    bool BeginPainter();
+    void Touch(int left, int top, int right, int bottom);
     void DrawLinePixels(int x0, int y0, int x1, int y1);
+    void DrawOpaqueSteps(int x0, int y0, int sx, int sy, bool xMajor, int64_t major, int64_t minor,
+                         int first, int last);
     void Plot(int x, int y);
     void Flush();
     QFontMetrics Metrics() const;
 
+    QPaintDevice* Device = nullptr; // none when the device has no pixels
     QPainter Painter;
     int Width = 0;
     int Height = 0;
@@ -71,6 +81,11 @@ private:
     int CurrentX = 0;
     int CurrentY = 0;
     int64_t Drawn = 0;
+    // The changed area, inclusive; empty while ChangedRight < ChangedLeft.
+    int ChangedLeft = 0;
+    int ChangedTop = 0;
+    int ChangedRight = -1;
+    int ChangedBottom = -1;
 
     // Line pixels wait here so that the painter gets them in batches.
     static constexpr int BatchSize = 256;

@@ -115,6 +115,13 @@ void PlotPicture::Update(const FormulaSystem& model) {
     }
     canvas.SelectPen(before);
     Drawn += canvas.PixelsDrawn();
+    Changed |= canvas.ChangedArea();
+}
+
+QRect PlotPicture::TakeChangedArea() {
+    const QRect changed = Changed;
+    Changed = QRect();
+    return changed;
 }
 
 void PlotPicture::SetRanges(float xFrom, float xTo, float yFrom, float yTo) {
@@ -172,6 +179,7 @@ void PlotPicture::MakePicture() {
 void PlotPicture::ResetPicture() {
     if (Image.isNull())
         return;
+    Changed = Image.rect();
     Image.fill(Qt::white);
     Canvas canvas(Image);
     DrawBackground(canvas);

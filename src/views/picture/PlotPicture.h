@@ -19,6 +19,7 @@
 #include "views/picture/TrajectoryColors.h"
 
 #include <QImage>
+#include <QRect>
 
 #include <cstdint>
 #include <optional>
@@ -82,6 +83,9 @@ public:
     const QImage& Picture() const { return Image; }
     // Pixels drawn into the picture by all updates so far.
     int64_t PixelsDrawn() const { return Drawn; }
+    // The part of the picture changed since the last call (empty when nothing changed), so
+    // that a window repaints only that.
+    QRect TakeChangedArea();
 
     int16_t XVar;
     int16_t YVar;
@@ -115,6 +119,7 @@ private:
     QImage Image;
     PlottedStates Kept;
     int64_t Drawn = 0;
+    QRect Changed;
 };
 
 } // namespace zorv
