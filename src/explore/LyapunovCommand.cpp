@@ -5,7 +5,7 @@
 #include "explore/Commands.h"
 #include "explore/ExplorePictures.h"
 #include "explore/Progress.h"
-#include "explore/core/Lyapunov.h"
+#include "explore/core/FamilyPoints.h"
 
 #include <algorithm>
 #include <cmath>
@@ -85,13 +85,8 @@ int SweepExponents(CommandContext& context, const LyapunovSettings& settings) {
             // After an interrupt nothing more is delivered: the rest of the chunk is skipped.
             if (InterruptRequested.load(std::memory_order_relaxed))
                 return;
-            SetValue(model, vary.Target, params[k]);
-            model.ResetToInitialState();
-            double* out = exponents.data() + k * directions;
-            const LyapunovEstimate estimate =
-                estimators[worker]->Run(settings, out, &InterruptRequested);
-            if (estimate.Steps == 0)
-                std::fill(out, out + directions, std::nan(""));
+            LyapunovOfPoint(*estimators[worker], model, settings, vary.Target, params[k],
+                            exponents.data() + k * directions, &InterruptRequested);
         },
         [&](WorkQueue::Chunk chunk) {
             // A chunk finished after an interrupt may hold skipped runs.

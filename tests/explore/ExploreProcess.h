@@ -56,8 +56,12 @@ public:
     }
     bool Exists(const std::string& name) const { return std::filesystem::exists(Path / name); }
 
-    ToolResult Run(const char* exe, const std::vector<std::string>& words) const {
-        std::string command = "cd " + Quote(Path.string()) + " && " + Quote(exe);
+    // The tool with these words, run in this directory; environment (assignments) is given to
+    // the shell as it stands.
+    ToolResult Run(const char* exe, const std::vector<std::string>& words,
+                   const std::string& environment = "") const {
+        std::string command =
+            "cd " + Quote(Path.string()) + " && " + environment + " " + Quote(exe);
         for (const std::string& word : words)
             command += " " + Quote(word);
         command += " >.out 2>.err";
@@ -70,8 +74,9 @@ public:
         std::filesystem::remove(Path / ".err");
         return result;
     }
-    ToolResult Explore(const std::vector<std::string>& words) const {
-        return Run(ZORV_EXPLORE_EXE, words);
+    ToolResult Explore(const std::vector<std::string>& words,
+                       const std::string& environment = "") const {
+        return Run(ZORV_EXPLORE_EXE, words, environment);
     }
     ToolResult Batch(const std::vector<std::string>& words) const {
         return Run(ZORV_BATCH_EXE, words);
