@@ -5,6 +5,7 @@
 // be computed alone (a tile of a plane, a stretch of an orbit diagram) with the same values
 // for the same points: a point's parameters come from its index in the whole sweep.
 
+#include "explore/core/FamilyPoints.h"
 #include "explore/core/FixedPoints.h"
 #include "explore/core/RunFamily.h"
 #include "model/FormulaSystem.h"
@@ -71,15 +72,9 @@ Exponents LyapunovOfSweep(const FormulaSystem& model, const Sweep& sweep, Window
                           uint64_t transient, uint64_t steps, int directions, unsigned threads,
                           const KeepGoing& keepGoing);
 
-enum class PlaneMeasure : uint8_t { Lyapunov, Period, Escape };
-
-struct PlaneSettings {
-    PlaneMeasure Measure = PlaneMeasure::Lyapunov;
-    uint64_t Transient = 1000;
-    uint64_t Steps = 100000;
-    int MaxPeriod = 64;
-    double Tolerance = 1e-5;
-};
+// The measures and settings of zorv-explore's plane.
+using zorv::PlaneMeasure;
+using zorv::PlaneSettings;
 
 struct PlaneTile {
     std::vector<double> Values; // [rows of y][columns of x]
@@ -90,15 +85,5 @@ struct PlaneTile {
 PlaneTile MakePlaneTile(const FormulaSystem& model, const Sweep& x, const Sweep& y, Window xs,
                         Window ys, const PlaneSettings& settings, unsigned threads,
                         const KeepGoing& keepGoing);
-
-} // namespace zorv::python
-
-namespace zorv::python {
-
-// The box of a search for periodic points: the given one for every variable; otherwise each
-// variable's bounds where it has both, else -10 to 10.
-void SetFixedPointBox(const FormulaSystem& model,
-                      const std::optional<std::pair<double, double>>& box,
-                      FixedPointSettings& settings);
 
 } // namespace zorv::python

@@ -168,7 +168,7 @@ py::list Fixed(const LoadedModel& model, int maxPeriod,
     FixedPointSettings settings;
     settings.MaxPeriod = maxPeriod;
     settings.Starts = starts;
-    SetFixedPointBox(model.Model(), box, settings);
+    SetSearchBox(model.Model(), box, settings);
     const std::unique_ptr<LoadedModel> copy = WorkingCopy(model);
     Interruption interruption;
     std::vector<PeriodicPoint> points;

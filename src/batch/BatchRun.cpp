@@ -3,16 +3,9 @@
 #include "batch/BatchFiles.h"
 #include "batch/BatchPlot.h"
 #include "batch/CsvFile.h"
-#include "batch/DiagnosticLines.h"
+#include "batch/ModelLoader.h"
 #include "batch/ModelPrinter.h"
-#include "explore/core/RunFamily.h"
 #include "batch/StopSignals.h"
-#include "files/BoundsReader.h"
-#include "files/FormulaFileParser.h"
-#include "files/InitialState.h"
-#include "files/InitialValuesReader.h"
-#include "files/MissingValues.h"
-#include "model/EngineChoice.h"
 #include "model/RunController.h"
 #include "model/ValueLines.h"
 
@@ -24,10 +17,6 @@ namespace zorv {
 
 namespace {
 
-constexpr std::string_view FormulaErrorsText =
-    "Errors in file with formulas, see PARSE.LOG for details";
-constexpr std::string_view ValuesErrorText = "Error while loading initial values";
-constexpr std::string_view ValuesMissingText = "Not all initial values are defined";
 constexpr std::string_view StandardOutputName = "standard output";
 
 // The run as zorv-batch sees it: rows to the CSV and points to the plot after every engine
@@ -70,28 +59,23 @@ bool LimitReached(const FormulaSystem& model, const RunLimits& limits, int32_t c
 class BatchSession {
 public:
     BatchSession(const BatchOptions& options, std::ostream& out, std::ostream& err)
-        : Options(options), Out(out), Err(err) {}
+        : Options(options), Out(out), Err(err), Loader(err, !options.QuietDiagnostics) {}
 
     int Run() {
-        SelectEngine();
-        if (auto stop = LoadFormulas())
+        Loader.SelectEngine(Options.Engine);
+        if (auto stop = Loader.LoadFormulas(Options.FormulaFile, Options.LogFile))
             return *stop;
+        Model = &Loader.Model();
         if (Options.PrintModel)
             PrintModel(*Model, Out);
         if (auto stop = PreparePlot())
             return *stop;
         int status = ExitStatus::Done;
         if (!Options.ValuesFiles.empty() || !Options.Settings.empty()) {
-            for (const std::string& name : Options.ValuesFiles) {
-                const bool last = &name == &Options.ValuesFiles.back() && Options.Settings.empty();
-                if (auto stop = LoadInitialValues(name, last))
-                    return *stop;
-            }
-            for (std::size_t i = 0; i < Options.Settings.size(); ++i)
-                ApplyValuesLine(Options.Settings[i], static_cast<int32_t>(i + 1),
-                                i + 1 == Options.Settings.size());
+            if (auto stop = Loader.LoadValues(Options.ValuesFiles, Options.Settings))
+                return *stop;
             for (const std::string& name : Options.BoundsFiles) {
-                if (auto stop = LoadBounds(name))
+                if (auto stop = Loader.LoadBounds(name))
                     return *stop;
             }
             status = RestartRun();
@@ -106,110 +90,8 @@ public:
     }
 
 private:
-    void Say(std::string_view text) { Err << text << '\n'; }
-    // The readers' findings go before the messages of the load they belong to.
-    Diagnostics* Sink() { return Options.QuietDiagnostics ? nullptr : &Findings; }
-    void Report(std::string_view file) { PrintFindings(Err, file, Findings); }
-    int CannotOpen(const std::string& failure) {
-        Say(failure);
-        return ExitStatus::CannotOpen;
-    }
-
-    // Every model read from now on runs the chosen engine; where native code cannot be made
-    // the compiled program runs, and a note says so.
-    void SelectEngine() {
-        const EngineKind chosen = Options.Engine.value_or(FastestEngine());
-        FormulaSystem::SetEngineForNewModels(chosen);
-        if (EngineThatRuns(chosen) != chosen)
-            Say("note: native code cannot be made here; the compiled engine runs");
-    }
-
-    // The formula file is opened before the parse log is created, so a missing formula
-    // file leaves no log behind.
-    std::optional<int> LoadFormulas() {
-        std::string failure;
-        auto formulas = OpenForReading(Options.FormulaFile, failure);
-        if (!formulas)
-            return CannotOpen(failure);
-        auto log = CreateForWriting(Options.LogFile, failure);
-        if (!log)
-            return CannotOpen(failure);
-        errno = 0;
-        Model = ReadFormulaFile(*formulas, *log, Sink());
-        if (formulas->bad())
-            return CannotOpen(FileFailure(Options.FormulaFile, 0));
-        log->flush();
-        Report(Options.FormulaFile);
-        if (!Model && Sink())
-            Say(ParseLogNote(Options.LogFile));
-        if (!*log)
-            return CannotOpen(FileFailure(Options.LogFile, 0));
-        if (!Model) {
-            Say(FormulaErrorsText);
-            return ExitStatus::FormulaErrors;
-        }
-        return std::nullopt;
-    }
-
-    // As "&2. Load Initial State": one record gathers the values of every file.
-    // After the last file, every value still missing is named.
-    std::optional<int> LoadInitialValues(const std::string& name, bool last) {
-        std::string failure;
-        auto file = OpenForReading(name, failure);
-        if (!file)
-            return CannotOpen(failure);
-        Model->PrepareRunState();
-        if (!State) {
-            State = std::make_unique<InitialState>();
-            State->AttachModel(*Model);
-        }
-        errno = 0;
-        const bool ok = ReadInitialValues(*State, *file, Sink());
-        if (file->bad())
-            return CannotOpen(FileFailure(name, 0));
-        if (last && Sink() && !State->AllDefined())
-            ReportMissingValues(*file);
-        Report(name);
-        if (!ok)
-            Say(ValuesErrorText);
-        if (State->AllDefined())
-            Model->ResetToInitialState();
-        else
-            Say(ValuesMissingText);
-        return std::nullopt;
-    }
-
-    // A --set line is one more values file holding just that line. After the last one, the
-    // names still without a value are told against the settings, "--set:N" for the N-th.
-    void ApplyValuesLine(const std::string& line, int32_t number, bool last) {
-        if (!State) {
-            Model->PrepareRunState();
-            State = std::make_unique<InitialState>();
-            State->AttachModel(*Model);
-        }
-        const bool ok = ApplySetting(*State, line);
-        if (last && Sink() && !State->AllDefined()) {
-            for (const MissingValue& missing : MissingValues(*State))
-                Findings.Add(FindingKind::Error, {number, 0}, MissingValueText(missing));
-            Report("--set");
-        }
-        if (!ok)
-            Say(ValuesErrorText);
-        if (!State->AllDefined())
-            Say(ValuesMissingText);
-    }
-
-    // At the last line of the file, where the missing lines would go.
-    void ReportMissingValues(std::istream& file) {
-        file.clear();
-        file.seekg(0);
-        int32_t lines = 0;
-        std::string line;
-        while (std::getline(file, line))
-            ++lines;
-        for (const MissingValue& missing : MissingValues(*State))
-            Findings.Add(FindingKind::Error, {lines > 0 ? lines : 1, 0}, MissingValueText(missing));
-    }
+    void Say(std::string_view text) { Loader.Say(text); }
+    int CannotOpen(const std::string& failure) { return Loader.CannotOpen(failure); }
 
     // As the graph parameters and colours dialogs: the plot window exists before the run.
     std::optional<int> PreparePlot() {
@@ -247,25 +129,10 @@ private:
         return std::nullopt;
     }
 
-    std::optional<int> LoadBounds(const std::string& name) {
-        std::string failure;
-        auto file = OpenForReading(name, failure);
-        if (!file)
-            return CannotOpen(failure);
-        errno = 0;
-        const BoundsReadResult result = ReadBounds(*State, *file, Sink());
-        if (result.ReadFailed)
-            return CannotOpen(FileFailure(name, 0));
-        Report(name);
-        if (result.Dropped > 0)
-            Say(TooManyRestrictionsText);
-        return std::nullopt;
-    }
-
     // As "(Re)start &run": back to the initial state, the start checks, then the run.
     int RestartRun() {
         Model->ResetToInitialState();
-        if (auto refusal = CheckRunStart(Model.get(), State->AllDefined())) {
+        if (auto refusal = CheckRunStart(Model, Loader.State().AllDefined())) {
             Say(refusal->Text);
             return ExitStatus::CannotStart;
         }
@@ -322,9 +189,8 @@ private:
     const BatchOptions& Options;
     std::ostream& Out;
     std::ostream& Err;
-    std::unique_ptr<FormulaSystem> Model;
-    std::unique_ptr<InitialState> State;
-    Diagnostics Findings;
+    ModelLoader Loader;
+    FormulaSystem* Model = nullptr; // once the formulas are loaded
     std::unique_ptr<BatchPlot> Plot;
     std::optional<std::ofstream> PngFile;
     std::optional<StopSignals> Signals; // caught from the start of the run to the end

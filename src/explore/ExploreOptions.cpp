@@ -36,14 +36,15 @@ const std::string_view ExploreUsageText =
     "  --png FILE             draw the results and save them as PNG\n"
     "  --size WxH             the picture's size in pixels (default 800x600)\n"
     "  --quiet                no progress line\n"
+    "  --quiet-diagnostics    no diagnostics (file:line: error: ...) before the messages\n"
     "  --engine NAME          the engine: reference, compiled or jit (default: the\n"
     "                         fastest); every engine gives the same bits\n"
     "  --help                 print this text\n"
     "\n"
     "An option's value follows as the next word or after '=' (--steps=500).\n"
     "Exit status: 0 done, 1 errors in the formula file, 2 the model cannot run,\n"
-    "64 bad command line, 65 a setting refused, 66 a file cannot be opened or created,\n"
-    "130 interrupted.\n";
+    "64 bad command line, 65 a setting refused, 66 a file cannot be opened, created, read\n"
+    "or written, 130 interrupted.\n";
 
 namespace {
 
@@ -201,6 +202,11 @@ const OptionRule OptionRules[] = {
     {"--quiet", false, Every,
      [](ExploreOptions& o, std::string_view) {
          o.Quiet = true;
+         return std::string();
+     }},
+    {"--quiet-diagnostics", false, Every,
+     [](ExploreOptions& o, std::string_view) {
+         o.QuietDiagnostics = true;
          return std::string();
      }},
     {"--engine", true, Every,

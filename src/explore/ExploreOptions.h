@@ -4,6 +4,7 @@
 // the model, or compares one value with another, is checked once the model is loaded
 // (status 65).
 
+#include "explore/core/PlaneMeasure.h"
 #include "model/EngineKind.h"
 
 #include <cstdint>
@@ -16,8 +17,6 @@
 namespace zorv {
 
 enum class ExploreCommand { Orbit, Lyapunov, Plane, Fixed, Cobweb };
-
-enum class PlaneMeasure { Lyapunov, Period, Escape };
 
 // NAME=FROM:TO:COUNT as written; the values are checked against each other later.
 struct VaryOption {
@@ -48,6 +47,7 @@ struct ExploreOptions {
     int32_t Width = 800;
     int32_t Height = 600;
     bool Quiet = false;
+    bool QuietDiagnostics = false;
     std::optional<EngineKind> Engine; // none: the fastest
 
     std::vector<VaryOption> Vary;

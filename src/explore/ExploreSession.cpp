@@ -1,12 +1,10 @@
 #include "explore/ExploreSession.h"
 
 #include "batch/BatchFiles.h"
+#include "batch/ModelLoader.h"
 #include "explore/Commands.h"
+#include "explore/core/FamilyPoints.h"
 #include "explore/core/WorkQueue.h"
-#include "files/BoundsReader.h"
-#include "files/FormulaFileParser.h"
-#include "files/InitialValuesReader.h"
-#include "model/EngineChoice.h"
 
 #include <cerrno>
 #include <charconv>
@@ -17,10 +15,6 @@ namespace zorv {
 
 namespace {
 
-constexpr std::string_view FormulaErrorsText =
-    "Errors in file with formulas, see PARSE.LOG for details";
-constexpr std::string_view ValuesErrorText = "Error while loading initial values";
-constexpr std::string_view ValuesMissingText = "Not all initial values are defined";
 constexpr std::string_view InitialStateUndefinedText = "Initial state is undefined";
 constexpr std::string_view StandardOutputName = "standard output";
 
@@ -55,30 +49,25 @@ std::string CheckRange(std::string_view option, const std::optional<RangeOption>
 class ExploreRun {
 public:
     ExploreRun(const ExploreOptions& options, std::ostream& out, std::ostream& err)
-        : Options(options), Out(out), Err(err) {}
+        : Options(options), Out(out), Err(err), Loader(err, !options.QuietDiagnostics) {}
 
     int Run() {
-        SelectEngine();
-        if (auto stop = LoadFormulas())
+        Loader.SelectEngine(Options.Engine);
+        if (auto stop = Loader.LoadFormulas(Options.FormulaFile, Options.LogFile))
             return *stop;
+        Model = &Loader.Model();
         std::vector<VaryPlan> plans;
         if (auto stop = CheckSettings(plans))
             return *stop;
-        State = std::make_unique<InitialState>();
-        State->AttachModel(*Model);
-        for (const std::string& name : Options.ValuesFiles) {
-            if (auto stop = LoadInitialValues(name))
-                return *stop;
-        }
-        for (const std::string& line : Options.Settings)
-            ApplyLine(line);
+        if (auto stop = Loader.LoadValues(Options.ValuesFiles, Options.Settings))
+            return *stop;
         for (const std::string& name : Options.BoundsFiles) {
-            if (auto stop = LoadBounds(name))
+            if (auto stop = Loader.LoadBounds(name))
                 return *stop;
         }
         Model->PrepareRunState();
         Model->ResetToInitialState();
-        if (!State->AllDefined()) {
+        if (!Loader.State().AllDefined()) {
             Say(InitialStateUndefinedText);
             return ExploreStatus::CannotRun;
         }
@@ -89,40 +78,8 @@ public:
     }
 
 private:
-    void Say(std::string_view text) { Err << text << '\n'; }
-    int CannotOpen(const std::string& failure) {
-        Say(failure);
-        return ExploreStatus::CannotOpen;
-    }
-
-    // Every model read from now on runs the chosen engine, as in zorv-batch.
-    void SelectEngine() {
-        const EngineKind chosen = Options.Engine.value_or(FastestEngine());
-        FormulaSystem::SetEngineForNewModels(chosen);
-        if (EngineThatRuns(chosen) != chosen)
-            Say("note: native code cannot be made here; the compiled engine runs");
-    }
-
-    // The formula file is opened before the parse log is created, as zorv-batch does.
-    std::optional<int> LoadFormulas() {
-        std::string failure;
-        auto formulas = OpenForReading(Options.FormulaFile, failure);
-        if (!formulas)
-            return CannotOpen(failure);
-        auto log = CreateForWriting(Options.LogFile, failure);
-        if (!log)
-            return CannotOpen(failure);
-        errno = 0;
-        Model = ReadFormulaFile(*formulas, *log);
-        log->flush();
-        if (!*log)
-            return CannotOpen(FileFailure(Options.LogFile, 0));
-        if (!Model) {
-            Say(FormulaErrorsText);
-            return ExploreStatus::FormulaErrors;
-        }
-        return std::nullopt;
-    }
+    void Say(std::string_view text) { Loader.Say(text); }
+    int CannotOpen(const std::string& failure) { return Loader.CannotOpen(failure); }
 
     // The settings that need the model, before any value is read (as zorv-batch checks its
     // plot settings): the first refusal stops the tool.
@@ -182,44 +139,6 @@ private:
         return {};
     }
 
-    // As "&2. Load Initial State": one record gathers the values of every file.
-    std::optional<int> LoadInitialValues(const std::string& name) {
-        std::string failure;
-        auto file = OpenForReading(name, failure);
-        if (!file)
-            return CannotOpen(failure);
-        Model->PrepareRunState();
-        if (!ReadInitialValues(*State, *file))
-            Say(ValuesErrorText);
-        AfterValues();
-        return std::nullopt;
-    }
-
-    // A --set line is one more values file holding just that line.
-    void ApplyLine(const std::string& line) {
-        if (!ApplySetting(*State, line))
-            Say(ValuesErrorText);
-        AfterValues();
-    }
-
-    void AfterValues() {
-        if (State->AllDefined())
-            Model->ResetToInitialState();
-        else
-            Say(ValuesMissingText);
-    }
-
-    std::optional<int> LoadBounds(const std::string& name) {
-        std::string failure;
-        auto file = OpenForReading(name, failure);
-        if (!file)
-            return CannotOpen(failure);
-        Model->PrepareRunState();
-        if (ReadBounds(*State, *file).Dropped > 0)
-            Say(TooManyRestrictionsText);
-        return std::nullopt;
-    }
-
     int RunCommand(CommandContext& context) {
         switch (Options.Command) {
         case ExploreCommand::Orbit:
@@ -250,17 +169,14 @@ private:
     const ExploreOptions& Options;
     std::ostream& Out;
     std::ostream& Err;
-    std::unique_ptr<FormulaSystem> Model;
-    std::unique_ptr<InitialState> State;
+    ModelLoader Loader;
+    FormulaSystem* Model = nullptr; // once the formulas are loaded
 };
 
 } // namespace
 
 float VaryPlan::ValueAt(std::size_t k) const {
-    if (Count <= 1)
-        return static_cast<float>(From);
-    return static_cast<float>(From + static_cast<double>(k) * (To - From) /
-                                         static_cast<double>(Count - 1));
+    return SweepValueAt(From, To, Count, k);
 }
 
 std::unique_ptr<CsvOutput> CsvOutput::Open(const std::string& name, std::ostream& out,

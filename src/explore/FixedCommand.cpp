@@ -13,30 +13,6 @@ namespace {
 
 constexpr int DefaultMaxPeriod = 4;
 constexpr std::size_t DefaultStarts = 1000;
-constexpr double DefaultLow = -10.0;
-constexpr double DefaultHigh = 10.0;
-
-// --box for every variable; otherwise each variable's bounds where it has both, else the
-// default box.
-void SetBox(const CommandContext& context, FixedPointSettings& settings) {
-    const FormulaSystem& model = context.Model;
-    for (int16_t i = 1; i <= model.VarCount; ++i) {
-        double low = DefaultLow;
-        double high = DefaultHigh;
-        if (context.Options.Box) {
-            low = context.Options.Box->Low;
-            high = context.Options.Box->High;
-        } else if (const int16_t r = model.RestrictionOfVariable(i); r > 0) {
-            const Restriction& bound = model.Restrictions[static_cast<std::size_t>(r)];
-            if (bound.HasLow && bound.HasHigh && bound.Low < bound.High) {
-                low = bound.Low;
-                high = bound.High;
-            }
-        }
-        settings.Low.push_back(low);
-        settings.High.push_back(high);
-    }
-}
 
 std::string Header(const FormulaSystem& model) {
     std::string header = "period";
@@ -70,7 +46,10 @@ int RunFixed(CommandContext& context) {
     FixedPointSettings settings;
     settings.MaxPeriod = options.MaxPeriod.value_or(DefaultMaxPeriod);
     settings.Starts = static_cast<std::size_t>(options.Starts.value_or(DefaultStarts));
-    SetBox(context, settings);
+    std::optional<std::pair<double, double>> box;
+    if (options.Box)
+        box.emplace(options.Box->Low, options.Box->High);
+    SetSearchBox(context.Model, box, settings);
 
     int status = ExploreStatus::Done;
     std::unique_ptr<CsvOutput> csv;

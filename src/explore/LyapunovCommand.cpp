@@ -6,7 +6,7 @@
 #include "explore/ExplorePictures.h"
 #include "explore/Progress.h"
 #include "explore/SweepRuns.h"
-#include "explore/core/Lyapunov.h"
+#include "explore/core/FamilyPoints.h"
 
 #include <algorithm>
 #include <cmath>
@@ -81,13 +81,8 @@ int SweepExponents(CommandContext& context, const LyapunovSettings& settings) {
     status = SweepRuns(
         context, family, "lyapunov", vary.Count, csv,
         [&](FormulaSystem& model, std::size_t k, unsigned worker) {
-            SetValue(model, vary.Target, params[k]);
-            model.ResetToInitialState();
-            double* out = exponents.data() + k * directions;
-            const LyapunovEstimate estimate =
-                estimators[worker]->Run(settings, out, &InterruptRequested);
-            if (estimate.Steps == 0)
-                std::fill(out, out + directions, std::nan(""));
+            LyapunovOfPoint(*estimators[worker], model, settings, vary.Target, params[k],
+                            exponents.data() + k * directions, &InterruptRequested);
         },
         [&](std::size_t first, std::size_t end) {
             std::string rows;

@@ -5,7 +5,7 @@
 #include "explore/Commands.h"
 #include "explore/ExplorePictures.h"
 #include "explore/SweepRuns.h"
-#include "explore/core/Iterations.h"
+#include "explore/core/FamilyPoints.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,21 +23,6 @@ struct OrbitResults {
     std::vector<float> Values; // Record slots per parameter value
     std::size_t Record = 0;
 };
-
-// One run: the defined values of var after each recorded iteration; the run's records end
-// where var, or every variable, becomes undefined.
-uint32_t RecordOrbit(FormulaSystem& model, int16_t var, uint64_t transient, std::size_t record,
-                     float* values) {
-    uint32_t count = 0;
-    Iterate(model, transient + record, [&](const Iteration& it) {
-        if (it.SourceUndefined[var] || it.Undefined[var])
-            return false;
-        if (it.Number > transient)
-            values[count++] = it.Values[var];
-        return true;
-    });
-    return count;
-}
 
 std::string Rows(const OrbitResults& results, std::size_t first, std::size_t end, int32_t startStep,
                  uint64_t transient) {
@@ -120,10 +105,9 @@ int RunOrbit(CommandContext& context) {
     status = SweepRuns(
         context, family, "orbit", vary.Count, csv,
         [&](FormulaSystem& model, std::size_t k, unsigned) {
-            SetValue(model, vary.Target, results.Params[k]);
-            model.ResetToInitialState();
-            results.Counts[k] = RecordOrbit(model, var, transient, results.Record,
-                                            results.Values.data() + k * results.Record);
+            results.Counts[k] =
+                OrbitOfPoint(model, vary.Target, results.Params[k], var, transient, results.Record,
+                             results.Values.data() + k * results.Record, &InterruptRequested);
         },
         [&](std::size_t first, std::size_t end) {
             return Rows(results, first, end, startStep, transient);

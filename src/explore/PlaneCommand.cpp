@@ -3,8 +3,7 @@
 #include "explore/Commands.h"
 #include "explore/ExplorePictures.h"
 #include "explore/SweepRuns.h"
-#include "explore/core/Lyapunov.h"
-#include "explore/core/Measures.h"
+#include "explore/core/FamilyPoints.h"
 
 #include "batch/RealText.h"
 
@@ -33,33 +32,6 @@ const char* MeasureName(PlaneMeasure measure) {
     return "";
 }
 
-// The measuring tools of one worker, made once for its model.
-struct Measurer {
-    Measurer(FormulaSystem& model, int maxPeriod)
-        : Model(model), Exponent(model, 1), Period(model, maxPeriod) {}
-
-    double Measure(PlaneMeasure measure, const LyapunovSettings& lyapunov,
-                   const PeriodSettings& period) {
-        switch (measure) {
-        case PlaneMeasure::Lyapunov: {
-            double exponent = 0.0;
-            const LyapunovEstimate estimate =
-                Exponent.Run(lyapunov, &exponent, &InterruptRequested);
-            return estimate.Steps > 0 ? exponent : std::nan("");
-        }
-        case PlaneMeasure::Period:
-            return Period.Run(period);
-        case PlaneMeasure::Escape:
-            return static_cast<double>(EscapeIteration(Model, lyapunov.Transient + lyapunov.Steps));
-        }
-        return 0.0;
-    }
-
-    FormulaSystem& Model;
-    LyapunovEstimator Exponent;
-    PeriodFinder Period;
-};
-
 std::string MeasureText(PlaneMeasure measure, double value) {
     if (std::isnan(value))
         return {};
@@ -79,14 +51,12 @@ int RunPlane(CommandContext& context) {
     const std::size_t rows = second.Count;
     const std::size_t count = columns * rows;
 
-    LyapunovSettings lyapunov;
-    lyapunov.Transient = options.Transient.value_or(DefaultTransient);
-    lyapunov.Steps = options.Steps.value_or(DefaultSteps);
-    PeriodSettings period;
-    period.Transient = lyapunov.Transient;
-    period.Steps = lyapunov.Steps;
-    period.MaxPeriod = options.MaxPeriod.value_or(DefaultMaxPeriod);
-    period.Tolerance = options.Tolerance.value_or(DefaultTolerance);
+    PlaneSettings settings;
+    settings.Measure = measure;
+    settings.Transient = options.Transient.value_or(DefaultTransient);
+    settings.Steps = options.Steps.value_or(DefaultSteps);
+    settings.MaxPeriod = options.MaxPeriod.value_or(DefaultMaxPeriod);
+    settings.Tolerance = options.Tolerance.value_or(DefaultTolerance);
 
     std::vector<float> xs(columns);
     std::vector<float> ys(rows);
@@ -104,18 +74,16 @@ int RunPlane(CommandContext& context) {
         csv->Write(first.Name + "," + second.Name + "," + MeasureName(measure) + "\n");
 
     RunFamily family(context.Model, context.Threads);
-    std::vector<std::unique_ptr<Measurer>> measurers(family.ThreadCount());
+    std::vector<std::unique_ptr<PlaneMeasurer>> measurers(family.ThreadCount());
     family.OnEveryWorker([&](unsigned w, FormulaSystem& model) {
-        measurers[w] = std::make_unique<Measurer>(model, period.MaxPeriod);
+        measurers[w] = std::make_unique<PlaneMeasurer>(model, settings);
     });
     // Points in the order of the CSV: NAME2 outer, NAME1 inner.
     status = SweepRuns(
         context, family, "plane", count, csv,
-        [&](FormulaSystem& model, std::size_t k, unsigned worker) {
-            SetValue(model, first.Target, xs[k % columns]);
-            SetValue(model, second.Target, ys[k / columns]);
-            model.ResetToInitialState();
-            values[k] = measurers[worker]->Measure(measure, lyapunov, period);
+        [&](FormulaSystem&, std::size_t k, unsigned worker) {
+            values[k] = measurers[worker]->AtPoint(first.Target, xs[k % columns], second.Target,
+                                                   ys[k / columns], &InterruptRequested);
         },
         [&](std::size_t from, std::size_t end) {
             std::string text;

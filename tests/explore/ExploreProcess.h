@@ -20,8 +20,10 @@ public:
             std::filesystem::copy_file(std::filesystem::path(ZORV_EXAMPLES) / name, Path / name);
     }
 
-    ToolResult Explore(const std::vector<std::string>& words) const {
-        return Run(ZORV_EXPLORE_EXE, words);
+    // environment (assignments) is given to the shell as it stands.
+    ToolResult Explore(const std::vector<std::string>& words,
+                       const std::string& environment = "") const {
+        return Run(ZORV_EXPLORE_EXE, words, environment);
     }
     ToolResult Batch(const std::vector<std::string>& words) const {
         return Run(ZORV_BATCH_EXE, words);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <regex>
 
 namespace zorv::test {
 namespace {
@@ -13,8 +14,17 @@ namespace {
 struct Refusal {
     std::vector<std::string> Words;
     int Status;
-    const char* Message; // the first line of standard error, without "zorv-explore: "
+    const char* Message; // the first message on standard error, without "zorv-explore: "
 };
+
+// The first line of standard error that is not a diagnostic (those have tests of their own).
+std::string FirstMessage(const std::string& err) {
+    const std::regex diagnostic("^[^ ]*:[0-9]+(:[0-9]+)?: (error|warning): .*|^note: .*");
+    for (const std::string& line : SplitLines(err))
+        if (!std::regex_match(line, diagnostic))
+            return line;
+    return "";
+}
 
 const std::vector<std::string> Logistic = {"--values", "logistic.val", "logistic.frm"};
 
@@ -131,7 +141,7 @@ TEST(ExploreRefusals, EveryRefusalHasItsMessageAndStatus) {
         for (const std::string& w : c.Words)
             words += w + " ";
         EXPECT_EQ(result.Status, c.Status) << words << "\n" << result.Err;
-        const std::string first = SplitLines(result.Err).empty() ? "" : SplitLines(result.Err)[0];
+        const std::string first = FirstMessage(result.Err);
         if (c.Status == 64) {
             EXPECT_EQ(first, std::string("zorv-explore: ") + c.Message) << words;
             EXPECT_NE(result.Err.find("Usage: zorv-explore COMMAND"), std::string::npos);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <memory>
 
@@ -258,6 +259,15 @@ std::vector<PeriodicPoint> FindPeriodicPoints(const FormulaSystem& model,
     std::vector<std::unique_ptr<NewtonSolver>> solvers(queue.ThreadCount());
     queue.OnEveryWorker([&](unsigned w) { solvers[w] = std::make_unique<NewtonSolver>(model); });
     std::vector<StartResult> results(settings.Starts);
+    // Once the search is stopped, the chunks in work skip their other starts: they are never
+    // delivered, and a chunk of many starts would keep the stop waiting.
+    std::atomic<bool> stopping = false;
+    const auto goOn = [&](std::size_t done) {
+        const bool more = !keepGoing || keepGoing(done);
+        if (!more)
+            stopping.store(true, std::memory_order_relaxed);
+        return more;
+    };
 
     WorkQueue::Job job;
     job.Count = settings.Starts;
@@ -268,6 +278,8 @@ std::vector<PeriodicPoint> FindPeriodicPoints(const FormulaSystem& model,
             result.Points.resize(static_cast<std::size_t>(periods));
             const std::vector<double> start = StartPoint(settings, k);
             for (int p = 1; p <= periods; ++p) {
+                if (stopping.load(std::memory_order_relaxed))
+                    return;
                 std::vector<double> x = start;
                 if (solvers[worker]->Solve(p, x))
                     result.Points[static_cast<std::size_t>(p - 1)] = std::move(x);
@@ -277,10 +289,10 @@ std::vector<PeriodicPoint> FindPeriodicPoints(const FormulaSystem& model,
     std::size_t done = 0;
     job.Deliver = [&](WorkQueue::Chunk chunk) {
         done = chunk.End;
-        return !keepGoing || keepGoing(done);
+        return goOn(done);
     };
     if (keepGoing)
-        job.KeepGoing = [&] { return keepGoing(done); };
+        job.KeepGoing = [&] { return goOn(done); };
     const std::size_t delivered = queue.Run(job);
     if (stopped != nullptr)
         *stopped = delivered < settings.Starts;
@@ -295,6 +307,28 @@ std::vector<PeriodicPoint> FindPeriodicPoints(const FormulaSystem& model,
         }
     }
     return merger.Finish();
+}
+
+void SetSearchBox(const FormulaSystem& model, const std::optional<std::pair<double, double>>& box,
+                  FixedPointSettings& settings) {
+    settings.Low.clear();
+    settings.High.clear();
+    for (int16_t i = 1; i <= model.VarCount; ++i) {
+        double low = -10.0;
+        double high = 10.0;
+        if (box) {
+            low = box->first;
+            high = box->second;
+        } else if (const int16_t r = model.RestrictionOfVariable(i); r > 0) {
+            const Restriction& bound = model.Restrictions[static_cast<std::size_t>(r)];
+            if (bound.HasLow && bound.HasHigh && bound.Low < bound.High) {
+                low = bound.Low;
+                high = bound.High;
+            }
+        }
+        settings.Low.push_back(low);
+        settings.High.push_back(high);
+    }
 }
 
 } // namespace zorv

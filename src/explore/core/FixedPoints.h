@@ -16,6 +16,8 @@
 #include <complex>
 #include <cstddef>
 #include <functional>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace zorv {
@@ -57,6 +59,11 @@ private:
     std::size_t N;
     std::vector<double> Point, Image, Step, Total, Product, Residual, System;
 };
+
+// The box of a search: the given LOW:HIGH for every variable; otherwise each variable's
+// bounds where it has both, else -10 to 10.
+void SetSearchBox(const FormulaSystem& model, const std::optional<std::pair<double, double>>& box,
+                  FixedPointSettings& settings);
 
 // Start k of the search: the Halton sequence (bases 2, 3, 5, ...) scaled to the box.
 std::vector<double> StartPoint(const FixedPointSettings& settings, std::size_t k);

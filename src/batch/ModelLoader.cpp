@@ -1,0 +1,157 @@
+#include "batch/ModelLoader.h"
+
+#include "batch/BatchFiles.h"
+#include "batch/DiagnosticLines.h"
+#include "explore/core/RunFamily.h"
+#include "files/BoundsReader.h"
+#include "files/FormulaFileParser.h"
+#include "files/InitialValuesReader.h"
+#include "files/MissingValues.h"
+#include "model/EngineChoice.h"
+
+#include <cerrno>
+
+namespace zorv {
+
+namespace {
+
+constexpr std::string_view FormulaErrorsText =
+    "Errors in file with formulas, see PARSE.LOG for details";
+constexpr std::string_view ValuesErrorText = "Error while loading initial values";
+constexpr std::string_view ValuesMissingText = "Not all initial values are defined";
+
+} // namespace
+
+int ModelLoader::CannotOpen(const std::string& failure) {
+    Say(failure);
+    return LoadStatus::CannotOpen;
+}
+
+void ModelLoader::SelectEngine(std::optional<EngineKind> engine) {
+    const EngineKind chosen = engine.value_or(FastestEngine());
+    FormulaSystem::SetEngineForNewModels(chosen);
+    if (EngineThatRuns(chosen) != chosen)
+        Say("note: native code cannot be made here; the compiled engine runs");
+}
+
+void ModelLoader::Report(std::string_view file) {
+    PrintFindings(Err, file, Findings);
+}
+
+std::optional<int> ModelLoader::LoadFormulas(const std::string& formulaFile,
+                                             const std::string& logFile) {
+    std::string failure;
+    auto formulas = OpenForReading(formulaFile, failure);
+    if (!formulas)
+        return CannotOpen(failure);
+    auto log = CreateForWriting(logFile, failure);
+    if (!log)
+        return CannotOpen(failure);
+    errno = 0;
+    Formulas = ReadFormulaFile(*formulas, *log, Sink());
+    if (formulas->bad()) {
+        Formulas.reset();
+        return CannotOpen(FileFailure(formulaFile, 0));
+    }
+    log->flush();
+    Report(formulaFile);
+    if (!Formulas && Sink())
+        Say(ParseLogNote(logFile));
+    if (!*log)
+        return CannotOpen(FileFailure(logFile, 0));
+    if (!Formulas) {
+        Say(FormulaErrorsText);
+        return LoadStatus::FormulaErrors;
+    }
+    return std::nullopt;
+}
+
+void ModelLoader::MakeRecord() {
+    if (Record)
+        return;
+    Formulas->PrepareRunState();
+    Record = std::make_unique<InitialState>();
+    Record->AttachModel(*Formulas);
+}
+
+std::optional<int> ModelLoader::LoadValues(const std::vector<std::string>& files,
+                                           const std::vector<std::string>& settings) {
+    MakeRecord();
+    for (const std::string& name : files) {
+        const bool last = &name == &files.back() && settings.empty();
+        if (auto stop = LoadInitialValues(name, last))
+            return stop;
+    }
+    for (std::size_t i = 0; i < settings.size(); ++i)
+        ApplyValuesLine(settings[i], static_cast<int32_t>(i + 1), i + 1 == settings.size());
+    return std::nullopt;
+}
+
+// One record gathers the values of every file.
+std::optional<int> ModelLoader::LoadInitialValues(const std::string& name, bool last) {
+    std::string failure;
+    auto file = OpenForReading(name, failure);
+    if (!file)
+        return CannotOpen(failure);
+    Formulas->PrepareRunState();
+    errno = 0;
+    const bool ok = ReadInitialValues(*Record, *file, Sink());
+    if (file->bad())
+        return CannotOpen(FileFailure(name, 0));
+    if (last && Sink() && !Record->AllDefined())
+        AddMissingValuesAtTheEnd(*file);
+    Report(name);
+    if (!ok)
+        Say(ValuesErrorText);
+    if (Record->AllDefined())
+        Formulas->ResetToInitialState();
+    else
+        Say(ValuesMissingText);
+    return std::nullopt;
+}
+
+// After the last --set line, the names still without a value are told against the
+// settings, "--set:N" for the N-th.
+void ModelLoader::ApplyValuesLine(const std::string& line, int32_t number, bool last) {
+    const bool ok = ApplySetting(*Record, line);
+    if (last && Sink() && !Record->AllDefined()) {
+        for (const MissingValue& missing : MissingValues(*Record))
+            Findings.Add(FindingKind::Error, {number, 0}, MissingValueText(missing));
+        Report("--set");
+    }
+    if (!ok)
+        Say(ValuesErrorText);
+    if (!Record->AllDefined())
+        Say(ValuesMissingText);
+}
+
+// At the last line of the file, where the missing lines would go.
+void ModelLoader::AddMissingValuesAtTheEnd(std::istream& file) {
+    file.clear();
+    file.seekg(0);
+    int32_t lines = 0;
+    std::string line;
+    while (std::getline(file, line))
+        ++lines;
+    for (const MissingValue& missing : MissingValues(*Record))
+        Findings.Add(FindingKind::Error, {lines > 0 ? lines : 1, 0}, MissingValueText(missing));
+}
+
+std::optional<int> ModelLoader::LoadBounds(const std::string& name) {
+    std::string failure;
+    auto file = OpenForReading(name, failure);
+    if (!file)
+        return CannotOpen(failure);
+    MakeRecord();
+    Formulas->PrepareRunState();
+    errno = 0;
+    const BoundsReadResult result = ReadBounds(*Record, *file, Sink());
+    if (result.ReadFailed)
+        return CannotOpen(FileFailure(name, 0));
+    Report(name);
+    if (result.Dropped > 0)
+        Say(TooManyRestrictionsText);
+    return std::nullopt;
+}
+
+} // namespace zorv

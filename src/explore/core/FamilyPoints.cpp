@@ -1,0 +1,84 @@
+#include "explore/core/FamilyPoints.h"
+
+#include "explore/core/Iterations.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace zorv {
+
+namespace {
+
+constexpr double NoValue = std::numeric_limits<double>::quiet_NaN();
+
+} // namespace
+
+float SweepValueAt(double from, double to, std::size_t count, std::size_t k) {
+    if (count <= 1)
+        return static_cast<float>(from);
+    return static_cast<float>(from + static_cast<double>(k) * (to - from) /
+                                         static_cast<double>(count - 1));
+}
+
+uint32_t RecordOrbit(FormulaSystem& model, int16_t var, uint64_t transient, std::size_t record,
+                     float* values, const std::atomic<bool>* stop) {
+    uint32_t count = 0;
+    Iterate(model, transient + record, [&](const Iteration& it) {
+        if ((it.Number & 4095) == 0 && stop != nullptr && stop->load(std::memory_order_relaxed))
+            return false;
+        if (it.SourceUndefined[var] || it.Undefined[var])
+            return false;
+        if (it.Number > transient)
+            values[count++] = it.Values[var];
+        return true;
+    });
+    return count;
+}
+
+uint32_t OrbitOfPoint(FormulaSystem& model, ValueTarget target, float value, int16_t var,
+                      uint64_t transient, std::size_t record, float* values,
+                      const std::atomic<bool>* stop) {
+    SetValue(model, target, value);
+    model.ResetToInitialState();
+    return RecordOrbit(model, var, transient, record, values, stop);
+}
+
+void LyapunovOfPoint(LyapunovEstimator& estimator, FormulaSystem& model,
+                     const LyapunovSettings& settings, ValueTarget target, float value,
+                     double* exponents, const std::atomic<bool>* stop) {
+    SetValue(model, target, value);
+    model.ResetToInitialState();
+    if (estimator.Run(settings, exponents, stop).Steps == 0)
+        std::fill(exponents, exponents + estimator.Directions(), NoValue);
+}
+
+PlaneMeasurer::PlaneMeasurer(FormulaSystem& model, const PlaneSettings& settings)
+    : Model(model), Settings(settings) {
+    if (settings.Measure == PlaneMeasure::Lyapunov)
+        Exponent.emplace(model, 1);
+    else if (settings.Measure == PlaneMeasure::Period)
+        Period.emplace(model, settings.MaxPeriod);
+}
+
+double PlaneMeasurer::AtPoint(ValueTarget x, float xValue, ValueTarget y, float yValue,
+                              const std::atomic<bool>* stop) {
+    SetValue(Model, x, xValue);
+    SetValue(Model, y, yValue);
+    Model.ResetToInitialState();
+    switch (Settings.Measure) {
+    case PlaneMeasure::Lyapunov: {
+        double exponent = 0.0;
+        const LyapunovSettings lyapunov{Settings.Transient, Settings.Steps, 1};
+        return Exponent->Run(lyapunov, &exponent, stop).Steps > 0 ? exponent : NoValue;
+    }
+    case PlaneMeasure::Period:
+        return Period->Run(
+            {Settings.Transient, Settings.Steps, Settings.MaxPeriod, Settings.Tolerance}, stop);
+    case PlaneMeasure::Escape:
+        return static_cast<double>(
+            EscapeIteration(Model, Settings.Transient + Settings.Steps, stop));
+    }
+    return NoValue;
+}
+
+} // namespace zorv

@@ -1,0 +1,71 @@
+#pragma once
+// The runs of a family one point at a time, as every tool over the families makes them: the
+// point's varied values are set on a worker's copy of the model, the copy is reset to its
+// initial state, and its run is recorded or measured. Nothing here prints or allocates per
+// point. A routine given a stop flag looks at it every 4096 iterations, so that a long run
+// can be broken off within a fraction of a second; a run broken off gives a value of no
+// meaning, which the caller must not hand out.
+
+#include "explore/core/Lyapunov.h"
+#include "explore/core/Measures.h"
+#include "explore/core/PlaneMeasure.h"
+#include "explore/core/RunFamily.h"
+#include "model/FormulaSystem.h"
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+namespace zorv {
+
+// Value k of count values from `from` to `to` inclusive: from + k (to - from) / (count - 1)
+// in double, rounded to single (`from` alone when count is 1).
+float SweepValueAt(double from, double to, std::size_t count, std::size_t k);
+
+// One run of an orbit diagram from the model's current state: transient unrecorded
+// iterations, then the value of var (1..VarCount) after each of the next record ones into
+// values. The records end where var, or every variable, becomes undefined. Gives the number
+// of values recorded.
+uint32_t RecordOrbit(FormulaSystem& model, int16_t var, uint64_t transient, std::size_t record,
+                     float* values, const std::atomic<bool>* stop = nullptr);
+
+// RecordOrbit for the point whose varied value is value.
+uint32_t OrbitOfPoint(FormulaSystem& model, ValueTarget target, float value, int16_t var,
+                      uint64_t transient, std::size_t record, float* values,
+                      const std::atomic<bool>* stop = nullptr);
+
+// The exponents of the point whose varied value is value, by the worker's estimator (made for
+// model) into exponents: estimator.Directions() of them, each NaN when no iteration was
+// averaged.
+void LyapunovOfPoint(LyapunovEstimator& estimator, FormulaSystem& model,
+                     const LyapunovSettings& settings, ValueTarget target, float value,
+                     double* exponents, const std::atomic<bool>* stop = nullptr);
+
+struct PlaneSettings {
+    PlaneMeasure Measure = PlaneMeasure::Lyapunov;
+    uint64_t Transient = 1000; // iterations before anything is measured
+    uint64_t Steps = 1000;     // iterations measured (escape: looked for over both)
+    int MaxPeriod = 64;
+    double Tolerance = 1e-5; // relative, as PeriodSettings'
+};
+
+// Per worker: the work space of one measure for one model, made once.
+class PlaneMeasurer {
+public:
+    PlaneMeasurer(FormulaSystem& model, const PlaneSettings& settings);
+
+    // The measure of the point (x, y): the largest Lyapunov exponent (NaN when no iteration
+    // was averaged), the period (0 for none) or the escape iteration (0 when it never
+    // escaped).
+    double AtPoint(ValueTarget x, float xValue, ValueTarget y, float yValue,
+                   const std::atomic<bool>* stop = nullptr);
+
+private:
+    FormulaSystem& Model;
+    PlaneSettings Settings;
+    std::optional<LyapunovEstimator> Exponent;
+    std::optional<PeriodFinder> Period;
+};
+
+} // namespace zorv
