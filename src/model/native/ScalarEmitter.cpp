@@ -13,7 +13,7 @@
 
 #include "model/Functions.h"
 #include "model/native/NativeFrame.h"
-#include "model/native/PowerValue.h"
+#include "model/native/OperationDispatch.h"
 
 #include <algorithm>
 #include <array>
@@ -152,6 +152,8 @@ public:
     }
 
 private:
+    template <typename Emitter>
+    friend void native::EmitComputation(Emitter&, const PlanOp&, int, int);
     struct FailurePath {
         Label Fail;
         Label Done;
@@ -348,31 +350,7 @@ private:
             A.ucomiss(Register(right), Register(right));
             A.jp(Fail);
         }
-        switch (op.Kind) {
-        case OpKind::Add:
-        case OpKind::Sub:
-        case OpKind::Mul:
-        case OpKind::Div:
-            EmitArithmetic(op.Kind, left, right);
-            break;
-        case OpKind::Neg:
-            EmitNegation(right);
-            break;
-        case OpKind::Pos:
-            // The value passes unchanged; its finite check comes later.
-            break;
-        case OpKind::Pow:
-            EmitCall(reinterpret_cast<const void*>(&PowerValue), left, 2);
-            break;
-        case OpKind::PowInt:
-            EmitMultipliedPower(right, op.Arg);
-            break;
-        default: // Func
-            EmitCall(
-                reinterpret_cast<const void*>(FunctionValues[static_cast<std::size_t>(op.Arg)]),
-                right, 1);
-            break;
-        }
+        EmitComputation(*this, op, left, right);
     }
 
     x::Assembler& A;
