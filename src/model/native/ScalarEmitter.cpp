@@ -2,7 +2,8 @@
 // live in the frame ([rsp + 4 * entry], also where registers are saved around calls);
 // xmm10 and xmm11 are scratch; xmm12 holds the magnitude mask, xmm13 the largest float and
 // xmm14 zero. rbp points at the NativeFrame, rbx at the source
-// values, r12 at the target, r13 at the flags, r14 at the flags of the call's start, r15 at
+// values, r12 at the target, r13 the iteration of a whole call, r14 at the flags of the call's
+// start, r15 at
 // the constants.
 //
 // Sums, differences, products and quotients are computed in float: with float operands the
@@ -46,35 +47,36 @@ const x::Xmm Zero = x::xmm14;
 class ScalarFormulaEmitter {
 public:
     ScalarFormulaEmitter(x::Assembler& a, int deepest, int carried)
-        : A(a), IterationSlot(4 * deepest), Carried(carried),
+        : A(a), Carried(carried),
           StackRegisters(carried > 0 ? CarriedStackRegisters : RegisterEntries) {
         // Six saved registers and the return address leave rsp 8 bytes off a 16-byte boundary.
-        FrameBytes = (IterationSlot + 4 + 15) / 16 * 16 + 8;
+        FrameBytes = (4 * deepest + 15) / 16 * 16 + 8;
     }
 
-    // The iterations of a whole call around the formulas.
-    void EmitIterationStart() {
+    // The iterations of a whole call around the formulas. The iteration's number stays in
+    // r13 and the step counter is made from it and the counter at the call's start, so that
+    // neither goes through memory from one iteration to the next; the time is converted only
+    // for formulas that read it.
+    void EmitIterationStart(bool readsTime) {
         IterationLoop = A.newLabel();
         for (int var = 1; var <= Carried; ++var)
             A.movss(CarriedValue(var), x::dword_ptr(x::rbx, 4 * var));
-        A.mov(x::dword_ptr(x::rsp, IterationSlot), 0);
+        A.xor_(x::r13d, x::r13d);
         A.bind(IterationLoop);
-        A.mov(x::eax, x::dword_ptr(x::rsp, IterationSlot));
-        A.mov(x::r12, x::ptr(x::rbp, x::rax, 3, FrameTargets));
-        A.mov(x::ecx, x::dword_ptr(x::rbp, FrameCounter));
-        A.inc(x::ecx);
-        A.mov(x::dword_ptr(x::rbp, FrameCounter), x::ecx);
-        // The conversion the engine makes of its counter, in the same rounding.
-        A.xorps(Scratch, Scratch);
-        A.cvtsi2ss(Scratch, x::ecx);
-        A.movss(x::dword_ptr(x::rbp, FrameTime), Scratch);
+        A.mov(x::r12, x::ptr(x::rbp, x::r13, 3, FrameTargets));
+        if (readsTime) {
+            // The conversion the engine makes of its counter, in the same rounding.
+            A.mov(x::ecx, x::dword_ptr(x::rbp, FrameCounter));
+            A.lea(x::ecx, x::ptr(x::rcx, x::r13, 0, 1));
+            A.xorps(Scratch, Scratch);
+            A.cvtsi2ss(Scratch, x::ecx);
+            A.movss(x::dword_ptr(x::rbp, FrameTime), Scratch);
+        }
     }
 
     void EmitIterationEnd() {
         const Label end = A.newLabel();
-        A.mov(x::eax, x::dword_ptr(x::rsp, IterationSlot));
-        A.inc(x::eax);
-        A.mov(x::dword_ptr(x::rsp, IterationSlot), x::eax);
+        A.inc(x::r13d);
         // The next iteration reads this one's values; a register move keeps the loads of
         // its values off the chain of the counter.
         A.mov(x::rbx, x::r12);
@@ -82,10 +84,12 @@ public:
             A.movaps(CarriedValue(var), MadeValue(var));
         A.cmp(x::dword_ptr(x::rbp, FrameFailed), 0);
         A.jne(end);
-        A.cmp(x::eax, x::dword_ptr(x::rbp, FrameIterationLimit));
+        A.cmp(x::r13d, x::dword_ptr(x::rbp, FrameIterationLimit));
         A.jb(IterationLoop);
         A.bind(end);
-        A.mov(x::dword_ptr(x::rbp, FrameIterations), x::eax);
+        A.mov(x::dword_ptr(x::rbp, FrameIterations), x::r13d);
+        // The counter advanced once per iteration, modulo 2^32.
+        A.add(x::dword_ptr(x::rbp, FrameCounter), x::r13d);
     }
 
     void EmitPrologue() {
@@ -95,7 +99,6 @@ public:
         A.mov(x::rbp, x::rdi);
         A.mov(x::rbx, x::ptr(x::rbp, FrameSource));
         A.mov(x::r12, x::ptr(x::rbp, FrameTarget));
-        A.mov(x::r13, x::ptr(x::rbp, FrameUndefined));
         A.mov(x::r14, x::ptr(x::rbp, FramePrevUndefined));
         A.mov(x::r15, x::ptr(x::rbp, FrameConsts));
         MakeConstants();
@@ -141,11 +144,12 @@ public:
     void EmitFailures() {
         for (const FailurePath& path : Failures) {
             A.bind(path.Fail);
-            A.cmp(x::byte_ptr(x::r13, path.Var), 0);
+            A.mov(x::rcx, x::ptr(x::rbp, FrameUndefined));
+            A.cmp(x::byte_ptr(x::rcx, path.Var), 0);
             A.sete(x::al);
             A.movzx(x::eax, x::al);
             A.add(x::dword_ptr(x::rbp, FrameNewlyUndefined), x::eax);
-            A.mov(x::byte_ptr(x::r13, path.Var), 1);
+            A.mov(x::byte_ptr(x::rcx, path.Var), 1);
             A.mov(x::dword_ptr(x::rbp, FrameFailed), 1);
             A.jmp(path.Done);
         }
@@ -354,7 +358,6 @@ private:
     }
 
     x::Assembler& A;
-    int IterationSlot;
     int Carried;
     int StackRegisters;
     int FrameBytes = 0;
@@ -375,16 +378,19 @@ Label EmitScalarCode(x::Assembler& a, const std::vector<PlannedFormula>& formula
     a.bind(entry);
     // Calls keep no xmm register, so a model with calls keeps its values in memory.
     bool calls = false;
+    bool readsTime = false;
     for (const PlannedFormula& formula : formulas) {
-        for (const PlanOp& op : formula.Plan->Ops)
+        for (const PlanOp& op : formula.Plan->Ops) {
             calls = calls || op.Kind == OpKind::Func || op.Kind == OpKind::Pow;
+            readsTime = readsTime || op.Kind == OpKind::Time;
+        }
     }
     const int count = static_cast<int>(formulas.size());
     const int carried = wholeCall && !calls && count <= CarriedMost ? count : 0;
     ScalarFormulaEmitter emitter(a, deepest, carried);
     emitter.EmitPrologue();
     if (wholeCall)
-        emitter.EmitIterationStart();
+        emitter.EmitIterationStart(readsTime);
     for (const PlannedFormula& formula : formulas)
         emitter.EmitFormula(formula);
     if (wholeCall)
