@@ -1,10 +1,8 @@
 // Register use: xmm0..xmm9 hold the first ten entries of the evaluation stack, deeper entries
 // live in the frame ([rsp + 4 * entry], also where registers are saved around calls);
-// xmm10 and xmm11 are scratch; xmm12 holds the magnitude mask, xmm13 the largest float and
-// xmm14 zero. rbp points at the NativeFrame, rbx at the source
-// values, r12 at the target, r13 the iteration of a whole call, r14 at the flags of the call's
-// start, r15 at
-// the constants.
+// xmm10 and xmm11 are scratch; checks test bits in eax. rbp points at the NativeFrame, rbx at
+// the source values, r12 at the target, r13 the iteration of a whole call, r14 at the flags of
+// the call's start, r15 at the constants.
 //
 // Sums, differences, products and quotients are computed in float: with float operands the
 // double operation rounded to float gives the same bits (double has more than twice float's
@@ -34,15 +32,11 @@ constexpr int RegisterEntries = 10;
 // that an iteration waits for no store of the one before. The stack has xmm0..xmm5 then.
 constexpr int CarriedMost = 2;
 constexpr int CarriedStackRegisters = 6;
-constexpr uint32_t MagnitudeMask = 0x7fffffffu;
-constexpr uint32_t LargestFloat = 0x7f7fffffu;
+constexpr uint32_t DoubledExponentBits = 0xff000000u;
 constexpr uint32_t SignBit = 0x80000000u;
 
 const x::Xmm Scratch = x::xmm10;
-const x::Xmm CheckScratch = x::xmm11;
-const x::Xmm Magnitude = x::xmm12;
-const x::Xmm Largest = x::xmm13;
-const x::Xmm Zero = x::xmm14;
+const x::Xmm SignScratch = x::xmm11;
 
 class ScalarFormulaEmitter {
 public:
@@ -101,7 +95,6 @@ public:
         A.mov(x::r12, x::ptr(x::rbp, FrameTarget));
         A.mov(x::r14, x::ptr(x::rbp, FramePrevUndefined));
         A.mov(x::r15, x::ptr(x::rbp, FrameConsts));
-        MakeConstants();
     }
 
     void EmitEpilogue() {
@@ -180,26 +173,24 @@ private:
         return scratch;
     }
 
-    // Made at the start and again right after every call, so that they hold on every path,
-    // including one that comes back from a failure.
-    void MakeConstants() {
-        A.mov(x::eax, MagnitudeMask);
-        A.movd(Magnitude, x::eax);
-        A.mov(x::eax, LargestFloat);
-        A.movd(Largest, x::eax);
-        A.xorps(Zero, Zero);
-    }
-
-    // Fails unless the entry is finite; leaves its magnitude in CheckScratch.
+    // Fails unless the entry is finite. The test is on the bits, so that no constant has to
+    // wait in a register (a call keeps none): twice the bits drop the sign, and the exponent's
+    // bits all set (infinite or NaN) is then at least 0xff000000. Leaves those doubled bits in
+    // eax, zero exactly for either zero.
     void EmitFiniteCheck(int entry) {
         if (IsRegister(entry))
-            A.movaps(CheckScratch, Register(entry));
+            A.movd(x::eax, Register(entry));
         else
-            A.movss(CheckScratch, Home(entry));
-        A.andps(CheckScratch, Magnitude);
-        // Below when the magnitude is larger, or unordered (NaN).
-        A.ucomiss(Largest, CheckScratch);
-        A.jb(Fail);
+            A.mov(x::eax, Home(entry));
+        A.add(x::eax, x::eax);
+        A.cmp(x::eax, DoubledExponentBits);
+        A.jae(Fail);
+    }
+
+    // After EmitFiniteCheck of the same entry: fails for either zero.
+    void EmitZeroAfterFiniteCheck() {
+        A.test(x::eax, x::eax);
+        A.jz(Fail);
     }
 
     void EmitNonZeroCheck(int entry) {
@@ -275,9 +266,9 @@ private:
 
     void EmitNegation(int entry) {
         A.mov(x::eax, SignBit);
-        A.movd(CheckScratch, x::eax);
+        A.movd(SignScratch, x::eax);
         const x::Xmm value = InRegister(entry, Scratch);
-        A.xorps(value, CheckScratch);
+        A.xorps(value, SignScratch);
         if (!IsRegister(entry))
             A.movss(Home(entry), value);
     }
@@ -299,8 +290,7 @@ private:
         if (power > 0)
             return;
         EmitFiniteCheck(entry);
-        A.ucomiss(CheckScratch, Zero);
-        A.je(Fail);
+        EmitZeroAfterFiniteCheck();
         A.mov(x::eax, 0x3f800000u);
         A.movd(Scratch, x::eax);
         A.divss(Scratch, value);
@@ -328,7 +318,6 @@ private:
             A.movaps(Register(first), x::xmm0);
         for (int entry = 0; entry < std::min(first, StackRegisters); ++entry)
             A.movss(Register(entry), Home(entry));
-        MakeConstants();
     }
 
     void EmitOp(const PlanOp& op, int depth) {
@@ -343,10 +332,8 @@ private:
             EmitFiniteCheck(left);
         if (op.CheckRight) {
             EmitFiniteCheck(right);
-            if (op.Kind == OpKind::Div) {
-                A.ucomiss(CheckScratch, Zero);
-                A.je(Fail);
-            }
+            if (op.Kind == OpKind::Div)
+                EmitZeroAfterFiniteCheck();
         }
         if (op.ZeroCheckRight)
             EmitNonZeroCheck(right);
