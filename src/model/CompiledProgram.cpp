@@ -1,6 +1,7 @@
 #include "model/CompiledProgram.h"
 
 #include "model/CodeList.h"
+#include "model/CopyEntries.h"
 #include "model/FormulaSystem.h"
 #include "model/Functions.h"
 #include "model/PowerRule.h"
@@ -709,17 +710,6 @@ Halt:
 #undef ZORV_READER
 #undef ZORV_READER_LABELS
 #undef ZORV_PLAIN_LABELS
-
-// Copies of a few entries stay plain loops: a library call costs more than they do.
-template <typename T>
-[[gnu::always_inline]] inline void CopyEntries(const T* from, std::size_t count, T* to) {
-    if (count > 16) {
-        std::copy(from, from + count, to);
-        return;
-    }
-    for (std::size_t i = 0; i < count; ++i)
-        to[i] = from[i];
-}
 
 void CompiledProgram::Step(FormulaSystem& model) const {
     if (!Fits(model)) {

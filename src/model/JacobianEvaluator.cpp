@@ -1,6 +1,7 @@
 #include "model/JacobianEvaluator.h"
 
 #include "model/Functions.h"
+#include "model/PowerRule.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,20 +12,10 @@ namespace zorv {
 namespace {
 
 constexpr double HalfPi = 1.5707963267948966;
-constexpr double LargestExponent = 32767.0;
 
 // A value is a result only where the float evaluator would store one.
 bool StorableValue(double value) {
     return std::isfinite(static_cast<float>(value));
-}
-
-// The nearest integer, halves to the even neighbour.
-double RoundHalfEven(double x) {
-    double whole = std::floor(x);
-    const double fraction = x - whole;
-    if (fraction > 0.5 || (fraction == 0.5 && std::fmod(whole, 2.0) != 0.0))
-        whole += 1.0;
-    return whole;
 }
 
 // The width of a stack entry, a value and n derivatives: fixed at compile time for the few
@@ -251,13 +242,12 @@ private:
 
     // l ^ k for the exponent rv rounded to k: d(L^k) = k L^(k-1) dL.
     bool Power(double* l, double rv) {
-        if (!std::isfinite(rv))
+        const std::optional<int> rounded = RoundedExponent(rv);
+        if (!rounded)
             return false;
-        const double power = RoundHalfEven(rv);
-        if (power < -LargestExponent || power > LargestExponent)
-            return false;
+        const double power = *rounded;
         const double lv = l[0];
-        const int count = std::abs(static_cast<int>(power));
+        const int count = std::abs(*rounded);
         if (count == 0) {
             l[0] = 1.0;
             Scale(l, 0.0, W);

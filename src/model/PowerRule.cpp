@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 namespace zorv {
 
@@ -24,7 +25,7 @@ bool Store(double value, float& result) {
 
 } // namespace
 
-std::optional<int> RoundedExponent(float exponent) {
+std::optional<int> RoundedExponent(double exponent) {
     if (!std::isfinite(exponent))
         return std::nullopt;
     const double power = RoundHalfEven(exponent);
@@ -48,6 +49,13 @@ bool RaisePower(float base, float exponent, float& result) {
         return true;
     }
     return product != 0.0f && Store(1.0 / product, result);
+}
+
+float PowerValue(float base, float exponent) {
+    float result = 0.0f;
+    if (std::isnan(base) || !RaisePower(base, exponent, result))
+        return std::numeric_limits<float>::quiet_NaN();
+    return result;
 }
 
 } // namespace zorv

@@ -1,7 +1,7 @@
 #include "model/native/FormulaPlan.h"
 
 #include "model/Functions.h"
-#include "model/native/PowerValue.h"
+#include "model/PowerRule.h"
 
 #include <algorithm>
 #include <bit>

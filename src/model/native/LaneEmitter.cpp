@@ -13,7 +13,7 @@
 
 #include "model/Functions.h"
 #include "model/native/NativeFrame.h"
-#include "model/native/PowerValue.h"
+#include "model/native/OperationDispatch.h"
 
 #include <algorithm>
 #include <array>
@@ -107,6 +107,8 @@ public:
     }
 
 private:
+    template <typename Emitter>
+    friend void native::EmitComputation(Emitter&, const PlanOp&, int, int);
     static constexpr std::array<x::Gp, 6> SavedRegisters = {x::rbp, x::rbx, x::r12,
                                                             x::r13, x::r14, x::r15};
 
@@ -364,30 +366,7 @@ private:
             }
             Accumulate(unordered);
         }
-        switch (op.Kind) {
-        case OpKind::Add:
-        case OpKind::Sub:
-        case OpKind::Mul:
-        case OpKind::Div:
-            EmitArithmetic(op.Kind, left, right);
-            break;
-        case OpKind::Neg:
-            EmitNegation(right);
-            break;
-        case OpKind::Pos:
-            break;
-        case OpKind::Pow:
-            EmitCall(reinterpret_cast<const void*>(&PowerValue), left, 2);
-            break;
-        case OpKind::PowInt:
-            EmitMultipliedPower(right, op.Arg);
-            break;
-        default: // Func
-            EmitCall(
-                reinterpret_cast<const void*>(FunctionValues[static_cast<std::size_t>(op.Arg)]),
-                right, 1);
-            break;
-        }
+        EmitComputation(*this, op, left, right);
     }
 
     // A block with a failed lane: the lanes that failed get their flag, the others their value.

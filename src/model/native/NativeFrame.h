@@ -24,7 +24,10 @@ struct NativeFrame {
     // Source, every later one the target before it), the step counter (advanced before each
     // iteration, modulo 2^32, its float the iteration's Time), how many iterations it may make,
     // and how many it made.
-    float* Targets[10] = {};
+    // Left unset by a plain `NativeFrame frame;` (zeroing the whole frame at every call costs
+    // more than the small models' iterations): only whole-call code reads them, after the
+    // caller has filled them.
+    float* Targets[10];
     int32_t Counter = 0;
     uint32_t IterationLimit = 0;
     uint32_t Iterations = 0;

@@ -1,5 +1,7 @@
 #include "model/native/NativeStepProgram.h"
 
+#include "model/CopyEntries.h"
+
 #include "model/FormulaSystem.h"
 #include "model/native/LaneClasses.h"
 #include "model/native/LaneEmitter.h"
@@ -224,8 +226,8 @@ void NativeStepProgram::Step(FormulaSystem& model) const {
     if (model.VarCount != VarCount)
         return;
     const std::size_t entries = static_cast<std::size_t>(VarCount) + 1;
-    std::memcpy(model.PrevValues.data(), model.Values.data(), entries * sizeof(float));
-    std::memcpy(model.PrevUndefined.data(), model.Undefined.data(), entries);
+    CopyEntries(model.Values.data(), entries, model.PrevValues.data());
+    CopyEntries(model.Undefined.data(), entries, model.PrevUndefined.data());
     const int32_t undefinedBefore = static_cast<int32_t>(std::count_if(
         model.Undefined.begin() + 1, model.Undefined.end(), [](uint8_t flag) { return flag; }));
     const bool undefinedAtStart = undefinedBefore > 0;
@@ -259,9 +261,8 @@ void NativeStepProgram::Step(FormulaSystem& model) const {
         frame.NewlyUndefined = 0;
         stop = undefinedAtStart || frame.Failed != 0;
     }
-    std::memcpy(model.Values.data(),
-                model.Buffers[static_cast<std::size_t>(model.BufferCount)].data(),
-                entries * sizeof(float));
+    CopyEntries(model.Buffers[static_cast<std::size_t>(model.BufferCount)].data(), entries,
+                model.Values.data());
     model.LastCallTally =
         FormulaSystem::CallTally{true, undefinedBefore + newlyUndefined, newlyUndefined > 0};
 }

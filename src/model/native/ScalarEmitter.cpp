@@ -1,9 +1,8 @@
 // Register use: xmm0..xmm9 hold the first ten entries of the evaluation stack, deeper entries
 // live in the frame ([rsp + 4 * entry], also where registers are saved around calls);
-// xmm10 and xmm11 are scratch; xmm12 holds the magnitude mask, xmm13 the largest float and
-// xmm14 zero. rbp points at the NativeFrame, rbx at the source
-// values, r12 at the target, r13 at the flags, r14 at the flags of the call's start, r15 at
-// the constants.
+// xmm10 and xmm11 are scratch; checks test bits in eax. rbp points at the NativeFrame, rbx at
+// the source values, r12 at the target, r13 the iteration of a whole call, r14 at the flags of
+// the call's start, r15 at the constants.
 //
 // Sums, differences, products and quotients are computed in float: with float operands the
 // double operation rounded to float gives the same bits (double has more than twice float's
@@ -13,7 +12,7 @@
 
 #include "model/Functions.h"
 #include "model/native/NativeFrame.h"
-#include "model/native/PowerValue.h"
+#include "model/native/OperationDispatch.h"
 
 #include <algorithm>
 #include <array>
@@ -33,48 +32,45 @@ constexpr int RegisterEntries = 10;
 // that an iteration waits for no store of the one before. The stack has xmm0..xmm5 then.
 constexpr int CarriedMost = 2;
 constexpr int CarriedStackRegisters = 6;
-constexpr uint32_t MagnitudeMask = 0x7fffffffu;
-constexpr uint32_t LargestFloat = 0x7f7fffffu;
+constexpr uint32_t DoubledExponentBits = 0xff000000u;
 constexpr uint32_t SignBit = 0x80000000u;
 
 const x::Xmm Scratch = x::xmm10;
-const x::Xmm CheckScratch = x::xmm11;
-const x::Xmm Magnitude = x::xmm12;
-const x::Xmm Largest = x::xmm13;
-const x::Xmm Zero = x::xmm14;
+const x::Xmm SignScratch = x::xmm11;
 
 class ScalarFormulaEmitter {
 public:
     ScalarFormulaEmitter(x::Assembler& a, int deepest, int carried)
-        : A(a), IterationSlot(4 * deepest), Carried(carried),
+        : A(a), Carried(carried),
           StackRegisters(carried > 0 ? CarriedStackRegisters : RegisterEntries) {
         // Six saved registers and the return address leave rsp 8 bytes off a 16-byte boundary.
-        FrameBytes = (IterationSlot + 4 + 15) / 16 * 16 + 8;
+        FrameBytes = (4 * deepest + 15) / 16 * 16 + 8;
     }
 
-    // The iterations of a whole call around the formulas.
-    void EmitIterationStart() {
+    // The iterations of a whole call around the formulas. The iteration's number stays in
+    // r13 and the step counter is made from it and the counter at the call's start, so that
+    // neither goes through memory from one iteration to the next; the time is converted only
+    // for formulas that read it.
+    void EmitIterationStart(bool readsTime) {
         IterationLoop = A.newLabel();
         for (int var = 1; var <= Carried; ++var)
             A.movss(CarriedValue(var), x::dword_ptr(x::rbx, 4 * var));
-        A.mov(x::dword_ptr(x::rsp, IterationSlot), 0);
+        A.xor_(x::r13d, x::r13d);
         A.bind(IterationLoop);
-        A.mov(x::eax, x::dword_ptr(x::rsp, IterationSlot));
-        A.mov(x::r12, x::ptr(x::rbp, x::rax, 3, FrameTargets));
-        A.mov(x::ecx, x::dword_ptr(x::rbp, FrameCounter));
-        A.inc(x::ecx);
-        A.mov(x::dword_ptr(x::rbp, FrameCounter), x::ecx);
-        // The conversion the engine makes of its counter, in the same rounding.
-        A.xorps(Scratch, Scratch);
-        A.cvtsi2ss(Scratch, x::ecx);
-        A.movss(x::dword_ptr(x::rbp, FrameTime), Scratch);
+        A.mov(x::r12, x::ptr(x::rbp, x::r13, 3, FrameTargets));
+        if (readsTime) {
+            // The conversion the engine makes of its counter, in the same rounding.
+            A.mov(x::ecx, x::dword_ptr(x::rbp, FrameCounter));
+            A.lea(x::ecx, x::ptr(x::rcx, x::r13, 0, 1));
+            A.xorps(Scratch, Scratch);
+            A.cvtsi2ss(Scratch, x::ecx);
+            A.movss(x::dword_ptr(x::rbp, FrameTime), Scratch);
+        }
     }
 
     void EmitIterationEnd() {
         const Label end = A.newLabel();
-        A.mov(x::eax, x::dword_ptr(x::rsp, IterationSlot));
-        A.inc(x::eax);
-        A.mov(x::dword_ptr(x::rsp, IterationSlot), x::eax);
+        A.inc(x::r13d);
         // The next iteration reads this one's values; a register move keeps the loads of
         // its values off the chain of the counter.
         A.mov(x::rbx, x::r12);
@@ -82,10 +78,12 @@ public:
             A.movaps(CarriedValue(var), MadeValue(var));
         A.cmp(x::dword_ptr(x::rbp, FrameFailed), 0);
         A.jne(end);
-        A.cmp(x::eax, x::dword_ptr(x::rbp, FrameIterationLimit));
+        A.cmp(x::r13d, x::dword_ptr(x::rbp, FrameIterationLimit));
         A.jb(IterationLoop);
         A.bind(end);
-        A.mov(x::dword_ptr(x::rbp, FrameIterations), x::eax);
+        A.mov(x::dword_ptr(x::rbp, FrameIterations), x::r13d);
+        // The counter advanced once per iteration, modulo 2^32.
+        A.add(x::dword_ptr(x::rbp, FrameCounter), x::r13d);
     }
 
     void EmitPrologue() {
@@ -95,10 +93,8 @@ public:
         A.mov(x::rbp, x::rdi);
         A.mov(x::rbx, x::ptr(x::rbp, FrameSource));
         A.mov(x::r12, x::ptr(x::rbp, FrameTarget));
-        A.mov(x::r13, x::ptr(x::rbp, FrameUndefined));
         A.mov(x::r14, x::ptr(x::rbp, FramePrevUndefined));
         A.mov(x::r15, x::ptr(x::rbp, FrameConsts));
-        MakeConstants();
     }
 
     void EmitEpilogue() {
@@ -141,17 +137,20 @@ public:
     void EmitFailures() {
         for (const FailurePath& path : Failures) {
             A.bind(path.Fail);
-            A.cmp(x::byte_ptr(x::r13, path.Var), 0);
+            A.mov(x::rcx, x::ptr(x::rbp, FrameUndefined));
+            A.cmp(x::byte_ptr(x::rcx, path.Var), 0);
             A.sete(x::al);
             A.movzx(x::eax, x::al);
             A.add(x::dword_ptr(x::rbp, FrameNewlyUndefined), x::eax);
-            A.mov(x::byte_ptr(x::r13, path.Var), 1);
+            A.mov(x::byte_ptr(x::rcx, path.Var), 1);
             A.mov(x::dword_ptr(x::rbp, FrameFailed), 1);
             A.jmp(path.Done);
         }
     }
 
 private:
+    template <typename Emitter>
+    friend void native::EmitComputation(Emitter&, const PlanOp&, int, int);
     struct FailurePath {
         Label Fail;
         Label Done;
@@ -174,26 +173,24 @@ private:
         return scratch;
     }
 
-    // Made at the start and again right after every call, so that they hold on every path,
-    // including one that comes back from a failure.
-    void MakeConstants() {
-        A.mov(x::eax, MagnitudeMask);
-        A.movd(Magnitude, x::eax);
-        A.mov(x::eax, LargestFloat);
-        A.movd(Largest, x::eax);
-        A.xorps(Zero, Zero);
-    }
-
-    // Fails unless the entry is finite; leaves its magnitude in CheckScratch.
+    // Fails unless the entry is finite. The test is on the bits, so that no constant has to
+    // wait in a register (a call keeps none): twice the bits drop the sign, and the exponent's
+    // bits all set (infinite or NaN) is then at least 0xff000000. Leaves those doubled bits in
+    // eax, zero exactly for either zero.
     void EmitFiniteCheck(int entry) {
         if (IsRegister(entry))
-            A.movaps(CheckScratch, Register(entry));
+            A.movd(x::eax, Register(entry));
         else
-            A.movss(CheckScratch, Home(entry));
-        A.andps(CheckScratch, Magnitude);
-        // Below when the magnitude is larger, or unordered (NaN).
-        A.ucomiss(Largest, CheckScratch);
-        A.jb(Fail);
+            A.mov(x::eax, Home(entry));
+        A.add(x::eax, x::eax);
+        A.cmp(x::eax, DoubledExponentBits);
+        A.jae(Fail);
+    }
+
+    // After EmitFiniteCheck of the same entry: fails for either zero.
+    void EmitZeroAfterFiniteCheck() {
+        A.test(x::eax, x::eax);
+        A.jz(Fail);
     }
 
     void EmitNonZeroCheck(int entry) {
@@ -269,9 +266,9 @@ private:
 
     void EmitNegation(int entry) {
         A.mov(x::eax, SignBit);
-        A.movd(CheckScratch, x::eax);
+        A.movd(SignScratch, x::eax);
         const x::Xmm value = InRegister(entry, Scratch);
-        A.xorps(value, CheckScratch);
+        A.xorps(value, SignScratch);
         if (!IsRegister(entry))
             A.movss(Home(entry), value);
     }
@@ -293,8 +290,7 @@ private:
         if (power > 0)
             return;
         EmitFiniteCheck(entry);
-        A.ucomiss(CheckScratch, Zero);
-        A.je(Fail);
+        EmitZeroAfterFiniteCheck();
         A.mov(x::eax, 0x3f800000u);
         A.movd(Scratch, x::eax);
         A.divss(Scratch, value);
@@ -322,7 +318,6 @@ private:
             A.movaps(Register(first), x::xmm0);
         for (int entry = 0; entry < std::min(first, StackRegisters); ++entry)
             A.movss(Register(entry), Home(entry));
-        MakeConstants();
     }
 
     void EmitOp(const PlanOp& op, int depth) {
@@ -337,10 +332,8 @@ private:
             EmitFiniteCheck(left);
         if (op.CheckRight) {
             EmitFiniteCheck(right);
-            if (op.Kind == OpKind::Div) {
-                A.ucomiss(CheckScratch, Zero);
-                A.je(Fail);
-            }
+            if (op.Kind == OpKind::Div)
+                EmitZeroAfterFiniteCheck();
         }
         if (op.ZeroCheckRight)
             EmitNonZeroCheck(right);
@@ -348,35 +341,10 @@ private:
             A.ucomiss(Register(right), Register(right));
             A.jp(Fail);
         }
-        switch (op.Kind) {
-        case OpKind::Add:
-        case OpKind::Sub:
-        case OpKind::Mul:
-        case OpKind::Div:
-            EmitArithmetic(op.Kind, left, right);
-            break;
-        case OpKind::Neg:
-            EmitNegation(right);
-            break;
-        case OpKind::Pos:
-            // The value passes unchanged; its finite check comes later.
-            break;
-        case OpKind::Pow:
-            EmitCall(reinterpret_cast<const void*>(&PowerValue), left, 2);
-            break;
-        case OpKind::PowInt:
-            EmitMultipliedPower(right, op.Arg);
-            break;
-        default: // Func
-            EmitCall(
-                reinterpret_cast<const void*>(FunctionValues[static_cast<std::size_t>(op.Arg)]),
-                right, 1);
-            break;
-        }
+        EmitComputation(*this, op, left, right);
     }
 
     x::Assembler& A;
-    int IterationSlot;
     int Carried;
     int StackRegisters;
     int FrameBytes = 0;
@@ -397,16 +365,19 @@ Label EmitScalarCode(x::Assembler& a, const std::vector<PlannedFormula>& formula
     a.bind(entry);
     // Calls keep no xmm register, so a model with calls keeps its values in memory.
     bool calls = false;
+    bool readsTime = false;
     for (const PlannedFormula& formula : formulas) {
-        for (const PlanOp& op : formula.Plan->Ops)
+        for (const PlanOp& op : formula.Plan->Ops) {
             calls = calls || op.Kind == OpKind::Func || op.Kind == OpKind::Pow;
+            readsTime = readsTime || op.Kind == OpKind::Time;
+        }
     }
     const int count = static_cast<int>(formulas.size());
     const int carried = wholeCall && !calls && count <= CarriedMost ? count : 0;
     ScalarFormulaEmitter emitter(a, deepest, carried);
     emitter.EmitPrologue();
     if (wholeCall)
-        emitter.EmitIterationStart();
+        emitter.EmitIterationStart(readsTime);
     for (const PlannedFormula& formula : formulas)
         emitter.EmitFormula(formula);
     if (wholeCall)

@@ -75,7 +75,7 @@ NativeFrame WorkerPool::ReadInputs() const {
     uint64_t words[InputWords];
     for (std::size_t i = 0; i < InputWords; ++i)
         words[i] = Inputs[i].load(std::memory_order_relaxed);
-    NativeFrame frame;
+    NativeFrame frame{};
     // The frame is trivially copyable; only its leading inputs are replaced.
     std::memcpy(static_cast<void*>(&frame), words, sizeof words);
     return frame;
