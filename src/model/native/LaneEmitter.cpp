@@ -77,13 +77,7 @@ public:
         A.bind(loop);
         LoadBlockBase();
         Op3(Id::kIdVxorps, Id::kIdXorps, V(15), V(15), V(15));
-        int depth = 0;
-        for (const PlanOp& op : Shape.Ops) {
-            EmitOp(op, depth);
-            depth += 1 - OperandCount(op.Kind);
-        }
-        for (int entry : Shape.FinalChecks)
-            EmitFiniteCheck(entry);
+        EmitPlanBody(*this, Shape);
         const int top = Shape.FinalDepth - 1;
         const x::Vec value = InRegister(top, V(10));
         A.emit(Avx ? Id::kIdVmovmskps : Id::kIdMovmskps, x::ecx, V(15));
@@ -107,6 +101,8 @@ public:
     }
 
 private:
+    template <typename Emitter> friend void native::EmitPlanBody(Emitter&, const FormulaPlan&);
+    template <typename Emitter> friend void native::EmitOperation(Emitter&, const PlanOp&, int);
     template <typename Emitter>
     friend void native::EmitComputation(Emitter&, const PlanOp&, int, int);
     static constexpr std::array<x::Gp, 6> SavedRegisters = {x::rbp, x::rbx, x::r12,
@@ -342,14 +338,8 @@ private:
         LoadBlockBase();
     }
 
-    void EmitOp(const PlanOp& op, int depth) {
-        const int operands = OperandCount(op.Kind);
-        if (operands == 0) {
-            EmitLeaf(op, depth);
-            return;
-        }
-        const int right = depth - 1;
-        const int left = depth - 2;
+    // The checks of an operation's operands, before it computes.
+    void EmitOperandChecks(const PlanOp& op, int left, int right) {
         if (op.CheckLeft)
             EmitFiniteCheck(left);
         if (op.CheckRight)
@@ -366,7 +356,6 @@ private:
             }
             Accumulate(unordered);
         }
-        EmitComputation(*this, op, left, right);
     }
 
     // A block with a failed lane: the lanes that failed get their flag, the others their value.

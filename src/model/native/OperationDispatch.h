@@ -1,5 +1,6 @@
 #pragma once
-// The part of an operation that both emitters emit alike: which of their pieces computes it.
+// The part of an operation that both emitters emit alike: which of their pieces checks and
+// computes it.
 
 #include "model/Functions.h"
 #include "model/PowerRule.h"
@@ -18,8 +19,9 @@ inline const void* CalledFunction(const PlanOp& op) {
 }
 
 // The operation op on the stack entries left and right (left = right - 1), once its
-// operands' checks are emitted. An emitter gives the pieces EmitArithmetic, EmitNegation,
-// EmitMultipliedPower and EmitCall (function, first entry, operand count).
+// operands' checks are emitted. An emitter gives the pieces EmitLeaf, EmitOperandChecks,
+// EmitArithmetic, EmitNegation, EmitMultipliedPower, EmitCall (function, first entry, operand
+// count) and EmitFiniteCheck.
 template <typename Emitter>
 void EmitComputation(Emitter& emitter, const PlanOp& op, int left, int right) {
     switch (op.Kind) {
@@ -45,6 +47,30 @@ void EmitComputation(Emitter& emitter, const PlanOp& op, int left, int right) {
         emitter.EmitCall(CalledFunction(op), right, 1);
         break;
     }
+}
+
+// The operation op with `depth` entries on the stack before it: a leaf pushes, any other
+// has its operands checked and then computes.
+template <typename Emitter> void EmitOperation(Emitter& emitter, const PlanOp& op, int depth) {
+    if (OperandCount(op.Kind) == 0) {
+        emitter.EmitLeaf(op, depth);
+        return;
+    }
+    const int right = depth - 1;
+    const int left = depth - 2;
+    emitter.EmitOperandChecks(op, left, right);
+    EmitComputation(emitter, op, left, right);
+}
+
+// A plan's operations one after another, then the finite checks of the entries it leaves.
+template <typename Emitter> void EmitPlanBody(Emitter& emitter, const FormulaPlan& plan) {
+    int depth = 0;
+    for (const PlanOp& op : plan.Ops) {
+        EmitOperation(emitter, op, depth);
+        depth += 1 - OperandCount(op.Kind);
+    }
+    for (int entry : plan.FinalChecks)
+        emitter.EmitFiniteCheck(entry);
 }
 
 } // namespace zorv::native

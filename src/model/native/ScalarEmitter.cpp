@@ -118,13 +118,7 @@ public:
             A.cmp(x::dword_ptr(x::rbp, FrameConstCount), plan.MaxConstIndex);
             A.jl(Fail);
         }
-        int depth = 0;
-        for (const PlanOp& op : plan.Ops) {
-            EmitOp(op, depth);
-            depth += 1 - OperandCount(op.Kind);
-        }
-        for (int entry : plan.FinalChecks)
-            EmitFiniteCheck(entry);
+        EmitPlanBody(*this, plan);
         const int top = plan.FinalDepth - 1;
         const x::Xmm value = InRegister(top, Scratch);
         A.movss(x::dword_ptr(x::r12, 4 * formula.Var), value);
@@ -149,6 +143,8 @@ public:
     }
 
 private:
+    template <typename Emitter> friend void native::EmitPlanBody(Emitter&, const FormulaPlan&);
+    template <typename Emitter> friend void native::EmitOperation(Emitter&, const PlanOp&, int);
     template <typename Emitter>
     friend void native::EmitComputation(Emitter&, const PlanOp&, int, int);
     struct FailurePath {
@@ -320,14 +316,8 @@ private:
             A.movss(Register(entry), Home(entry));
     }
 
-    void EmitOp(const PlanOp& op, int depth) {
-        const int operands = OperandCount(op.Kind);
-        if (operands == 0) {
-            EmitLeaf(op, depth);
-            return;
-        }
-        const int right = depth - 1;
-        const int left = depth - 2;
+    // The checks of an operation's operands, before it computes.
+    void EmitOperandChecks(const PlanOp& op, int left, int right) {
         if (op.CheckLeft)
             EmitFiniteCheck(left);
         if (op.CheckRight) {
@@ -341,7 +331,6 @@ private:
             A.ucomiss(Register(right), Register(right));
             A.jp(Fail);
         }
-        EmitComputation(*this, op, left, right);
     }
 
     x::Assembler& A;
