@@ -116,9 +116,8 @@ void CloseWhileRunningAndOnceEnded(AppFixture& app, void (*close)(RunDialog&)) {
     EXPECT_FALSE(app.Window->RunDialog);
 }
 
-// A close from outside the dialog's commands (the window manager's own is refused, as the
-// dialog has no close box): while the run goes on that is a "Break"; once it has ended, the
-// close tells how it ended, as "OK" does.
+// A close from outside the dialog's commands: while the run goes on that is a "Break"; once
+// it has ended, the close tells how it ended, as "OK" does.
 TEST(Run, ACloseFromOutsideIsBreakWhileTheRunGoesOn) {
     AppFixture app;
     app.LoadPredPrey();
