@@ -8,26 +8,12 @@ namespace zorv {
 
 namespace {
 
-struct NamedFile {
-    std::string What; // "the formula file", "--log"
-    std::string Name;
-};
-
 // A file that does not exist yet is no input, so it cannot be one.
 bool SameFile(const std::string& a, const std::string& b) {
     struct stat first = {};
     struct stat second = {};
     return stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0 &&
            first.st_dev == second.st_dev && first.st_ino == second.st_ino;
-}
-
-std::vector<NamedFile> Inputs(const BatchOptions& options) {
-    std::vector<NamedFile> inputs{{"the formula file", options.FormulaFile}};
-    for (const std::string& name : options.ValuesFiles)
-        inputs.push_back({"the values file", name});
-    for (const std::string& name : options.BoundsFiles)
-        inputs.push_back({"the bounds file", name});
-    return inputs;
 }
 
 std::vector<NamedFile> Outputs(const BatchOptions& options) {
@@ -41,9 +27,26 @@ std::vector<NamedFile> Outputs(const BatchOptions& options) {
 
 } // namespace
 
+std::vector<NamedFile> ModelInputs(const std::string& formulaFile,
+                                   const std::vector<std::string>& valuesFiles,
+                                   const std::vector<std::string>& boundsFiles) {
+    std::vector<NamedFile> inputs{{"the formula file", formulaFile}};
+    for (const std::string& name : valuesFiles)
+        inputs.push_back({"the values file", name});
+    for (const std::string& name : boundsFiles)
+        inputs.push_back({"the bounds file", name});
+    return inputs;
+}
+
 std::optional<std::string> OutputOverwritesInput(const BatchOptions& options) {
-    const std::vector<NamedFile> inputs = Inputs(options);
-    for (const NamedFile& output : Outputs(options)) {
+    return OutputOverwritesInput(
+        ModelInputs(options.FormulaFile, options.ValuesFiles, options.BoundsFiles),
+        Outputs(options));
+}
+
+std::optional<std::string> OutputOverwritesInput(const std::vector<NamedFile>& inputs,
+                                                 const std::vector<NamedFile>& outputs) {
+    for (const NamedFile& output : outputs) {
         for (const NamedFile& input : inputs) {
             if (SameFile(output.Name, input.Name))
                 return output.What + " '" + output.Name + "' is " + input.What + " '" + input.Name +

@@ -7,11 +7,24 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace zorv {
 
+struct NamedFile {
+    std::string What; // "the formula file", "--log"
+    std::string Name;
+};
+
 // What is wrong, naming the output and the input, for the first output that is an input; or
 // nothing.
+std::optional<std::string> OutputOverwritesInput(const std::vector<NamedFile>& inputs,
+                                                 const std::vector<NamedFile>& outputs);
 std::optional<std::string> OutputOverwritesInput(const BatchOptions& options);
+
+// The files a tool reads: the formula file, then every values and bounds file.
+std::vector<NamedFile> ModelInputs(const std::string& formulaFile,
+                                   const std::vector<std::string>& valuesFiles,
+                                   const std::vector<std::string>& boundsFiles);
 
 } // namespace zorv

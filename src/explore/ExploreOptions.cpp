@@ -1,6 +1,7 @@
 #include "explore/ExploreOptions.h"
 
 #include "batch/OptionWords.h"
+#include "batch/OutputSafety.h"
 
 #include <array>
 #include <charconv>
@@ -365,6 +366,16 @@ ExploreCommandLine ParseExploreCommandLine(std::span<const std::string_view> wor
     if (line.Error.empty())
         line.Error = CheckCommand(line.Options);
     return line;
+}
+
+std::optional<std::string> ExploreOutputOverwritesInput(const ExploreOptions& options) {
+    std::vector<NamedFile> outputs{{"--log", options.LogFile}};
+    if (options.CsvFile && *options.CsvFile != "-")
+        outputs.push_back({"--csv", *options.CsvFile});
+    if (options.PngFile)
+        outputs.push_back({"--png", *options.PngFile});
+    return OutputOverwritesInput(
+        ModelInputs(options.FormulaFile, options.ValuesFiles, options.BoundsFiles), outputs);
 }
 
 } // namespace zorv

@@ -2,6 +2,7 @@
 // cobwebs of a model (see the README for the commands).
 
 #include "batch/BatchPlot.h"
+#include "batch/OutputSafety.h"
 #include "explore/ExploreOptions.h"
 #include "explore/ExploreSession.h"
 #include "explore/Progress.h"
@@ -21,6 +22,10 @@ int main(int argc, char** argv) {
     if (line.Help) {
         std::cout << zorv::ExploreUsageText;
         return zorv::ExploreStatus::Done;
+    }
+    if (const auto clash = zorv::ExploreOutputOverwritesInput(line.Options)) {
+        std::cerr << "zorv-explore: " << *clash << '\n' << zorv::ExploreUsageText;
+        return zorv::ExploreStatus::BadCommandLine;
     }
     zorv::WatchForInterrupts();
     const zorv::PictureSupport pictures(line.Options.PngFile.has_value());

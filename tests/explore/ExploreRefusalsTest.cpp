@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <regex>
 
 namespace zorv::test {
@@ -149,6 +150,47 @@ TEST(ExploreRefusals, EveryRefusalHasItsMessageAndStatus) {
             EXPECT_EQ(first, c.Message) << words;
         }
         EXPECT_EQ(result.Out, "") << words;
+    }
+}
+
+// Whatever the name says: an output that is the same file as an input is refused before
+// anything is written, and every input stays as it was.
+TEST(ExploreRefusals, AnOutputThatIsAnInputIsRefusedBeforeAnythingIsWritten) {
+    struct Case {
+        std::vector<std::string> Words;
+        const char* Reason;
+    };
+    const std::vector<std::string> orbit = {"orbit", "--vary", "r=3:4:3", "--plot", "X"};
+    const auto plus = [](std::vector<std::string> words, const std::vector<std::string>& more) {
+        words.insert(words.end(), more.begin(), more.end());
+        return words;
+    };
+    const Case cases[] = {
+        {With({"lyapunov", "--log", "logistic.frm"}),
+         "--log 'logistic.frm' is the formula file 'logistic.frm', which it would overwrite"},
+        {With({"lyapunov", "--log", "./link.frm"}),
+         "--log './link.frm' is the formula file 'logistic.frm', which it would overwrite"},
+        {With(plus(orbit, {"--csv", "logistic.val"})),
+         "--csv 'logistic.val' is the values file 'logistic.val', which it would overwrite"},
+        {With(plus(orbit, {"--png", "logistic.val"})),
+         "--png 'logistic.val' is the values file 'logistic.val', which it would overwrite"},
+        {With({"fixed", "--bounds", "m.bou", "--csv", "m.bou"}),
+         "--csv 'm.bou' is the bounds file 'm.bou', which it would overwrite"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Reason);
+        ToolDir dir;
+        dir.Write("m.bou", "X < 5\n");
+        std::filesystem::create_hard_link(dir.Path / "logistic.frm", dir.Path / "link.frm");
+        const std::string formulas = dir.Read("logistic.frm");
+        const std::string values = dir.Read("logistic.val");
+        const ToolResult result = dir.Explore(c.Words);
+        EXPECT_EQ(result.Status, 64);
+        EXPECT_EQ(FirstMessage(result.Err), std::string("zorv-explore: ") + c.Reason);
+        EXPECT_EQ(dir.Read("logistic.frm"), formulas);
+        EXPECT_EQ(dir.Read("logistic.val"), values);
+        EXPECT_EQ(dir.Read("m.bou"), "X < 5\n");
+        EXPECT_FALSE(std::filesystem::exists(dir.Path / "parse.log"));
     }
 }
 
