@@ -9,6 +9,9 @@
 #include "files/MissingValues.h"
 #include "model/EngineChoice.h"
 
+#include "files/TextEncoding.h"
+
+#include <algorithm>
 #include <cerrno>
 
 namespace zorv {
@@ -30,7 +33,7 @@ int ModelLoader::CannotOpen(const std::string& failure) {
 void ModelLoader::SelectEngine(std::optional<EngineKind> engine) {
     const EngineKind chosen = engine.value_or(FastestEngine());
     FormulaSystem::SetEngineForNewModels(chosen);
-    if (EngineThatRuns(chosen) != chosen)
+    if (Diagnosing && EngineThatRuns(chosen) != chosen)
         Say("note: native code cannot be made here; the compiled engine runs");
 }
 
@@ -95,11 +98,12 @@ std::optional<int> ModelLoader::LoadInitialValues(const std::string& name, bool 
         return CannotOpen(failure);
     Formulas->PrepareRunState();
     errno = 0;
-    const bool ok = ReadInitialValues(*Record, *file, Sink());
+    int32_t lineCount = 0;
+    const bool ok = ReadInitialValues(*Record, *file, Sink(), lineCount);
     if (file->bad())
         return CannotOpen(FileFailure(name, 0));
     if (last && Sink() && !Record->AllDefined())
-        AddMissingValuesAtTheEnd(*file);
+        AddMissingValuesAt(std::max(lineCount, int32_t{1}));
     Report(name);
     if (!ok)
         Say(ValuesErrorText);
@@ -110,13 +114,17 @@ std::optional<int> ModelLoader::LoadInitialValues(const std::string& name, bool 
     return std::nullopt;
 }
 
-// After the last --set line, the names still without a value are told against the
-// settings, "--set:N" for the N-th.
+// The findings of the N-th --set line stand at "--set:N", as the line of a file would, and
+// after the last of them, the names still without a value.
 void ModelLoader::ApplyValuesLine(const std::string& line, int32_t number, bool last) {
-    const bool ok = ApplySetting(*Record, line);
-    if (last && Sink() && !Record->AllDefined()) {
-        for (const MissingValue& missing : MissingValues(*Record))
-            Findings.Add(FindingKind::Error, {number, 0}, MissingValueText(missing));
+    const ValuesLine verdict = ApplySettingFor(*Record, line);
+    const bool ok = verdict == ValuesLine::Accepted;
+    if (Sink()) {
+        ReportUtf8Characters(line, number, Findings);
+        if (!ok)
+            Findings.Add(FindingKind::Error, {number, 0}, ValuesLineText(verdict, line));
+        if (last && !Record->AllDefined())
+            AddMissingValuesAt(number);
         Report("--set");
     }
     if (!ok)
@@ -126,15 +134,9 @@ void ModelLoader::ApplyValuesLine(const std::string& line, int32_t number, bool 
 }
 
 // At the last line of the file, where the missing lines would go.
-void ModelLoader::AddMissingValuesAtTheEnd(std::istream& file) {
-    file.clear();
-    file.seekg(0);
-    int32_t lines = 0;
-    std::string line;
-    while (std::getline(file, line))
-        ++lines;
+void ModelLoader::AddMissingValuesAt(int32_t line) {
     for (const MissingValue& missing : MissingValues(*Record))
-        Findings.Add(FindingKind::Error, {lines > 0 ? lines : 1, 0}, MissingValueText(missing));
+        Findings.Add(FindingKind::Error, {line, 0}, MissingValueText(missing));
 }
 
 std::optional<int> ModelLoader::LoadBounds(const std::string& name) {

@@ -29,7 +29,8 @@ public:
     ModelLoader(std::ostream& err, bool diagnostics) : Err(err), Diagnosing(diagnostics) {}
 
     // Every model read from now on runs the chosen engine (none: the fastest); where native
-    // code cannot be made the compiled program runs, and a note says so.
+    // code cannot be made the compiled program runs, and a note says so (unless diagnostics
+    // are turned off).
     void SelectEngine(std::optional<EngineKind> engine);
 
     // Each load gives nothing to go on, or the exit status to stop with.
@@ -59,7 +60,7 @@ private:
     void MakeRecord();
     std::optional<int> LoadInitialValues(const std::string& name, bool last);
     void ApplyValuesLine(const std::string& line, int32_t number, bool last);
-    void AddMissingValuesAtTheEnd(std::istream& file);
+    void AddMissingValuesAt(int32_t line);
 
     std::ostream& Err;
     bool Diagnosing;

@@ -120,6 +120,12 @@ ValuesLine ReadInitialValuesLineFor(InitialState& state, std::string_view line) 
 }
 
 bool ReadInitialValues(InitialState& state, std::istream& file, Diagnostics* sink) {
+    int32_t lineCount = 0;
+    return ReadInitialValues(state, file, sink, lineCount);
+}
+
+bool ReadInitialValues(InitialState& state, std::istream& file, Diagnostics* sink,
+                       int32_t& lineCount) {
     const SavedValues before(state);
     LineSource lines(file);
     std::string line;
@@ -138,6 +144,7 @@ bool ReadInitialValues(InitialState& state, std::istream& file, Diagnostics* sin
         if (sink != nullptr && verdict != ValuesLine::Accepted)
             sink->Add(FindingKind::Error, {number, 0}, ValuesLineText(verdict, line));
     }
+    lineCount = number;
     if (lines.Failed()) {
         before.Restore(state);
         return false;

@@ -40,6 +40,10 @@ ValuesLine ReadInitialValuesLineFor(InitialState& state, std::string_view line);
 // the start of the file is passed over. With a sink, every refused line is reported there
 // with its number and why.
 bool ReadInitialValues(InitialState& state, std::istream& file, Diagnostics* sink = nullptr);
+// The same, also telling how many lines the file held, so that findings about the file as a
+// whole can stand at its last line without reading it again.
+bool ReadInitialValues(InitialState& state, std::istream& file, Diagnostics* sink,
+                       int32_t& lineCount);
 
 // The length of the longest start of text that is a number, 0 when none is.
 std::size_t NumberPrefixLength(std::string_view text);

@@ -129,6 +129,17 @@ TEST_F(BatchDiagnostics, EveryKindOfFindingBeforeTheMessagesOfItsLoad) {
           "the file is read as Windows-1251",
           "Initial state is undefined"},
          2},
+        {"refused --set lines, each at its number",
+         {"--values", "good.val", "--set", "a = \xE2\x88\x92"
+                                           "1",
+          "--set", "Q=1", "--calls", "1", "good.frm"},
+         {"--set:1:5: warning: U+2212 MINUS SIGN is UTF-8 text, not Windows-1251: write '-'",
+          "--set:1: error: '\xE2\x88\x92"
+          "1' is not a number",
+          "Error while loading initial values",
+          "--set:2: error: unknown name 'Q': the model has no variable or constant of that name",
+          "Error while loading initial values", "Pause in calculations"},
+         0},
         {"a clean run says nothing more",
          {"--values", "good.val", "--calls", "1", "good.frm"},
          {"Pause in calculations"},
@@ -160,6 +171,18 @@ TEST_F(BatchDiagnostics, AByteOrderMarkLeavesTheParseLogOfTheFileWithoutIt) {
     EXPECT_EQ(Dir.Read("parse.log"), "1: dX/dt= a*X;\n");
     Dir.Run({"bom.frm"});
     EXPECT_EQ(Dir.Read("parse.log"), "1: dX/dt= a*X;\n");
+}
+
+// A values file that cannot be read again (a pipe) still has the missing values named at its
+// last line.
+TEST_F(BatchDiagnostics, TheMissingValuesOfAPipeStandAtItsLastLine) {
+    // The "environment" is a pipe into the tool, which the shell takes as it stands.
+    const BatchResult r = Dir.Run({"--values", "/dev/stdin", "good.frm"}, "cat refused.val |");
+    EXPECT_EQ(r.Status, 2);
+    const std::vector<std::string> lines = SplitLines(r.Err);
+    ASSERT_EQ(lines.size(), 8u) << r.Err;
+    EXPECT_EQ(lines[4], "/dev/stdin:6: error: no value for the constant A: add a line A = ... to "
+                        "an initial values file");
 }
 
 // The note names the log where it was written.

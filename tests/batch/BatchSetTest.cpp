@@ -34,8 +34,11 @@ TEST(BatchSet, ARunIsMadeWithSettingsAloneAndRefusedLinesAreReported) {
     r = dir.Run({"--set", "X=1", "--set", "r=2 3", "--set", "Q=1", "l.frm"});
     EXPECT_EQ(r.Status, 2);
     EXPECT_EQ(r.Err,
-              Lines({"Not all initial values are defined", "Error while loading initial values",
-                     "Not all initial values are defined",
+              Lines({"Not all initial values are defined",
+                     "--set:2: error: something after the number: '3'",
+                     "Error while loading initial values", "Not all initial values are defined",
+                     "--set:3: error: unknown name 'Q': the model has no variable or constant of "
+                     "that name",
                      "--set:3: error: no value for the constant R: add a line R = ... to an "
                      "initial values file",
                      "Error while loading initial values", "Not all initial values are defined",

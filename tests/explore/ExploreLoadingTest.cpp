@@ -66,6 +66,7 @@ TEST_F(ExploreLoading, DiagnosticsComeBeforeTheMessagesOfTheirLoad) {
         {"a value missing after the last --set",
          {"fixed", "--values", "part.val", "--set", "X=2", "--set", "b=1", "good.frm"},
          {"Not all initial values are defined", "Not all initial values are defined",
+          "--set:2: error: unknown name 'B': the model has no variable or constant of that name",
           "--set:2: error: no value for the constant A: add a line A = ... to an initial values "
           "file",
           "Error while loading initial values", "Not all initial values are defined",

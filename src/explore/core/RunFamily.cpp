@@ -41,13 +41,17 @@ float ValueOf(const FormulaSystem& model, ValueTarget target) {
 }
 
 bool ApplySetting(InitialState& state, std::string_view line) {
+    return ApplySettingFor(state, line) == ValuesLine::Accepted;
+}
+
+ValuesLine ApplySettingFor(InitialState& state, std::string_view line) {
     if (state.Model == nullptr)
-        return false;
+        return ValuesLine::NoModel;
     state.Model->PrepareRunState();
-    const bool accepted = ReadInitialValuesLine(state, line);
+    const ValuesLine verdict = ReadInitialValuesLineFor(state, line);
     if (state.AllDefined())
         state.Model->ResetToInitialState();
-    return accepted;
+    return verdict;
 }
 
 RunFamily::RunFamily(const FormulaSystem& model, unsigned threads) : Queue(std::max(threads, 1u)) {

@@ -5,6 +5,7 @@
 
 #include "explore/core/WorkQueue.h"
 #include "files/InitialState.h"
+#include "files/InitialValuesReader.h"
 #include "model/FormulaSystem.h"
 
 #include <cstddef>
@@ -38,6 +39,8 @@ float ValueOf(const FormulaSystem& model, ValueTarget target);
 // values file does, and resets the model to its initial state when every value is then
 // defined. False when the reader refuses the line.
 bool ApplySetting(InitialState& state, std::string_view line);
+// The same, telling why a line was refused.
+ValuesLine ApplySettingFor(InitialState& state, std::string_view line);
 
 class RunFamily {
 public:
