@@ -130,8 +130,9 @@ TEST_F(BatchDiagnostics, EveryKindOfFindingBeforeTheMessagesOfItsLoad) {
           "Initial state is undefined"},
          2},
         {"refused --set lines, each at its number",
-         {"--values", "good.val", "--set", "a = \xE2\x88\x92"
-                                           "1",
+         {"--values", "good.val", "--set",
+          "a = \xE2\x88\x92"
+          "1",
           "--set", "Q=1", "--calls", "1", "good.frm"},
          {"--set:1:5: warning: U+2212 MINUS SIGN is UTF-8 text, not Windows-1251: write '-'",
           "--set:1: error: '\xE2\x88\x92"
