@@ -1,7 +1,8 @@
 #pragma once
 // What was written to standard output and standard error must have arrived there: a failure
-// (a full disk, a closed pipe, /dev/full) turns the exit status into 66. A failure of standard
-// output is told on standard error while that still works; one of standard error silently.
+// (a full disk, /dev/full) turns the exit status into 66. A failure of standard output is told
+// on standard error while that still works; one of standard error silently. A pipe closed by
+// its reader (`| head`) ends the tool by SIGPIPE, quietly, as it ends other tools.
 
 #include <ostream>
 
