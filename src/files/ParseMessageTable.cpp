@@ -3,6 +3,7 @@
 #include "files/Identifier.h"
 #include "files/ParseMessages.h"
 
+#include <algorithm>
 #include <string_view>
 #include <vector>
 
@@ -11,7 +12,8 @@ namespace zorv {
 namespace {
 
 // The texts as the log shows them, without the blanks before them; the explanation of the
-// identifier rule is one line in the log, so its parts are shown as one row.
+// identifier rule is one line in the log, so its parts are shown as one row. A text that two
+// parts of the reader write alike is shown once.
 struct ShownRow {
     std::string Log;
     std::string English;
@@ -46,7 +48,10 @@ std::vector<ShownRow> ShownRows() {
             log += "X";
             english += " X";
         }
-        rows.push_back({std::move(log), std::move(english)});
+        const bool shown = std::any_of(rows.begin(), rows.end(),
+                                       [&](const ShownRow& earlier) { return earlier.Log == log; });
+        if (!shown)
+            rows.push_back({std::move(log), std::move(english)});
     }
     return rows;
 }
