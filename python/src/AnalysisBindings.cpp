@@ -158,8 +158,8 @@ py::array Plane(const LoadedModel& model, const SweepArgs& x, const SweepArgs& y
                              Threads(threads), interruption.Asker());
     }
     interruption.RaiseIfStopped();
-    return Array(tile.Values,
-                 {static_cast<py::ssize_t>(rows.Size()), static_cast<py::ssize_t>(columns.Size())});
+    return HandOver(std::move(tile.Values), {static_cast<py::ssize_t>(rows.Size()),
+                                             static_cast<py::ssize_t>(columns.Size())});
 }
 
 py::list Fixed(const LoadedModel& model, int maxPeriod,

@@ -162,3 +162,16 @@ def test_an_analysis_without_every_value_names_the_missing_ones():
     with pytest.raises(zorv.ValuesError) as caught:
         zorv.lyapunov(zorv.Model.load(EXAMPLES / "henon.frm"))
     assert caught.value.missing == ["X", "Y", "A", "B"]
+
+
+def test_large_results_are_handed_to_numpy_without_a_copy():
+    m = henon()
+    run = m.run(steps=100)
+    params, values = zorv.orbit(zorv.Model.load(EXAMPLES / "logistic.frm",
+                                                values=EXAMPLES / "logistic.val"),
+                                ("r", 3.0, 4.0, 3), plot="X", transient=10, record=5)
+    grid = zorv.plane(m, (("a", 1.0, 1.4, 3), ("b", 0.0, 0.3, 2)), measure="escape", steps=10)
+    # Each array keeps the buffer the core filled, owned by the array's base.
+    for array in (run.t, run.values, run.undefined, params, values, grid):
+        assert not array.flags.owndata
+        assert array.base is not None
