@@ -10,8 +10,16 @@ std::atomic<bool> InterruptRequested{false};
 
 namespace {
 
-extern "C" void RequestInterrupt(int) {
-    InterruptRequested.store(true);
+// Only async-signal-safe work: the flag for the first signal; for a second, the default
+// action back and the signal raised again, which ends the program at once.
+extern "C" void RequestInterrupt(int signal) {
+    if (!InterruptRequested.exchange(true))
+        return;
+    struct sigaction fallback = {};
+    fallback.sa_handler = SIG_DFL;
+    sigemptyset(&fallback.sa_mask);
+    sigaction(signal, &fallback, nullptr);
+    raise(signal);
 }
 
 std::string Duration(double seconds) {
@@ -30,8 +38,10 @@ void WatchForInterrupts() {
     struct sigaction action {};
     action.sa_handler = RequestInterrupt;
     sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
+    // SA_RESTART: a write the signal interrupts goes on, so that no row is cut by it.
+    action.sa_flags = SA_RESTART;
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+        sigaction(signal, &action, nullptr);
 }
 
 ProgressLine::ProgressLine(std::ostream& err, bool wanted, std::string what, uint64_t total)

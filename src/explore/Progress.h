@@ -9,7 +9,8 @@
 
 namespace zorv {
 
-// Set by SIGINT and SIGTERM once WatchForInterrupts was called.
+// Set by SIGINT, SIGTERM or SIGHUP once WatchForInterrupts was called; a second of them ends
+// the program at once.
 extern std::atomic<bool> InterruptRequested;
 void WatchForInterrupts();
 

@@ -1,4 +1,5 @@
-// Ctrl-C and SIGTERM stop zorv-explore with status 130, leaving whole CSV rows and no PNG.
+// Ctrl-C, SIGTERM and SIGHUP stop zorv-explore with status 130, leaving whole CSV rows and no
+// PNG; a second signal ends it at once.
 
 #include "ExploreProcess.h"
 #include "batch/BatchPlot.h"
@@ -20,7 +21,7 @@ namespace zorv::test {
 namespace {
 
 TEST(ExploreInterrupt, ASignalLeavesWholeRowsAndNoPicture) {
-    for (const int signal : {SIGINT, SIGTERM}) {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
         ToolDir dir;
         std::vector<std::string> words = {
             ZORV_EXPLORE_EXE, "plane",     "--vary",   "a=1:1.4:3000", "--vary",
@@ -89,6 +90,38 @@ TEST(ExploreInterrupt, ASingleEstimateStops) {
     ASSERT_TRUE(WIFEXITED(raw));
     EXPECT_EQ(WEXITSTATUS(raw), 130);
     EXPECT_EQ(dir.Read("out.txt"), "");
+}
+
+// The two signals may arrive in either order; the second of them ends the program.
+TEST(ExploreInterrupt, ASecondSignalEndsTheProgramAtOnce) {
+    ToolDir dir;
+    const std::vector<std::string> words = {
+        ZORV_EXPLORE_EXE, "lyapunov", "--steps", "1000000000000", "--values", "henon.val",
+        "--csv",          "-",        "--vary",  "a=1:1.4:8",     "--quiet",  "henon.frm"};
+    std::vector<char*> argv;
+    for (const std::string& w : words)
+        argv.push_back(const_cast<char*>(w.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    const std::string out = (dir.Path / "out.txt").string();
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const std::string cwd = std::filesystem::current_path().string();
+    std::filesystem::current_path(dir.Path);
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, ZORV_EXPLORE_EXE, &actions, nullptr, argv.data(), environ), 0);
+    std::filesystem::current_path(cwd);
+    posix_spawn_file_actions_destroy(&actions);
+    // The parse log is written once the signals are watched.
+    while (!dir.Exists("parse.log"))
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    kill(pid, SIGINT);
+    kill(pid, SIGTERM);
+    int raw = 0;
+    ASSERT_EQ(waitpid(pid, &raw, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(raw));
+    EXPECT_TRUE(WTERMSIG(raw) == SIGINT || WTERMSIG(raw) == SIGTERM);
 }
 
 } // namespace

@@ -54,9 +54,11 @@ ValuesLine ApplySettingFor(InitialState& state, std::string_view line) {
     return verdict;
 }
 
+// Each worker makes its copy on its own thread, so that the memory its runs touch is first
+// touched there (and the copies are made side by side); the model is only read meanwhile.
 RunFamily::RunFamily(const FormulaSystem& model, unsigned threads) : Queue(std::max(threads, 1u)) {
-    for (unsigned w = 0; w < Queue.ThreadCount(); ++w)
-        Copies.push_back(model.Copy());
+    Copies.resize(Queue.ThreadCount());
+    Queue.OnEveryWorker([&](unsigned w) { Copies[w] = model.Copy(); });
 }
 
 std::size_t ChunkSizeFor(std::size_t count, unsigned threads) {
