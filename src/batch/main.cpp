@@ -23,7 +23,7 @@ int Run(const std::vector<std::string_view>& words) {
         return zorv::ExitStatus::Done;
     }
     if (const auto clash = zorv::OutputOverwritesInput(line.Options)) {
-        std::cerr << "zorv-batch: " << *clash << '\n' << zorv::UsageText;
+        std::cerr << "zorv-batch: " << *clash << '\n' << zorv::UsageWithEngine();
         return zorv::ExitStatus::BadCommandLine;
     }
     const zorv::PictureSupport pictures(line.Options.Plot.PngFile.has_value());

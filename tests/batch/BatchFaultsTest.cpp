@@ -17,7 +17,7 @@
 namespace zorv::test {
 namespace {
 
-const std::string Usage(UsageText);
+const std::string Usage = UsageWithEngine();
 
 // The environment that makes reads and writes of the file name fail after so many bytes.
 std::string FaultAfter(const std::string& name, std::size_t bytes) {
