@@ -175,3 +175,11 @@ def test_large_results_are_handed_to_numpy_without_a_copy():
     for array in (run.t, run.values, run.undefined, params, values, grid):
         assert not array.flags.owndata
         assert array.base is not None
+
+
+def test_no_averaged_iteration_gives_no_exponent():
+    m = zorv.Model.from_text("dX/dt= 1/(1 - t);\n", values={"X": 1})
+    with pytest.warns(RuntimeWarning, match="undefined at step 1"):
+        exponents = zorv.lyapunov(m, transient=0, steps=100, spectrum=True)
+    assert np.isnan(exponents).all()
+    assert np.isnan(zorv.kaplan_yorke([0.5, float("nan"), -1.0, float("nan"), 2.0]))

@@ -108,6 +108,13 @@ TEST(ExploreKnownValues, AnUndefinedTrajectoryEndsTheEstimate) {
     const std::vector<std::string> lines = SplitLines(result.Out);
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[2], "undefined at step 3");
+
+    // Undefined before any iteration could be averaged: no exponents to give.
+    dir.Write("v.frm", "dX/dt= 1/(1 - t);\n");
+    const ToolResult none =
+        dir.Explore({"lyapunov", "--spectrum", "--transient", "0", "--set", "X=1", "v.frm"});
+    EXPECT_EQ(none.Status, 0);
+    EXPECT_EQ(none.Out, "lambda1 nan\nsum nan\nkaplan-yorke nan\nundefined at step 1\n");
 }
 
 } // namespace

@@ -124,14 +124,18 @@ LyapunovEstimate LyapunovEstimator::Run(const LyapunovSettings& settings, double
         estimate.Undefined = true;
         estimate.UndefinedAtStep = Model.StepCounter;
     }
+    // A mean of no iterations is no exponent.
     for (int c = 0; c < Count; ++c)
         exponents[c] = estimate.Steps > 0
                            ? Sums[static_cast<std::size_t>(c)] / static_cast<double>(estimate.Steps)
-                           : 0.0;
+                           : std::numeric_limits<double>::quiet_NaN();
     return estimate;
 }
 
 double KaplanYorkeDimension(std::vector<double> exponents) {
+    // A spectrum with a missing exponent has no dimension (and NaN cannot be sorted).
+    if (std::any_of(exponents.begin(), exponents.end(), [](double e) { return std::isnan(e); }))
+        return std::numeric_limits<double>::quiet_NaN();
     std::sort(exponents.begin(), exponents.end(), std::greater<double>());
     double sum = 0.0;
     for (std::size_t j = 0; j < exponents.size(); ++j) {

@@ -36,7 +36,7 @@ public:
 
     // From the model's current state: Directions() exponents, largest first as the QR gives
     // them, into exponents. Over the iterations made so far when the trajectory becomes
-    // undefined (0 each when none). Every 4096 iterations stop, when given, is looked at, and
+    // undefined (NaN each when none). Every 4096 iterations stop, when given, is looked at, and
     // keepGoing, when given, is told the iterations made; either can end the run (Stopped).
     LyapunovEstimate Run(const LyapunovSettings& settings, double* exponents,
                          const std::atomic<bool>* stop = nullptr,
@@ -60,7 +60,7 @@ private:
 
 // The Kaplan-Yorke dimension of a spectrum: j + (l1 + ... + lj) / |l(j+1)| for the largest j
 // whose partial sum is not negative; 0 when l1 < 0, the number of exponents when the whole
-// sum is not negative. The exponents are taken largest first.
+// sum is not negative. The exponents are taken largest first; NaN when one of them is NaN.
 double KaplanYorkeDimension(std::vector<double> exponents);
 
 } // namespace zorv

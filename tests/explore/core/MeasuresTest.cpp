@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 namespace zorv {
 namespace {
@@ -47,12 +48,20 @@ TEST(Lyapunov, LogisticFixedPointAndUndefinedTrajectory) {
     EXPECT_TRUE(estimate.Undefined);
     EXPECT_EQ(estimate.UndefinedAtStep, 3);
     EXPECT_EQ(estimate.Steps, 2u);
+
+    // Undefined at once: no iteration averaged, no exponent.
+    test::LoadedModel atOnce = test::LoadModel("dX/dt= 1/(1 - t);\n", {"X = 1"});
+    LyapunovEstimator none(*atOnce.Model, 1);
+    EXPECT_EQ(none.Run({0, 100, 1}, &exponent).Steps, 0u);
+    EXPECT_TRUE(std::isnan(exponent));
 }
 
 TEST(KaplanYorke, EdgeCases) {
     EXPECT_EQ(KaplanYorkeDimension({-0.5, -1.0}), 0.0);
     EXPECT_EQ(KaplanYorkeDimension({0.5, 0.1}), 2.0);
     EXPECT_DOUBLE_EQ(KaplanYorkeDimension({-1.0, 0.5}), 1.5);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_TRUE(std::isnan(KaplanYorkeDimension({0.5, nan, -1.0, nan, nan, 2.0})));
 }
 
 TEST(Period, LogisticWindowsAndTheFloatTwoCycle) {
