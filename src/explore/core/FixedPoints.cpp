@@ -72,6 +72,7 @@ NewtonSolver::NewtonSolver(const FormulaSystem& model)
     Product.assign(N * N, 0.0);
     Residual.assign(N, 0.0);
     System.assign(N * N, 0.0);
+    Mapped.assign(N, 0.0);
 }
 
 bool NewtonSolver::Iterate(int p, const double* x, double* image, double* jacobian) {
@@ -135,8 +136,8 @@ bool NewtonSolver::SolveLinear(std::vector<double>& a, std::vector<double>& b) {
 
 bool NewtonSolver::Solve(int p, std::vector<double>& x) {
     std::vector<double>& jacobian = System;
+    std::vector<double>& image = Mapped;
     for (int round = 0; round < NewtonRounds; ++round) {
-        std::vector<double> image(N);
         if (!Iterate(p, x.data(), image.data(), jacobian.data()))
             return false;
         for (std::size_t i = 0; i < N; ++i) {
@@ -155,12 +156,11 @@ bool NewtonSolver::Solve(int p, std::vector<double>& x) {
             return false;
         if (Largest(Residual) <= 1e-15 * std::max(1.0, Largest(x))) {
             // The step is at rounding level: accept when the point maps onto itself closely.
-            std::vector<double> check(N);
-            if (!Iterate(p, x.data(), check.data(), nullptr))
+            if (!Iterate(p, x.data(), image.data(), nullptr))
                 return false;
             for (std::size_t i = 0; i < N; ++i)
-                check[i] -= x[i];
-            return Largest(check) <= 1e-9 * std::max(1.0, Largest(x));
+                image[i] -= x[i];
+            return Largest(image) <= 1e-9 * std::max(1.0, Largest(x));
         }
     }
     return false;

@@ -58,6 +58,7 @@ private:
     JacobianEvaluator Jacobian;
     std::size_t N;
     std::vector<double> Point, Image, Step, Total, Product, Residual, System;
+    std::vector<double> Mapped; // f^p(x) in a round of Newton's method
 };
 
 // The box of a search: the given LOW:HIGH for every variable; otherwise each variable's
