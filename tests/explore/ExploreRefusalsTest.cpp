@@ -165,18 +165,20 @@ TEST(ExploreRefusals, AnOutputThatIsAnInputIsRefusedBeforeAnythingIsWritten) {
         words.insert(words.end(), more.begin(), more.end());
         return words;
     };
-    const Case cases[] = {
+    std::vector<Case> cases = {
         {With({"lyapunov", "--log", "logistic.frm"}),
          "--log 'logistic.frm' is the formula file 'logistic.frm', which it would overwrite"},
         {With({"lyapunov", "--log", "./link.frm"}),
          "--log './link.frm' is the formula file 'logistic.frm', which it would overwrite"},
         {With(plus(orbit, {"--csv", "logistic.val"})),
          "--csv 'logistic.val' is the values file 'logistic.val', which it would overwrite"},
-        {With(plus(orbit, {"--png", "logistic.val"})),
-         "--png 'logistic.val' is the values file 'logistic.val', which it would overwrite"},
         {With({"fixed", "--bounds", "m.bou", "--csv", "m.bou"}),
          "--csv 'm.bou' is the bounds file 'm.bou', which it would overwrite"},
     };
+    if (PlotPicturesAvailable())
+        cases.push_back(
+            {With(plus(orbit, {"--png", "logistic.val"})),
+             "--png 'logistic.val' is the values file 'logistic.val', which it would overwrite"});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Reason);
         ToolDir dir;
