@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -39,6 +40,11 @@ struct Named {
     double Value;
 };
 
+// The value as the values file writes it, read back in float: what the engines start from.
+inline float AsWritten(double value) {
+    return static_cast<float>(std::stod(std::to_string(value)));
+}
+
 struct CompareModel {
     std::string Name;
     std::vector<std::pair<std::string, std::string>> Formulas; // variable, right-hand side
@@ -61,9 +67,22 @@ struct CompareModel {
     float StartValue(const std::string& name) const {
         for (const Named& value : Start) {
             if (value.Name == name)
-                return static_cast<float>(std::stod(std::to_string(value.Value)));
+                return AsWritten(value.Value);
         }
         return 0.0f;
+    }
+    // StartValue of every variable, in the formulas' order, by one lookup each: the lattice of
+    // 10000 cells would spend a tenth of a second searching the list for each name.
+    std::vector<float> StartState() const {
+        std::unordered_map<std::string, double> given;
+        for (const Named& value : Start)
+            given.emplace(value.Name, value.Value); // the first one, as StartValue finds it
+        std::vector<float> state;
+        for (const auto& formula : Formulas) {
+            const auto value = given.find(formula.first);
+            state.push_back(value == given.end() ? 0.0f : AsWritten(value->second));
+        }
+        return state;
     }
 };
 
@@ -157,9 +176,7 @@ inline CompareModel Lattice(int size) {
         m.Start.push_back({x, 0.1 + 0.8 * ((i * 7919) % size) / static_cast<double>(size)});
     }
     const float rr = m.StartValue("r"), e = m.StartValue("e");
-    std::vector<float> start;
-    for (int i = 1; i <= size; ++i)
-        start.push_back(m.StartValue(cell(i)));
+    const std::vector<float> start = m.StartState();
     m.HandLoop = [=](int64_t steps) {
         std::vector<float> x = start;
         std::vector<float> next(x.size());

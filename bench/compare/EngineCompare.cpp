@@ -7,7 +7,19 @@
 // call, the run's tests included. muparser computes in double (it is a yardstick of speed,
 // not of results); the hand-written loop must end on the engines' bits, which is checked.
 //
+// With --whole-process, zorv-batch against muparser whole process against whole process:
+// for every model, zorv-batch run on its formula and values files (with the fastest engine,
+// then the compiled one) against this program run again as a muparser process that builds
+// its parsers from the same formulas, makes the same steps and prints the state. Times are
+// from spawn to exit, start-up and loading included, the medians of rounds that alternate
+// the two; the step count, a multiple of ten (zorv-batch steps ten per engine call), is
+// chosen so that zorv-batch runs about SECONDS. The goal is zorv-batch at least 3x as fast
+// on every model: the table says which rows meet it; the exit status does not depend on it.
+//
 // Usage: zorv_engine_compare [SECONDS]   (time per measurement, default 0.5)
+//        zorv_engine_compare --whole-process ZORV_BATCH [SECONDS]   (default 0.15, which keeps
+//            the whole run under two minutes: the muparser process takes up to 40 times as long)
+//        zorv_engine_compare --muparser-process MODEL STEPS   (the child of --whole-process)
 
 #include "CompareModels.h"
 
@@ -20,18 +32,32 @@
 
 #include <muParser.h>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <bit>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <sstream>
+#include <stdexcept>
 #include <string>
+#include <unordered_map>
 #include <vector>
+
+extern char** environ;
 
 namespace zorv::bench {
 namespace {
@@ -139,71 +165,102 @@ double RunHandLoop(const CompareModel& m, int64_t stepsPerRound) {
     return best;
 }
 
-// The expression names the identifier as a whole word.
-bool Names(const std::string& expression, const std::string& name) {
+// The words of an expression: its longest runs of letters and digits. A variable is named
+// where a word is its name.
+std::vector<std::string> Words(const std::string& expression) {
     const auto isWordChar = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; };
-    for (std::size_t at = expression.find(name); at != std::string::npos;
-         at = expression.find(name, at + 1)) {
-        const bool before = at > 0 && isWordChar(expression[at - 1]);
-        const std::size_t end = at + name.size();
-        const bool after = end < expression.size() && isWordChar(expression[end]);
-        if (!before && !after)
-            return true;
+    std::vector<std::string> words;
+    for (auto at = expression.begin(); at != expression.end();) {
+        const auto end = std::find_if_not(at, expression.end(), isWordChar);
+        if (end != at)
+            words.emplace_back(at, end);
+        at = end == expression.end() ? end : end + 1;
     }
-    return false;
+    return words;
 }
 
+// The model in muparser, as the in-process comparison and the muparser process run it.
 // Parsers of up to 100 right-hand sides each evaluate them at once ("f1, f2, ..."); the new
 // values are copied into the variables after each step, a simultaneous update as the engines
-// make. (muparser refuses longer expressions.)
-double RunMuparser(const CompareModel& m, int64_t stepsPerRound) {
+// make. (muparser refuses longer expressions.) It computes in double.
+class MuparserModel {
+public:
+    // Parses every expression: muparser parses at the first evaluation.
+    explicit MuparserModel(const CompareModel& m);
+    // The parsers hold the addresses of the values.
+    MuparserModel(const MuparserModel&) = delete;
+    MuparserModel& operator=(const MuparserModel&) = delete;
+
+    void Restart() { std::copy(Start.begin(), Start.end(), Values.begin()); }
+    void Step() {
+        double* out = Next.data();
+        for (const auto& parser : Parsers) {
+            int count = 0;
+            const double* results = parser->Eval(count);
+            out = std::copy(results, results + count, out);
+        }
+        std::copy(Next.begin(), Next.end(), Values.begin());
+    }
+    double Value(std::size_t variable) const { return Values[variable]; }
+
+private:
+    std::vector<double> Start;
+    std::vector<double> Values;
+    std::vector<double> Next;
+    std::vector<std::unique_ptr<mu::Parser>> Parsers;
+};
+
+MuparserModel::MuparserModel(const CompareModel& m)
+    : Values(m.Formulas.size()), Next(m.Formulas.size()) {
+    const std::vector<float> start = m.StartState();
+    Start.assign(start.begin(), start.end());
+    // By hash, not by search: the muparser process builds the parsers of 10000 formulas on
+    // the clock.
+    std::unordered_map<std::string, std::size_t> variables;
+    for (std::size_t i = 0; i < m.Formulas.size(); ++i)
+        variables.emplace(m.Formulas[i].first, i);
+    std::vector<const Named*> constants;
+    for (const Named& value : m.Start) {
+        if (!variables.contains(value.Name))
+            constants.push_back(&value);
+    }
     constexpr std::size_t PerParser = 100;
-    std::vector<double> values(m.Formulas.size());
-    std::vector<double> next(m.Formulas.size());
-    std::vector<std::unique_ptr<mu::Parser>> parsers;
     for (std::size_t first = 0; first < m.Formulas.size(); first += PerParser) {
         auto parser = std::make_unique<mu::Parser>();
         const std::size_t last = std::min(first + PerParser, m.Formulas.size());
-        for (std::size_t i = 0; i < m.Formulas.size(); ++i) {
-            // Only the variables its expressions name: a parser that knows thousands is slow.
-            const bool named = std::any_of(
-                m.Formulas.begin() + static_cast<std::ptrdiff_t>(first),
-                m.Formulas.begin() + static_cast<std::ptrdiff_t>(last),
-                [&](const auto& formula) { return Names(formula.second, m.Formulas[i].first); });
-            if (named)
-                parser->DefineVar(m.Formulas[i].first, &values[i]);
+        // Only the variables its expressions name: a parser that knows thousands is slow.
+        std::vector<std::size_t> named;
+        for (std::size_t i = first; i < last; ++i) {
+            for (const std::string& word : Words(m.Formulas[i].second)) {
+                if (const auto variable = variables.find(word); variable != variables.end())
+                    named.push_back(variable->second);
+            }
         }
-        for (const Named& value : m.Start) {
-            const bool isVariable =
-                std::any_of(m.Formulas.begin(), m.Formulas.end(),
-                            [&](const auto& formula) { return formula.first == value.Name; });
-            if (!isVariable)
-                parser->DefineConst(value.Name, value.Value);
-        }
+        std::sort(named.begin(), named.end());
+        named.erase(std::unique(named.begin(), named.end()), named.end());
+        for (std::size_t i : named)
+            parser->DefineVar(m.Formulas[i].first, &Values[i]);
+        for (const Named* constant : constants)
+            parser->DefineConst(constant->Name, constant->Value);
         std::string all;
         for (std::size_t i = first; i < last; ++i)
             all += (i == first ? "" : ",") + m.Formulas[i].second;
         parser->SetExpr(all);
-        // muparser parses at the first evaluation: not part of the steps.
         int count = 0;
         parser->Eval(count);
-        parsers.push_back(std::move(parser));
+        Parsers.push_back(std::move(parser));
     }
+}
+
+double RunMuparser(const CompareModel& m, int64_t stepsPerRound) {
+    MuparserModel model(m); // the parsing is not part of the steps
     double best = 0.0;
     const double until = Now() + MeasureSeconds;
     do {
-        for (std::size_t i = 0; i < m.Formulas.size(); ++i)
-            values[i] = m.StartValue(m.Formulas[i].first);
+        model.Restart();
         const double start = Now();
-        for (int64_t s = 0; s < stepsPerRound; ++s) {
-            double* out = next.data();
-            for (const auto& parser : parsers) {
-                int count = 0;
-                const double* results = parser->Eval(count);
-                out = std::copy(results, results + count, out);
-            }
-            std::copy(next.begin(), next.end(), values.begin());
-        }
+        for (int64_t s = 0; s < stepsPerRound; ++s)
+            model.Step();
         const double seconds = Now() - start;
         best = std::max(best, static_cast<double>(stepsPerRound) / seconds);
     } while (Now() < until);
@@ -335,13 +392,316 @@ void CompareLoads() {
     std::printf("\n");
 }
 
+// The whole-process comparison: zorv-batch run as a process on the model's files, against
+// this program run again as a muparser process over the same formulas, for the same steps.
+
+double ProcessSeconds = 0.15; // zorv-batch's time per run
+constexpr int ProcessRounds = 5;
+constexpr double ProcessGoal = 3.0; // muparser's time over zorv-batch's
+std::string SelfPath;               // this program, run again as the muparser process
+
+// Each built only when asked for: the muparser process builds its one on the clock.
+const std::function<CompareModel()> ProcessModels[] = {
+    Logistic,
+    Henon,
+    PredatorPrey,
+    Trigonometric,
+    [] { return Lattice(1000); },
+    [] { return Lattice(10000); },
+};
+
+std::optional<CompareModel> ModelNamed(const std::string& name) {
+    for (const auto& build : ProcessModels) {
+        CompareModel m = build();
+        if (m.Name == name)
+            return m;
+    }
+    return std::nullopt;
+}
+
+// What a muparser program does: build the parsers, make the steps from the start, print the
+// state (so that no step can be left out).
+int MuparserProcess(const std::string& name, int64_t steps) {
+    const std::optional<CompareModel> m = ModelNamed(name);
+    if (!m) {
+        std::fprintf(stderr, "no model named \"%s\"\n", name.c_str());
+        return 64;
+    }
+    try {
+        MuparserModel model(*m);
+        model.Restart();
+        for (int64_t s = 0; s < steps; ++s)
+            model.Step();
+        for (std::size_t i = 0; i < m->Formulas.size(); ++i)
+            std::printf("%s = %.17g\n", m->Formulas[i].first.c_str(), model.Value(i));
+    } catch (const mu::Parser::exception_type& error) {
+        std::fprintf(stderr, "%s: muparser: %s\n", name.c_str(), error.GetMsg().c_str());
+        return 1;
+    }
+    return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+// What stops the whole-process comparison: a file that cannot be made, or a child that could
+// not run or did not end with status 0 (no time of it would mean anything).
+struct CompareFailed : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+std::string CommandLine(const std::vector<std::string>& command) {
+    std::string line;
+    for (const std::string& word : command)
+        line += (line.empty() ? "" : " ") + ("'" + word + "'");
+    return line;
+}
+
+// Seconds from the spawn to the end of the wait; the child's output goes to /dev/null.
+double TimeProcess(const std::vector<std::string>& command) {
+    std::vector<char*> argv;
+    for (const std::string& word : command)
+        argv.push_back(const_cast<char*>(word.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const double start = Now();
+    const int error = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    int status = 0;
+    while (error == 0 && waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    const double seconds = Now() - start;
+    posix_spawn_file_actions_destroy(&actions);
+    if (error != 0)
+        throw CompareFailed(command[0] + ": " + std::strerror(error));
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        throw CompareFailed("this command failed: " + CommandLine(command));
+    return seconds;
+}
+
+double Median(std::vector<double> times) {
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+// Steps are made in engine calls of StepBufferCount, and zorv-batch's --steps stops after
+// the call that reaches them: only a multiple makes both sides step alike.
+int64_t InWholeCalls(double steps) {
+    const auto calls = static_cast<int64_t>(std::ceil(steps / StepBufferCount));
+    return std::max<int64_t>(calls, 1) * StepBufferCount;
+}
+
+// The steps after which the command takes about ProcessSeconds. The start-up, timed by a run
+// of one call, is left out of the rate, which ever longer runs measure.
+int64_t CalibrateSteps(const std::function<std::vector<std::string>(int64_t)>& command) {
+    const double startUp = TimeProcess(command(StepBufferCount));
+    const double forSteps = std::max(ProcessSeconds - startUp, ProcessSeconds / 2);
+    for (int64_t steps = StepBufferCount * 10;; steps *= 10) {
+        const double stepping = TimeProcess(command(steps)) - startUp;
+        if (stepping >= ProcessSeconds / 4)
+            return InWholeCalls(static_cast<double>(steps) * forSteps / stepping);
+        if (steps > int64_t{1} << 50)
+            throw CompareFailed("more steps do not make this command take longer: " +
+                                CommandLine(command(steps)));
+    }
+}
+
+class TemporaryDirectory {
+public:
+    TemporaryDirectory() {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "zorv-compare-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr)
+            throw CompareFailed("mkdtemp: " + std::string(std::strerror(errno)));
+        Path = pattern;
+    }
+    ~TemporaryDirectory() {
+        std::error_code ignored;
+        std::filesystem::remove_all(Path, ignored);
+    }
+    TemporaryDirectory(const TemporaryDirectory&) = delete;
+    TemporaryDirectory& operator=(const TemporaryDirectory&) = delete;
+
+    std::string Write(const std::string& name, const std::string& text) const {
+        const std::string path = (Path / name).string();
+        std::ofstream file(path);
+        file << text;
+        if (!file.flush())
+            throw CompareFailed(path + ": cannot be written");
+        return path;
+    }
+
+    std::filesystem::path Path;
+};
+
+struct ModelFiles {
+    std::string Formulas;
+    std::string Values;
+    std::string Log; // zorv-batch's parse log, which would go to the current directory
+};
+
+ModelFiles WriteModelFiles(const CompareModel& m, const TemporaryDirectory& dir) {
+    return {dir.Write("m.frm", m.FormulaFile()), dir.Write("m.val", m.ValuesFile()),
+            (dir.Path / "parse.log").string()};
+}
+
+struct ProcessTimes {
+    int64_t Steps = 0;
+    double ZorvBatch = 0.0; // seconds, median of the rounds
+    double Muparser = 0.0;
+};
+
+// The two sides in turn, round after round, so that a change of the machine's speed during
+// the measurement falls on both.
+ProcessTimes TimeBothSides(const std::vector<std::string>& zorvBatch,
+                           const std::vector<std::string>& muparser) {
+    std::vector<double> zorvTimes, muparserTimes;
+    for (int round = 0; round < ProcessRounds; ++round) {
+        zorvTimes.push_back(TimeProcess(zorvBatch));
+        muparserTimes.push_back(TimeProcess(muparser));
+    }
+    return {0, Median(zorvTimes), Median(muparserTimes)};
+}
+
+ProcessTimes CompareProcesses(const std::string& zorvBatch, EngineKind engine,
+                              const CompareModel& m, const ModelFiles& files) {
+    const auto zorvCommand = [&](int64_t steps) {
+        return std::vector<std::string>{zorvBatch,     "--quiet-diagnostics",
+                                        "--engine",    std::string(EngineKindName(engine)),
+                                        "--log",       files.Log,
+                                        "--values",    files.Values,
+                                        "--steps",     std::to_string(steps),
+                                        files.Formulas};
+    };
+    const auto muparserCommand = [&](int64_t steps) {
+        return std::vector<std::string>{SelfPath, "--muparser-process", m.Name,
+                                        std::to_string(steps)};
+    };
+    const int64_t steps = CalibrateSteps(zorvCommand);
+    ProcessTimes times = TimeBothSides(zorvCommand(steps), muparserCommand(steps));
+    times.Steps = steps;
+    return times;
+}
+
+std::vector<EngineKind> ProcessEngines() {
+    std::vector<EngineKind> engines = {FastestEngine()};
+    if (FastestEngine() != EngineKind::Compiled)
+        engines.push_back(EngineKind::Compiled);
+    return engines;
+}
+
+// True when the row meets the goal.
+bool PrintProcessRow(const CompareModel& m, EngineKind engine, const ProcessTimes& times) {
+    const double steps = static_cast<double>(times.Steps);
+    const double ratio = times.Muparser / times.ZorvBatch;
+    std::printf("%-22s %-9s %10lld %12.1f %12.1f %8.2f   %s\n", m.Name.c_str(),
+                std::string(EngineKindName(engine)).c_str(), static_cast<long long>(times.Steps),
+                times.ZorvBatch / steps * 1e9, times.Muparser / steps * 1e9, ratio,
+                ratio >= ProcessGoal ? "yes" : "no");
+    std::fflush(stdout);
+    return ratio >= ProcessGoal;
+}
+
+int CompareWholeProcesses(const std::string& zorvBatch) {
+    std::printf("Whole processes: zorv-batch on the model's files against a muparser process over "
+                "the same formulas,\nthe same steps (zorv-batch about %.2f s a run). Nanoseconds "
+                "per step, start-up and loading\nincluded, median of %d rounds; ratio = muparser / "
+                "zorv-batch, the goal %.0fx\n",
+                ProcessSeconds, ProcessRounds, ProcessGoal);
+    std::printf("%-22s %-9s %10s %12s %12s %8s   %s\n", "model", "engine", "steps", "zorv-batch",
+                "muparser", "ratio", "goal met");
+    int met = 0;
+    int models = 0;
+    try {
+        const TemporaryDirectory dir;
+        for (const auto& build : ProcessModels) {
+            const CompareModel m = build();
+            const ModelFiles files = WriteModelFiles(m, dir);
+            ++models;
+            for (EngineKind engine : ProcessEngines()) {
+                const bool goal =
+                    PrintProcessRow(m, engine, CompareProcesses(zorvBatch, engine, m, files));
+                met += goal && engine == FastestEngine() ? 1 : 0;
+            }
+        }
+    } catch (const CompareFailed& error) {
+        std::fprintf(stderr, "%s\n", error.what());
+        return 1;
+    }
+    std::printf("zorv-batch's default engine (%s) meets the goal on %d of %d models\n",
+                std::string(EngineKindName(FastestEngine())).c_str(), met, models);
+    return 0;
+}
+
+constexpr const char* UsageText =
+    "Usage: zorv_engine_compare [SECONDS]\n"
+    "       zorv_engine_compare --whole-process ZORV_BATCH [SECONDS]\n"
+    "       zorv_engine_compare --muparser-process MODEL STEPS\n";
+
+int Usage() {
+    std::fputs(UsageText, stderr);
+    return 64;
+}
+
+std::optional<double> PositiveNumber(const std::string& text) {
+    char* end = nullptr;
+    const double value = std::strtod(text.c_str(), &end);
+    if (text.empty() || *end != '\0' || !(value > 0.0))
+        return std::nullopt;
+    return value;
+}
+
+std::optional<int64_t> PositiveCount(const std::string& text) {
+    char* end = nullptr;
+    errno = 0;
+    const long long value = std::strtoll(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || errno != 0 || value <= 0)
+        return std::nullopt;
+    return value;
+}
+
+// The muparser process is this program again, wherever it was started from.
+std::string ThisProgram(const char* argv0) {
+    std::error_code error;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::filesystem::absolute(argv0).string() : self.string();
+}
+
+int WholeProcessMode(const std::vector<std::string>& args, const char* argv0) {
+    if (args.size() < 2 || args.size() > 3)
+        return Usage();
+    if (args.size() == 3) {
+        const std::optional<double> seconds = PositiveNumber(args[2]);
+        if (!seconds)
+            return Usage();
+        ProcessSeconds = *seconds;
+    }
+    SelfPath = ThisProgram(argv0);
+    return CompareWholeProcesses(args[1]);
+}
+
+int MuparserProcessMode(const std::vector<std::string>& args) {
+    const std::optional<int64_t> steps = args.size() == 3 ? PositiveCount(args[2]) : std::nullopt;
+    if (!steps)
+        return Usage();
+    return MuparserProcess(args[1], *steps);
+}
+
 } // namespace
 } // namespace zorv::bench
 
 int main(int argc, char** argv) {
-    if (argc > 1)
-        zorv::bench::MeasureSeconds = std::atof(argv[1]);
-    zorv::bench::CompareSteps();
-    zorv::bench::CompareLoads();
+    using namespace zorv::bench;
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    if (!args.empty() && args[0] == "--whole-process")
+        return WholeProcessMode(args, argv[0]);
+    if (!args.empty() && args[0] == "--muparser-process")
+        return MuparserProcessMode(args);
+    if (args.size() > 1 || (!args.empty() && args[0].starts_with("--")))
+        return Usage();
+    if (!args.empty())
+        MeasureSeconds = std::atof(args[0].c_str());
+    CompareSteps();
+    CompareLoads();
     return 0;
 }
