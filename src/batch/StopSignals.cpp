@@ -21,14 +21,18 @@ extern "C" void OnStopSignal(int signal) {
         FirstSignal = signal;
         return;
     }
+    EndBySignal(signal);
+}
+
+} // namespace
+
+void EndBySignal(int signal) {
     struct sigaction fallback = {};
     fallback.sa_handler = SIG_DFL;
     sigemptyset(&fallback.sa_mask);
     sigaction(signal, &fallback, nullptr);
     raise(signal);
 }
-
-} // namespace
 
 // SA_RESTART: a write or read the signal interrupts goes on, so no file operation fails for it.
 StopSignals::StopSignals() {

@@ -18,6 +18,10 @@ public:
     static bool StopRequested() { return Received() != 0; }
 };
 
+// From a signal handler: the signal's default action back, and the signal raised again, which
+// ends the program at once (async-signal-safe).
+void EndBySignal(int signal);
+
 // 128 and the signal's number, as a shell reports a program that a signal ended: 130 for
 // SIGINT, 143 for SIGTERM, 129 for SIGHUP.
 inline constexpr int ExitStatusOfSignal(int signal) {

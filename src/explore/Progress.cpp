@@ -1,5 +1,7 @@
 #include "explore/Progress.h"
 
+#include "batch/StopSignals.h"
+
 #include <csignal>
 #include <cstdio>
 #include <unistd.h>
@@ -15,11 +17,7 @@ namespace {
 extern "C" void RequestInterrupt(int signal) {
     if (!InterruptRequested.exchange(true))
         return;
-    struct sigaction fallback = {};
-    fallback.sa_handler = SIG_DFL;
-    sigemptyset(&fallback.sa_mask);
-    sigaction(signal, &fallback, nullptr);
-    raise(signal);
+    EndBySignal(signal);
 }
 
 std::string Duration(double seconds) {

@@ -60,14 +60,13 @@ TEST(ExploreInterrupt, ASignalLeavesWholeRowsAndNoPicture) {
     }
 }
 
-// A single long estimate stops too, and prints nothing of its unfinished exponents.
-TEST(ExploreInterrupt, ASingleEstimateStops) {
-    ToolDir dir;
-    const std::vector<std::string> words = {ZORV_EXPLORE_EXE, "lyapunov",   "--steps",
-                                            "1000000000000",  "--spectrum", "--values",
-                                            "henon.val",      "henon.frm"};
+// zorv-explore started in dir with these words, its standard output into dir's out.txt; once
+// it has written its parse log (after the signals are watched) and worked a little.
+pid_t StartWorking(const ToolDir& dir, const std::vector<std::string>& words) {
+    std::vector<std::string> command = {ZORV_EXPLORE_EXE};
+    command.insert(command.end(), words.begin(), words.end());
     std::vector<char*> argv;
-    for (const std::string& w : words)
+    for (const std::string& w : command)
         argv.push_back(const_cast<char*>(w.c_str()));
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
@@ -77,13 +76,24 @@ TEST(ExploreInterrupt, ASingleEstimateStops) {
     const std::string cwd = std::filesystem::current_path().string();
     std::filesystem::current_path(dir.Path);
     pid_t pid = 0;
-    ASSERT_EQ(posix_spawn(&pid, ZORV_EXPLORE_EXE, &actions, nullptr, argv.data(), environ), 0);
+    const int spawned =
+        posix_spawn(&pid, ZORV_EXPLORE_EXE, &actions, nullptr, argv.data(), environ);
     std::filesystem::current_path(cwd);
     posix_spawn_file_actions_destroy(&actions);
-    // The parse log is made after the signals are watched.
+    if (spawned != 0)
+        return -1;
     while (!dir.Exists("parse.log"))
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    return pid;
+}
+
+// A single long estimate stops too, and prints nothing of its unfinished exponents.
+TEST(ExploreInterrupt, ASingleEstimateStops) {
+    ToolDir dir;
+    const pid_t pid = StartWorking(dir, {"lyapunov", "--steps", "1000000000000", "--spectrum",
+                                         "--values", "henon.val", "henon.frm"});
+    ASSERT_GT(pid, 0);
     kill(pid, SIGINT);
     int raw = 0;
     ASSERT_EQ(waitpid(pid, &raw, 0), pid);
@@ -95,27 +105,10 @@ TEST(ExploreInterrupt, ASingleEstimateStops) {
 // The two signals may arrive in either order; the second of them ends the program.
 TEST(ExploreInterrupt, ASecondSignalEndsTheProgramAtOnce) {
     ToolDir dir;
-    const std::vector<std::string> words = {
-        ZORV_EXPLORE_EXE, "lyapunov", "--steps", "1000000000000", "--values", "henon.val",
-        "--csv",          "-",        "--vary",  "a=1:1.4:8",     "--quiet",  "henon.frm"};
-    std::vector<char*> argv;
-    for (const std::string& w : words)
-        argv.push_back(const_cast<char*>(w.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    const std::string out = (dir.Path / "out.txt").string();
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const std::string cwd = std::filesystem::current_path().string();
-    std::filesystem::current_path(dir.Path);
-    pid_t pid = 0;
-    ASSERT_EQ(posix_spawn(&pid, ZORV_EXPLORE_EXE, &actions, nullptr, argv.data(), environ), 0);
-    std::filesystem::current_path(cwd);
-    posix_spawn_file_actions_destroy(&actions);
-    // The parse log is written once the signals are watched.
-    while (!dir.Exists("parse.log"))
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const pid_t pid =
+        StartWorking(dir, {"lyapunov", "--steps", "1000000000000", "--values", "henon.val", "--csv",
+                           "-", "--vary", "a=1:1.4:8", "--quiet", "henon.frm"});
+    ASSERT_GT(pid, 0);
     kill(pid, SIGINT);
     kill(pid, SIGTERM);
     int raw = 0;
