@@ -1,5 +1,7 @@
 #include "batch/DiagnosticLines.h"
 
+#include "files/TextEncoding.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -33,7 +35,8 @@ std::string DiagnosticLine(std::string_view file, const Finding& finding) {
         line += ":" + std::to_string(finding.Where.Column);
     line += ": ";
     line += KindText(finding.Kind);
-    line += ": " + finding.Text;
+    // A reason may quote the file's own Windows-1251 bytes.
+    line += ": " + ReadableUtf8(finding.Text);
     if (!finding.LogText.empty())
         line += " [" + finding.LogText + "]";
     return line;

@@ -1,5 +1,7 @@
 #include "files/TextEncoding.h"
 
+#include "files/Cp1251.h"
+
 #include <cstdio>
 
 namespace zorv {
@@ -117,6 +119,24 @@ std::string Utf8CharacterText(char32_t codePoint) {
     }
     return CodePointName(codePoint) +
            " is UTF-8 text, not Windows-1251: write the file in Windows-1251, or in ASCII";
+}
+
+std::string ReadableUtf8(std::string_view fileText) {
+    std::string utf8;
+    utf8.reserve(fileText.size());
+    for (std::size_t i = 0; i < fileText.size();) {
+        const auto byte = static_cast<unsigned char>(fileText[i]);
+        char32_t codePoint = 0;
+        const std::size_t length = byte < 0x80 ? 0 : SequenceAt(fileText, i, codePoint);
+        if (length > 0) {
+            utf8.append(fileText.substr(i, length));
+            i += length;
+            continue;
+        }
+        AppendUtf8(Cp1251ToUnicode(byte), utf8);
+        ++i;
+    }
+    return utf8;
 }
 
 void ReportUtf8Characters(std::string_view line, int32_t lineNumber, Diagnostics& sink) {

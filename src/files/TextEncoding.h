@@ -29,6 +29,10 @@ std::vector<Utf8Character> FindUtf8Characters(std::string_view line);
 // "U+2212 MINUS SIGN is UTF-8 text, not Windows-1251: write '-'", and the like.
 std::string Utf8CharacterText(char32_t codePoint);
 
+// A file's text for a UTF-8 terminal: a well-formed UTF-8 character stays as it is (it was
+// pasted as UTF-8, and is told as such), every other byte is read as Windows-1251.
+std::string ReadableUtf8(std::string_view fileText);
+
 // The findings of a line as the file holds it: one warning per UTF-8 character.
 void ReportUtf8Characters(std::string_view line, int32_t lineNumber, Diagnostics& sink);
 // The warning that the byte order mark at the start of the file was passed over.

@@ -13,9 +13,6 @@
 
 namespace zorv {
 
-// The Unicode character of a Windows-1251 byte; 0x98, which the code page leaves unassigned,
-// gives U+0098.
-char16_t Cp1251ToUnicode(unsigned char byte);
 QString Cp1251ToUnicode(std::string_view bytes);
 // The same into text, whose room is kept from call to call.
 void Cp1251ToUnicode(std::string_view bytes, QString& text);

@@ -55,6 +55,7 @@ protected:
         Dir.Write("minus.val", "X = \xE2\x88\x92"
                                "1\na = 1\n");
         Dir.Write("bom.bou", "\xEF\xBB\xBFt <= 10\n");
+        Dir.Write("cyrillic.val", "\xC8\xEA\xF1 = 1\nX = 1\na = 1\n");
     }
     BatchDir Dir;
 };
@@ -139,6 +140,12 @@ TEST_F(BatchDiagnostics, EveryKindOfFindingBeforeTheMessagesOfItsLoad) {
           "1' is not a number",
           "Error while loading initial values",
           "--set:2: error: unknown name 'Q': the model has no variable or constant of that name",
+          "Error while loading initial values", "Pause in calculations"},
+         0},
+        {"a file's Windows-1251 letters quoted in UTF-8",
+         {"--values", "cyrillic.val", "--calls", "1", "good.frm"},
+         {"cyrillic.val:1: error: 'Икс' is not a name: a name begins with a Latin letter and "
+          "holds up to 11 Latin letters and digits",
           "Error while loading initial values", "Pause in calculations"},
          0},
         {"a clean run says nothing more",

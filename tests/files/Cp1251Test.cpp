@@ -1,5 +1,6 @@
 #include "files/Cp1251.h"
 #include "files/ParseMessages.h"
+#include "files/TextEncoding.h"
 
 #include <gtest/gtest.h>
 
@@ -27,6 +28,34 @@ TEST(Cp1251, ConvertsRussianLettersAndKeepsAscii) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(Utf8ToCp1251(c.Utf8), c.Bytes) << c.Utf8;
+}
+
+// Every byte of the code page, and the UTF-8 a user pasted, readable in a UTF-8 terminal.
+TEST(Cp1251, FileTextReadsAsUtf8) {
+    struct Case {
+        std::string Bytes;
+        const char* Utf8;
+    };
+    const Case cases[] = {
+        {"", ""},
+        {"X = 1", "X = 1"},
+        {"\xC8\xEA\xF1", "Икс"},
+        {"\xA8\xB8\xB9\xAB\xBB", "Ёё№«»"},
+        {"\x80\x88\x96\x97\xA0", "Ђ€–—\u00A0"},
+        {"\x98", "\xC2\x98"}, // unassigned, kept as its C1 control
+        {"\xE2\x88\x92"
+         "1",
+         "−1"}, // pasted as UTF-8, told as such
+        {"a\xAB"
+         "b\xE2\x80\x9C",
+         "a«b“"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(zorv::ReadableUtf8(c.Bytes), c.Utf8) << c.Utf8;
+    for (int byte = 0x80; byte <= 0xFF; ++byte) {
+        const std::string text = zorv::ReadableUtf8(std::string(1, static_cast<char>(byte)));
+        EXPECT_TRUE(zorv::FindUtf8Characters(text).size() == 1) << byte;
+    }
 }
 
 TEST(ParseMessages, KeepLeadingBlanksAndQuotes) {
