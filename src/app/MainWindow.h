@@ -46,6 +46,7 @@ public:
     // The report windows (MainWindowReports.cpp); MDI children, not owned.
     QPointer<ReportWindow> ParseLogWindow;
     QPointer<ReportWindow> MissingValuesWindow;
+    QPointer<ReportWindow> FindingsWindow; // of the last values or bounds file
 
     bool HandleMessage(int message, quintptr wParam, qintptr lParam, qintptr& result) override;
     bool CanClose() override;
@@ -76,6 +77,9 @@ private:
     // Reports (MainWindowReports.cpp).
     void ShowParseLog(const std::vector<Finding>& findings);
     void ShowMissingValues();
+    // The lines of a values or bounds file that were refused or ignored, and the characters
+    // pasted as UTF-8; none closes the window.
+    void ShowFindings(const QString& file, Diagnostics& findings);
     void ShowReport(QPointer<ReportWindow>& window, const QString& title,
                     std::vector<ReportLine> lines);
     void CloseReport(QPointer<ReportWindow>& window);

@@ -42,6 +42,7 @@ void MainWindow::LoadFormulas() {
 
 void MainWindow::DiscardModel() {
     CloseReport(MissingValuesWindow);
+    CloseReport(FindingsWindow);
     InitialState.reset();
     // The values window never sees a destroyed model: it shows no lines until the next one.
     if (ValuesWindow)
@@ -124,7 +125,8 @@ void MainWindow::ReadInitialValuesFile(const QString& name) {
         InitialState = std::make_unique<zorv::InitialState>();
         InitialState->AttachModel(*Model);
     }
-    const bool ok = ReadInitialValues(*InitialState, *file);
+    Diagnostics findings;
+    const bool ok = ReadInitialValues(*InitialState, *file, &findings);
     const bool readFailed = file->bad();
     file.reset();
     if (readFailed) {
@@ -137,6 +139,7 @@ void MainWindow::ReadInitialValuesFile(const QString& name) {
     }
     if (!ok)
         Warn(ValuesErrorText);
+    ShowFindings(name, findings);
     if (!InitialState->AllDefined()) {
         Warn(NotAllDefinedText);
         ShowMissingValues();
@@ -172,7 +175,8 @@ void MainWindow::ReadBoundsFile(const QString& name) {
         Warn(CannotOpenText(name, reason));
         return;
     }
-    const BoundsReadResult result = ReadBounds(*InitialState, *file);
+    Diagnostics findings;
+    const BoundsReadResult result = ReadBounds(*InitialState, *file, &findings);
     file.reset();
     // The reader has kept nothing of the file: the bounds in force stay.
     if (result.ReadFailed) {
@@ -182,6 +186,7 @@ void MainWindow::ReadBoundsFile(const QString& name) {
     if (result.Dropped > 0)
         Warn(QString::fromLatin1(TooManyRestrictionsText.data(),
                                  static_cast<qsizetype>(TooManyRestrictionsText.size())));
+    ShowFindings(name, findings);
     CheckMenuItem(CmLoadBounds, true);
     ShowValuesWindow();
 }

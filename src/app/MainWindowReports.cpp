@@ -1,5 +1,6 @@
-// The main window's report windows: the parse log after a formula file with errors, and the
-// values still missing after an initial values file.
+// The main window's report windows: the parse log after a formula file with errors, the
+// values still missing after an initial values file, and what a values or bounds file held
+// that was not read.
 
 #include "app/MainWindow.h"
 #include "app/ModelFiles.h"
@@ -27,6 +28,14 @@ void MainWindow::ShowParseLog(const std::vector<Finding>& findings) {
 void MainWindow::ShowMissingValues() {
     if (InitialState != nullptr)
         ShowReport(MissingValuesWindow, MissingValuesTitle, MissingValueLines(*InitialState));
+}
+
+void MainWindow::ShowFindings(const QString& file, Diagnostics& findings) {
+    if (findings.Empty()) {
+        CloseReport(FindingsWindow);
+        return;
+    }
+    ShowReport(FindingsWindow, FindingsTitle, FindingLines(file, findings.Take()));
 }
 
 // An open report is replaced, not joined by a second one.

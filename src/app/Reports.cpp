@@ -3,6 +3,9 @@
 #include "files/MissingValues.h"
 #include "platform/Cp1251.h"
 
+#include "files/TextEncoding.h"
+
+#include <algorithm>
 #include <map>
 
 namespace zorv {
@@ -40,6 +43,22 @@ std::vector<ReportLine> ParseLogLines(std::string_view log, const std::vector<Fi
         lines.push_back({text, ReportLine::Kind::Marked});
         lines.push_back({Indent(text) + QString::fromStdString(found->second->Text),
                          ReportLine::Kind::Reading});
+    }
+    return lines;
+}
+
+std::vector<ReportLine> FindingLines(const QString& file, std::vector<Finding> findings) {
+    std::stable_sort(findings.begin(), findings.end(), [](const Finding& a, const Finding& b) {
+        return a.Where.Line < b.Where.Line;
+    });
+    std::vector<ReportLine> lines{{file + QStringLiteral(":"), ReportLine::Kind::Plain}};
+    for (const Finding& finding : findings) {
+        const QString kind = finding.Kind == FindingKind::Warning ? QStringLiteral("warning")
+                                                                  : QStringLiteral("error");
+        lines.push_back(
+            {QStringLiteral("line %1: %2: ").arg(std::max(finding.Where.Line, 1)).arg(kind) +
+                 QString::fromStdString(ReadableUtf8(finding.Text)),
+             ReportLine::Kind::Marked});
     }
     return lines;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // What the report windows show: the parse log decoded from Windows-1251 with every error
-// marked and followed by its English reading, and the values no file has given yet.
+// marked and followed by its English reading, the values no file has given yet, and the lines
+// of a values or bounds file that were refused or ignored.
 
 #include "app/ReportWindow.h"
 #include "files/Diagnostics.h"
@@ -14,10 +15,14 @@ class InitialState;
 
 inline const QString ParseLogTitle = QStringLiteral("Parse log");
 inline const QString MissingValuesTitle = QStringLiteral("Missing values");
+inline const QString FindingsTitle = QStringLiteral("Findings");
 
 // log: the parse log's bytes; findings: what the formula reader reported while writing it.
 std::vector<ReportLine> ParseLogLines(std::string_view log, const std::vector<Finding>& findings);
 
 std::vector<ReportLine> MissingValueLines(const InitialState& state);
+
+// "FILE:" and then every finding as "line N: what", in the order of the lines.
+std::vector<ReportLine> FindingLines(const QString& file, std::vector<Finding> findings);
 
 } // namespace zorv

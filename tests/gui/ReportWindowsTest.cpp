@@ -1,6 +1,6 @@
-// The report windows of the main window: the parse log after a formula file with errors, and
-// the values still missing after an initial values file; each after its message box, which
-// stays as it is.
+// The report windows of the main window: the parse log after a formula file with errors, the
+// values still missing after an initial values file, and the lines of a values or bounds file
+// that were not read; each after its message box, which stays as it is.
 
 #include "AppTestSupport.h"
 #include "app/Reports.h"
@@ -112,6 +112,52 @@ TEST(MissingValuesWindow, NamesEveryValueStillMissingAfterTheBox) {
     app.CommandWithFile(1013, app.Write("d.val", "d = 0.1\n"));
     EXPECT_FALSE(app.Window->MissingValuesWindow);
     EXPECT_TRUE(app.Window->IsMenuItemChecked(1013));
+}
+
+// Refused values lines and bounds lines that fit no form, after the boxes of their load (a
+// bounds load has none); a file with nothing to say closes the window, and so does the next
+// formula file.
+TEST(FindingsWindow, ListsTheLinesOfAValuesOrBoundsFileThatWereNotRead) {
+    AppFixture app;
+    const QString values =
+        app.Write("refused.val", std::string(PredPreyValues) + "Q = 1\nX = 1 2\n");
+    app.CommandWithFile(1012, app.Write("predprey.frm", PredPreyFormulas));
+    app.CommandWithFile(1013, values);
+    EXPECT_EQ(
+        app.Dialogs.TakeLog(),
+        (Log{"file: Specify the file with formulas", "file: Specify the file with initial values",
+             "box: Error while loading initial values | <none> | exclamation"}));
+    ASSERT_TRUE(app.Window->FindingsWindow);
+    EXPECT_TRUE(Shows(app, app.Window->FindingsWindow));
+    EXPECT_EQ(app.Window->FindingsWindow->windowTitle(), "Findings");
+    EXPECT_EQ(app.Window->FindingsWindow->Lines(),
+              (std::vector<ReportLine>{
+                  {values + ":", Kind::Plain},
+                  {"line 8: error: unknown name 'Q': the model has no variable or constant of "
+                   "that name",
+                   Kind::Marked},
+                  {"line 9: error: something after the number: '2'", Kind::Marked}}));
+
+    const QString bounds = app.Write("p.bou", "abs(X) < 5\nt <= 500\n\xC8 < 1\n");
+    app.CommandWithFile(1015, bounds);
+    EXPECT_EQ(app.Dialogs.TakeLog(), (Log{"file: Specify the file with variables' bounds"}));
+    ASSERT_TRUE(app.Window->FindingsWindow);
+    const std::vector<ReportLine> lines = app.Window->FindingsWindow->Lines();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0].Text, bounds + ":");
+    EXPECT_TRUE(lines[1].Text.startsWith(
+        "line 1: warning: the line fits no form of a bound and is ignored: 'abs(X)'"));
+    EXPECT_TRUE(lines[2].Text.startsWith(
+        "line 3: warning: the line fits no form of a bound and is ignored: 'И'"))
+        << lines[2].Text.toStdString();
+    EXPECT_TRUE(app.Window->IsMenuItemChecked(1015));
+
+    app.CommandWithFile(1015, app.Write("good.bou", "t <= 500\n"));
+    EXPECT_FALSE(app.Window->FindingsWindow);
+    app.CommandWithFile(1015, bounds);
+    ASSERT_TRUE(app.Window->FindingsWindow);
+    app.CommandWithFile(1012, app.Write("predprey.frm", PredPreyFormulas));
+    EXPECT_FALSE(app.Window->FindingsWindow);
 }
 
 } // namespace
