@@ -96,9 +96,16 @@ def plane(client: Any, model: Model, vary: Tuple[Sequence, Sequence], measure: s
     futures = [client.submit(_plane_tile, payload, tuple(map(tuple, vary)), measure, settings,
                              window, threads, retries=retries, pure=False)
                for window in windows]
+    from distributed import as_completed
+
+    place = {future.key: window for future, window in zip(futures, windows)}
     grid = np.empty((y_count, x_count), dtype=np.float64)
-    for (xs, ys), values in zip(windows, client.gather(futures)):
+    # Each tile goes into the grid as it arrives and is then let go, so that the memory held
+    # is the grid and the tiles in flight, not the grid twice.
+    for future, values in as_completed(futures, with_results=True):
+        xs, ys = place[future.key]
         grid[ys[0]:ys[1], xs[0]:xs[1]] = values
+        future.release()
     return grid
 
 
