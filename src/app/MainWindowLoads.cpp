@@ -151,7 +151,8 @@ void MainWindow::ReadInitialValuesFile(const QString& name) {
     ShowValuesWindow();
 }
 
-// Nothing is said about the content of the file, and the plots are not told.
+// No box speaks of the file's lines (the window Findings lists those it ignored), and the
+// plots are not told.
 void MainWindow::LoadBounds() {
     CloseRun();
     if (Model == nullptr) {

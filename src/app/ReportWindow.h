@@ -1,7 +1,8 @@
 #pragma once
 // A read-only MDI child that shows a report line by line: the parse log after a formula file
-// with errors, or the values still missing after an initial values file. Marked lines stand
-// out, and the reading of a marked line follows it.
+// with errors, the values still missing after an initial values file, or the lines of a values
+// or bounds file that were refused or ignored. Marked lines stand out, and the reading of a
+// marked line follows it.
 
 #include <QPlainTextEdit>
 #include <QString>
