@@ -1,6 +1,7 @@
 // The main window's commands that open the modal dialogs and arrange the MDI children.
 
 #include "app/MainWindow.h"
+#include "model/EngineChoice.h"
 #include "views/AboutDlg.h"
 #include "views/ColorDlg.h"
 #include "views/GraphParmsDlg.h"
@@ -29,7 +30,9 @@ void MainWindow::SetupColors() {
 }
 
 void MainWindow::About() {
-    AboutDlg dialog(this, VersionString());
+    const EngineKind engine =
+        Model ? Model->ActiveEngine() : EngineThatRuns(FormulaSystem::EngineForNewModels());
+    AboutDlg dialog(this, VersionString(), engine);
     dialog.Execute();
 }
 

@@ -59,7 +59,7 @@ int SweepExponents(CommandContext& context, const LyapunovSettings& settings) {
     std::vector<float> params(vary.Count);
     for (std::size_t k = 0; k < vary.Count; ++k)
         params[k] = vary.ValueAt(k);
-    // NaN: no iteration was averaged.
+    // Each point's exponents as LyapunovOfPoint writes them: NaN where no iteration was averaged.
     std::vector<double> exponents(vary.Count * directions, 0.0);
 
     int status = ExploreStatus::Done;

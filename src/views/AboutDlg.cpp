@@ -75,8 +75,9 @@ AboutReport ReportTexts(const SystemFigures& figures) {
             FreeMemoryText(figures.FreeMemoryBytes)};
 }
 
-AboutDlg::AboutDlg(QWidget* parent, const std::string& version)
-    : TemplateDialog(AboutTemplate, parent), Version(version.substr(0, MaxVersionCopy)) {}
+AboutDlg::AboutDlg(QWidget* parent, const std::string& version, EngineKind engine)
+    : TemplateDialog(AboutTemplate, parent), Version(version.substr(0, MaxVersionCopy)),
+      Engine(engine) {}
 
 // The figures are read once, when the box opens.
 void AboutDlg::SetupWindow() {
@@ -86,7 +87,7 @@ void AboutDlg::SetupWindow() {
     SetControlText(UserResourcesId, report.UserResources);
     SetControlText(GdiResourcesId, report.GdiResources);
     SetControlText(VersionId, QStringLiteral("Version ") + Cp1251ToUnicode(Version));
-    SetControlText(EngineId, EngineText(EngineThatRuns(FormulaSystem::EngineForNewModels())));
+    SetControlText(EngineId, EngineText(Engine));
 }
 
 QString EngineText(EngineKind engine) {

@@ -25,7 +25,7 @@ struct AboutReport {
 AboutReport ReportTexts(const SystemFigures& figures);
 QString FreeMemoryText(std::optional<long long> freeBytes); // whole kilobytes and " K"
 QString PercentText(std::optional<int> percent);            // and " %"
-// "Engine: " and the engine's name: the engine every model of the program runs.
+// "Engine: " and the engine's name.
 QString EngineText(EngineKind engine);
 
 class AboutDlg : public TemplateDialog {
@@ -39,7 +39,9 @@ public:
     static constexpr int VersionId = 105;
     static constexpr int EngineId = 106;
 
-    AboutDlg(QWidget* parent, const std::string& version);
+    // engine: the one the loaded model runs (a model whose native code could not be made runs
+    // a lesser one); without a model, the one every new model gets.
+    AboutDlg(QWidget* parent, const std::string& version, EngineKind engine);
 
     // The free-memory figure: a label too narrow for it grows to the left, its right edge and
     // so the figure's place staying where the template puts them.
@@ -50,6 +52,7 @@ protected:
 
 private:
     std::string Version;
+    EngineKind Engine;
 };
 
 } // namespace zorv

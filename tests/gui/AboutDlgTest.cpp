@@ -39,13 +39,11 @@ TEST(AboutDlg, ReportsTheFiguresInWholeUnits) {
 }
 
 TEST(AboutDlg, ShowsTheVersionAndTheFiguresOfThisSystem) {
-    AboutDlg dialog(nullptr, "0.01");
+    AboutDlg dialog(nullptr, "0.01", EngineKind::Compiled);
     dialog.show();
     EXPECT_EQ(dialog.windowTitle(), "О системе");
     EXPECT_EQ(dialog.ControlText(AboutDlg::VersionId), "Version 0.01");
-    EXPECT_EQ(dialog.ControlText(AboutDlg::EngineId),
-              "Engine: " + QString::fromLatin1(EngineKindName(
-                               EngineThatRuns(FormulaSystem::EngineForNewModels()))));
+    EXPECT_EQ(dialog.ControlText(AboutDlg::EngineId), "Engine: compiled");
     EXPECT_EQ(dialog.ControlText(AboutDlg::ModeId), ReadSystemFigures().SystemName);
     const QRegularExpression memory("^[0-9]+ K$");
     const QRegularExpression percent("^[0-9]+ %$");
@@ -60,7 +58,7 @@ TEST(AboutDlg, ShowsTheVersionAndTheFiguresOfThisSystem) {
 }
 
 TEST(AboutDlg, TheFreeMemoryLabelIsWideEnoughForItsFigure) {
-    AboutDlg dialog(nullptr, "0.01");
+    AboutDlg dialog(nullptr, "0.01", EngineKind::Compiled);
     dialog.show();
     QLabel* label = dialog.Label(AboutDlg::FreeMemoryId);
     ASSERT_NE(label, nullptr);
@@ -88,7 +86,7 @@ QRect InkOf(const QImage& image) {
 }
 
 TEST(AboutDlg, TheFreeMemoryFigureIsDrawnWholeOnOneLine) {
-    AboutDlg dialog(nullptr, "0.01");
+    AboutDlg dialog(nullptr, "0.01", EngineKind::Compiled);
     dialog.show();
     QLabel* label = dialog.Label(AboutDlg::FreeMemoryId);
     ASSERT_NE(label, nullptr);
@@ -112,7 +110,7 @@ TEST(AboutDlg, TheFreeMemoryFigureIsDrawnWholeOnOneLine) {
 }
 
 TEST(AboutDlg, EscapeClosesItLikeOk) {
-    AboutDlg dialog(nullptr, "0.01");
+    AboutDlg dialog(nullptr, "0.01", EngineKind::Compiled);
     dialog.show();
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QCoreApplication::sendEvent(&dialog, &escape);
@@ -139,6 +137,31 @@ TEST(VersionString, IsSetByTheMainWindowAndShownByTheBannerAndTheAboutBox) {
     });
     app.Window->MenuCommand(1014);
     EXPECT_EQ(shown, "Version 0.01");
+}
+
+// Without a model the box names the engine new models get; with one, the engine that model
+// runs, which a later choice for new models does not change.
+TEST(AboutDlg, NamesTheEngineOfTheLoadedModel) {
+    const EngineKind chosen = FormulaSystem::EngineForNewModels();
+    AppFixture app;
+    const auto engineShown = [&] {
+        QString shown;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<AboutDlg*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            shown = dialog->ControlText(AboutDlg::EngineId);
+            dialog->Command(IdOk);
+        });
+        app.Window->MenuCommand(1014);
+        return shown;
+    };
+    EXPECT_EQ(engineShown(),
+              "Engine: " + QString::fromLatin1(EngineKindName(EngineThatRuns(chosen))));
+    FormulaSystem::SetEngineForNewModels(EngineKind::Reference);
+    app.LoadPredPrey();
+    FormulaSystem::SetEngineForNewModels(EngineKind::Compiled);
+    EXPECT_EQ(engineShown(), "Engine: reference");
+    FormulaSystem::SetEngineForNewModels(chosen);
 }
 
 } // namespace
