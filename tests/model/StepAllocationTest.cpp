@@ -3,12 +3,14 @@
 
 #include "model/FormulaSystem.h"
 
+#include "BenchModels.h"
 #include "ModelBuilder.h"
 #include "explore/core/Lyapunov.h"
 #include "explore/core/Measures.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 
@@ -112,6 +114,25 @@ TEST(StepAllocation, StepAllocatesNothing) {
         EXPECT_EQ(model->StepCounter, 3);
         EXPECT_TRUE(model->Undefined[1]);
     }
+}
+
+// Native code over lanes, its iterations shared out among threads, allocates nothing either.
+TEST(StepAllocation, LanesAndThreadsAllocateNothing) {
+    auto lattice = bench::LogisticLattice(1000);
+    ::setenv("ZORV_JIT_THREADS", "3", 1);
+    lattice->SelectEngine(EngineKind::Jit);
+    ::unsetenv("ZORV_JIT_THREADS");
+    if (lattice->ActiveEngine() != EngineKind::Jit)
+        GTEST_SKIP() << "no native code here";
+    const int32_t start = lattice->StepCounter;
+    AllocationCounter counter;
+    for (int call = 0; call < 5; ++call) {
+        lattice->Step();
+        lattice->VariableBecameUndefined();
+        lattice->AllVariablesUndefined();
+    }
+    EXPECT_EQ(counter.Count(), 0);
+    EXPECT_EQ(lattice->StepCounter, start + 50);
 }
 
 // A program that does not fit into memory leaves the next engine down to run, never a failure
