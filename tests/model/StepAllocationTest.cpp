@@ -156,6 +156,34 @@ TEST(StepAllocation, AProgramWithoutMemoryLeavesALesserEngine) {
     }
 }
 
+// The same for native code over lanes whose threads are refused (a thread's start allocates):
+// the model steps as the reference does, on its calling thread or with a lesser engine.
+TEST(StepAllocation, RefusedThreadsOrMemoryLeaveTheSameSteps) {
+    auto reference = bench::LogisticLattice(64);
+    for (int call = 0; call < 3; ++call)
+        reference->Step();
+    ::setenv("ZORV_JIT_THREADS", "3", 1);
+    long needed = 0;
+    {
+        auto model = bench::LogisticLattice(64);
+        AllocationCounter counter;
+        model->SelectEngine(EngineKind::Jit);
+        needed = counter.Count();
+    }
+    for (long failFrom = 1; failFrom <= needed; ++failFrom) {
+        auto model = bench::LogisticLattice(64);
+        {
+            AllocationCounter counter(failFrom);
+            model->SelectEngine(EngineKind::Jit);
+        }
+        for (int call = 0; call < 3; ++call)
+            model->Step();
+        EXPECT_EQ(model->Values, reference->Values) << "failing from allocation " << failFrom;
+        EXPECT_EQ(model->Buffers, reference->Buffers);
+    }
+    ::unsetenv("ZORV_JIT_THREADS");
+}
+
 // The runs of a family: exponents, periods and escapes allocate nothing once their work
 // space is made.
 TEST(StepAllocation, FamilyRunsAllocateNothing) {
