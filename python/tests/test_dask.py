@@ -5,6 +5,7 @@ computation has its tiles computed again."""
 import os
 import signal
 import threading
+import time
 
 import numpy as np
 import pytest
@@ -82,9 +83,12 @@ def test_bad_arguments_are_refused_before_anything_is_sent(client):
         zorv.dask.plane(client, zorv.Model.load(EXAMPLES / "henon.frm"), VARY)
 
 
-def tasks_done(client):
-    return client.run_on_scheduler(
-        lambda dask_scheduler: sum(t.state == "memory" for t in dask_scheduler.tasks.values()))
+def tiles_left(client):
+    """The plane's tiles the scheduler still has to compute (finished tiles are let go by
+    zorv.dask.plane as they arrive, so they cannot be counted)."""
+    return client.run_on_scheduler(lambda dask_scheduler: sum(
+        task.state in ("waiting", "queued", "no-worker", "processing")
+        for key, task in dask_scheduler.tasks.items() if str(key).startswith("_plane_tile")))
 
 
 def test_a_worker_killed_during_the_computation_leaves_the_same_array():
@@ -96,13 +100,15 @@ def test_a_worker_killed_during_the_computation_leaves_the_same_array():
         work = threading.Thread(target=lambda: results.append(
             zorv.dask.plane(client, model, vary, steps=6000, tile=(3, 3))))
         work.start()
-        while tasks_done(client) < 5:
+        # Until the tiles are out and a few of the 100 are done; no longer than a minute.
+        deadline = time.monotonic() + 60
+        while not 0 < tiles_left(client) <= 95 and time.monotonic() < deadline:
             threading.Event().wait(0.01)
         busy = [address for address, keys in client.processing().items() if keys]
         pids = client.run(os.getpid)
-        done_at_kill = tasks_done(client)
+        left_at_kill = tiles_left(client)
         os.kill(pids[busy[0]], signal.SIGKILL)
         work.join()
-        assert done_at_kill < 100
+        assert left_at_kill > 0
         assert pids[busy[0]] not in client.run(os.getpid).values()
     assert results[0].tobytes() == local.tobytes()
