@@ -107,9 +107,11 @@ def test_a_random_model_runs_as_zorv_batch_runs_it(seed, batch, tmp_path):
         assert_same_run(model.run(calls=30), expected)
 
 
-def test_the_engine_can_be_chosen_and_travels_with_the_model():
+def test_the_engine_can_be_chosen_and_travels_with_the_model(batch, tmp_path):
     model = zorv.Model.load(EXAMPLES / "henon.frm", values=EXAMPLES / "henon.val")
-    assert model.engine in ("compiled", "jit")
+    # The module's default is zorv-batch's: native code wherever zorv-batch has it.
+    usage = batch(["--help"], tmp_path).stdout.decode()
+    assert f"Engine without --engine: {model.engine}\n" in usage
     model.engine = "reference"
     assert model.engine == "reference"
     assert pickle.loads(pickle.dumps(model)).engine == "reference"
