@@ -5,6 +5,7 @@
 
 #include "BenchModels.h"
 #include "ModelBuilder.h"
+#include "explore/core/FixedPoints.h"
 #include "explore/core/Lyapunov.h"
 #include "explore/core/Measures.h"
 
@@ -13,6 +14,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <new>
+#include <vector>
 
 namespace {
 
@@ -184,13 +186,15 @@ TEST(StepAllocation, RefusedThreadsOrMemoryLeaveTheSameSteps) {
     ::unsetenv("ZORV_JIT_THREADS");
 }
 
-// The runs of a family: exponents, periods and escapes allocate nothing once their work
-// space is made.
+// The runs of a family: exponents, periods, escapes and Newton's method allocate nothing once
+// their work space is made.
 TEST(StepAllocation, FamilyRunsAllocateNothing) {
     auto model = test::MakeRunningModel({"X", "Y"}, {"1 A X * X * - Y +", "B X *"}, {0.0f, 0.0f},
                                         {"A", "B"}, {1.4f, 0.3f});
     LyapunovEstimator spectrum(*model, 2);
     PeriodFinder period(*model, 64);
+    NewtonSolver newton(*model);
+    std::vector<double> start = {0.5, 0.1};
     double exponents[2];
     AllocationCounter counter;
     spectrum.Run({100, 1000, 2}, exponents);
@@ -198,8 +202,11 @@ TEST(StepAllocation, FamilyRunsAllocateNothing) {
     period.Run({100, 1000, 64, 1e-5});
     model->ResetToInitialState();
     EscapeIteration(*model, 1000);
+    const bool solved = newton.Solve(1, start);
     EXPECT_EQ(counter.Count(), 0);
     EXPECT_GT(exponents[0], 0.3);
+    ASSERT_TRUE(solved);
+    EXPECT_NEAR(start[0], 0.631354, 1e-6);
 }
 
 } // namespace
