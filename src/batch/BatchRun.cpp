@@ -156,13 +156,18 @@ private:
         Signals.emplace();
         const RunLimits limits{Options.Calls, Options.Steps, Options.ContinueOnUndefined,
                                &StopSignals::StopRequested};
-        RunModel(*Model, limits, csv ? &*csv : nullptr, Err, Plot.get());
+        const int16_t runStatus = RunModel(*Model, limits, csv ? &*csv : nullptr, Err, Plot.get());
+        // A signal that comes once the run has ended by itself stops nothing.
+        PausedBySignal = runStatus == RunStatusValue::Paused && StopSignals::Received() != 0;
         if (csv && !csv->Flush()) {
             const bool toOutput = *Options.CsvFile == "-";
             if (!toOutput)
                 CutToWholeRows(*Options.CsvFile, csv->WholeRowBytes());
-            return CannotOpen(FileFailure(
+            const int status = CannotOpen(FileFailure(
                 toOutput ? std::string(StandardOutputName) : *Options.CsvFile, csv->WriteError()));
+            // The picture file made before the run gets what was drawn, not nothing.
+            SavePlot();
+            return status;
         }
         if (auto stop = SavePlot())
             return *stop;
@@ -174,8 +179,8 @@ private:
         if (status == ExitStatus::CannotOpen)
             return status;
         // Everything computed before the signal is written; the status tells of the signal.
-        if (const int signal = StopSignals::Received(); Signals && signal != 0)
-            status = ExitStatusOfSignal(signal);
+        if (PausedBySignal)
+            status = ExitStatusOfSignal(StopSignals::Received());
         // A write that has failed already left its reason in errno.
         if (Out) {
             errno = 0;
@@ -194,6 +199,7 @@ private:
     std::unique_ptr<BatchPlot> Plot;
     std::optional<std::ofstream> PngFile;
     std::optional<StopSignals> Signals; // caught from the start of the run to the end
+    bool PausedBySignal = false;
 };
 
 } // namespace

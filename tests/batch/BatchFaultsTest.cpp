@@ -124,14 +124,25 @@ TEST(BatchFaults, AFullDiskStopsTheRunAndLeavesWholeRows) {
     EXPECT_LT(rows.LastStep, 100'000);
 }
 
+// The picture of what was drawn is written all the same: its file, made before the run, is
+// never left empty.
 TEST(BatchFaults, ADeviceWithNoRoomIsNamedWithTheReason) {
     BatchDir dir;
     dir.Write("c.frm", Counting);
     dir.Write("c.val", "X = 0\n");
-    const BatchResult r = dir.Run(
-        {"--values", "c.val", "--csv", "/dev/full", "--calls", std::to_string(ManyCalls), "c.frm"});
+    std::vector<std::string> words = {
+        "--values", "c.val", "--csv", "/dev/full", "--calls", std::to_string(ManyCalls), "c.frm"};
+    if (PlotPicturesAvailable()) {
+        const std::vector<std::string> plot = {"--png",     "c.png", "--plot",    "t,X",
+                                               "--x-range", "0:100", "--y-range", "0:100"};
+        words.insert(words.begin(), plot.begin(), plot.end());
+    }
+    const BatchResult r = dir.Run(words);
     EXPECT_EQ(r.Status, 66);
     EXPECT_EQ(r.Err, "Pause in calculations\n/dev/full: No space left on device\n");
+    if (PlotPicturesAvailable()) {
+        EXPECT_EQ(dir.Read("c.png").substr(1, 3), "PNG");
+    }
 }
 
 // Whatever the name says: the same device and inode is the same file.

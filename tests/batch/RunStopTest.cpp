@@ -1,6 +1,7 @@
 // What stops a batch run besides its own ends and its limits: a signal, asked after every
 // engine call, and a CSV write that fails, both pausing the run as "Break" does.
 
+#include "batch/BatchOptions.h"
 #include "batch/BatchRun.h"
 #include "batch/CsvWriter.h"
 #include "files/FormulaFileParser.h"
@@ -8,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <streambuf>
 
@@ -83,6 +87,52 @@ TEST(RunStop, AStopRequestPausesAfterTheEngineCallInProgress) {
     EXPECT_EQ(RunModel(*model, limits, nullptr, err), RunStatusValue::Paused);
     EXPECT_EQ(model->StepCounter, 30);
     EXPECT_EQ(err.str(), "Pause in calculations\n");
+}
+
+// Standard output that receives a signal with its first character, as if one came while the
+// values window is printed, after the run.
+class SignalOnFirstWrite : public std::stringbuf {
+protected:
+    int_type overflow(int_type c) override {
+        RaiseOnce();
+        return std::stringbuf::overflow(c);
+    }
+    std::streamsize xsputn(const char* text, std::streamsize count) override {
+        RaiseOnce();
+        return std::stringbuf::xsputn(text, count);
+    }
+
+private:
+    void RaiseOnce() {
+        if (!Raised) {
+            Raised = true;
+            std::raise(SIGINT);
+        }
+    }
+    bool Raised = false;
+};
+
+// A signal that comes once the run has ended by itself stops nothing: the run's own closing
+// message and status stand.
+TEST(RunStop, ASignalAfterTheRunHasEndedLeavesItsStatus) {
+    const std::filesystem::path dir = testing::TempDir() + "/run-stop-late-signal";
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "c.frm") << "dX/dt= X + 1;\n";
+    std::ofstream(dir / "c.val") << "X = 0\n";
+    std::ofstream(dir / "c.bou") << "t <= 20\n";
+    BatchOptions options;
+    options.FormulaFile = (dir / "c.frm").string();
+    options.ValuesFiles = {(dir / "c.val").string()};
+    options.BoundsFiles = {(dir / "c.bou").string()};
+    options.LogFile = (dir / "parse.log").string();
+    options.ValuesWindow = true;
+    SignalOnFirstWrite output;
+    std::ostream out(&output);
+    std::ostringstream err;
+    EXPECT_EQ(RunBatch(options, out, err), 0);
+    EXPECT_EQ(err.str(), "One of the exit conditions is reached: t<=20 no more keeps\n");
+    EXPECT_EQ(output.str(), "t=20\nX= 20.000000\nRestrictions on variables:\nt<=20\n");
+    std::filesystem::remove_all(dir);
 }
 
 } // namespace
