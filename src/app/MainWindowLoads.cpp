@@ -95,6 +95,9 @@ void MainWindow::ReadFormulas(const QString& name) {
     CloseReport(ParseLogWindow);
     CheckMenuItem(CmLoadFormulas, true);
     ShowValuesWindow();
+    // A model that loaded may still hold what was likely not meant (a typo of a name, an
+    // exponent that is rounded): no box tells of it, the window Findings does.
+    ShowFindings(name, findings);
 }
 
 // The plots are cleared before the user is asked for the file, even when it is then cancelled.

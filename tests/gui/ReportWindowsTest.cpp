@@ -160,6 +160,26 @@ TEST(FindingsWindow, ListsTheLinesOfAValuesOrBoundsFileThatWereNotRead) {
     EXPECT_FALSE(app.Window->FindingsWindow);
 }
 
+// A formula file that loads but holds a likely typo: no box, the warning in Findings; a file
+// without findings closes the window.
+TEST(FindingsWindow, ListsTheWarningsOfAFormulaFileThatLoaded) {
+    AppFixture app;
+    const QString formulas = app.Write("typo.frm", "dX/dt= Xx*X;\n");
+    app.CommandWithFile(1012, formulas);
+    EXPECT_EQ(app.Dialogs.TakeLog(), (Log{"file: Specify the file with formulas"}));
+    EXPECT_TRUE(app.Window->IsMenuItemChecked(1012));
+    ASSERT_TRUE(app.Window->FindingsWindow);
+    EXPECT_TRUE(Shows(app, app.Window->FindingsWindow));
+    EXPECT_EQ(app.Window->FindingsWindow->Lines(),
+              (std::vector<ReportLine>{
+                  {formulas + ":", Kind::Plain},
+                  {"line 1: warning: the constant Xx is one letter away from the variable X: a "
+                   "likely typo (a constant needs a value of its own)",
+                   Kind::Marked}}));
+    app.CommandWithFile(1012, app.Write("predprey.frm", PredPreyFormulas));
+    EXPECT_FALSE(app.Window->FindingsWindow);
+}
+
 } // namespace
 } // namespace zorv::test
 
