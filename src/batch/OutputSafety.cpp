@@ -17,7 +17,7 @@ bool SameFile(const std::string& a, const std::string& b) {
 }
 
 std::vector<NamedFile> Outputs(const BatchOptions& options) {
-    std::vector<NamedFile> outputs{{"--log", options.LogFile}};
+    std::vector<NamedFile> outputs{ParseLogOutput(options.LogFile)};
     if (options.CsvFile && *options.CsvFile != "-")
         outputs.push_back({"--csv", *options.CsvFile});
     if (options.Plot.PngFile)
@@ -26,6 +26,10 @@ std::vector<NamedFile> Outputs(const BatchOptions& options) {
 }
 
 } // namespace
+
+NamedFile ParseLogOutput(const std::string& logFile) {
+    return {logFile == "parse.log" ? "the parse log" : "--log", logFile};
+}
 
 std::vector<NamedFile> ModelInputs(const std::string& formulaFile,
                                    const std::vector<std::string>& valuesFiles,

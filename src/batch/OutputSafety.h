@@ -22,6 +22,10 @@ std::optional<std::string> OutputOverwritesInput(const std::vector<NamedFile>& i
                                                  const std::vector<NamedFile>& outputs);
 std::optional<std::string> OutputOverwritesInput(const BatchOptions& options);
 
+// The parse log as an output: "--log" where that option named it, else "the parse log" (its
+// default name is no option the user gave).
+NamedFile ParseLogOutput(const std::string& logFile);
+
 // The files a tool reads: the formula file, then every values and bounds file.
 std::vector<NamedFile> ModelInputs(const std::string& formulaFile,
                                    const std::vector<std::string>& valuesFiles,

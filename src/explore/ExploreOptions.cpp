@@ -369,7 +369,7 @@ ExploreCommandLine ParseExploreCommandLine(std::span<const std::string_view> wor
 }
 
 std::optional<std::string> ExploreOutputOverwritesInput(const ExploreOptions& options) {
-    std::vector<NamedFile> outputs{{"--log", options.LogFile}};
+    std::vector<NamedFile> outputs{ParseLogOutput(options.LogFile)};
     if (options.CsvFile && *options.CsvFile != "-")
         outputs.push_back({"--csv", *options.CsvFile});
     if (options.PngFile)

@@ -181,6 +181,18 @@ TEST(BatchFaults, AnOutputThatIsAnInputIsRefusedBeforeAnythingIsWritten) {
     }
 }
 
+// The default parse log is no option the user gave, and is not named as one.
+TEST(BatchFaults, AFormulaFileThatIsTheDefaultParseLogIsRefused) {
+    BatchDir dir;
+    dir.Write("parse.log", Formulas);
+    const BatchResult r = dir.Run({"parse.log"});
+    EXPECT_EQ(r.Status, 64);
+    EXPECT_EQ(r.Err, "zorv-batch: the parse log 'parse.log' is the formula file 'parse.log', which "
+                     "it would overwrite\n" +
+                         Usage);
+    EXPECT_EQ(dir.Read("parse.log"), Formulas);
+}
+
 TEST(BatchFaults, APictureThatIsAnInputIsRefused) {
     if (!PlotPicturesAvailable())
         GTEST_SKIP() << "built without pictures";
