@@ -66,6 +66,7 @@ private:
     // Loading the three files (MainWindowLoads.cpp).
     void LoadFormulas();
     void ReadFormulas(const QString& name);
+    void RefuseFormulaFile(const QString& text);
     void LoadInitialValues();
     void ReadInitialValuesFile(const QString& name);
     void LoadBounds();

@@ -57,22 +57,30 @@ std::unique_ptr<std::istream> MainWindow::OpenModelFile(const QString& name, QSt
     return file;
 }
 
+// A formula file that gives no parse log of its own: the log of an earlier file, still shown,
+// is not this file's.
+void MainWindow::RefuseFormulaFile(const QString& text) {
+    CloseReport(ParseLogWindow);
+    Warn(text);
+}
+
 void MainWindow::ReadFormulas(const QString& name) {
     QString reason;
     const std::unique_ptr<std::istream> file = OpenModelFile(name, reason);
     if (!file) {
-        Warn(CannotOpenText(name, reason));
+        RefuseFormulaFile(CannotOpenText(name, reason));
         return;
     }
     std::ofstream log;
     const QString logName = QString::fromLatin1(ParseLogName);
     // Creating the log would empty the very file about to be read.
     if (IsSameFile(name, logName)) {
-        Warn(CannotCreateText(logName, QStringLiteral("it is the file with formulas")));
+        RefuseFormulaFile(
+            CannotCreateText(logName, QStringLiteral("it is the file with formulas")));
         return;
     }
     if (!CreateForWriting(log, logName, reason)) {
-        Warn(CannotCreateText(logName, reason));
+        RefuseFormulaFile(CannotCreateText(logName, reason));
         return;
     }
     Diagnostics findings;
@@ -81,7 +89,7 @@ void MainWindow::ReadFormulas(const QString& name) {
     if (file->bad()) {
         // A model from part of a file is not the model the user wrote.
         Model.reset();
-        Warn(CannotReadText(name));
+        RefuseFormulaFile(CannotReadText(name));
         return;
     }
     if (log.fail())

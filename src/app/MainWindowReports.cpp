@@ -48,7 +48,11 @@ void MainWindow::ShowReport(QPointer<ReportWindow>& window, const QString& title
         return;
     }
     window->SetLines(std::move(lines));
-    MdiClient()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(window->parentWidget()));
+    auto* frame = qobject_cast<QMdiSubWindow*>(window->parentWidget());
+    // A new report must be seen: a window the user minimised comes back.
+    if (frame != nullptr && frame->isMinimized())
+        frame->showNormal();
+    MdiClient()->setActiveSubWindow(frame);
 }
 
 void MainWindow::CloseReport(QPointer<ReportWindow>& window) {

@@ -87,6 +87,32 @@ TEST(ParseLogWindow, IsReplacedByTheNextLoadAndClosedByAGoodFileOrCloseAll) {
     EXPECT_TRUE(Children(app).empty());
 }
 
+// A report the user minimised comes back with the next load's lines; a formula file that
+// cannot be read leaves no log of an earlier file standing beside the program without a model.
+TEST(ParseLogWindow, ComesBackWhenMinimisedAndClosesWhenTheNextFileGivesNoLog) {
+    AppFixture app;
+    app.CommandWithFile(1012, app.Write("bad.frm", "dX/dt= a*X + ;\n"));
+    ASSERT_TRUE(app.Window->ParseLogWindow);
+    auto* frame = qobject_cast<QMdiSubWindow*>(app.Window->ParseLogWindow->parentWidget());
+    ASSERT_NE(frame, nullptr);
+    frame->showMinimized();
+    app.CommandWithFile(1012, app.Write("worse.frm", "dX/dt= ();\n"));
+    ASSERT_TRUE(app.Window->ParseLogWindow);
+    EXPECT_FALSE(frame->isMinimized());
+    EXPECT_EQ(app.Window->MdiClient()->activeSubWindow(), frame);
+    EXPECT_EQ(app.Window->ParseLogWindow->Lines().front().Text, "1: dX/dt= ();");
+
+    app.Dialogs.TakeLog();
+    const QString missing = app.Write("gone.frm", "") + ".not-there";
+    app.CommandWithFile(1012, missing);
+    const Log log = app.Dialogs.TakeLog();
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_TRUE(QString::fromStdString(log[1]).startsWith("box: Cannot open the file " + missing))
+        << log[1];
+    EXPECT_FALSE(app.Window->ParseLogWindow);
+    EXPECT_TRUE(Children(app).empty());
+}
+
 TEST(MissingValuesWindow, NamesEveryValueStillMissingAfterTheBox) {
     AppFixture app;
     app.LoadPredPrey("X = 10\nY = 5\na = 1.1\nb = 0.4\n");
