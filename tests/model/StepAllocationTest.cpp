@@ -8,12 +8,14 @@
 #include "explore/core/FixedPoints.h"
 #include "explore/core/Lyapunov.h"
 #include "explore/core/Measures.h"
+#include "explore/core/WorkQueue.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <new>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -184,6 +186,45 @@ TEST(StepAllocation, RefusedThreadsOrMemoryLeaveTheSameSteps) {
         EXPECT_EQ(model->Buffers, reference->Buffers);
     }
     ::unsetenv("ZORV_JIT_THREADS");
+}
+
+// A work queue whose threads the system refuses (here: no memory for a thread's start) works
+// through its jobs with the workers it has, or on the calling thread, with the same results.
+TEST(StepAllocation, AWorkQueueWithRefusedThreadsDeliversEveryItemInOrder) {
+    for (long failFrom = 1; failFrom <= 8; ++failFrom) {
+        SCOPED_TRACE(failFrom);
+        std::optional<WorkQueue> queue;
+        {
+            AllocationCounter counter(failFrom);
+            queue.emplace(4);
+        }
+        EXPECT_GE(queue->ThreadCount(), 1u);
+        EXPECT_LE(queue->ThreadCount(), 4u);
+        if (failFrom == 1) {
+            EXPECT_EQ(queue->ThreadCount(), 1u); // no worker thread: the caller works
+        }
+        std::vector<std::size_t> squares(1000);
+        std::vector<std::size_t> order;
+        WorkQueue::Job job;
+        job.Count = squares.size();
+        job.ChunkSize = 7;
+        job.Work = [&](WorkQueue::Chunk chunk, unsigned worker) {
+            EXPECT_LT(worker, queue->ThreadCount());
+            for (std::size_t i = chunk.First; i < chunk.End; ++i)
+                squares[i] = i * i;
+        };
+        job.Deliver = [&](WorkQueue::Chunk chunk) {
+            for (std::size_t i = chunk.First; i < chunk.End; ++i)
+                order.push_back(squares[i]);
+            return true;
+        };
+        EXPECT_EQ(queue->Run(job), squares.size());
+        ASSERT_EQ(order.size(), squares.size());
+        for (std::size_t i = 0; i < order.size(); ++i)
+            ASSERT_EQ(order[i], i * i);
+        job.Deliver = [](WorkQueue::Chunk chunk) { return chunk.End < 20; };
+        EXPECT_EQ(queue->Run(job), 21u); // stopped after the chunk that ends at 21
+    }
 }
 
 // The runs of a family: exponents, periods, escapes and Newton's method allocate nothing once

@@ -3,14 +3,23 @@
 #include <algorithm>
 #include <barrier>
 #include <chrono>
+#include <new>
+#include <system_error>
 
 namespace zorv {
 
+// A thread the system refuses (no memory for its stack, too many threads) leaves the sweep to
+// the workers started before it; with none, to the calling thread. Results never depend on
+// the number of workers.
 WorkQueue::WorkQueue(unsigned threads) {
     threads = std::max(threads, 1u);
-    Threads.reserve(threads);
-    for (unsigned w = 0; w < threads; ++w)
-        Threads.emplace_back([this, w] { WorkerLoop(w); });
+    try {
+        Threads.reserve(threads);
+        for (unsigned w = 0; w < threads; ++w)
+            Threads.emplace_back([this, w] { WorkerLoop(w); });
+    } catch (const std::system_error&) {
+    } catch (const std::bad_alloc&) {
+    }
 }
 
 WorkQueue::~WorkQueue() {
@@ -75,7 +84,25 @@ void WorkQueue::OnEveryWorker(const std::function<void(unsigned worker)>& task) 
     Run(job);
 }
 
+// Without a worker thread: chunk after chunk on the calling thread, as worker 0.
+std::size_t WorkQueue::RunHere(const Job& job) {
+    const std::size_t size = std::max<std::size_t>(job.ChunkSize, 1);
+    std::size_t delivered = 0; // items
+    while (delivered < job.Count) {
+        const Chunk chunk{delivered, std::min(job.Count, delivered + size)};
+        job.Work(chunk, 0);
+        if (job.Deliver && !job.Deliver(chunk))
+            return chunk.End;
+        delivered = chunk.End;
+        if (delivered < job.Count && job.KeepGoing && !job.KeepGoing())
+            break;
+    }
+    return delivered;
+}
+
 std::size_t WorkQueue::Run(const Job& job) {
+    if (Threads.empty())
+        return RunHere(job);
     const std::size_t size = std::max<std::size_t>(job.ChunkSize, 1);
     const std::size_t chunks = (job.Count + size - 1) / size;
     std::unique_lock<std::mutex> guard(Lock);

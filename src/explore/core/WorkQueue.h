@@ -3,6 +3,7 @@
 // the finished chunks back to the calling thread in the order of their items: whatever the
 // number of threads, the caller sees the same results in the same order.
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstddef>
 #include <functional>
@@ -34,13 +35,16 @@ public:
         std::function<bool()> KeepGoing;
     };
 
-    // threads workers (at least 1), started now and kept until the queue is destroyed.
+    // threads workers (at least 1), started now and kept until the queue is destroyed; fewer
+    // where the system refuses a thread, and none (the calling thread works) where it refuses
+    // the first.
     explicit WorkQueue(unsigned threads);
     ~WorkQueue();
     WorkQueue(const WorkQueue&) = delete;
     WorkQueue& operator=(const WorkQueue&) = delete;
 
-    unsigned ThreadCount() const { return static_cast<unsigned>(Threads.size()); }
+    // The workers, the calling thread counted as one where no thread could be started.
+    unsigned ThreadCount() const { return std::max(static_cast<unsigned>(Threads.size()), 1u); }
 
     // Runs the job and returns once every chunk was delivered, or once it was stopped and the
     // chunks in work have finished (those are not delivered). Gives the number of items
@@ -57,6 +61,7 @@ public:
 
 private:
     void WorkerLoop(unsigned worker);
+    std::size_t RunHere(const Job& job);
     bool TakeChunk(Chunk& chunk, std::size_t& index);
 
     std::vector<std::thread> Threads;
