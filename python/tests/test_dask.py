@@ -81,6 +81,14 @@ def test_bad_arguments_are_refused_before_anything_is_sent(client):
         zorv.dask.plane(client, henon(), VARY, tile=5)
     with pytest.raises(zorv.ValuesError):
         zorv.dask.plane(client, zorv.Model.load(EXAMPLES / "henon.frm"), VARY)
+    # Results too large to count are refused as the local calls refuse them, at once.
+    huge = 2**40
+    with pytest.raises(ValueError, match="the plane is too large"):
+        zorv.dask.plane(client, henon(), (("a", 1.0, 1.4, huge), ("b", 0.0, 0.3, huge)))
+    with pytest.raises(ValueError, match="the orbit diagram is too large"):
+        zorv.dask.orbit(client, henon(), ("a", 1.0, 1.4, huge), "X", record=2**30)
+    with pytest.raises(ValueError, match="the sweep of exponents is too large"):
+        zorv.dask.lyapunov(client, henon(), ("a", 1.0, 1.4, 2**49), spectrum=True)
 
 
 def tiles_left(client):

@@ -42,6 +42,16 @@ def _payload(model: Model) -> Payload:
     return arguments
 
 
+# The local calls refuse a result of more values than this before anything is made; the
+# whole result is checked here, since the tasks' windows are smaller.
+_MOST_VALUES = 2**48
+
+
+def _check_size(a: int, b: int, what: str) -> None:
+    if a * b > _MOST_VALUES:
+        raise ValueError(f"{what} is too large")
+
+
 def _cuts(count: int, size: int) -> List[Tuple[int, int]]:
     return [(first, min(first + size, count)) for first in range(0, count, size)]
 
@@ -92,6 +102,7 @@ def plane(client: Any, model: Model, vary: Tuple[Sequence, Sequence], measure: s
     retries = _whole_number(retries, "retries", 0, 1000)
     payload = _payload(model)
     x_count, y_count = int(vary[0][3]), int(vary[1][3])
+    _check_size(x_count, y_count, "the plane")
     windows = [(xs, ys) for ys in _cuts(y_count, rows) for xs in _cuts(x_count, columns)]
     futures = [client.submit(_plane_tile, payload, tuple(map(tuple, vary)), measure, settings,
                              window, threads, retries=retries, pure=False)
@@ -121,6 +132,7 @@ def orbit(client: Any, model: Model, vary: Sequence, plot: str, transient: int =
     piece = _whole_number(piece, "piece", 1, 2**62)
     threads = _whole_number(threads, "threads", 1, 4096)
     retries = _whole_number(retries, "retries", 0, 1000)
+    _check_size(int(vary[3]), int(record), "the orbit diagram")
     payload = _payload(model)
     futures = [client.submit(_orbit_piece, payload, tuple(vary), plot, transient, record,
                              window, threads, retries=retries, pure=False)
@@ -145,6 +157,7 @@ def lyapunov(client: Any, model: Model, vary: Sequence, steps: int = 100_000,
     piece = _whole_number(piece, "piece", 1, 2**62)
     threads = _whole_number(threads, "threads", 1, 4096)
     retries = _whole_number(retries, "retries", 0, 1000)
+    _check_size(int(vary[3]), len(model.variables) if spectrum else 1, "the sweep of exponents")
     payload = _payload(model)
     futures = [client.submit(_lyapunov_piece, payload, tuple(vary), steps, transient,
                              bool(spectrum), window, threads, retries=retries, pure=False)
