@@ -18,12 +18,20 @@
 
 #include <cstring>
 #include <sstream>
+#include <string>
 
 namespace py = pybind11;
 
 namespace zorv::python {
 
 namespace {
+
+// The native calls are reached from Python only with indexes FindName gave, but a wrong one
+// must not read or write past the model's arrays.
+void CheckIndex(const LoadedModel& model, int16_t index) {
+    if (index != 0 && !model.HasIndex(index))
+        throw py::index_error("no variable or constant has the index " + std::to_string(index));
+}
 
 py::bytes AsBytes(const void* data, std::size_t size) {
     return py::bytes(static_cast<const char*>(data), size);
@@ -226,8 +234,20 @@ PYBIND11_MODULE(_core, m) {
         .def("missing", &LoadedModel::MissingNames)
         .def("all_defined", &LoadedModel::AllDefined)
         .def("find", &LoadedModel::FindName, py::arg("name"))
-        .def("set_value", &LoadedModel::SetValue, py::arg("index"), py::arg("value"))
-        .def("value", &LoadedModel::Value, py::arg("index"))
+        .def(
+            "set_value",
+            [](LoadedModel& model, int16_t index, float value) {
+                CheckIndex(model, index);
+                model.SetValue(index, value);
+            },
+            py::arg("index"), py::arg("value"))
+        .def(
+            "value",
+            [](const LoadedModel& model, int16_t index) {
+                CheckIndex(model, index);
+                return model.Value(index);
+            },
+            py::arg("index"))
         .def_property_readonly("start_step",
                                [](const LoadedModel& model) { return model.Model().StartStep; })
         .def_property_readonly("variables",

@@ -141,3 +141,13 @@ def test_hostile_values_and_bounds_give_errors_and_warnings_not_crashes(text, re
         zorv.Model.from_text("dX/dt= X;", values=text)
     model = zorv.Model.from_text("dX/dt= X;", values="X = 1", bounds=text)
     assert model["x"] == 1.0
+
+
+def test_the_native_part_refuses_indexes_beyond_the_model():
+    model = zorv.Model.from_text("dX/dt= a*X;", values="X = 1\na = 2")
+    for index in (2, -2, 32767, -32768):
+        with pytest.raises(IndexError):
+            model._core.value(index)
+        with pytest.raises(IndexError):
+            model._core.set_value(index, 1e30)
+    assert (model._core.value(1), model._core.value(-1)) == (1.0, 2.0)
