@@ -4,6 +4,7 @@
 #include <csignal>
 
 #include <signal.h>
+#include <time.h>
 
 namespace zorv {
 
@@ -14,17 +15,54 @@ constexpr std::array<int, 3> CaughtSignals = {SIGINT, SIGTERM, SIGHUP};
 volatile std::sig_atomic_t FirstSignal = 0;
 std::array<struct sigaction, CaughtSignals.size()> EarlierActions;
 
-// Only async-signal-safe work: a flag for the first signal; for a second, the default action
-// back and the signal raised again, which ends the program.
+// Written by the handlers only, which never run at the same time.
+int RememberedSignal = 0;
+struct timespec RememberedAt = {};
+
+constexpr long EchoNanoseconds = 100'000'000;
+
+// Only async-signal-safe work: a flag for the first signal; for a later one, the default
+// action back and the signal raised again, which ends the program.
 extern "C" void OnStopSignal(int signal) {
     if (FirstSignal == 0) {
         FirstSignal = signal;
+        RememberFirstSignal(signal);
         return;
+    }
+    EndByLaterSignal(signal);
+}
+
+} // namespace
+
+void RememberFirstSignal(int signal) {
+    clock_gettime(CLOCK_MONOTONIC, &RememberedAt);
+    RememberedSignal = signal;
+}
+
+void EndByLaterSignal(int signal) {
+    if (signal == RememberedSignal) {
+        struct timespec now = {};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        const long long elapsed = (now.tv_sec - RememberedAt.tv_sec) * 1'000'000'000LL +
+                                  (now.tv_nsec - RememberedAt.tv_nsec);
+        if (elapsed < EchoNanoseconds)
+            return;
     }
     EndBySignal(signal);
 }
 
-} // namespace
+void CatchStopSignals(void (*handler)(int), struct sigaction* earlier) {
+    struct sigaction action = {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    for (const int signal : CaughtSignals)
+        sigaddset(&action.sa_mask, signal);
+    // SA_RESTART: a write or read the signal interrupts goes on, so no file operation fails
+    // for it and no row is cut by it.
+    action.sa_flags = SA_RESTART;
+    for (std::size_t i = 0; i < CaughtSignals.size(); ++i)
+        sigaction(CaughtSignals[i], &action, earlier != nullptr ? &earlier[i] : nullptr);
+}
 
 void EndBySignal(int signal) {
     struct sigaction fallback = {};
@@ -34,15 +72,10 @@ void EndBySignal(int signal) {
     raise(signal);
 }
 
-// SA_RESTART: a write or read the signal interrupts goes on, so no file operation fails for it.
 StopSignals::StopSignals() {
     FirstSignal = 0;
-    struct sigaction action = {};
-    action.sa_handler = OnStopSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    for (std::size_t i = 0; i < CaughtSignals.size(); ++i)
-        sigaction(CaughtSignals[i], &action, &EarlierActions[i]);
+    RememberedSignal = 0;
+    CatchStopSignals(OnStopSignal, EarlierActions.data());
 }
 
 StopSignals::~StopSignals() {

@@ -1,7 +1,9 @@
 #pragma once
 // SIGINT, SIGTERM and SIGHUP during a run: the first only asks the run to stop once the
 // engine call in progress is over, as pressing "Break" does, so that every row computed so far
-// is written out whole; a second ends the program at once, by the signal's own action.
+// is written out whole; a later one ends the program at once, by the signal's own action.
+
+#include <signal.h>
 
 namespace zorv {
 
@@ -21,6 +23,16 @@ public:
 // From a signal handler: the signal's default action back, and the signal raised again, which
 // ends the program at once (async-signal-safe).
 void EndBySignal(int signal);
+
+// From a signal handler, for the first signal of a stop (async-signal-safe).
+void RememberFirstSignal(int signal);
+// From a signal handler, for a signal after the first: ends the program at once, unless it is
+// the first signal again within a tenth of a second. Tools such as timeout send a signal to a
+// program and to its process group at once, and the program gets it twice for one request.
+void EndByLaterSignal(int signal);
+
+// The signals that stop a run or a sweep, each blocked while the handler of any runs.
+void CatchStopSignals(void (*handler)(int), struct sigaction* earlier = nullptr);
 
 // 128 and the signal's number, as a shell reports a program that a signal ended: 130 for
 // SIGINT, 143 for SIGTERM, 129 for SIGHUP.

@@ -12,12 +12,14 @@ std::atomic<bool> InterruptRequested{false};
 
 namespace {
 
-// Only async-signal-safe work: the flag for the first signal; for a second, the default
+// Only async-signal-safe work: the flag for the first signal; for a later one, the default
 // action back and the signal raised again, which ends the program at once.
 extern "C" void RequestInterrupt(int signal) {
-    if (!InterruptRequested.exchange(true))
+    if (!InterruptRequested.exchange(true)) {
+        RememberFirstSignal(signal);
         return;
-    EndBySignal(signal);
+    }
+    EndByLaterSignal(signal);
 }
 
 std::string Duration(double seconds) {
@@ -33,13 +35,7 @@ std::string Duration(double seconds) {
 
 void WatchForInterrupts() {
     static_assert(std::atomic<bool>::is_always_lock_free);
-    struct sigaction action {};
-    action.sa_handler = RequestInterrupt;
-    sigemptyset(&action.sa_mask);
-    // SA_RESTART: a write the signal interrupts goes on, so that no row is cut by it.
-    action.sa_flags = SA_RESTART;
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP})
-        sigaction(signal, &action, nullptr);
+    CatchStopSignals(RequestInterrupt);
 }
 
 ProgressLine::ProgressLine(std::ostream& err, bool wanted, std::string what, uint64_t total)

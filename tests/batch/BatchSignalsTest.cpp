@@ -170,6 +170,24 @@ TEST(BatchSignals, ThePictureAndTheValuesWindowAreWrittenToo) {
     }
 }
 
+// timeout sends its signal to the program and to the program's process group at once: the
+// same signal twice in a moment is one request, and pauses the run as one does.
+TEST(BatchSignals, TheSameSignalTwiceAtOnceIsOneRequest) {
+    BatchDir dir;
+    dir.Write("c.frm", "dX/dt= X + 1;\n");
+    dir.Write("c.val", "X = 0\n");
+    BatchChild child(dir, LongRun);
+    child.ReadLines(3);
+    child.Signal(SIGINT);
+    child.Signal(SIGINT);
+    child.ReadToEnd();
+    const int status = child.Wait();
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 130);
+    EXPECT_EQ(dir.Read(".err"), "Pause in calculations\n");
+    EXPECT_EQ(LastStepOfWholeRows(child.Text) % 10, 0);
+}
+
 // The two signals may arrive in either order; the second of them ends the program.
 TEST(BatchSignals, ASecondSignalEndsTheProgramAtOnce) {
     BatchDir dir;

@@ -102,6 +102,23 @@ TEST(ExploreInterrupt, ASingleEstimateStops) {
     EXPECT_EQ(dir.Read("out.txt"), "");
 }
 
+// The same signal twice in a moment (timeout sends it to the program and to its process group)
+// is one request: the sweep stops as for one.
+TEST(ExploreInterrupt, TheSameSignalTwiceAtOnceIsOneRequest) {
+    ToolDir dir;
+    const pid_t pid =
+        StartWorking(dir, {"lyapunov", "--steps", "1000000000000", "--values", "henon.val", "--csv",
+                           "-", "--vary", "a=1:1.4:8", "--quiet", "henon.frm"});
+    ASSERT_GT(pid, 0);
+    kill(pid, SIGTERM);
+    kill(pid, SIGTERM);
+    int raw = 0;
+    ASSERT_EQ(waitpid(pid, &raw, 0), pid);
+    ASSERT_TRUE(WIFEXITED(raw));
+    EXPECT_EQ(WEXITSTATUS(raw), 130);
+    EXPECT_EQ(dir.Read("out.txt"), "a,lambda1\n");
+}
+
 // The two signals may arrive in either order; the second of them ends the program.
 TEST(ExploreInterrupt, ASecondSignalEndsTheProgramAtOnce) {
     ToolDir dir;
