@@ -2,6 +2,7 @@
 
 #include "explore/Commands.h"
 #include "explore/ExplorePictures.h"
+#include "explore/Progress.h"
 #include "explore/core/Iterations.h"
 #include "model/Evaluator.h"
 
@@ -38,11 +39,13 @@ int RunCobweb(CommandContext& context) {
     // The trajectory as the engine makes it, until it becomes undefined.
     std::vector<float> trajectory{model.Values[1]};
     Iterate(model, options.Steps.value_or(DefaultSteps), [&](const Iteration& it) {
-        if (it.Undefined[1])
+        if (it.Undefined[1] || InterruptRequested.load(std::memory_order_relaxed))
             return false;
         trajectory.push_back(it.Values[1]);
         return true;
     });
+    if (InterruptRequested.load())
+        return ExploreStatus::Interrupted;
 
     auto [low, high] = options.XRange ? std::pair{static_cast<float>(options.XRange->Low),
                                                   static_cast<float>(options.XRange->High)}

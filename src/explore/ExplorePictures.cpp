@@ -1,6 +1,7 @@
 #include "explore/ExplorePictures.h"
 
 #ifdef ZORV_HAS_PICTURE
+#include "explore/Progress.h"
 #include "model/NumberText.h"
 #include "platform/paint/Canvas.h"
 #include "views/picture/PlotLines.h"
@@ -191,6 +192,8 @@ std::string OrbitPicture(int width, int height, PictureRanges ranges, std::span<
     std::vector<uint32_t> hits(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0);
     uint32_t most = 0;
     for (std::size_t k = 0; k < params.size(); ++k) {
+        if (k % 1024 == 0 && InterruptRequested.load(std::memory_order_relaxed))
+            return {}; // no picture of stopped work
         const auto x = frame.X(params[k]);
         if (!x || *x < frame.Left() || *x > frame.Left() + frame.Width())
             continue;
@@ -328,6 +331,8 @@ std::string CobwebPicture(int width, int height, PictureRanges ranges,
     // From (x0, x0): up to the graph, across to the diagonal, and so on.
     canvas.SelectPen(SolidPen(QColor(213, 94, 0)));
     for (std::size_t k = 1; k < trajectory.size(); ++k) {
+        if (k % 65536 == 0 && InterruptRequested.load(std::memory_order_relaxed))
+            return {}; // no picture of stopped work
         const float from = trajectory[k - 1];
         const float to = trajectory[k];
         Line(canvas, frame, from, from, from, to);

@@ -3,6 +3,7 @@
 #include "batch/BatchFiles.h"
 #include "batch/ModelLoader.h"
 #include "explore/Commands.h"
+#include "explore/Progress.h"
 #include "explore/core/FamilyPoints.h"
 #include "explore/core/WorkQueue.h"
 
@@ -236,9 +237,12 @@ int CommandContext::CloseCsv(std::unique_ptr<CsvOutput>& csv, int status) const 
     return written ? status : CannotOpen(failure);
 }
 
+// A picture is written only when the work behind it was not stopped, drawing included.
 int CommandContext::SavePng(const std::string& png) const {
     if (!Options.PngFile)
         return ExploreStatus::Done;
+    if (InterruptRequested.load())
+        return ExploreStatus::Interrupted;
     std::string failure;
     auto file = CreateForWriting(*Options.PngFile, failure);
     if (!file)

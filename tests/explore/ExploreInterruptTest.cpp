@@ -102,6 +102,29 @@ TEST(ExploreInterrupt, ASingleEstimateStops) {
     EXPECT_EQ(dir.Read("out.txt"), "");
 }
 
+// A cobweb of many steps and a search of many periodic points stop too, the drawing of the
+// picture and the merging of the cycles included: status 130, no picture, no rows.
+TEST(ExploreInterrupt, ACobwebAndASearchOfFixedPointsStop) {
+    const std::vector<std::vector<std::string>> commands = {
+        {"cobweb", "--png", "c.png", "--steps", "100000000", "--values", "logistic.val",
+         "logistic.frm"},
+        {"fixed", "--max-period", "40", "--starts", "200000", "--quiet", "--values", "henon.val",
+         "henon.frm"}};
+    for (const auto& words : commands) {
+        SCOPED_TRACE(words[0]);
+        ToolDir dir;
+        const pid_t pid = StartWorking(dir, words);
+        ASSERT_GT(pid, 0);
+        kill(pid, SIGINT);
+        int raw = 0;
+        ASSERT_EQ(waitpid(pid, &raw, 0), pid);
+        ASSERT_TRUE(WIFEXITED(raw));
+        EXPECT_EQ(WEXITSTATUS(raw), 130);
+        EXPECT_FALSE(dir.Exists("c.png"));
+        EXPECT_EQ(dir.Read("out.txt"), "");
+    }
+}
+
 // The same signal twice in a moment (timeout sends it to the program and to its process group)
 // is one request: the sweep stops as for one.
 TEST(ExploreInterrupt, TheSameSignalTwiceAtOnceIsOneRequest) {

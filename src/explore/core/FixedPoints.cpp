@@ -298,8 +298,14 @@ std::vector<PeriodicPoint> FindPeriodicPoints(const FormulaSystem& model,
         *stopped = delivered < settings.Starts;
 
     // Merged in the order of the starts, so the outcome is the same on any number of threads.
+    // The merge refines every cycle again and may take long: it stops as the search does.
     Merger merger(*solvers[0], settings, n);
     for (std::size_t k = 0; k < delivered; ++k) {
+        if (k % 256 == 0 && keepGoing && !keepGoing(delivered)) {
+            if (stopped != nullptr)
+                *stopped = true;
+            return {};
+        }
         for (int p = 1; p <= periods; ++p) {
             const std::vector<double>& x = results[k].Points[static_cast<std::size_t>(p - 1)];
             if (!x.empty())
