@@ -1,6 +1,7 @@
 #include "explore/ExploreSession.h"
 
 #include "batch/BatchFiles.h"
+#include "batch/CsvFile.h"
 #include "batch/ModelLoader.h"
 #include "explore/Commands.h"
 #include "explore/Progress.h"
@@ -184,27 +185,42 @@ std::unique_ptr<CsvOutput> CsvOutput::Open(const std::string& name, std::ostream
                                            std::string& failure) {
     if (name == "-")
         return std::unique_ptr<CsvOutput>(new CsvOutput(std::string(StandardOutputName), out));
-    auto file = CreateForWriting(name, failure);
+    auto file = CreateCsvFile(name, failure);
     if (!file)
         return nullptr;
     std::unique_ptr<CsvOutput> csv(new CsvOutput(name, out));
     csv->File = std::move(file);
-    csv->Stream = &*csv->File;
+    csv->Stream = csv->File.get();
     return csv;
 }
 
-void CsvOutput::Write(const std::string& rows) {
+bool CsvOutput::Write(const std::string& rows) {
+    if (Failed)
+        return false;
+    errno = 0;
     Stream->write(rows.data(), static_cast<std::streamsize>(rows.size()));
+    if (!*Stream) {
+        Failed = true;
+        WriteError = errno;
+        return false;
+    }
+    WholeBytes += rows.size();
+    return true;
 }
 
 bool CsvOutput::Close(std::string& failure) {
     errno = 0;
-    Stream->flush();
-    if (!*Stream) {
-        failure = FileFailure(Name, 0);
-        return false;
+    if (!Failed)
+        Stream->flush();
+    if (!Failed && *Stream)
+        return true;
+    const int error = Failed ? WriteError : errno;
+    if (File) {
+        File.reset();
+        CutToWholeRows(Name, WholeBytes);
     }
-    return true;
+    failure = FileFailure(Name, error);
+    return false;
 }
 
 int CommandContext::CannotOpen(const std::string& failure) const {

@@ -44,15 +44,20 @@ public:
     // Nothing when the file cannot be created, with the failure line in failure.
     static std::unique_ptr<CsvOutput> Open(const std::string& name, std::ostream& out,
                                            std::string& failure);
-    void Write(const std::string& rows);
-    // False, with the failure line, when something could not be written.
+    // Whole rows; false once a write has failed (nothing more is written then).
+    bool Write(const std::string& rows);
+    // False, with the failure line, when something could not be written; a file is then cut
+    // back to its last whole row.
     bool Close(std::string& failure);
 
 private:
     CsvOutput(std::string name, std::ostream& stream) : Name(std::move(name)), Stream(&stream) {}
     std::string Name;
-    std::optional<std::ofstream> File;
+    std::unique_ptr<std::ostream> File; // unbuffered: every write tells whether it landed
     std::ostream* Stream;
+    std::uintmax_t WholeBytes = 0;
+    bool Failed = false;
+    int WriteError = 0; // errno of the failed write
 };
 
 // What every command gets: the options, the loaded model at its initial state, the streams.

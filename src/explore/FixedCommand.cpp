@@ -71,9 +71,16 @@ int RunFixed(CommandContext& context) {
     // The points are known only once every start is done: an interrupted search writes none.
     if (stopped)
         return context.CloseCsv(csv, ExploreStatus::Interrupted);
+    // In blocks of whole rows, so that a write that fails leaves the rows before it.
     std::string text = Header(context.Model);
-    for (const PeriodicPoint& point : points)
+    for (const PeriodicPoint& point : points) {
         text += Row(point, context.Model.VarCount);
+        if (text.size() >= 65536) {
+            if (!csv->Write(text))
+                break;
+            text.clear();
+        }
+    }
     csv->Write(text);
     return context.CloseCsv(csv, ExploreStatus::Done);
 }

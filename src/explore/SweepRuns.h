@@ -33,8 +33,9 @@ int SweepRuns(const CommandContext& context, RunFamily& family, std::string what
             // A chunk finished after an interrupt may hold skipped runs.
             if (!progress.Update(done))
                 return false;
-            if (csv)
-                csv->Write(rows(chunk.First, chunk.End));
+            // A write that fails stops the sweep: the file keeps its whole rows.
+            if (csv && !csv->Write(rows(chunk.First, chunk.End)))
+                return false;
             done = chunk.End;
             return progress.Update(done);
         },

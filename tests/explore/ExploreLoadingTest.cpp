@@ -181,6 +181,37 @@ TEST(ExploreReadFailures, AReadThatFailsStopsWithTheFileAndTheReason) {
         }
     }
 }
+
+// The disk fills while the rows are written: the sweep stops, the file is cut back to its last
+// whole row, and the reason is the write's own.
+TEST(ExploreWriteFailures, AFullDiskLeavesWholeRowsAndItsReason) {
+    const struct {
+        std::vector<std::string> Words;
+        std::size_t Room;
+    } cases[] = {
+        {{"orbit", "--vary", "r=2.5:4:2000", "--plot", "X", "--csv", "out.csv", "--values",
+          "logistic.val", "logistic.frm"},
+         5000},
+        {{"fixed", "--max-period", "6", "--csv", "out.csv", "--values", "henon.val", "henon.frm"},
+         1000}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Words[0]);
+        ToolDir dir;
+        const ToolResult r = dir.Explore(c.Words, FaultAfter("out.csv", c.Room));
+        EXPECT_EQ(r.Status, 66);
+        EXPECT_EQ(r.Err, "out.csv: No space left on device\n");
+        const std::string csv = dir.Read("out.csv");
+        EXPECT_LE(csv.size(), c.Room);
+        if (!csv.empty()) {
+            EXPECT_EQ(csv.back(), '\n');
+        }
+    }
+    ToolDir dir;
+    const ToolResult full = dir.Explore({"orbit", "--vary", "r=2.5:4:2000", "--plot", "X", "--csv",
+                                         "/dev/full", "--values", "logistic.val", "logistic.frm"});
+    EXPECT_EQ(full.Status, 66);
+    EXPECT_EQ(full.Err, "/dev/full: No space left on device\n");
+}
 #endif
 
 } // namespace
