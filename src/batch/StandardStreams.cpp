@@ -3,9 +3,23 @@
 #include "batch/BatchFiles.h"
 #include "batch/BatchRun.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 
 namespace zorv {
+
+void TakeClosedStandardDescriptors() {
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF)
+            continue;
+        // open gives the lowest free descriptor: fd itself.
+        const int taken = open("/dev/null", O_RDONLY);
+        if (taken != fd && taken != -1)
+            close(taken);
+    }
+}
 
 int StatusAfterOutput(int status, std::ostream& out, std::ostream& err) {
     // A write that has failed already left its reason in errno.

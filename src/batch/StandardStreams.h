@@ -12,4 +12,9 @@ namespace zorv {
 // standard output that the run has already reported (status 66) is not told again.
 int StatusAfterOutput(int status, std::ostream& out, std::ostream& err);
 
+// A standard descriptor the tool was started without (`2>&-`) is taken by /dev/null opened
+// for reading only, before any file is opened: no output file can then become standard
+// error and receive its messages, and a write to the closed stream still fails.
+void TakeClosedStandardDescriptors();
+
 } // namespace zorv

@@ -3,6 +3,7 @@
 
 #include "batch/BatchPlot.h"
 #include "batch/OutputSafety.h"
+#include "batch/StandardStreams.h"
 #include "explore/ExploreOptions.h"
 #include "explore/ExploreSession.h"
 #include "explore/Progress.h"
@@ -11,9 +12,9 @@
 #include <string_view>
 #include <vector>
 
-int main(int argc, char** argv) {
-    std::ios::sync_with_stdio(false);
-    const std::vector<std::string_view> words(argv + 1, argv + argc);
+namespace {
+
+int Run(const std::vector<std::string_view>& words) {
     const zorv::ExploreCommandLine line = zorv::ParseExploreCommandLine(words);
     if (!line.Error.empty()) {
         std::cerr << "zorv-explore: " << line.Error << '\n' << zorv::ExploreUsageText;
@@ -30,4 +31,14 @@ int main(int argc, char** argv) {
     zorv::WatchForInterrupts();
     const zorv::PictureSupport pictures(line.Options.PngFile.has_value());
     return zorv::RunExplore(line.Options, std::cout, std::cerr);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    zorv::TakeClosedStandardDescriptors();
+    std::ios::sync_with_stdio(false);
+    const std::vector<std::string_view> words(argv + 1, argv + argc);
+    const int status = Run(words);
+    return zorv::StatusAfterOutput(status, std::cout, std::cerr);
 }

@@ -241,5 +241,17 @@ TEST(BatchFaults, StandardOutputAndErrorThatFailAreReported) {
     }
 }
 
+// Started without standard error (2>&-), the tool must not give that descriptor to its CSV
+// file: the messages would land in it. The CSV holds its rows; the lost messages give 66.
+TEST(BatchFaults, AClosedStandardErrorIsNoOutputFile) {
+    BatchDir dir;
+    dir.Write("c.frm", Counting);
+    dir.Write("c.val", "X = 0\n");
+    const BatchResult r =
+        dir.Run({"--values", "c.val", "--calls", "1", "--csv", "c.csv", "c.frm"}, "", "2>&-");
+    EXPECT_EQ(r.Status, 66);
+    EXPECT_EQ(dir.Read("c.csv"), "t,X\n0,0\n1,1\n2,2\n3,3\n4,4\n5,5\n6,6\n7,7\n8,8\n9,9\n10,10\n");
+}
+
 } // namespace
 } // namespace zorv::test

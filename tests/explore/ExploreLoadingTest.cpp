@@ -132,6 +132,28 @@ TEST_F(ExploreLoading, TheDiagnosticsAreZorvBatchs) {
     }
 }
 
+// What could not reach standard output, or standard error, gives 66, as in zorv-batch; and an
+// output file never takes the place of a closed standard error.
+TEST(ExploreStreams, ThatFailAreReported) {
+    ToolDir dir;
+    const ToolResult help = dir.Run(ZORV_EXPLORE_EXE, {"--help"}, "", ">/dev/full 2>.err");
+    EXPECT_EQ(help.Status, 66);
+    EXPECT_EQ(help.Err, "standard output: No space left on device\n");
+    const ToolResult single =
+        dir.Run(ZORV_EXPLORE_EXE,
+                {"lyapunov", "--steps", "100", "--values", "logistic.val", "logistic.frm"}, "",
+                ">/dev/full 2>.err");
+    EXPECT_EQ(single.Status, 66);
+    const ToolResult closed =
+        dir.Run(ZORV_EXPLORE_EXE,
+                {"orbit", "--vary", "r=3:4:3", "--plot", "X", "--record", "2", "--csv", "o.csv",
+                 "--values", "logistic.val", "--set", "Q=1", "logistic.frm"},
+                "", ">.out 2>&-");
+    EXPECT_EQ(closed.Status, 66);
+    EXPECT_EQ(SplitLines(dir.Read("o.csv")).size(), 7u) << dir.Read("o.csv");
+    EXPECT_EQ(dir.Read("o.csv").substr(0, 9), "r,step,X\n");
+}
+
 #ifdef ZORV_FAULT_INJECTION
 // The environment that makes reads of the file name fail after so many bytes.
 std::string FaultAfter(const std::string& name, std::size_t bytes) {
