@@ -199,6 +199,8 @@ BoundsReadResult ReadBounds(InitialState& state, std::istream& file, Diagnostics
             continue;
         if (sink != nullptr) {
             ReportUtf8Characters(line, number, *sink);
+            if (lines.LastLineCut())
+                ReportCutLine(number, *sink);
             ReportBoundsLine(state, line, number, stepLimitLines, *sink);
         }
         const auto record = ReadBoundsLine(state, line);

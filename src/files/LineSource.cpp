@@ -77,6 +77,7 @@ bool LineSource::ReadLine(std::string& line) {
         else
             cut = true;
     }
+    LastCut = cut || stored > MaxLineLength;
     line.assign(kept.data(), std::min(stored, MaxLineLength));
     return true;
 }

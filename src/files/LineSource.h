@@ -24,12 +24,15 @@ public:
     // Reads the next line, untrimmed; false at the end of the file or when the read failed.
     bool Next(std::string& line);
     bool Failed() const { return Stream.fail(); }
+    // Whether the line Next gave last was longer than MaxLineLength and cut.
+    bool LastLineCut() const { return LastCut; }
 
 private:
     bool ReadLine(std::string& line);
     void Fail();
 
     std::istream& Stream;
+    bool LastCut = false;
 };
 
 } // namespace zorv

@@ -1,6 +1,7 @@
 #include "files/TextEncoding.h"
 
 #include "files/Cp1251.h"
+#include "files/LineSource.h"
 
 #include <cstdio>
 
@@ -143,6 +144,12 @@ void ReportUtf8Characters(std::string_view line, int32_t lineNumber, Diagnostics
     for (const Utf8Character& character : FindUtf8Characters(line))
         sink.Add(FindingKind::Warning, {lineNumber, static_cast<int32_t>(character.Offset) + 1},
                  Utf8CharacterText(character.CodePoint));
+}
+
+void ReportCutLine(int32_t lineNumber, Diagnostics& sink) {
+    sink.Add(FindingKind::Warning, {lineNumber, static_cast<int32_t>(MaxLineLength) + 1},
+             "the line is longer than " + std::to_string(MaxLineLength) +
+                 " characters: the rest of it is not read");
 }
 
 void ReportByteOrderMark(Diagnostics& sink) {

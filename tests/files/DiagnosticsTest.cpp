@@ -308,6 +308,28 @@ TEST_F(LoadFindings, UnicodeAndAByteOrderMark) {
     EXPECT_EQ(Model->InitialValues[2], 3.0f);
 }
 
+// A line cut at 255 characters is told where the cut begins, in each of the three files; a line
+// of exactly 255 characters before its CR LF is whole.
+TEST_F(LoadFindings, ACutLineIsToldWhereTheCutBegins) {
+    const std::string cutWarning =
+        ":256 warning: the line is longer than 255 characters: the rest of it is not read";
+    bool ok = false;
+    EXPECT_EQ(
+        Read("a = 1\nX = 1" + std::string(300, ' ') + "\nb = 2" + std::string(250, ' ') + "\r\n",
+             ok),
+        Lines{"2" + cutWarning});
+    EXPECT_TRUE(ok);
+    std::istringstream bounds("t <= 50" + std::string(250, ' ') + "9\n");
+    Diagnostics sink;
+    ReadBounds(State, bounds, &sink);
+    EXPECT_EQ(ShownAll(sink), Lines{"1" + cutWarning});
+    const FormulaReading formulas =
+        ReadFormulas("dX/dt= r*X*(1-X)" + std::string(250, ' ') + "+0*X;\n");
+    EXPECT_FALSE(formulas.Model);
+    ASSERT_FALSE(formulas.Findings.empty());
+    EXPECT_EQ(formulas.Findings.front(), "1" + cutWarning);
+}
+
 TEST_F(LoadFindings, TheValuesStillMissingAreNamedAll) {
     std::istringstream in("X = 1\n");
     ASSERT_TRUE(ReadInitialValues(State, in));
