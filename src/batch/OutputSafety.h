@@ -16,8 +16,8 @@ struct NamedFile {
     std::string Name;
 };
 
-// What is wrong, naming the output and the input, for the first output that is an input; or
-// nothing.
+// What is wrong, naming both files, for the first output that is another output (one would
+// overwrite the other) or an input; or nothing.
 std::optional<std::string> OutputOverwritesInput(const std::vector<NamedFile>& inputs,
                                                  const std::vector<NamedFile>& outputs);
 std::optional<std::string> OutputOverwritesInput(const BatchOptions& options);

@@ -162,6 +162,8 @@ TEST(BatchFaults, AnOutputThatIsAnInputIsRefusedBeforeAnythingIsWritten) {
          "--csv 'm.val' is the values file 'm.val', which it would overwrite"},
         {{"--values", "m.val", "--bounds", "m.bou", "--csv", "m.bou", "m.frm"},
          "--csv 'm.bou' is the bounds file 'm.bou', which it would overwrite"},
+        {{"--values", "m.val", "--csv", "./sub/../parse.log", "m.frm"},
+         "--csv './sub/../parse.log' is the same file as the parse log 'parse.log'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Reason);

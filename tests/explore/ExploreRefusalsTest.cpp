@@ -175,10 +175,13 @@ TEST(ExploreRefusals, AnOutputThatIsAnInputIsRefusedBeforeAnythingIsWritten) {
         {With({"fixed", "--bounds", "m.bou", "--csv", "m.bou"}),
          "--csv 'm.bou' is the bounds file 'm.bou', which it would overwrite"},
     };
-    if (PlotPicturesAvailable())
+    if (PlotPicturesAvailable()) {
         cases.push_back(
             {With(plus(orbit, {"--png", "logistic.val"})),
              "--png 'logistic.val' is the values file 'logistic.val', which it would overwrite"});
+        cases.push_back({With(plus(orbit, {"--csv", "out.x", "--png", "./out.x"})),
+                         "--png './out.x' is the same file as --csv 'out.x'"});
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Reason);
         ToolDir dir;
