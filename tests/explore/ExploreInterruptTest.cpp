@@ -82,8 +82,13 @@ pid_t StartWorking(const ToolDir& dir, const std::vector<std::string>& words) {
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0)
         return -1;
-    while (!dir.Exists("parse.log"))
+    // A tool that ends before its log (a refused command line) is no working tool.
+    while (!dir.Exists("parse.log")) {
+        int raw = 0;
+        if (waitpid(pid, &raw, WNOHANG) == pid)
+            return -1;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     return pid;
 }
@@ -105,11 +110,12 @@ TEST(ExploreInterrupt, ASingleEstimateStops) {
 // A cobweb of many steps and a search of many periodic points stop too, the drawing of the
 // picture and the merging of the cycles included: status 130, no picture, no rows.
 TEST(ExploreInterrupt, ACobwebAndASearchOfFixedPointsStop) {
-    const std::vector<std::vector<std::string>> commands = {
-        {"cobweb", "--png", "c.png", "--steps", "100000000", "--values", "logistic.val",
-         "logistic.frm"},
-        {"fixed", "--max-period", "40", "--starts", "200000", "--quiet", "--values", "henon.val",
-         "henon.frm"}};
+    std::vector<std::vector<std::string>> commands = {{"fixed", "--max-period", "40", "--starts",
+                                                       "200000", "--quiet", "--values", "henon.val",
+                                                       "henon.frm"}};
+    if (PlotPicturesAvailable()) // a cobweb is a picture
+        commands.push_back({"cobweb", "--png", "c.png", "--steps", "100000000", "--values",
+                            "logistic.val", "logistic.frm"});
     for (const auto& words : commands) {
         SCOPED_TRACE(words[0]);
         ToolDir dir;
