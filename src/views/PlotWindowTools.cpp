@@ -89,8 +89,16 @@ QAction* PlotWindow::ToolAction(Tool tool) const {
     return ToolActions[static_cast<std::size_t>(tool)];
 }
 
+// A zoom that single precision cannot make (ranges no wider than a float's step, or beyond
+// its largest value) is shown disabled rather than doing nothing.
 void PlotWindow::ShowToolsMenu(QPoint at) {
-    ToolAction(Tool::ZoomToMarked)->setEnabled(Marked.has_value());
+    ToolAction(Tool::ZoomToMarked)
+        ->setEnabled(Marked.has_value() && RangesOfRectangle(PlotImage, Marked->Left, Marked->Top,
+                                                             Marked->Right, Marked->Bottom)
+                                               .has_value());
+    ToolAction(Tool::ZoomOut)
+        ->setEnabled(ZoomedOut({PlotImage.XFrom, PlotImage.XTo, PlotImage.YFrom, PlotImage.YTo})
+                         .has_value());
     Tools->popup(mapToGlobal(at));
 }
 

@@ -23,6 +23,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <map>
 
 namespace zorv {
@@ -158,6 +159,29 @@ TEST_F(PlotWindowToolsTest, PointsShowOnePixelPerStateInThePenOfItsStep) {
     auto lines = MakeWindow();
     Run(*lines);
     EXPECT_EQ(Rgb32(window->Picture().Picture()), Rgb32(lines->Picture().Picture()));
+}
+
+// At the end of single precision the zooms that cannot be made are shown disabled.
+TEST_F(PlotWindowToolsTest, AZoomThatSinglesCannotMakeIsDisabled) {
+    const float one = 1.0f;
+    const float next = std::nextafter(one, 2.0f);
+    auto narrow = MakeWindow(one, next, 0, 100);
+    narrow->show();
+    SendMouse(*narrow, QEvent::MouseButtonPress, {40, 40});
+    SendMouse(*narrow, QEvent::MouseMove, {60, 60});
+    SendMouse(*narrow, QEvent::MouseButtonRelease, {60, 60});
+    ASSERT_TRUE(narrow->MarkedRectangle().has_value());
+    narrow->ShowToolsMenu({10, 10});
+    EXPECT_FALSE(narrow->ToolAction(Tool::ZoomToMarked)->isEnabled());
+    EXPECT_TRUE(narrow->ToolAction(Tool::ZoomOut)->isEnabled());
+    narrow->ToolsMenu()->hide();
+
+    const float largest = std::numeric_limits<float>::max();
+    auto wide = MakeWindow(-largest, largest, 0, 100);
+    wide->show();
+    wide->ShowToolsMenu({10, 10});
+    EXPECT_FALSE(wide->ToolAction(Tool::ZoomOut)->isEnabled());
+    wide->ToolsMenu()->hide();
 }
 
 TEST_F(PlotWindowToolsTest, AZoomDrawsTheKeptStatesAsAFreshWindowWithThoseRangesWould) {
