@@ -55,10 +55,14 @@ std::vector<Finding> LoadedModel::ReadValues(std::string_view text) {
 }
 
 bool LoadedModel::ReadValuesLine(std::string_view line) {
-    const bool accepted = ReadInitialValuesLine(State, line);
+    return RefusalOfValuesLine(line).empty();
+}
+
+std::string LoadedModel::RefusalOfValuesLine(std::string_view line) {
+    const ValuesLine verdict = ReadInitialValuesLineFor(State, line);
     if (State.AllDefined())
         System->ResetToInitialState();
-    return accepted;
+    return verdict == ValuesLine::Accepted ? std::string() : ValuesLineText(verdict, line);
 }
 
 int LoadedModel::ReadBounds(std::string_view text, std::vector<Finding>& findings) {

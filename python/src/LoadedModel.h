@@ -50,6 +50,8 @@ public:
     std::vector<Finding> ReadValues(std::string_view text);
     // One initial values line, as one more values file holding just that line would.
     bool ReadValuesLine(std::string_view line);
+    // The same, giving why the line was refused, or nothing when it was read.
+    std::string RefusalOfValuesLine(std::string_view line);
     // Reads a bounds file's text; gives the number of restrictions beyond the limit, not kept,
     // and a warning for every line that fits no form into findings.
     int ReadBounds(std::string_view text, std::vector<Finding>& findings);

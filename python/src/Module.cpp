@@ -225,6 +225,10 @@ PYBIND11_MODULE(_core, m) {
              [](LoadedModel& model, py::bytes line) {
                  return model.ReadValuesLine(static_cast<std::string>(line));
              })
+        .def("refusal_of_values_line",
+             [](LoadedModel& model, py::bytes line) {
+                 return py::bytes(model.RefusalOfValuesLine(static_cast<std::string>(line)));
+             })
         .def("read_bounds",
              [](LoadedModel& model, py::bytes text) {
                  std::vector<zorv::Finding> findings;

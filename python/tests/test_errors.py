@@ -66,6 +66,16 @@ def test_refused_values_lines_are_named_with_their_numbers(tmp_path):
                                  f"initial values are defined: missing Y")
 
 
+def test_refused_entries_of_a_mapping_say_why():
+    with pytest.raises(zorv.ValuesError) as caught:
+        zorv.Model.from_text("dX/dt= a*X;",
+                             values={"X": 1, "a": 2, "q": 3, "t": 5.5, "b": np.float32(1)})
+    assert [(r.text, r.reason) for r in caught.value.refused] == [
+        ("q=3", "unknown name 'Q': the model has no variable or constant of that name"),
+        ("t=5.5", "the step must be a whole number, not '5.5'"),
+        ("b=1.0", "unknown name 'B': the model has no variable or constant of that name")]
+
+
 def test_a_refused_line_is_shown_as_the_file_holds_it():
     with pytest.raises(zorv.ValuesError) as caught:
         zorv.Model.from_text("dX/dt= X;", values=b"\xef\xbb\xbfX = \x98\n")

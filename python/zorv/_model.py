@@ -211,19 +211,23 @@ class Model:
         for name, value in values.items():
             if not isinstance(name, str):
                 raise TypeError(f"a name must be str, not {type(name).__name__}")
-            if not self._store(name, _value_text(value)):
-                refused.append(RefusedLine("<mapping>", None, f"{name}={value!r}"))
+            why = self._store(name, _value_text(value))
+            if why is not None:
+                refused.append(RefusedLine("<mapping>", None, f"{name}={value!r}", why))
         return refused
 
-    def _store(self, name: str, value: Union[str, np.float32]) -> bool:
+    def _store(self, name: str, value: Union[str, np.float32]) -> Optional[str]:
+        """Stores one value as a values line would; None, or why it was refused."""
         if isinstance(value, np.float32):
             normal = _core.normalize(name)
             index = self._core.find(normal) if normal is not None else 0
-            if index == 0:
-                return False
-            self._core.set_value(index, float(value))
-            return True
-        return self._core.read_values_line(_encode(f"{name}={value}", "a value"))
+            if index != 0:
+                self._core.set_value(index, float(value))
+                return None
+            # Refused as the values line of that name would be, with its reason.
+            value = "0"
+        why = self._core.refusal_of_values_line(_encode(f"{name}={value}", "a value"))
+        return why.decode(_ENCODING, "replace") if why else None
 
     # Names and values.
 
@@ -286,7 +290,7 @@ class Model:
             self._core.read_values_line(f"T={step}".encode())
             return
         text = _value_text(value)
-        if not self._store(normal, text):
+        if self._store(normal, text) is not None:
             raise ValueError(f"{text!r} is not a number the values file can hold")
 
     # Bounds.
