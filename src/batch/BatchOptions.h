@@ -14,12 +14,15 @@
 
 namespace zorv {
 
+// The parse log where no --log names another: in the current directory.
+inline constexpr const char* DefaultLogFile = "parse.log";
+
 struct BatchOptions {
     std::string FormulaFile;
     std::vector<std::string> ValuesFiles; // read in order into one initial-state record
     std::vector<std::string> BoundsFiles; // read in order
     std::vector<std::string> Settings;    // --set lines, after the values files, in order
-    std::string LogFile = "parse.log";
+    std::string LogFile = DefaultLogFile;
     bool PrintModel = false;
     int32_t Calls = 100;                // at most this many engine calls
     bool CallsGiven = false;            // without --calls, --steps N allows N calls

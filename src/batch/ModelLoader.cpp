@@ -120,7 +120,7 @@ void ModelLoader::ApplyValuesLine(const std::string& line, int32_t number, bool 
     const ValuesLine verdict = ApplySettingFor(*Record, line);
     const bool ok = verdict == ValuesLine::Accepted;
     if (Sink()) {
-        ReportUtf8Characters(line, number, Findings);
+        ReportLineText(line, number, false, Findings);
         if (!ok)
             Findings.Add(FindingKind::Error, {number, 0}, ValuesLineText(verdict, line));
         if (last && !Record->AllDefined())

@@ -18,40 +18,6 @@ bool SameFile(const std::string& a, const std::string& b) {
            first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
-std::vector<NamedFile> Outputs(const BatchOptions& options) {
-    std::vector<NamedFile> outputs{ParseLogOutput(options.LogFile)};
-    if (options.CsvFile && *options.CsvFile != "-")
-        outputs.push_back({"--csv", *options.CsvFile});
-    if (options.Plot.PngFile)
-        outputs.push_back({"--png", *options.Plot.PngFile});
-    return outputs;
-}
-
-} // namespace
-
-NamedFile ParseLogOutput(const std::string& logFile) {
-    return {logFile == "parse.log" ? "the parse log" : "--log", logFile};
-}
-
-std::vector<NamedFile> ModelInputs(const std::string& formulaFile,
-                                   const std::vector<std::string>& valuesFiles,
-                                   const std::vector<std::string>& boundsFiles) {
-    std::vector<NamedFile> inputs{{"the formula file", formulaFile}};
-    for (const std::string& name : valuesFiles)
-        inputs.push_back({"the values file", name});
-    for (const std::string& name : boundsFiles)
-        inputs.push_back({"the bounds file", name});
-    return inputs;
-}
-
-std::optional<std::string> OutputOverwritesInput(const BatchOptions& options) {
-    return OutputOverwritesInput(
-        ModelInputs(options.FormulaFile, options.ValuesFiles, options.BoundsFiles),
-        Outputs(options));
-}
-
-namespace {
-
 // Two outputs are one file when they are the same file now, or will be the same once made.
 bool SameOutput(const std::string& a, const std::string& b) {
     if (SameFile(a, b))
@@ -70,7 +36,37 @@ bool SameOutput(const std::string& a, const std::string& b) {
     return !failed && first == second;
 }
 
+std::vector<NamedFile> Outputs(const BatchOptions& options) {
+    std::vector<NamedFile> outputs{ParseLogOutput(options.LogFile)};
+    if (options.CsvFile && *options.CsvFile != "-")
+        outputs.push_back({"--csv", *options.CsvFile});
+    if (options.Plot.PngFile)
+        outputs.push_back({"--png", *options.Plot.PngFile});
+    return outputs;
+}
+
 } // namespace
+
+NamedFile ParseLogOutput(const std::string& logFile) {
+    return {logFile == DefaultLogFile ? "the parse log" : "--log", logFile};
+}
+
+std::vector<NamedFile> ModelInputs(const std::string& formulaFile,
+                                   const std::vector<std::string>& valuesFiles,
+                                   const std::vector<std::string>& boundsFiles) {
+    std::vector<NamedFile> inputs{{"the formula file", formulaFile}};
+    for (const std::string& name : valuesFiles)
+        inputs.push_back({"the values file", name});
+    for (const std::string& name : boundsFiles)
+        inputs.push_back({"the bounds file", name});
+    return inputs;
+}
+
+std::optional<std::string> OutputOverwritesInput(const BatchOptions& options) {
+    return OutputOverwritesInput(
+        ModelInputs(options.FormulaFile, options.ValuesFiles, options.BoundsFiles),
+        Outputs(options));
+}
 
 std::optional<std::string> OutputOverwritesInput(const std::vector<NamedFile>& inputs,
                                                  const std::vector<NamedFile>& outputs) {

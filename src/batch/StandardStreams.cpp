@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <iostream>
 
 namespace zorv {
 
@@ -19,6 +20,14 @@ void TakeClosedStandardDescriptors() {
         if (taken != fd && taken != -1)
             close(taken);
     }
+}
+
+int RunTool(int argc, char** argv, int (*run)(const std::vector<std::string_view>& words)) {
+    TakeClosedStandardDescriptors();
+    std::ios::sync_with_stdio(false);
+    const std::vector<std::string_view> words(argv + 1, argv + argc);
+    const int status = run(words);
+    return StatusAfterOutput(status, std::cout, std::cerr);
 }
 
 int StatusAfterOutput(int status, std::ostream& out, std::ostream& err) {

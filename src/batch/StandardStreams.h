@@ -5,6 +5,8 @@
 // its reader (`| head`) ends the tool by SIGPIPE, quietly, as it ends other tools.
 
 #include <ostream>
+#include <string_view>
+#include <vector>
 
 namespace zorv {
 
@@ -16,5 +18,9 @@ int StatusAfterOutput(int status, std::ostream& out, std::ostream& err);
 // for reading only, before any file is opened: no output file can then become standard
 // error and receive its messages, and a write to the closed stream still fails.
 void TakeClosedStandardDescriptors();
+
+// A tool's main: the closed standard descriptors taken, run given the words after the
+// program's name, and its status once both streams are flushed.
+int RunTool(int argc, char** argv, int (*run)(const std::vector<std::string_view>& words));
 
 } // namespace zorv

@@ -4,6 +4,7 @@
 // the model, or compares one value with another, is checked once the model is loaded
 // (status 65).
 
+#include "batch/BatchOptions.h"
 #include "explore/core/PlaneMeasure.h"
 #include "model/EngineKind.h"
 
@@ -40,7 +41,7 @@ struct ExploreOptions {
     std::vector<std::string> ValuesFiles;
     std::vector<std::string> Settings; // --set lines, in order
     std::vector<std::string> BoundsFiles;
-    std::string LogFile = "parse.log";
+    std::string LogFile = DefaultLogFile;
     unsigned Threads = 0; // 0: every core
     std::optional<std::string> CsvFile;
     std::optional<std::string> PngFile;

@@ -36,9 +36,5 @@ int Run(const std::vector<std::string_view>& words) {
 } // namespace
 
 int main(int argc, char** argv) {
-    zorv::TakeClosedStandardDescriptors();
-    std::ios::sync_with_stdio(false);
-    const std::vector<std::string_view> words(argv + 1, argv + argc);
-    const int status = Run(words);
-    return zorv::StatusAfterOutput(status, std::cout, std::cerr);
+    return zorv::RunTool(argc, argv, Run);
 }

@@ -198,9 +198,7 @@ BoundsReadResult ReadBounds(InitialState& state, std::istream& file, Diagnostics
         if (line.empty())
             continue;
         if (sink != nullptr) {
-            ReportUtf8Characters(line, number, *sink);
-            if (lines.LastLineCut())
-                ReportCutLine(number, *sink);
+            ReportLineText(line, number, lines.LastLineCut(), *sink);
             ReportBoundsLine(state, line, number, stepLimitLines, *sink);
         }
         const auto record = ReadBoundsLine(state, line);

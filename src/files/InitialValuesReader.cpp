@@ -137,11 +137,8 @@ bool ReadInitialValues(InitialState& state, std::istream& file, Diagnostics* sin
             ReportByteOrderMark(*sink);
         if (line.empty())
             continue;
-        if (sink != nullptr) {
-            ReportUtf8Characters(line, number, *sink);
-            if (lines.LastLineCut())
-                ReportCutLine(number, *sink);
-        }
+        if (sink != nullptr)
+            ReportLineText(line, number, lines.LastLineCut(), *sink);
         const ValuesLine verdict = ReadInitialValuesLineFor(state, line);
         ok = verdict == ValuesLine::Accepted && ok;
         if (sink != nullptr && verdict != ValuesLine::Accepted)

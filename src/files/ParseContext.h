@@ -49,11 +49,8 @@ public:
         LineNumber = static_cast<int32_t>(static_cast<uint32_t>(LineNumber) + 1u);
         if (LineNumber == 1 && StripByteOrderMark(RawLine) && Sink != nullptr)
             ReportByteOrderMark(*Sink);
-        if (Sink != nullptr) {
-            ReportUtf8Characters(RawLine, LineNumber, *Sink);
-            if (Lines.LastLineCut())
-                ReportCutLine(LineNumber, *Sink);
-        }
+        if (Sink != nullptr)
+            ReportLineText(RawLine, LineNumber, Lines.LastLineCut(), *Sink);
         const std::string_view trimmed = TrimControls(RawLine);
         LineIndent = static_cast<int>(trimmed.data() - RawLine.data());
         line.assign(trimmed);

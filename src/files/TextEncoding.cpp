@@ -140,16 +140,14 @@ std::string ReadableUtf8(std::string_view fileText) {
     return utf8;
 }
 
-void ReportUtf8Characters(std::string_view line, int32_t lineNumber, Diagnostics& sink) {
+void ReportLineText(std::string_view line, int32_t lineNumber, bool cut, Diagnostics& sink) {
     for (const Utf8Character& character : FindUtf8Characters(line))
         sink.Add(FindingKind::Warning, {lineNumber, static_cast<int32_t>(character.Offset) + 1},
                  Utf8CharacterText(character.CodePoint));
-}
-
-void ReportCutLine(int32_t lineNumber, Diagnostics& sink) {
-    sink.Add(FindingKind::Warning, {lineNumber, static_cast<int32_t>(MaxLineLength) + 1},
-             "the line is longer than " + std::to_string(MaxLineLength) +
-                 " characters: the rest of it is not read");
+    if (cut)
+        sink.Add(FindingKind::Warning, {lineNumber, static_cast<int32_t>(MaxLineLength) + 1},
+                 "the line is longer than " + std::to_string(MaxLineLength) +
+                     " characters: the rest of it is not read");
 }
 
 void ReportByteOrderMark(Diagnostics& sink) {

@@ -33,11 +33,9 @@ std::string Utf8CharacterText(char32_t codePoint);
 // pasted as UTF-8, and is told as such), every other byte is read as Windows-1251.
 std::string ReadableUtf8(std::string_view fileText);
 
-// A line cut at MaxLineLength characters: a warning at the first character not read.
-void ReportCutLine(int32_t lineNumber, Diagnostics& sink);
-
-// The findings of a line as the file holds it: one warning per UTF-8 character.
-void ReportUtf8Characters(std::string_view line, int32_t lineNumber, Diagnostics& sink);
+// The findings of a line as the file holds it: one warning per UTF-8 character, and one at the
+// first character not read when the line was cut at MaxLineLength characters.
+void ReportLineText(std::string_view line, int32_t lineNumber, bool cut, Diagnostics& sink);
 // The warning that the byte order mark at the start of the file was passed over.
 void ReportByteOrderMark(Diagnostics& sink);
 

@@ -170,37 +170,36 @@ TEST(BatchSignals, ThePictureAndTheValuesWindowAreWrittenToo) {
     }
 }
 
-// timeout sends its signal to the program and to the program's process group at once: the
-// same signal twice in a moment is one request, and pauses the run as one does.
-TEST(BatchSignals, TheSameSignalTwiceAtOnceIsOneRequest) {
-    BatchDir dir;
-    dir.Write("c.frm", "dX/dt= X + 1;\n");
-    dir.Write("c.val", "X = 0\n");
-    BatchChild child(dir, LongRun);
-    child.ReadLines(3);
-    child.Signal(SIGINT);
-    child.Signal(SIGINT);
-    child.ReadToEnd();
-    const int status = child.Wait();
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 130);
-    EXPECT_EQ(dir.Read(".err"), "Pause in calculations\n");
-    EXPECT_EQ(LastStepOfWholeRows(child.Text) % 10, 0);
-}
-
-// The two signals may arrive in either order; the second of them ends the program.
-TEST(BatchSignals, ASecondSignalEndsTheProgramAtOnce) {
-    BatchDir dir;
-    dir.Write("c.frm", "dX/dt= X + 1;\n");
-    dir.Write("c.val", "X = 0\n");
-    BatchChild child(dir, LongRun);
-    child.ReadLines(3);
-    child.Signal(SIGINT);
-    child.Signal(SIGTERM);
-    child.ReadToEnd();
-    const int status = child.Wait();
-    ASSERT_TRUE(WIFSIGNALED(status));
-    EXPECT_TRUE(WTERMSIG(status) == SIGINT || WTERMSIG(status) == SIGTERM);
+// Two signals in a moment: the same one twice (timeout sends it to the program and to its
+// process group) is one request and pauses the run as one does; two different ones, in either
+// order, end the program at once.
+TEST(BatchSignals, TwoSignalsInAMoment) {
+    const struct {
+        int First;
+        int Second;
+        bool OneRequest;
+    } cases[] = {{SIGINT, SIGINT, true}, {SIGINT, SIGTERM, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.First) + " then " + std::to_string(c.Second));
+        BatchDir dir;
+        dir.Write("c.frm", "dX/dt= X + 1;\n");
+        dir.Write("c.val", "X = 0\n");
+        BatchChild child(dir, LongRun);
+        child.ReadLines(3);
+        child.Signal(c.First);
+        child.Signal(c.Second);
+        child.ReadToEnd();
+        const int status = child.Wait();
+        if (c.OneRequest) {
+            ASSERT_TRUE(WIFEXITED(status));
+            EXPECT_EQ(WEXITSTATUS(status), 130);
+            EXPECT_EQ(dir.Read(".err"), "Pause in calculations\n");
+            EXPECT_EQ(LastStepOfWholeRows(child.Text) % 10, 0);
+        } else {
+            ASSERT_TRUE(WIFSIGNALED(status));
+            EXPECT_TRUE(WTERMSIG(status) == c.First || WTERMSIG(status) == c.Second);
+        }
+    }
 }
 
 } // namespace

@@ -131,36 +131,35 @@ TEST(ExploreInterrupt, ACobwebAndASearchOfFixedPointsStop) {
     }
 }
 
-// The same signal twice in a moment (timeout sends it to the program and to its process group)
-// is one request: the sweep stops as for one.
-TEST(ExploreInterrupt, TheSameSignalTwiceAtOnceIsOneRequest) {
-    ToolDir dir;
-    const pid_t pid =
-        StartWorking(dir, {"lyapunov", "--steps", "1000000000000", "--values", "henon.val", "--csv",
-                           "-", "--vary", "a=1:1.4:8", "--quiet", "henon.frm"});
-    ASSERT_GT(pid, 0);
-    kill(pid, SIGTERM);
-    kill(pid, SIGTERM);
-    int raw = 0;
-    ASSERT_EQ(waitpid(pid, &raw, 0), pid);
-    ASSERT_TRUE(WIFEXITED(raw));
-    EXPECT_EQ(WEXITSTATUS(raw), 130);
-    EXPECT_EQ(dir.Read("out.txt"), "a,lambda1\n");
-}
-
-// The two signals may arrive in either order; the second of them ends the program.
-TEST(ExploreInterrupt, ASecondSignalEndsTheProgramAtOnce) {
-    ToolDir dir;
-    const pid_t pid =
-        StartWorking(dir, {"lyapunov", "--steps", "1000000000000", "--values", "henon.val", "--csv",
-                           "-", "--vary", "a=1:1.4:8", "--quiet", "henon.frm"});
-    ASSERT_GT(pid, 0);
-    kill(pid, SIGINT);
-    kill(pid, SIGTERM);
-    int raw = 0;
-    ASSERT_EQ(waitpid(pid, &raw, 0), pid);
-    ASSERT_TRUE(WIFSIGNALED(raw));
-    EXPECT_TRUE(WTERMSIG(raw) == SIGINT || WTERMSIG(raw) == SIGTERM);
+// Two signals in a moment: the same one twice (timeout sends it to the program and to its
+// process group) is one request, and the sweep stops as for one; two different ones, in either
+// order, end the program at once.
+TEST(ExploreInterrupt, TwoSignalsInAMoment) {
+    const struct {
+        int First;
+        int Second;
+        bool OneRequest;
+    } cases[] = {{SIGTERM, SIGTERM, true}, {SIGINT, SIGTERM, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.First) + " then " + std::to_string(c.Second));
+        ToolDir dir;
+        const pid_t pid =
+            StartWorking(dir, {"lyapunov", "--steps", "1000000000000", "--values", "henon.val",
+                               "--csv", "-", "--vary", "a=1:1.4:8", "--quiet", "henon.frm"});
+        ASSERT_GT(pid, 0);
+        kill(pid, c.First);
+        kill(pid, c.Second);
+        int raw = 0;
+        ASSERT_EQ(waitpid(pid, &raw, 0), pid);
+        if (c.OneRequest) {
+            ASSERT_TRUE(WIFEXITED(raw));
+            EXPECT_EQ(WEXITSTATUS(raw), 130);
+            EXPECT_EQ(dir.Read("out.txt"), "a,lambda1\n");
+        } else {
+            ASSERT_TRUE(WIFSIGNALED(raw));
+            EXPECT_TRUE(WTERMSIG(raw) == c.First || WTERMSIG(raw) == c.Second);
+        }
+    }
 }
 
 } // namespace

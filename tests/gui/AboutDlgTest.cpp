@@ -124,19 +124,24 @@ TEST(VersionString, IsTheMajorNumberAndTwoDigitsOfTheMinor) {
     EXPECT_EQ(MakeVersionString(MajorVersion, MinorVersion).size(), 4u);
 }
 
-TEST(VersionString, IsSetByTheMainWindowAndShownByTheBannerAndTheAboutBox) {
-    AppFixture app;
-    EXPECT_EQ(VersionString(), "0.01");
-    EXPECT_EQ(app.Window->GetBannerText(), "Zorv MS Windows version 0.01");
+// The text of a control of the about box the main window's About command opens.
+QString AboutBoxText(AppFixture& app, int control) {
     QString shown;
     QTimer::singleShot(0, [&] {
         auto* dialog = qobject_cast<AboutDlg*>(QApplication::activeModalWidget());
         ASSERT_NE(dialog, nullptr);
-        shown = dialog->ControlText(AboutDlg::VersionId);
+        shown = dialog->ControlText(control);
         dialog->Command(IdOk);
     });
     app.Window->MenuCommand(1014);
-    EXPECT_EQ(shown, "Version 0.01");
+    return shown;
+}
+
+TEST(VersionString, IsSetByTheMainWindowAndShownByTheBannerAndTheAboutBox) {
+    AppFixture app;
+    EXPECT_EQ(VersionString(), "0.01");
+    EXPECT_EQ(app.Window->GetBannerText(), "Zorv MS Windows version 0.01");
+    EXPECT_EQ(AboutBoxText(app, AboutDlg::VersionId), "Version 0.01");
 }
 
 // Without a model the box names the engine new models get; with one, the engine that model
@@ -144,17 +149,7 @@ TEST(VersionString, IsSetByTheMainWindowAndShownByTheBannerAndTheAboutBox) {
 TEST(AboutDlg, NamesTheEngineOfTheLoadedModel) {
     const EngineKind chosen = FormulaSystem::EngineForNewModels();
     AppFixture app;
-    const auto engineShown = [&] {
-        QString shown;
-        QTimer::singleShot(0, [&] {
-            auto* dialog = qobject_cast<AboutDlg*>(QApplication::activeModalWidget());
-            ASSERT_NE(dialog, nullptr);
-            shown = dialog->ControlText(AboutDlg::EngineId);
-            dialog->Command(IdOk);
-        });
-        app.Window->MenuCommand(1014);
-        return shown;
-    };
+    const auto engineShown = [&] { return AboutBoxText(app, AboutDlg::EngineId); };
     EXPECT_EQ(engineShown(),
               "Engine: " + QString::fromLatin1(EngineKindName(EngineThatRuns(chosen))));
     FormulaSystem::SetEngineForNewModels(EngineKind::Reference);
