@@ -6,8 +6,8 @@
 // on a machine shared with other work, CPU / Time says how many cores the run got, and the
 // CPU of one thread against that of every core what the threads cost in extra work.
 
-#include "explore/core/Lyapunov.h"
-#include "explore/core/RunFamily.h"
+#include "analysis/Lyapunov.h"
+#include "analysis/RunFamily.h"
 #include "files/FormulaFileParser.h"
 
 #include <benchmark/benchmark.h>

@@ -1,6 +1,6 @@
 #include "Analysis.h"
 
-#include "explore/core/FamilyPoints.h"
+#include "analysis/FamilyPoints.h"
 
 #include <algorithm>
 #include <atomic>

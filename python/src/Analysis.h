@@ -5,9 +5,9 @@
 // be computed alone (a tile of a plane, a stretch of an orbit diagram) with the same values
 // for the same points: a point's parameters come from its index in the whole sweep.
 
-#include "explore/core/FamilyPoints.h"
-#include "explore/core/FixedPoints.h"
-#include "explore/core/RunFamily.h"
+#include "analysis/FamilyPoints.h"
+#include "analysis/FixedPoints.h"
+#include "analysis/RunFamily.h"
 #include "model/FormulaSystem.h"
 
 #include <atomic>

@@ -8,8 +8,8 @@
 #include "Interruption.h"
 #include "LoadedModel.h"
 #include "NumpyArrays.h"
-#include "explore/core/Lyapunov.h"
-#include "explore/core/WorkQueue.h"
+#include "analysis/Lyapunov.h"
+#include "analysis/WorkQueue.h"
 
 #include <pybind11/numpy.h>
 #include <pybind11/stl.h>

@@ -7,9 +7,9 @@
 #include "LoadedModel.h"
 #include "NumpyArrays.h"
 #include "RecordedRun.h"
-#include "batch/ModelPrinter.h"
 #include "files/Identifier.h"
 #include "model/EngineKind.h"
+#include "model/ModelPrinter.h"
 #include "model/RunController.h"
 
 #include <pybind11/numpy.h>

@@ -1,7 +1,9 @@
 #include "batch/BatchOptions.h"
 
+#include "cli/OutputSafety.h"
+
 #include "batch/BatchPlot.h"
-#include "batch/OptionWords.h"
+#include "cli/OptionWords.h"
 #include "model/EngineChoice.h"
 
 #include <array>
@@ -250,6 +252,25 @@ CommandLine ParseCommandLine(std::span<const std::string_view> words) {
     if (line.Options.Steps && !line.Options.CallsGiven)
         line.Options.Calls = *line.Options.Steps;
     return line;
+}
+
+namespace {
+
+std::vector<NamedFile> Outputs(const BatchOptions& options) {
+    std::vector<NamedFile> outputs{ParseLogOutput(options.LogFile)};
+    if (options.CsvFile && *options.CsvFile != "-")
+        outputs.push_back({"--csv", *options.CsvFile});
+    if (options.Plot.PngFile)
+        outputs.push_back({"--png", *options.Plot.PngFile});
+    return outputs;
+}
+
+} // namespace
+
+std::optional<std::string> OutputOverwritesInput(const BatchOptions& options) {
+    return OutputOverwritesInput(
+        ModelInputs(options.FormulaFile, options.ValuesFiles, options.BoundsFiles),
+        Outputs(options));
 }
 
 } // namespace zorv

@@ -3,6 +3,7 @@
 // the one formula file.
 
 #include "batch/PlotRequest.h"
+#include "cli/ModelLoader.h"
 #include "model/EngineKind.h"
 
 #include <cstdint>
@@ -13,9 +14,6 @@
 #include <vector>
 
 namespace zorv {
-
-// The parse log where no --log names another: in the current directory.
-inline constexpr const char* DefaultLogFile = "parse.log";
 
 struct BatchOptions {
     std::string FormulaFile;
@@ -40,6 +38,10 @@ struct CommandLine {
     bool Help = false;
     std::string Error; // what is wrong with the command line; empty when it is good
 };
+
+// An output (--log, --csv, --png) that is another output or an input: what is wrong, naming
+// both; nothing is opened for writing before this is asked.
+std::optional<std::string> OutputOverwritesInput(const BatchOptions& options);
 
 // The words after the program's name.
 CommandLine ParseCommandLine(std::span<const std::string_view> words);

@@ -9,11 +9,9 @@
 
 #include <QBuffer>
 #include <QByteArray>
-#include <QGuiApplication>
 #include <QImage>
 #endif
 
-#include <cstdio>
 #include <utility>
 
 namespace zorv {
@@ -32,40 +30,7 @@ int16_t AxisIndex(const FormulaSystem& model, std::string name) {
     return name == "T" || name == "N" ? 0 : -1;
 }
 
-void KeepQtQuiet(QtMsgType type, const QMessageLogContext&, const QString& message) {
-    if (type == QtFatalMsg)
-        std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
-}
-
 } // namespace
-
-bool PlotPicturesAvailable() {
-    return true;
-}
-
-struct PictureSupport::Application {
-    int Argc = 1;
-    char Name[11] = "zorv-batch";
-    char* Argv[2] = {Name, nullptr};
-    QtMessageHandler PreviousHandler = nullptr;
-    std::unique_ptr<QGuiApplication> Gui;
-};
-
-PictureSupport::PictureSupport(bool wanted) {
-    if (!wanted || QCoreApplication::instance() != nullptr)
-        return;
-    App = std::make_unique<Application>();
-    App->PreviousHandler = qInstallMessageHandler(KeepQtQuiet);
-    qputenv("QT_QPA_PLATFORM", "offscreen"); // never a display: this is a tool for shells
-    App->Gui = std::make_unique<QGuiApplication>(App->Argc, App->Argv);
-}
-
-PictureSupport::~PictureSupport() {
-    if (!App)
-        return;
-    App->Gui.reset();
-    qInstallMessageHandler(App->PreviousHandler);
-}
 
 struct BatchPlot::Picture {
     Picture(int16_t xVar, int16_t yVar, const PlotRanges& r, const PlotRequest& request)
@@ -143,14 +108,6 @@ bool BatchPlot::WritePng(std::ostream& out) const {
 }
 
 #else // a build without Qt draws no pictures
-
-bool PlotPicturesAvailable() {
-    return false;
-}
-
-struct PictureSupport::Application {};
-PictureSupport::PictureSupport(bool) {}
-PictureSupport::~PictureSupport() = default;
 
 struct BatchPlot::Picture {};
 

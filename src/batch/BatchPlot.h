@@ -4,6 +4,7 @@
 // them, with their messages.
 
 #include "batch/PlotRequest.h"
+#include "cli/PictureSupport.h"
 
 #include <memory>
 #include <ostream>
@@ -12,24 +13,6 @@
 namespace zorv {
 
 class FormulaSystem;
-
-// True when this zorv-batch was built with the plot picture.
-bool PlotPicturesAvailable();
-
-// What drawing needs of Qt while it lives (a GUI application on the offscreen platform, made
-// only when wanted and none exists yet); Qt's own diagnostics are kept off standard error,
-// which carries the run's messages.
-class PictureSupport {
-public:
-    explicit PictureSupport(bool wanted);
-    ~PictureSupport();
-    PictureSupport(const PictureSupport&) = delete;
-    PictureSupport& operator=(const PictureSupport&) = delete;
-
-private:
-    struct Application;
-    std::unique_ptr<Application> App;
-};
 
 class BatchPlot {
 public:

@@ -1,11 +1,11 @@
 #include "batch/BatchRun.h"
 
-#include "batch/BatchFiles.h"
 #include "batch/BatchPlot.h"
-#include "batch/CsvFile.h"
-#include "batch/ModelLoader.h"
-#include "batch/ModelPrinter.h"
-#include "batch/StopSignals.h"
+#include "cli/CsvFile.h"
+#include "cli/ModelLoader.h"
+#include "cli/StopSignals.h"
+#include "cli/ToolFiles.h"
+#include "model/ModelPrinter.h"
 #include "model/RunController.h"
 #include "model/ValueLines.h"
 
@@ -101,7 +101,7 @@ private:
         Plot = BatchPlot::Make(Options.Plot, *Model, refusal);
         if (!Plot) {
             Say(refusal);
-            return ExitStatus::PlotRefused;
+            return ExitStatus::SettingRefused;
         }
         return std::nullopt;
     }
@@ -134,7 +134,7 @@ private:
         Model->ResetToInitialState();
         if (auto refusal = CheckRunStart(Model, Loader.State().AllDefined())) {
             Say(refusal->Text);
-            return ExitStatus::CannotStart;
+            return ExitStatus::CannotRun;
         }
         std::unique_ptr<std::ostream> csvFile;
         std::optional<CsvWriter> csv;

@@ -5,6 +5,7 @@
 
 #include "batch/BatchOptions.h"
 #include "batch/CsvWriter.h"
+#include "cli/ExitStatus.h"
 #include "model/FormulaSystem.h"
 
 #include <cstdint>
@@ -14,15 +15,6 @@
 namespace zorv {
 
 class BatchPlot;
-
-namespace ExitStatus {
-inline constexpr int Done = 0;
-inline constexpr int FormulaErrors = 1;
-inline constexpr int CannotStart = 2;
-inline constexpr int BadCommandLine = 64;
-inline constexpr int PlotRefused = 65;
-inline constexpr int CannotOpen = 66;
-} // namespace ExitStatus
 
 struct RunLimits {
     int32_t Calls = 100;          // engine calls at most

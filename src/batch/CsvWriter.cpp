@@ -1,6 +1,6 @@
 #include "batch/CsvWriter.h"
 
-#include "batch/RealText.h"
+#include "model/RealText.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -27,6 +27,4 @@ struct PlotRequest {
     bool SkipGiven = false;
 };
 
-inline constexpr int32_t MaxPlotSide = 10000;
-
 } // namespace zorv

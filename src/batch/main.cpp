@@ -3,8 +3,8 @@
 #include "batch/BatchOptions.h"
 #include "batch/BatchPlot.h"
 #include "batch/BatchRun.h"
-#include "batch/OutputSafety.h"
-#include "batch/StandardStreams.h"
+#include "cli/OutputSafety.h"
+#include "cli/StandardStreams.h"
 
 #include <iostream>
 #include <string_view>

@@ -1,9 +1,9 @@
 // cobweb: the graph of a one-variable map, the diagonal, and the cobweb of a trajectory.
 
+#include "analysis/Iterations.h"
 #include "explore/Commands.h"
 #include "explore/ExplorePictures.h"
 #include "explore/Progress.h"
-#include "explore/core/Iterations.h"
 #include "model/Evaluator.h"
 
 #include <algorithm>
@@ -45,7 +45,7 @@ int RunCobweb(CommandContext& context) {
         return true;
     });
     if (InterruptRequested.load())
-        return ExploreStatus::Interrupted;
+        return ExitStatus::Interrupted;
 
     auto [low, high] = options.XRange ? std::pair{static_cast<float>(options.XRange->Low),
                                                   static_cast<float>(options.XRange->High)}

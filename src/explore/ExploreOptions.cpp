@@ -1,7 +1,7 @@
 #include "explore/ExploreOptions.h"
 
-#include "batch/OptionWords.h"
-#include "batch/OutputSafety.h"
+#include "cli/OptionWords.h"
+#include "cli/OutputSafety.h"
 
 #include <array>
 #include <charconv>

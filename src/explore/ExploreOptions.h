@@ -4,8 +4,8 @@
 // the model, or compares one value with another, is checked once the model is loaded
 // (status 65).
 
-#include "batch/BatchOptions.h"
-#include "explore/core/PlaneMeasure.h"
+#include "analysis/PlaneMeasure.h"
+#include "cli/ModelLoader.h"
 #include "model/EngineKind.h"
 
 #include <cstdint>

@@ -1,12 +1,12 @@
 #include "explore/ExploreSession.h"
 
-#include "batch/BatchFiles.h"
-#include "batch/CsvFile.h"
-#include "batch/ModelLoader.h"
+#include "analysis/FamilyPoints.h"
+#include "analysis/WorkQueue.h"
+#include "cli/CsvFile.h"
+#include "cli/ModelLoader.h"
+#include "cli/ToolFiles.h"
 #include "explore/Commands.h"
 #include "explore/Progress.h"
-#include "explore/core/FamilyPoints.h"
-#include "explore/core/WorkQueue.h"
 
 #include <cerrno>
 #include <charconv>
@@ -71,7 +71,7 @@ public:
         Model->ResetToInitialState();
         if (!Loader.State().AllDefined()) {
             Say(InitialStateUndefinedText);
-            return ExploreStatus::CannotRun;
+            return ExitStatus::CannotRun;
         }
         const unsigned threads = Options.Threads > 0 ? Options.Threads : WorkQueue::EveryCore();
         CommandContext context{Options, *Model, Out, Err, threads, std::move(plans)};
@@ -120,7 +120,7 @@ private:
         if (refusal.empty())
             return std::nullopt;
         Say(refusal);
-        return ExploreStatus::SettingRefused;
+        return ExitStatus::SettingRefused;
     }
 
     // What a command keeps in memory stays within MostValues.
@@ -154,12 +154,12 @@ private:
         case ExploreCommand::Cobweb:
             return RunCobweb(context);
         }
-        return ExploreStatus::Done;
+        return ExitStatus::Done;
     }
 
     // What went to standard output must have arrived there.
     int Finish(int status) {
-        if (status == ExploreStatus::CannotOpen)
+        if (status == ExitStatus::CannotOpen)
             return status;
         errno = 0;
         Out.flush();
@@ -225,16 +225,16 @@ bool CsvOutput::Close(std::string& failure) {
 
 int CommandContext::CannotOpen(const std::string& failure) const {
     Err << failure << '\n';
-    return ExploreStatus::CannotOpen;
+    return ExitStatus::CannotOpen;
 }
 
 int CommandContext::Refuse(const std::string& message) const {
     Err << message << '\n';
-    return ExploreStatus::SettingRefused;
+    return ExitStatus::SettingRefused;
 }
 
 std::unique_ptr<CsvOutput> CommandContext::OpenCsv(int& status) const {
-    status = ExploreStatus::Done;
+    status = ExitStatus::Done;
     if (!Options.CsvFile)
         return nullptr;
     std::string failure;
@@ -256,9 +256,9 @@ int CommandContext::CloseCsv(std::unique_ptr<CsvOutput>& csv, int status) const 
 // A picture is written only when the work behind it was not stopped, drawing included.
 int CommandContext::SavePng(const std::string& png) const {
     if (!Options.PngFile)
-        return ExploreStatus::Done;
+        return ExitStatus::Done;
     if (InterruptRequested.load())
-        return ExploreStatus::Interrupted;
+        return ExitStatus::Interrupted;
     std::string failure;
     auto file = CreateForWriting(*Options.PngFile, failure);
     if (!file)
@@ -268,7 +268,7 @@ int CommandContext::SavePng(const std::string& png) const {
     file->flush();
     if (png.empty() || !*file)
         return CannotOpen(FileFailure(*Options.PngFile, 0));
-    return ExploreStatus::Done;
+    return ExitStatus::Done;
 }
 
 std::string DoubleText(double value) {

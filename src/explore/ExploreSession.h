@@ -2,8 +2,9 @@
 // One zorv-explore invocation: the model loaded as zorv-batch loads it (formulas, every
 // values file, every --set line, in order), the settings checked, and the command run.
 
+#include "analysis/RunFamily.h"
+#include "cli/ExitStatus.h"
 #include "explore/ExploreOptions.h"
-#include "explore/core/RunFamily.h"
 #include "files/InitialState.h"
 #include "model/FormulaSystem.h"
 
@@ -15,16 +16,6 @@
 #include <vector>
 
 namespace zorv {
-
-namespace ExploreStatus {
-inline constexpr int Done = 0;
-inline constexpr int FormulaErrors = 1;
-inline constexpr int CannotRun = 2;
-inline constexpr int BadCommandLine = 64;
-inline constexpr int SettingRefused = 65;
-inline constexpr int CannotOpen = 66;
-inline constexpr int Interrupted = 130;
-} // namespace ExploreStatus
 
 // A --vary option checked against the model: what it varies and its values, value k being
 // FROM + k (TO - FROM) / (COUNT - 1) in double, rounded to single.

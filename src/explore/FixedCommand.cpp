@@ -1,9 +1,9 @@
 // fixed: fixed points of the map and of its iterates, each once with its least period, its
 // multipliers and whether it is stable.
 
+#include "analysis/FixedPoints.h"
 #include "explore/Commands.h"
 #include "explore/Progress.h"
-#include "explore/core/FixedPoints.h"
 
 #include <memory>
 
@@ -51,7 +51,7 @@ int RunFixed(CommandContext& context) {
         box.emplace(options.Box->Low, options.Box->High);
     SetSearchBox(context.Model, box, settings);
 
-    int status = ExploreStatus::Done;
+    int status = ExitStatus::Done;
     std::unique_ptr<CsvOutput> csv;
     if (options.CsvFile) {
         csv = context.OpenCsv(status);
@@ -59,7 +59,7 @@ int RunFixed(CommandContext& context) {
         std::string unused;
         csv = CsvOutput::Open("-", context.Out, unused);
     }
-    if (status != ExploreStatus::Done)
+    if (status != ExitStatus::Done)
         return status;
 
     ProgressLine progress(context.Err, !options.Quiet, "fixed", settings.Starts);
@@ -70,7 +70,7 @@ int RunFixed(CommandContext& context) {
     progress.Finish();
     // The points are known only once every start is done: an interrupted search writes none.
     if (stopped)
-        return context.CloseCsv(csv, ExploreStatus::Interrupted);
+        return context.CloseCsv(csv, ExitStatus::Interrupted);
     // In blocks of whole rows, so that a write that fails leaves the rows before it.
     std::string text = Header(context.Model);
     for (const PeriodicPoint& point : points) {
@@ -82,7 +82,7 @@ int RunFixed(CommandContext& context) {
         }
     }
     csv->Write(text);
-    return context.CloseCsv(csv, ExploreStatus::Done);
+    return context.CloseCsv(csv, ExitStatus::Done);
 }
 
 } // namespace zorv

@@ -1,12 +1,12 @@
 // lyapunov: the exponents along the model's own trajectory, once or for every value of a
 // varied constant or start value.
 
-#include "batch/RealText.h"
+#include "analysis/FamilyPoints.h"
 #include "explore/Commands.h"
 #include "explore/ExplorePictures.h"
 #include "explore/Progress.h"
 #include "explore/SweepRuns.h"
-#include "explore/core/FamilyPoints.h"
+#include "model/RealText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -38,7 +38,7 @@ int PrintExponents(CommandContext& context, const LyapunovSettings& settings) {
         settings, exponents.data(), nullptr, [&](uint64_t made) { return progress.Update(made); });
     progress.Finish();
     if (estimate.Stopped)
-        return ExploreStatus::Interrupted;
+        return ExitStatus::Interrupted;
     double sum = 0.0;
     for (std::size_t i = 0; i < exponents.size(); ++i) {
         context.Out << "lambda" << i + 1 << ' ' << DoubleText(exponents[i]) << '\n';
@@ -49,7 +49,7 @@ int PrintExponents(CommandContext& context, const LyapunovSettings& settings) {
         context.Out << "kaplan-yorke " << DoubleText(KaplanYorkeDimension(exponents)) << '\n';
     if (estimate.Undefined)
         context.Out << "undefined at step " << estimate.UndefinedAtStep << '\n';
-    return ExploreStatus::Done;
+    return ExitStatus::Done;
 }
 
 int SweepExponents(CommandContext& context, const LyapunovSettings& settings) {
@@ -62,9 +62,9 @@ int SweepExponents(CommandContext& context, const LyapunovSettings& settings) {
     // Each point's exponents as LyapunovOfPoint writes them: NaN where no iteration was averaged.
     std::vector<double> exponents(vary.Count * directions, 0.0);
 
-    int status = ExploreStatus::Done;
+    int status = ExitStatus::Done;
     std::unique_ptr<CsvOutput> csv = context.OpenCsv(status);
-    if (status != ExploreStatus::Done)
+    if (status != ExitStatus::Done)
         return status;
     if (csv) {
         std::string header = vary.Name;
@@ -98,7 +98,7 @@ int SweepExponents(CommandContext& context, const LyapunovSettings& settings) {
             }
             return rows;
         });
-    if (status != ExploreStatus::Done || !options.PngFile)
+    if (status != ExitStatus::Done || !options.PngFile)
         return status;
 
     std::vector<double> largest(vary.Count);

@@ -1,11 +1,11 @@
 // orbit: for each value of the varied constant or start value, the values of one variable
 // after a transient, iteration by iteration, as the engine makes them.
 
-#include "batch/RealText.h"
+#include "analysis/FamilyPoints.h"
 #include "explore/Commands.h"
 #include "explore/ExplorePictures.h"
 #include "explore/SweepRuns.h"
-#include "explore/core/FamilyPoints.h"
+#include "model/RealText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -93,9 +93,9 @@ int RunOrbit(CommandContext& context) {
     for (std::size_t k = 0; k < vary.Count; ++k)
         results.Params[k] = vary.ValueAt(k);
 
-    int status = ExploreStatus::Done;
+    int status = ExitStatus::Done;
     std::unique_ptr<CsvOutput> csv = context.OpenCsv(status);
-    if (status != ExploreStatus::Done)
+    if (status != ExitStatus::Done)
         return status;
     if (csv)
         csv->Write(vary.Name + ",step," + *options.PlotVar + "\n");
@@ -112,7 +112,7 @@ int RunOrbit(CommandContext& context) {
         [&](std::size_t first, std::size_t end) {
             return Rows(results, first, end, startStep, transient);
         });
-    if (status != ExploreStatus::Done || !options.PngFile)
+    if (status != ExitStatus::Done || !options.PngFile)
         return status;
     return context.SavePng(OrbitPicture(options.Width, options.Height,
                                         OrbitRanges(context, vary, results), results.Params,

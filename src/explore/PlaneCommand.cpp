@@ -1,11 +1,11 @@
 // plane: a measure of the run at every point of a grid of two varied values.
 
+#include "analysis/FamilyPoints.h"
 #include "explore/Commands.h"
 #include "explore/ExplorePictures.h"
 #include "explore/SweepRuns.h"
-#include "explore/core/FamilyPoints.h"
 
-#include "batch/RealText.h"
+#include "model/RealText.h"
 
 #include <cmath>
 #include <memory>
@@ -66,9 +66,9 @@ int RunPlane(CommandContext& context) {
         ys[j] = second.ValueAt(j);
     std::vector<double> values(count, 0.0);
 
-    int status = ExploreStatus::Done;
+    int status = ExitStatus::Done;
     std::unique_ptr<CsvOutput> csv = context.OpenCsv(status);
-    if (status != ExploreStatus::Done)
+    if (status != ExitStatus::Done)
         return status;
     if (csv)
         csv->Write(first.Name + "," + second.Name + "," + MeasureName(measure) + "\n");
@@ -92,7 +92,7 @@ int RunPlane(CommandContext& context) {
                         MeasureText(measure, values[k]) + "\n";
             return text;
         });
-    if (status != ExploreStatus::Done || !options.PngFile)
+    if (status != ExitStatus::Done || !options.PngFile)
         return status;
     PictureRanges ranges{xs.front(), xs.back(), ys.front(), ys.back()};
     if (!(ranges.XFrom < ranges.XTo)) {

@@ -1,6 +1,6 @@
 #include "explore/Progress.h"
 
-#include "batch/StopSignals.h"
+#include "cli/StopSignals.h"
 
 #include <csignal>
 #include <cstdio>

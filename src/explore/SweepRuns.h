@@ -2,9 +2,9 @@
 // The sweep that orbit, lyapunov and plane share: one run per item on every worker, under a
 // progress line, with each finished chunk's CSV rows written in item order.
 
+#include "analysis/RunFamily.h"
 #include "explore/ExploreSession.h"
 #include "explore/Progress.h"
-#include "explore/core/RunFamily.h"
 
 #include <atomic>
 #include <cstddef>
@@ -42,8 +42,8 @@ int SweepRuns(const CommandContext& context, RunFamily& family, std::string what
         [&] { return progress.Update(done); });
     progress.Finish();
     if (delivered < count)
-        return context.CloseCsv(csv, ExploreStatus::Interrupted);
-    return context.CloseCsv(csv, ExploreStatus::Done);
+        return context.CloseCsv(csv, ExitStatus::Interrupted);
+    return context.CloseCsv(csv, ExitStatus::Done);
 }
 
 } // namespace zorv

@@ -1,9 +1,9 @@
 // zorv-explore: orbit diagrams, Lyapunov exponents, parameter planes, fixed points and
 // cobwebs of a model (see the README for the commands).
 
-#include "batch/BatchPlot.h"
-#include "batch/OutputSafety.h"
-#include "batch/StandardStreams.h"
+#include "cli/OutputSafety.h"
+#include "cli/PictureSupport.h"
+#include "cli/StandardStreams.h"
 #include "explore/ExploreOptions.h"
 #include "explore/ExploreSession.h"
 #include "explore/Progress.h"
@@ -18,15 +18,15 @@ int Run(const std::vector<std::string_view>& words) {
     const zorv::ExploreCommandLine line = zorv::ParseExploreCommandLine(words);
     if (!line.Error.empty()) {
         std::cerr << "zorv-explore: " << line.Error << '\n' << zorv::ExploreUsageText;
-        return zorv::ExploreStatus::BadCommandLine;
+        return zorv::ExitStatus::BadCommandLine;
     }
     if (line.Help) {
         std::cout << zorv::ExploreUsageText;
-        return zorv::ExploreStatus::Done;
+        return zorv::ExitStatus::Done;
     }
     if (const auto clash = zorv::ExploreOutputOverwritesInput(line.Options)) {
         std::cerr << "zorv-explore: " << *clash << '\n' << zorv::ExploreUsageText;
-        return zorv::ExploreStatus::BadCommandLine;
+        return zorv::ExitStatus::BadCommandLine;
     }
     zorv::WatchForInterrupts();
     const zorv::PictureSupport pictures(line.Options.PngFile.has_value());

@@ -1,5 +1,5 @@
 #include "batch/CsvWriter.h"
-#include "batch/RealText.h"
+#include "model/RealText.h"
 
 #include <gtest/gtest.h>
 

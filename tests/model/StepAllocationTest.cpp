@@ -6,10 +6,10 @@
 
 #include "BenchModels.h"
 #include "ModelBuilder.h"
-#include "explore/core/FixedPoints.h"
-#include "explore/core/Lyapunov.h"
-#include "explore/core/Measures.h"
-#include "explore/core/WorkQueue.h"
+#include "analysis/FixedPoints.h"
+#include "analysis/Lyapunov.h"
+#include "analysis/Measures.h"
+#include "analysis/WorkQueue.h"
 
 #include <gtest/gtest.h>
 

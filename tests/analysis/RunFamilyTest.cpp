@@ -1,7 +1,7 @@
-#include "explore/core/RunFamily.h"
+#include "analysis/RunFamily.h"
 
 #include "FamilyModels.h"
-#include "explore/core/Iterations.h"
+#include "analysis/Iterations.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "explore/core/Eigenvalues.h"
+#include "analysis/Eigenvalues.h"
 
 #include <algorithm>
 #include <cmath>

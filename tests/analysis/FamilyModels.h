@@ -2,7 +2,7 @@
 // Models for the tests of families of runs, read from formula text by the formula reader and
 // given their values by settings, as the tools load them.
 
-#include "explore/core/RunFamily.h"
+#include "analysis/RunFamily.h"
 #include "files/FormulaFileParser.h"
 #include "files/InitialState.h"
 

@@ -1,7 +1,7 @@
-#include "batch/StandardStreams.h"
+#include "cli/StandardStreams.h"
 
-#include "batch/BatchFiles.h"
-#include "batch/BatchRun.h"
+#include "cli/ExitStatus.h"
+#include "cli/ToolFiles.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -1,6 +1,6 @@
-#include "explore/core/Measures.h"
+#include "analysis/Measures.h"
 
-#include "explore/core/Iterations.h"
+#include "analysis/Iterations.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 // values set by name, and a sweep of runs through a work queue whose results come back in
 // the order of the runs, whatever the number of threads.
 
-#include "explore/core/WorkQueue.h"
+#include "analysis/WorkQueue.h"
 #include "files/InitialState.h"
 #include "files/InitialValuesReader.h"
 #include "model/FormulaSystem.h"

@@ -9,7 +9,7 @@
 // iteration of a run from the initial state would be; for a map that does not use t this
 // does not matter.
 
-#include "explore/core/WorkQueue.h"
+#include "analysis/WorkQueue.h"
 #include "model/FormulaSystem.h"
 #include "model/JacobianEvaluator.h"
 

@@ -1,4 +1,4 @@
-#include "batch/RealText.h"
+#include "model/RealText.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "explore/core/RunFamily.h"
+#include "analysis/RunFamily.h"
 
 #include "files/Identifier.h"
 #include "files/InitialValuesReader.h"

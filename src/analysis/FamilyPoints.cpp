@@ -1,6 +1,6 @@
-#include "explore/core/FamilyPoints.h"
+#include "analysis/FamilyPoints.h"
 
-#include "explore/core/Iterations.h"
+#include "analysis/Iterations.h"
 
 #include <algorithm>
 #include <limits>

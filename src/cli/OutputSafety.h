@@ -3,8 +3,6 @@
 // the formula file, a values file or a bounds file (the same device and inode, whatever the
 // name: a link, "./m.frm") is refused before anything is opened for writing.
 
-#include "batch/BatchOptions.h"
-
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,7 +18,6 @@ struct NamedFile {
 // overwrite the other) or an input; or nothing.
 std::optional<std::string> OutputOverwritesInput(const std::vector<NamedFile>& inputs,
                                                  const std::vector<NamedFile>& outputs);
-std::optional<std::string> OutputOverwritesInput(const BatchOptions& options);
 
 // The parse log as an output: "--log" where that option named it, else "the parse log" (its
 // default name is no option the user gave).

@@ -1,8 +1,8 @@
 // The per-point runs of the families: what they record and measure, and a stop that breaks a
 // long run off within 4096 iterations.
 
-#include "explore/core/FamilyPoints.h"
-#include "explore/core/FixedPoints.h"
+#include "analysis/FamilyPoints.h"
+#include "analysis/FixedPoints.h"
 
 #include "FamilyModels.h"
 

@@ -5,6 +5,7 @@
 // findings first (unless they are turned off), then the lines the simulator would show in
 // message boxes. A read that fails stops the tool: nothing is made of part of a file.
 
+#include "cli/ExitStatus.h"
 #include "files/Diagnostics.h"
 #include "files/InitialState.h"
 #include "model/EngineKind.h"
@@ -19,10 +20,8 @@
 
 namespace zorv {
 
-namespace LoadStatus {
-inline constexpr int FormulaErrors = 1;
-inline constexpr int CannotOpen = 66;
-} // namespace LoadStatus
+// The parse log where no --log names another: in the current directory.
+inline constexpr const char* DefaultLogFile = "parse.log";
 
 class ModelLoader {
 public:

@@ -1,7 +1,6 @@
-#include "batch/OptionWords.h"
+#include "cli/OptionWords.h"
 
-#include "batch/BatchPlot.h"
-#include "batch/PlotRequest.h"
+#include "cli/PictureSupport.h"
 
 namespace zorv {
 

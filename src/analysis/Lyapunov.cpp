@@ -1,6 +1,6 @@
-#include "explore/core/Lyapunov.h"
+#include "analysis/Lyapunov.h"
 
-#include "explore/core/Iterations.h"
+#include "analysis/Iterations.h"
 
 #include <algorithm>
 #include <cmath>

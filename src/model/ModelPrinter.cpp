@@ -1,6 +1,6 @@
-#include "batch/ModelPrinter.h"
+#include "model/ModelPrinter.h"
 
-#include "batch/RealText.h"
+#include "model/RealText.h"
 
 namespace zorv {
 

@@ -1,8 +1,8 @@
-#include "batch/ModelLoader.h"
+#include "cli/ModelLoader.h"
 
-#include "batch/BatchFiles.h"
-#include "batch/DiagnosticLines.h"
-#include "explore/core/RunFamily.h"
+#include "analysis/RunFamily.h"
+#include "cli/DiagnosticLines.h"
+#include "cli/ToolFiles.h"
 #include "files/BoundsReader.h"
 #include "files/FormulaFileParser.h"
 #include "files/InitialValuesReader.h"
@@ -27,7 +27,7 @@ constexpr std::string_view ValuesMissingText = "Not all initial values are defin
 
 int ModelLoader::CannotOpen(const std::string& failure) {
     Say(failure);
-    return LoadStatus::CannotOpen;
+    return ExitStatus::CannotOpen;
 }
 
 void ModelLoader::SelectEngine(std::optional<EngineKind> engine) {
@@ -64,7 +64,7 @@ std::optional<int> ModelLoader::LoadFormulas(const std::string& formulaFile,
         return CannotOpen(FileFailure(logFile, 0));
     if (!Formulas) {
         Say(FormulaErrorsText);
-        return LoadStatus::FormulaErrors;
+        return ExitStatus::FormulaErrors;
     }
     return std::nullopt;
 }

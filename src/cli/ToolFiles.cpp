@@ -1,4 +1,4 @@
-#include "batch/BatchFiles.h"
+#include "cli/ToolFiles.h"
 
 #include <cerrno>
 #include <cstring>

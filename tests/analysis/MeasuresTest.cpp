@@ -1,7 +1,7 @@
-#include "explore/core/Measures.h"
-#include "explore/core/Eigenvalues.h"
-#include "explore/core/FixedPoints.h"
-#include "explore/core/Lyapunov.h"
+#include "analysis/Measures.h"
+#include "analysis/Eigenvalues.h"
+#include "analysis/FixedPoints.h"
+#include "analysis/Lyapunov.h"
 
 #include "FamilyModels.h"
 

@@ -6,10 +6,10 @@
 // can be broken off within a fraction of a second; a run broken off gives a value of no
 // meaning, which the caller must not hand out.
 
-#include "explore/core/Lyapunov.h"
-#include "explore/core/Measures.h"
-#include "explore/core/PlaneMeasure.h"
-#include "explore/core/RunFamily.h"
+#include "analysis/Lyapunov.h"
+#include "analysis/Measures.h"
+#include "analysis/PlaneMeasure.h"
+#include "analysis/RunFamily.h"
 #include "model/FormulaSystem.h"
 
 #include <atomic>

@@ -1,4 +1,6 @@
-#include "batch/OutputSafety.h"
+#include "cli/OutputSafety.h"
+
+#include "cli/ModelLoader.h"
 
 #include <sys/stat.h>
 
@@ -36,15 +38,6 @@ bool SameOutput(const std::string& a, const std::string& b) {
     return !failed && first == second;
 }
 
-std::vector<NamedFile> Outputs(const BatchOptions& options) {
-    std::vector<NamedFile> outputs{ParseLogOutput(options.LogFile)};
-    if (options.CsvFile && *options.CsvFile != "-")
-        outputs.push_back({"--csv", *options.CsvFile});
-    if (options.Plot.PngFile)
-        outputs.push_back({"--png", *options.Plot.PngFile});
-    return outputs;
-}
-
 } // namespace
 
 NamedFile ParseLogOutput(const std::string& logFile) {
@@ -60,12 +53,6 @@ std::vector<NamedFile> ModelInputs(const std::string& formulaFile,
     for (const std::string& name : boundsFiles)
         inputs.push_back({"the bounds file", name});
     return inputs;
-}
-
-std::optional<std::string> OutputOverwritesInput(const BatchOptions& options) {
-    return OutputOverwritesInput(
-        ModelInputs(options.FormulaFile, options.ValuesFiles, options.BoundsFiles),
-        Outputs(options));
 }
 
 std::optional<std::string> OutputOverwritesInput(const std::vector<NamedFile>& inputs,

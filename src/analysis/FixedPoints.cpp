@@ -1,6 +1,6 @@
-#include "explore/core/FixedPoints.h"
+#include "analysis/FixedPoints.h"
 
-#include "explore/core/Eigenvalues.h"
+#include "analysis/Eigenvalues.h"
 
 #include <algorithm>
 #include <array>

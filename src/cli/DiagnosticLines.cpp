@@ -1,4 +1,4 @@
-#include "batch/DiagnosticLines.h"
+#include "cli/DiagnosticLines.h"
 
 #include "files/TextEncoding.h"
 

@@ -1,4 +1,4 @@
-#include "explore/core/WorkQueue.h"
+#include "analysis/WorkQueue.h"
 
 #include <algorithm>
 #include <barrier>

@@ -1,6 +1,6 @@
-#include "batch/CsvFile.h"
+#include "cli/CsvFile.h"
 
-#include "batch/BatchFiles.h"
+#include "cli/ToolFiles.h"
 
 #include <cerrno>
 #include <filesystem>
