@@ -1,6 +1,6 @@
 #pragma once
 // The families of runs behind zorv.orbit, zorv.lyapunov, zorv.plane and zorv.fixed, over the
-// explore core: every run is one worker's copy of the model, its varied values set, reset
+// analysis layer: every run is one worker's copy of the model, its varied values set, reset
 // to the initial state, and measured as zorv-explore measures it. Any window of a sweep can
 // be computed alone (a tile of a plane, a stretch of an orbit diagram) with the same values
 // for the same points: a point's parameters come from its index in the whole sweep.
