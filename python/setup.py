@@ -22,8 +22,11 @@ REPOSITORY = Path(__file__).resolve().parent.parent
 
 
 def project_version():
-    text = (REPOSITORY / "CMakeLists.txt").read_text(encoding="utf-8")
-    return re.search(r"project\(Zorv VERSION ([0-9.]+)", text).group(1)
+    top = REPOSITORY / "CMakeLists.txt"
+    if not top.exists():
+        # An unpacked source archive of this folder alone has no C++ sources to build.
+        sys.exit(f"setup.py: no {top}: install from the python folder of the repository")
+    return re.search(r"project\(Zorv VERSION ([0-9.]+)", top.read_text(encoding="utf-8")).group(1)
 
 
 class CMakeBuild(build_ext):
@@ -44,7 +47,9 @@ class CMakeBuild(build_ext):
         command = ["cmake", "--build", str(build), "--target", ext.target]
         if self.parallel:
             command += ["-j", str(self.parallel)]
-        subprocess.run(command, check=True)
+        if subprocess.run(command).returncode != 0:
+            sys.exit(f"setup.py: the CMake build of {ext.target} failed (its configure step above says"
+                     " whether pybind11-dev, python3-dev and python3-numpy were found)")
 
         built = build / "python" / "zorv" / os.path.basename(self.get_ext_filename(ext.name))
         if not built.exists():
