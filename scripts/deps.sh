@@ -6,11 +6,13 @@ zorv_packages_gui="qt6-base-dev qt6-base-private-dev libgl1-mesa-dev fonts-dejav
 zorv_packages_fuzz="clang libclang-rt-14-dev"
 # The Python module, its tests (pytest, a local Dask cluster) and the README's example.
 zorv_packages_python="pybind11-dev python3-dev python3-numpy python3-pytest python3-distributed python3-matplotlib"
+# Installing: the package into a venv with pip, offline; the desktop entry's check.
+zorv_packages_install="python3-venv python3-pip python3-setuptools python3-wheel desktop-file-utils"
 
 zorv_install_deps() {
     local missing=()
     local p
-    for p in $zorv_packages_core $zorv_packages_gui $zorv_packages_fuzz $zorv_packages_python "$@"; do
+    for p in $zorv_packages_core $zorv_packages_gui $zorv_packages_fuzz $zorv_packages_python $zorv_packages_install "$@"; do
         if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
             missing+=("$p")
         fi
