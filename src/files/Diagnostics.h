@@ -35,8 +35,8 @@ inline constexpr std::size_t ShownFindingLimit = 1000;
 
 // What stands after the findings shown: "and 2 more findings in FILE".
 inline std::string MoreFindingsText(std::string_view file, std::size_t count) {
-    return "and " + std::to_string(count) + (count == 1 ? " more finding in " : " more findings in ") +
-           std::string(file);
+    return "and " + std::to_string(count) +
+           (count == 1 ? " more finding in " : " more findings in ") + std::string(file);
 }
 
 class Diagnostics {

@@ -29,6 +29,10 @@ protected:
         Dir.Write("bad.frm", "dX/dt= a*X + ;\n  dY/dt= (Y;\ndZ/dt= 1;\n");
         Dir.Write("refused.val", "X = 1\nZ = 2\nX = abc\n\nX = 1 2\n  \n");
         Dir.Write("bounds.bou", "abs(X)<5\nt <= 100\nt <= 5OO\nX => 5\nt = 20\n");
+        std::string many;
+        for (int i = 0; i < 1500; ++i)
+            many += "Q = 1\n";
+        Dir.Write("many.val", many);
     }
     ToolDir Dir;
 };
@@ -110,7 +114,9 @@ TEST_F(ExploreLoading, TheDiagnosticsAreZorvBatchs) {
     for (const std::vector<std::string>& load :
          {std::vector<std::string>{"bad.frm"},
           std::vector<std::string>{"--values", "refused.val", "--values", "good.val", "--bounds",
-                                   "bounds.bou", "good.frm"}}) {
+                                   "bounds.bou", "good.frm"},
+          // The first 1000 and the note that counts the rest.
+          std::vector<std::string>{"--values", "good.val", "--values", "many.val", "good.frm"}}) {
         std::vector<std::string> words = {"fixed", "--box", "-1:1", "--starts", "4"};
         words.insert(words.end(), load.begin(), load.end());
         const ToolResult explore = Dir.Explore(words);
@@ -129,6 +135,10 @@ TEST_F(ExploreLoading, TheDiagnosticsAreZorvBatchs) {
                 exploreDiagnostics.push_back(line);
         EXPECT_FALSE(diagnostics.empty());
         EXPECT_EQ(exploreDiagnostics, diagnostics);
+        if (load.size() > 3 && load[3] == "many.val") {
+            ASSERT_EQ(diagnostics.size(), 1001u);
+            EXPECT_EQ(diagnostics.back(), "note: and 500 more findings in many.val");
+        }
     }
 }
 
