@@ -142,6 +142,46 @@ TEST_F(ExploreLoading, TheDiagnosticsAreZorvBatchs) {
     }
 }
 
+// A --set line longer than 255 characters is cut as a values file's line is, with the same
+// warning: the same as the same line as the last line of a values file.
+TEST_F(ExploreLoading, ALongSetLineIsCutAsTheLineOfAValuesFileIs) {
+    const std::vector<std::string> command = {"fixed", "--box",    "-1:1",    "--starts",
+                                              "4",     "--values", "part.val"};
+    const auto with = [&](const std::vector<std::string>& load) {
+        std::vector<std::string> words = command;
+        words.insert(words.end(), load.begin(), load.end());
+        words.push_back("good.frm");
+        return Dir.Explore(words);
+    };
+    const ToolResult seven = with({"--set", "a=7"});
+    ASSERT_EQ(seven.Status, 0);
+    for (const std::size_t length : {254, 255, 256, 300}) {
+        SCOPED_TRACE(length);
+        const std::string line = "a=" + std::string(length - 3, ' ') + "7";
+        Dir.Write("long.val", line + "\n");
+        const ToolResult filed = with({"--values", "long.val"});
+        const ToolResult set = with({"--set", line});
+        EXPECT_EQ(set.Status, filed.Status);
+        EXPECT_EQ(set.Out, filed.Out);
+        std::string filedErr = filed.Err;
+        for (std::size_t at; (at = filedErr.find("long.val:")) != std::string::npos;)
+            filedErr.replace(at, 9, "--set:");
+        EXPECT_EQ(set.Err, filedErr);
+        if (length <= 255) {
+            EXPECT_EQ(set.Status, 0);
+            EXPECT_EQ(set.Out, seven.Out);
+            EXPECT_EQ(set.Err, seven.Err);
+        } else {
+            EXPECT_EQ(set.Status, 2);
+            EXPECT_NE(set.Err.find("\n--set:1:256: warning: the line is longer than 255 "
+                                   "characters: the rest of it is not read\n--set:1: error: no "
+                                   "value after the '='\n"),
+                      std::string::npos)
+                << set.Err;
+        }
+    }
+}
+
 // What could not reach standard output, or standard error, gives 66, as in zorv-batch; and an
 // output file never takes the place of a closed standard error.
 TEST(ExploreStreams, ThatFailAreReported) {
