@@ -3,6 +3,7 @@
 #include "files/BoundsReader.h"
 #include "files/FormulaFileParser.h"
 #include "files/InitialValuesReader.h"
+#include "files/LineSource.h"
 #include "files/MissingValues.h"
 
 #include <sstream>
@@ -58,7 +59,9 @@ bool LoadedModel::ReadValuesLine(std::string_view line) {
     return RefusalOfValuesLine(line).empty();
 }
 
-std::string LoadedModel::RefusalOfValuesLine(std::string_view line) {
+// A long line is cut as a values file's line is.
+std::string LoadedModel::RefusalOfValuesLine(std::string_view given) {
+    const std::string_view line = LineAsRead(given);
     const ValuesLine verdict = ReadInitialValuesLineFor(State, line);
     if (State.AllDefined())
         System->ResetToInitialState();

@@ -72,6 +72,31 @@ def test_setting_a_value_wrongly_is_refused_and_changes_nothing(name, value, err
     assert pickle.dumps(model) == before
 
 
+@pytest.mark.parametrize("length, accepted", [(254, True), (255, True), (256, False),
+                                              (300, False)])
+def test_a_long_value_text_is_cut_as_the_line_of_a_values_file_is(length, accepted):
+    # The line "X=<blanks>7" holds `length` characters; past 255 the 7 is cut off.
+    text = " " * (length - 3) + "7"
+    formulas = (EXAMPLES / "henon.frm").read_text()
+    others = "Y = 0\na = 1.4\nb = 0.3\n"
+    outcomes = []
+    for values in (others + f"X={text}\n", [others, {"X": text}]):
+        try:
+            outcomes.append(zorv.Model.from_text(formulas, values=values)["X"])
+        except zorv.ValuesError as error:
+            outcomes.append(error.refused[0].reason)
+    model = zorv.Model.from_text(formulas, values=others + "X = 0\n")
+    try:
+        model["X"] = text
+        outcomes.append(model["X"])
+    except ValueError:
+        outcomes.append(model["X"])
+    if accepted:
+        assert outcomes == [7.0, 7.0, 7.0]
+    else:
+        assert outcomes == ["no value after the '='", "no value after the '='", 0.0]
+
+
 def test_a_value_not_given_yet_is_a_values_error():
     model = zorv.Model.from_text("dX/dt= a*X;")
     with pytest.raises(zorv.ValuesError) as caught:

@@ -2,6 +2,7 @@
 
 #include "files/Identifier.h"
 #include "files/InitialValuesReader.h"
+#include "files/LineSource.h"
 
 #include <algorithm>
 #include <string>
@@ -48,7 +49,7 @@ ValuesLine ApplySettingFor(InitialState& state, std::string_view line) {
     if (state.Model == nullptr)
         return ValuesLine::NoModel;
     state.Model->PrepareRunState();
-    const ValuesLine verdict = ReadInitialValuesLineFor(state, line);
+    const ValuesLine verdict = ReadInitialValuesLineFor(state, LineAsRead(line));
     if (state.AllDefined())
         state.Model->ResetToInitialState();
     return verdict;

@@ -35,9 +35,10 @@ void SetValue(FormulaSystem& model, ValueTarget target, float value);
 float ValueOf(const FormulaSystem& model, ValueTarget target);
 
 // "NAME=VALUE" as if one more initial values file held just that line: the same reader,
-// so the same names, numbers and refusals. Prepares the run state first, as a load of a
-// values file does, and resets the model to its initial state when every value is then
-// defined. False when the reader refuses the line.
+// so the same names, numbers and refusals, and a line longer than MaxLineLength cut as a
+// file's line is. Prepares the run state first, as a load of a values file does, and resets
+// the model to its initial state when every value is then defined. False when the reader
+// refuses the line.
 bool ApplySetting(InitialState& state, std::string_view line);
 // The same, telling why a line was refused.
 ValuesLine ApplySettingFor(InitialState& state, std::string_view line);

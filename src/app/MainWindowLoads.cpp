@@ -83,7 +83,7 @@ void MainWindow::ReadFormulas(const QString& name) {
         RefuseFormulaFile(CannotCreateText(logName, reason));
         return;
     }
-    Diagnostics findings;
+    Diagnostics findings(ShownFindingLimit);
     Model = ReadFormulaFile(*file, log, &findings);
     log.close();
     if (file->bad()) {
@@ -136,7 +136,7 @@ void MainWindow::ReadInitialValuesFile(const QString& name) {
         InitialState = std::make_unique<zorv::InitialState>();
         InitialState->AttachModel(*Model);
     }
-    Diagnostics findings;
+    Diagnostics findings(ShownFindingLimit);
     const bool ok = ReadInitialValues(*InitialState, *file, &findings);
     const bool readFailed = file->bad();
     file.reset();
@@ -187,7 +187,7 @@ void MainWindow::ReadBoundsFile(const QString& name) {
         Warn(CannotOpenText(name, reason));
         return;
     }
-    Diagnostics findings;
+    Diagnostics findings(ShownFindingLimit);
     const BoundsReadResult result = ReadBounds(*InitialState, *file, &findings);
     file.reset();
     // The reader has kept nothing of the file: the bounds in force stay.

@@ -35,7 +35,8 @@ void MainWindow::ShowFindings(const QString& file, Diagnostics& findings) {
         CloseReport(FindingsWindow);
         return;
     }
-    ShowReport(FindingsWindow, FindingsTitle, FindingLines(file, findings.Take()));
+    const std::size_t passedOver = findings.PassedOver();
+    ShowReport(FindingsWindow, FindingsTitle, FindingLines(file, findings.Take(), passedOver));
 }
 
 // An open report is replaced, not joined by a second one.

@@ -47,7 +47,8 @@ std::vector<ReportLine> ParseLogLines(std::string_view log, const std::vector<Fi
     return lines;
 }
 
-std::vector<ReportLine> FindingLines(const QString& file, std::vector<Finding> findings) {
+std::vector<ReportLine> FindingLines(const QString& file, std::vector<Finding> findings,
+                                     std::size_t passedOver) {
     std::stable_sort(findings.begin(), findings.end(), [](const Finding& a, const Finding& b) {
         return a.Where.Line < b.Where.Line;
     });
@@ -60,6 +61,9 @@ std::vector<ReportLine> FindingLines(const QString& file, std::vector<Finding> f
                  QString::fromStdString(ReadableUtf8(finding.Text)),
              ReportLine::Kind::Marked});
     }
+    if (passedOver > 0)
+        lines.push_back({QString::fromStdString(MoreFindingsText(file.toStdString(), passedOver)),
+                         ReportLine::Kind::Plain});
     return lines;
 }
 

@@ -6,6 +6,7 @@
 #include "app/ReportWindow.h"
 #include "files/Diagnostics.h"
 
+#include <cstddef>
 #include <string_view>
 #include <vector>
 
@@ -22,7 +23,9 @@ std::vector<ReportLine> ParseLogLines(std::string_view log, const std::vector<Fi
 
 std::vector<ReportLine> MissingValueLines(const InitialState& state);
 
-// "FILE:" and then every finding as "line N: what", in the order of the lines.
-std::vector<ReportLine> FindingLines(const QString& file, std::vector<Finding> findings);
+// "FILE:" and then every finding as "line N: what", in the order of the lines; then "and N
+// more findings in FILE" when the sink passed over N.
+std::vector<ReportLine> FindingLines(const QString& file, std::vector<Finding> findings,
+                                     std::size_t passedOver = 0);
 
 } // namespace zorv

@@ -43,14 +43,17 @@ std::string DiagnosticLine(std::string_view file, const Finding& finding) {
 }
 
 // In the order of the lines, as a compiler gives them; findings of one line keep the order
-// they were found in.
+// they were found in. The findings a limited sink passed over are counted in a note.
 void PrintFindings(std::ostream& err, std::string_view file, Diagnostics& sink) {
+    const std::size_t passedOver = sink.PassedOver();
     std::vector<Finding> findings = sink.Take();
     std::stable_sort(findings.begin(), findings.end(), [](const Finding& a, const Finding& b) {
         return a.Where.Line < b.Where.Line;
     });
     for (const Finding& finding : findings)
         err << DiagnosticLine(file, finding) << '\n';
+    if (passedOver > 0)
+        err << "note: " << MoreFindingsText(file, passedOver) << '\n';
 }
 
 std::string ParseLogNote(std::string_view logFile) {

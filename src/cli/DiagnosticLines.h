@@ -13,7 +13,8 @@ namespace zorv {
 
 std::string DiagnosticLine(std::string_view file, const Finding& finding);
 
-// Prints every finding of the sink about that file, and forgets them.
+// Prints every finding of the sink about that file, then "note: and N more findings in FILE"
+// when it passed over N, and forgets them.
 void PrintFindings(std::ostream& err, std::string_view file, Diagnostics& sink);
 
 // The note after formula errors: where the parse log is and how to read it in UTF-8.

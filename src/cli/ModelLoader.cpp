@@ -6,6 +6,7 @@
 #include "files/BoundsReader.h"
 #include "files/FormulaFileParser.h"
 #include "files/InitialValuesReader.h"
+#include "files/LineSource.h"
 #include "files/MissingValues.h"
 #include "model/EngineChoice.h"
 
@@ -115,12 +116,13 @@ std::optional<int> ModelLoader::LoadInitialValues(const std::string& name, bool 
 }
 
 // The findings of the N-th --set line stand at "--set:N", as the line of a file would, and
-// after the last of them, the names still without a value.
-void ModelLoader::ApplyValuesLine(const std::string& line, int32_t number, bool last) {
+// after the last of them, the names still without a value. A long line is cut as a file's.
+void ModelLoader::ApplyValuesLine(const std::string& given, int32_t number, bool last) {
+    const std::string_view line = LineAsRead(given);
     const ValuesLine verdict = ApplySettingFor(*Record, line);
     const bool ok = verdict == ValuesLine::Accepted;
     if (Sink()) {
-        ReportLineText(line, number, false, Findings);
+        ReportLineText(line, number, LineIsCut(given), Findings);
         if (!ok)
             Findings.Add(FindingKind::Error, {number, 0}, ValuesLineText(verdict, line));
         if (last && !Record->AllDefined())

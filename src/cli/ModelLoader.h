@@ -63,7 +63,7 @@ private:
 
     std::ostream& Err;
     bool Diagnosing;
-    Diagnostics Findings;
+    Diagnostics Findings{ShownFindingLimit};
     std::unique_ptr<FormulaSystem> Formulas;
     std::unique_ptr<InitialState> Record;
 };

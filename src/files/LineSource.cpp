@@ -13,6 +13,14 @@ using Traits = std::char_traits<char>;
 
 } // namespace
 
+std::string_view LineAsRead(std::string_view line) {
+    return line.substr(0, MaxLineLength);
+}
+
+bool LineIsCut(std::string_view line) {
+    return line.size() > MaxLineLength;
+}
+
 void LineSource::Fail() {
     Stream.setstate(std::ios::badbit);
 }
@@ -77,8 +85,9 @@ bool LineSource::ReadLine(std::string& line) {
         else
             cut = true;
     }
-    LastCut = cut || stored > MaxLineLength;
-    line.assign(kept.data(), std::min(stored, MaxLineLength));
+    const std::string_view read(kept.data(), stored);
+    LastCut = cut || LineIsCut(read);
+    line.assign(LineAsRead(read));
     return true;
 }
 

@@ -10,10 +10,17 @@
 
 #include <istream>
 #include <string>
+#include <string_view>
 
 namespace zorv {
 
 inline constexpr std::size_t MaxLineLength = 255;
+
+// A line that comes whole instead of from a file (a --set line, a value given as text) read as
+// a file's line would be: its first MaxLineLength characters.
+std::string_view LineAsRead(std::string_view line);
+// Whether LineAsRead leaves out some of the line.
+bool LineIsCut(std::string_view line);
 
 class LineSource {
 public:

@@ -2,6 +2,7 @@
 
 #include "FamilyModels.h"
 #include "analysis/Iterations.h"
+#include "files/LineSource.h"
 
 #include <gtest/gtest.h>
 
@@ -41,6 +42,21 @@ TEST(RunFamily, SettingsGoThroughTheInitialValuesReader) {
     EXPECT_TRUE(ApplySetting(state, "t = 100"));
     EXPECT_EQ(logistic.Model->StartStep, 100);
     EXPECT_EQ(logistic.Model->StepCounter, 100);
+
+    // A line longer than a file's line is cut as one: its 256th character is not read.
+    EXPECT_TRUE(ApplySetting(state, "r=" + std::string(252, ' ') + "2"));
+    EXPECT_EQ(logistic.Model->ConstValues[1], 2.0f);
+    EXPECT_FALSE(ApplySetting(state, "r=" + std::string(253, ' ') + "3"));
+    EXPECT_TRUE(ApplySetting(state, "r=3" + std::string(252, ' ') + "and the rest"));
+    EXPECT_EQ(logistic.Model->ConstValues[1], 3.0f);
+}
+
+TEST(LineLength, AWholeLineIsCutAsAFilesLineIs) {
+    EXPECT_EQ(LineAsRead(std::string(255, 'x')), std::string(255, 'x'));
+    EXPECT_FALSE(LineIsCut(std::string(255, 'x')));
+    EXPECT_EQ(LineAsRead(std::string(255, 'x') + "yz"), std::string(255, 'x'));
+    EXPECT_TRUE(LineIsCut(std::string(256, 'x')));
+    EXPECT_EQ(LineAsRead(""), "");
 }
 
 // Every worker's copy runs alone: the same items give the same iterations on any thread.

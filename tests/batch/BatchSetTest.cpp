@@ -45,6 +45,62 @@ TEST(BatchSet, ARunIsMadeWithSettingsAloneAndRefusedLinesAreReported) {
                      "Initial state is undefined"}));
 }
 
+// A --set line longer than 255 characters is cut where a values file's line is, with the same
+// warning at column 256 of "--set:N": the same status, output and findings as the same line
+// as the last line of a values file.
+TEST(BatchSet, ALongLineIsCutAsTheLineOfAValuesFileIs) {
+    struct Case {
+        std::size_t Length;
+        bool ValueFirst; // "a=7" and then blanks, or the blanks before the 7
+        bool Accepted;
+    };
+    const Case cases[] = {
+        {254, false, true},  {255, false, true}, {256, false, false},
+        {300, false, false}, {300, true, true},
+    };
+    BatchDir dir;
+    dir.Write("m.frm", "dX/dt= a*X;\n");
+    dir.Write("base.val", "X = 1\n");
+    const std::vector<std::string> run = {"--calls", "1", "--values-window", "m.frm"};
+    const auto with = [&](std::vector<std::string> words) {
+        words.insert(words.begin(), {"--values", "base.val"});
+        words.insert(words.end(), run.begin(), run.end());
+        return dir.Run(words);
+    };
+    const BatchResult seven = with({"--set", "a=7"});
+    ASSERT_EQ(seven.Status, 0);
+    for (const Case& c : cases) {
+        const std::string blanks(c.Length - 3, ' ');
+        const std::string line = c.ValueFirst ? "a=7" + blanks : "a=" + blanks + "7";
+        ASSERT_EQ(line.size(), c.Length);
+        SCOPED_TRACE(std::to_string(c.Length) + (c.ValueFirst ? ", the value first" : ""));
+        dir.Write("long.val", line + "\n");
+        const BatchResult filed = with({"--values", "long.val"});
+        const BatchResult set = with({"--set", line});
+        EXPECT_EQ(set.Status, filed.Status);
+        EXPECT_EQ(set.Out, filed.Out);
+        std::string filedErr = filed.Err;
+        for (std::size_t at; (at = filedErr.find("long.val:")) != std::string::npos;)
+            filedErr.replace(at, 9, "--set:");
+        EXPECT_EQ(set.Err, filedErr);
+
+        // base.val leaves a without a value.
+        const std::string base = "Not all initial values are defined\n";
+        const std::string warning = "--set:1:256: warning: the line is longer than 255 "
+                                    "characters: the rest of it is not read\n";
+        if (c.Accepted) {
+            EXPECT_EQ(set.Status, 0);
+            EXPECT_EQ(set.Out, seven.Out);
+            EXPECT_EQ(set.Err, base + (c.Length > 255 ? warning : "") + "Pause in calculations\n");
+        } else {
+            EXPECT_EQ(set.Status, 2);
+            EXPECT_EQ(set.Err.substr(0, base.size() + warning.size()), base + warning);
+            EXPECT_NE(set.Err.find("\n--set:1: error: no value after the '='\n"), std::string::npos)
+                << set.Err;
+        }
+    }
+}
+
 // --steps 5000 once stopped at the default of 100 calls, silently short of its steps.
 TEST(BatchSet, StepsRaiseTheDefaultCallCap) {
     BatchDir dir;

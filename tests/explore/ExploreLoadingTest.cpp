@@ -29,6 +29,10 @@ protected:
         Dir.Write("bad.frm", "dX/dt= a*X + ;\n  dY/dt= (Y;\ndZ/dt= 1;\n");
         Dir.Write("refused.val", "X = 1\nZ = 2\nX = abc\n\nX = 1 2\n  \n");
         Dir.Write("bounds.bou", "abs(X)<5\nt <= 100\nt <= 5OO\nX => 5\nt = 20\n");
+        std::string many;
+        for (int i = 0; i < 1500; ++i)
+            many += "Q = 1\n";
+        Dir.Write("many.val", many);
     }
     ToolDir Dir;
 };
@@ -110,7 +114,9 @@ TEST_F(ExploreLoading, TheDiagnosticsAreZorvBatchs) {
     for (const std::vector<std::string>& load :
          {std::vector<std::string>{"bad.frm"},
           std::vector<std::string>{"--values", "refused.val", "--values", "good.val", "--bounds",
-                                   "bounds.bou", "good.frm"}}) {
+                                   "bounds.bou", "good.frm"},
+          // The first 1000 and the note that counts the rest.
+          std::vector<std::string>{"--values", "good.val", "--values", "many.val", "good.frm"}}) {
         std::vector<std::string> words = {"fixed", "--box", "-1:1", "--starts", "4"};
         words.insert(words.end(), load.begin(), load.end());
         const ToolResult explore = Dir.Explore(words);
@@ -129,6 +135,50 @@ TEST_F(ExploreLoading, TheDiagnosticsAreZorvBatchs) {
                 exploreDiagnostics.push_back(line);
         EXPECT_FALSE(diagnostics.empty());
         EXPECT_EQ(exploreDiagnostics, diagnostics);
+        if (load.size() > 3 && load[3] == "many.val") {
+            ASSERT_EQ(diagnostics.size(), 1001u);
+            EXPECT_EQ(diagnostics.back(), "note: and 500 more findings in many.val");
+        }
+    }
+}
+
+// A --set line longer than 255 characters is cut as a values file's line is, with the same
+// warning: the same as the same line as the last line of a values file.
+TEST_F(ExploreLoading, ALongSetLineIsCutAsTheLineOfAValuesFileIs) {
+    const std::vector<std::string> command = {"fixed", "--box",    "-1:1",    "--starts",
+                                              "4",     "--values", "part.val"};
+    const auto with = [&](const std::vector<std::string>& load) {
+        std::vector<std::string> words = command;
+        words.insert(words.end(), load.begin(), load.end());
+        words.push_back("good.frm");
+        return Dir.Explore(words);
+    };
+    const ToolResult seven = with({"--set", "a=7"});
+    ASSERT_EQ(seven.Status, 0);
+    for (const std::size_t length : {254, 255, 256, 300}) {
+        SCOPED_TRACE(length);
+        const std::string line = "a=" + std::string(length - 3, ' ') + "7";
+        Dir.Write("long.val", line + "\n");
+        const ToolResult filed = with({"--values", "long.val"});
+        const ToolResult set = with({"--set", line});
+        EXPECT_EQ(set.Status, filed.Status);
+        EXPECT_EQ(set.Out, filed.Out);
+        std::string filedErr = filed.Err;
+        for (std::size_t at; (at = filedErr.find("long.val:")) != std::string::npos;)
+            filedErr.replace(at, 9, "--set:");
+        EXPECT_EQ(set.Err, filedErr);
+        if (length <= 255) {
+            EXPECT_EQ(set.Status, 0);
+            EXPECT_EQ(set.Out, seven.Out);
+            EXPECT_EQ(set.Err, seven.Err);
+        } else {
+            EXPECT_EQ(set.Status, 2);
+            EXPECT_NE(set.Err.find("\n--set:1:256: warning: the line is longer than 255 "
+                                   "characters: the rest of it is not read\n--set:1: error: no "
+                                   "value after the '='\n"),
+                      std::string::npos)
+                << set.Err;
+        }
     }
 }
 

@@ -434,5 +434,70 @@ TEST(MessageTable, EveryMessageHasAnEnglishReading) {
               std::string::npos);
 }
 
+// A limited sink keeps what a stable sort by line would put first, whatever order the findings
+// come in, and counts the others; an unlimited one keeps every finding as found.
+TEST(LimitedSink, KeepsTheFirstFindingsInTheOrderOfTheLinesAndCountsTheRest) {
+    struct Case {
+        const char* What;
+        std::size_t Limit;
+        std::vector<std::pair<int32_t, const char*>> Added; // line and text, in the order found
+        std::vector<std::string> Kept;
+        std::size_t PassedOver;
+    };
+    const Case cases[] = {
+        {"fewer than the limit, sorted by line", 3, {{2, "b"}, {1, "a"}}, {"1 a", "2 b"}, 0},
+        {"as many as the limit", 2, {{1, "a"}, {2, "b"}}, {"1 a", "2 b"}, 0},
+        {"past the limit in line order",
+         2,
+         {{1, "a"}, {2, "b"}, {3, "c"}, {4, "d"}},
+         {"1 a", "2 b"},
+         2},
+        {"one line's findings in the order found",
+         2,
+         {{1, "a"}, {1, "b"}, {1, "c"}},
+         {"1 a", "1 b"},
+         1},
+        {"a late finding about an earlier line takes its place",
+         3,
+         {{1, "a"}, {2, "b"}, {3, "c"}, {4, "d"}, {2, "late"}},
+         {"1 a", "2 b", "2 late"},
+         2},
+        {"a late finding after the kept ones is counted",
+         2,
+         {{1, "a"}, {3, "c"}, {3, "late"}},
+         {"1 a", "3 c"},
+         1},
+        {"a limit of none counts everything", 0, {{1, "a"}, {2, "b"}}, {}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        Diagnostics sink(c.Limit);
+        for (const auto& [line, text] : c.Added)
+            sink.Add(FindingKind::Error, {line, 0}, text);
+        std::vector<std::string> kept;
+        for (const Finding& f : sink.Findings())
+            kept.push_back(std::to_string(f.Where.Line) + " " + f.Text);
+        EXPECT_EQ(kept, c.Kept);
+        EXPECT_EQ(sink.PassedOver(), c.PassedOver);
+        EXPECT_FALSE(sink.Empty());
+        EXPECT_EQ(sink.Take().size(), c.Kept.size());
+        EXPECT_EQ(sink.PassedOver(), 0u);
+        EXPECT_TRUE(sink.Empty());
+    }
+
+    Diagnostics unlimited;
+    for (int32_t line = 3000; line > 0; --line)
+        unlimited.Add(FindingKind::Warning, {line, 0}, "w");
+    ASSERT_EQ(unlimited.Findings().size(), 3000u);
+    EXPECT_EQ(unlimited.Findings().front().Where.Line, 3000);
+    EXPECT_EQ(unlimited.PassedOver(), 0u);
+}
+
+TEST(LimitedSink, TheNoteTextCountsWhatWasPassedOver) {
+    EXPECT_EQ(MoreFindingsText("m.val", 1), "and 1 more finding in m.val");
+    EXPECT_EQ(MoreFindingsText("m.val", 2999000), "and 2999000 more findings in m.val");
+    EXPECT_EQ(ShownFindingLimit, 1000u);
+}
+
 } // namespace
 } // namespace zorv::test

@@ -186,6 +186,27 @@ TEST(FindingsWindow, ListsTheLinesOfAValuesOrBoundsFileThatWereNotRead) {
     EXPECT_FALSE(app.Window->FindingsWindow);
 }
 
+// A file of more findings than the window lists: the first 1000, then one line that counts the
+// rest.
+TEST(FindingsWindow, ListsTheFirstThousandFindingsAndCountsTheRest) {
+    AppFixture app;
+    std::string text = PredPreyValues;
+    for (int i = 0; i < 1002; ++i)
+        text += "Q = 1\n";
+    const QString values = app.Write("many.val", text);
+    app.CommandWithFile(1012, app.Write("predprey.frm", PredPreyFormulas));
+    app.CommandWithFile(1013, values);
+    ASSERT_TRUE(app.Window->FindingsWindow);
+    const std::vector<ReportLine> lines = app.Window->FindingsWindow->Lines();
+    ASSERT_EQ(lines.size(), 1002u);
+    EXPECT_EQ(lines[0], (ReportLine{values + ":", Kind::Plain}));
+    EXPECT_EQ(lines[1000],
+              (ReportLine{"line 1007: error: unknown name 'Q': the model has no variable or "
+                          "constant of that name",
+                          Kind::Marked}));
+    EXPECT_EQ(lines[1001], (ReportLine{"and 2 more findings in " + values, Kind::Plain}));
+}
+
 // A formula file that loads but holds a likely typo: no box, the warning in Findings; a file
 // without findings closes the window.
 TEST(FindingsWindow, ListsTheWarningsOfAFormulaFileThatLoaded) {
