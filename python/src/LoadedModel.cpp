@@ -83,6 +83,7 @@ std::vector<std::string> LoadedModel::MissingNames() const {
     return names;
 }
 
+// The names index of the initial values reader, which finds a variable before a constant.
 int16_t LoadedModel::FindName(std::string_view name) const {
     if (const int16_t i = State.Names().FindVariable(name); i > 0)
         return i;
@@ -90,23 +91,13 @@ int16_t LoadedModel::FindName(std::string_view name) const {
 }
 
 void LoadedModel::SetValue(int16_t index, float value) {
-    if (index > 0) {
-        System->InitialValues[static_cast<std::size_t>(index)] = value;
-        State.VarDefined[static_cast<std::size_t>(index)] = 1;
-    } else if (index < 0) {
-        System->ConstValues[static_cast<std::size_t>(-index)] = value;
-        State.ConstDefined[static_cast<std::size_t>(-index)] = 1;
-    }
-    if (State.AllDefined())
-        System->ResetToInitialState();
+    if (const auto target = TargetOfSignedIndex(*System, index))
+        GiveValue(State, *target, value);
 }
 
 std::optional<float> LoadedModel::Value(int16_t index) const {
-    if (index > 0 && State.VarDefined[static_cast<std::size_t>(index)])
-        return System->InitialValues[static_cast<std::size_t>(index)];
-    if (index < 0 && State.ConstDefined[static_cast<std::size_t>(-index)])
-        return System->ConstValues[static_cast<std::size_t>(-index)];
-    return std::nullopt;
+    const auto target = TargetOfSignedIndex(*System, index);
+    return target ? GivenValue(State, *target) : std::nullopt;
 }
 
 ModelValues LoadedModel::Values() const {

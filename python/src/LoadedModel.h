@@ -6,6 +6,7 @@
 
 #include "files/Diagnostics.h"
 #include "files/InitialState.h"
+#include "files/ValueTargets.h"
 #include "model/FormulaSystem.h"
 
 #include <cstdint>
@@ -63,10 +64,7 @@ public:
     // The variable (positive) or constant (negative) index of a normal-form name, or 0.
     int16_t FindName(std::string_view name) const;
     // Whether index names a variable (1..VarCount) or a constant (-1..-ConstCount).
-    bool HasIndex(int index) const {
-        return (index > 0 && index <= System->VarCount) ||
-               (index < 0 && -index <= System->ConstCount);
-    }
+    bool HasIndex(int index) const { return TargetOfSignedIndex(*System, index).has_value(); }
     // Stores a value as it is, and marks it given; index as FindName gives it.
     void SetValue(int16_t index, float value);
     // The value of a name as FindName gives it, or nothing while it has none.

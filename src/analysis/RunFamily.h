@@ -4,8 +4,7 @@
 // the order of the runs, whatever the number of threads.
 
 #include "analysis/WorkQueue.h"
-#include "files/InitialState.h"
-#include "files/InitialValuesReader.h"
+#include "files/ValueTargets.h"
 #include "model/FormulaSystem.h"
 
 #include <cstddef>
@@ -16,32 +15,6 @@
 #include <vector>
 
 namespace zorv {
-
-// A value of the model that a family of runs can vary: a constant, or a state variable's
-// start value.
-struct ValueTarget {
-    enum class Kind : uint8_t { Constant, StartValue };
-    Kind Is = Kind::Constant;
-    int16_t Index = 0; // 1..ConstCount or 1..VarCount
-};
-
-// The constant or state variable of that name (any case; a variable first, as the initial
-// values reader looks names up); none for another name or one that is no identifier.
-std::optional<ValueTarget> FindValueTarget(const FormulaSystem& model, std::string_view name);
-
-// Sets the value; the model's run state must be prepared. A start value takes effect at the
-// next ResetToInitialState.
-void SetValue(FormulaSystem& model, ValueTarget target, float value);
-float ValueOf(const FormulaSystem& model, ValueTarget target);
-
-// "NAME=VALUE" as if one more initial values file held just that line: the same reader,
-// so the same names, numbers and refusals, and a line longer than MaxLineLength cut as a
-// file's line is. Prepares the run state first, as a load of a values file does, and resets
-// the model to its initial state when every value is then defined. False when the reader
-// refuses the line.
-bool ApplySetting(InitialState& state, std::string_view line);
-// The same, telling why a line was refused.
-ValuesLine ApplySettingFor(InitialState& state, std::string_view line);
 
 class RunFamily {
 public:
