@@ -121,6 +121,21 @@ def test_the_engine_can_be_chosen_and_travels_with_the_model(batch, tmp_path):
         model.engine = 1
 
 
+def writable_code_mappings():
+    with open("/proc/self/maps") as maps:
+        return [line for line in maps if line.split()[1][1:3] == "wx"]
+
+
+def test_native_code_is_never_writable_and_executable():
+    model = zorv.Model.load(EXAMPLES / "henon.frm", values=EXAMPLES / "henon.val")
+    model.engine = "jit"
+    run = model.run(steps=1000)
+    assert len(run) > 1000
+    assert writable_code_mappings() == []
+    model.engine = "jit"
+    assert writable_code_mappings() == []
+
+
 @pytest.mark.parametrize("arguments, status, message", [
     ({"calls": 1}, "pause", "Pause in calculations"),
     ({"on_undefined": "no"}, "pause", "Pause in calculations"),

@@ -315,6 +315,41 @@ TEST(NativeProgramTest, ConstantsAreReadAtEveryCall) {
     }
 }
 
+// The lines of this process's memory map that are writable and executable at once.
+std::vector<std::string> WritableCodeMappings() {
+    std::ifstream maps("/proc/self/maps");
+    std::vector<std::string> found;
+    for (std::string line; std::getline(maps, line);) {
+        std::istringstream fields(line);
+        std::string range;
+        std::string access;
+        fields >> range >> access;
+        if (access.size() >= 3 && access[1] == 'w' && access[2] == 'x')
+            found.push_back(line);
+    }
+    return found;
+}
+
+// Code is written while it cannot run and runs while it cannot be written: no mapping is both,
+// after programs of every kind are made, and after they ran.
+TEST(NativeProgramTest, CodeIsNeverWritableAndExecutable) {
+    ASSERT_TRUE(std::ifstream("/proc/self/maps").good());
+    const auto small = bench::LogisticMap();
+    const auto lattice = bench::LogisticLattice(1000);
+    std::vector<std::unique_ptr<StepProgram>> programs;
+    programs.push_back(MakeNativeProgram(*small));
+    for (const NamedOptions& set : OptionSets())
+        programs.push_back(native::MakeNativeProgram(*lattice, set.Options));
+    for (const auto& program : programs)
+        ASSERT_NE(program, nullptr);
+    EXPECT_EQ(WritableCodeMappings(), std::vector<std::string>{});
+    programs.front()->Step(*small);
+    for (std::size_t i = 1; i < programs.size(); ++i)
+        programs[i]->Step(*lattice);
+    EXPECT_EQ(WritableCodeMappings(), std::vector<std::string>{});
+    EXPECT_EQ(CompareCalls(*lattice, {0, 2, 0}, 5), "");
+}
+
 TEST(NativeProgramTest, RandomModelsGiveTheReferenceBits) {
     test::RandomModels models(20261224);
     for (int i = 0; i < 400; ++i) {

@@ -101,7 +101,7 @@ std::unique_ptr<NativeStepProgram> NativeStepProgram::Make(const FormulaSystem& 
     std::vector<LaneClass> classes = FindLaneClasses(program->Plans, program->Width, inLanes);
 
     asmjit::CodeHolder code;
-    code.init(program->Runtime.environment());
+    code.init(ExecutableCode::Environment());
     // An instruction the assembler refuses is a fault of the emitters: no program then.
     ErrorRecord errors;
     code.setErrorHandler(&errors);
@@ -152,9 +152,9 @@ std::unique_ptr<NativeStepProgram> NativeStepProgram::Make(const FormulaSystem& 
     if (assembler.finalize() != asmjit::kErrorOk || errors.Failed)
         return nullptr;
 
-    void* base = nullptr;
-    if (program->Runtime.add(&base, &code) != asmjit::kErrorOk)
+    if (!program->Code.Load(code))
         return nullptr;
+    const void* base = program->Code.Base();
     for (const PendingUnit& unit : pending) {
         const auto address =
             reinterpret_cast<uintptr_t>(base) + code.labelOffsetFromBase(unit.Entry);
