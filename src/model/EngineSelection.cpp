@@ -46,7 +46,8 @@ void FormulaSystem::SelectEngine(EngineKind kind) {
     std::shared_ptr<const StepProgram> program;
     EngineKind active = EngineKind::Reference;
     if (kind == EngineKind::Jit) {
-        program = TryToMake(MakeNativeProgram, *this);
+        program =
+            TryToMake([](const FormulaSystem& model) { return MakeNativeProgram(model); }, *this);
         active = EngineKind::Jit;
     }
     if (kind != EngineKind::Reference && program == nullptr) {

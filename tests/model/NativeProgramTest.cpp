@@ -3,7 +3,6 @@
 
 #include "model/NativeProgram.h"
 #include "model/FormulaSystem.h"
-#include "model/native/NativeOptions.h"
 
 #include "BenchModels.h"
 #include "ExactFloat.h"
@@ -27,8 +26,6 @@
 
 namespace zorv {
 namespace {
-
-using native::NativeOptions;
 
 #if ZORV_HAS_NATIVE
 
@@ -95,7 +92,7 @@ std::string CompareCalls(const FormulaSystem& model, const NativeOptions& option
     const auto reference = model.Copy();
     reference->SelectEngine(EngineKind::Reference);
     const auto actual = model.Copy();
-    const std::unique_ptr<StepProgram> program = native::MakeNativeProgram(*actual, options);
+    const std::unique_ptr<StepProgram> program = MakeNativeProgram(*actual, options);
     if (!program)
         return "no program";
     for (int call = 1; call <= calls; ++call) {
@@ -125,19 +122,19 @@ TEST(NativeProgramTest, IsMadeForEveryModelWithVariables) {
 TEST(NativeProgramTest, ALatticeRunsOverLanesAndSmallModelsWithoutThreads) {
     const auto lattice = bench::LogisticLattice(1000);
     for (int width : {4, 8}) {
-        const auto program = native::MakeNativeProgram(*lattice, {width, 1, -1});
+        const auto program = MakeNativeProgram(*lattice, {width, 1, -1});
         ASSERT_NE(program, nullptr);
-        const native::NativeChoice choice = native::ChoiceOf(*program);
+        const NativeChoice choice = ChoiceOf(*program);
         if (width == 8 && choice.LaneWidth != 8)
             continue; // no AVX2 here
         EXPECT_EQ(choice.LaneWidth, width);
         // The two cells that wrap round the ring read other distances; the rest fill blocks.
         EXPECT_EQ(choice.LaneFormulas, 998 / width * width) << width;
     }
-    const auto scalar = native::MakeNativeProgram(*lattice, {1, 1, -1});
-    EXPECT_EQ(native::ChoiceOf(*scalar).LaneFormulas, 0);
-    EXPECT_EQ(native::ChoiceOf(*MakeNativeProgram(*bench::HenonMap())).Threads, 1);
-    EXPECT_EQ(native::ChoiceOf(*native::MakeNativeProgram(*lattice, {0, 3, 0})).Threads, 3);
+    const auto scalar = MakeNativeProgram(*lattice, {1, 1, -1});
+    EXPECT_EQ(ChoiceOf(*scalar).LaneFormulas, 0);
+    EXPECT_EQ(ChoiceOf(*MakeNativeProgram(*bench::HenonMap())).Threads, 1);
+    EXPECT_EQ(ChoiceOf(*MakeNativeProgram(*lattice, {0, 3, 0})).Threads, 3);
 }
 
 // n cells, each reading three others chosen at random: one shape, no common distances.
@@ -172,9 +169,9 @@ TEST(NativeProgramTest, NetworksOfOneShapeGoOverLanesWithTheReferenceBits) {
     };
     for (std::size_t s = 0; s < shapes.size(); ++s) {
         const auto model = Network(203, 17 + static_cast<uint32_t>(s), shapes[s]);
-        const auto program = native::MakeNativeProgram(*model, {4, 1, -1});
+        const auto program = MakeNativeProgram(*model, {4, 1, -1});
         ASSERT_NE(program, nullptr);
-        EXPECT_EQ(native::ChoiceOf(*program).LaneFormulas, 200) << shapes[s];
+        EXPECT_EQ(ChoiceOf(*program).LaneFormulas, 200) << shapes[s];
         ExpectSameCalls(*model, 100, "network " + shapes[s]);
     }
 }
@@ -187,8 +184,8 @@ TEST(NativeProgramTest, ProgramsWithThreadsEndAfterAnyNumberOfCalls) {
     reference->SelectEngine(EngineKind::Reference);
     const auto actual = model->Copy();
     for (int i = 0; i < 300; ++i) {
-        const auto program = native::MakeNativeProgram(*actual, {4, 2 + i % 3, 0});
-        ASSERT_EQ(native::ChoiceOf(*program).Threads, 2 + i % 3);
+        const auto program = MakeNativeProgram(*actual, {4, 2 + i % 3, 0});
+        ASSERT_EQ(ChoiceOf(*program).Threads, 2 + i % 3);
         for (int call = 0; call < i % 3; ++call) {
             program->Step(*actual);
             reference->Step();
@@ -201,10 +198,10 @@ TEST(NativeProgramTest, TheEnvironmentSetsLanesAndThreads) {
     const auto lattice = bench::LogisticLattice(1000);
     ::setenv("ZORV_JIT_LANES", "1", 1);
     ::setenv("ZORV_JIT_THREADS", "2", 1);
-    const native::NativeChoice forced = native::ChoiceOf(*MakeNativeProgram(*lattice));
+    const NativeChoice forced = ChoiceOf(*MakeNativeProgram(*lattice));
     ::setenv("ZORV_JIT_LANES", "lots", 1);
     ::unsetenv("ZORV_JIT_THREADS");
-    const native::NativeChoice unreadable = native::ChoiceOf(*MakeNativeProgram(*lattice));
+    const NativeChoice unreadable = ChoiceOf(*MakeNativeProgram(*lattice));
     ::unsetenv("ZORV_JIT_LANES");
     EXPECT_EQ(forced.LaneWidth, 1);
     EXPECT_EQ(forced.LaneFormulas, 0);
@@ -339,7 +336,7 @@ TEST(NativeProgramTest, CodeIsNeverWritableAndExecutable) {
     std::vector<std::unique_ptr<StepProgram>> programs;
     programs.push_back(MakeNativeProgram(*small));
     for (const NamedOptions& set : OptionSets())
-        programs.push_back(native::MakeNativeProgram(*lattice, set.Options));
+        programs.push_back(MakeNativeProgram(*lattice, set.Options));
     for (const auto& program : programs)
         ASSERT_NE(program, nullptr);
     EXPECT_EQ(WritableCodeMappings(), std::vector<std::string>{});

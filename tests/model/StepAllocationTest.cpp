@@ -2,7 +2,7 @@
 // the allocations made while counting is switched on.
 
 #include "model/FormulaSystem.h"
-#include "model/native/NativeOptions.h"
+#include "model/NativeProgram.h"
 
 #include "BenchModels.h"
 #include "ModelBuilder.h"
@@ -126,14 +126,13 @@ TEST(StepAllocation, LanesAndThreadsAllocateNothing) {
     auto lattice = bench::LogisticLattice(1000);
     ::setenv("ZORV_JIT_THREADS", "3", 1);
     lattice->SelectEngine(EngineKind::Jit);
-    const auto program =
-        native::MakeNativeProgram(*lattice, native::NativeOptionsFromEnvironment());
+    const auto program = MakeNativeProgram(*lattice, NativeOptionsFromEnvironment());
     ::unsetenv("ZORV_JIT_THREADS");
     if (lattice->ActiveEngine() != EngineKind::Jit || !program)
         GTEST_SKIP() << "no native code here";
     // What the model's engine chose from the same setting: lanes, and three threads.
-    ASSERT_EQ(native::ChoiceOf(*program).Threads, 3);
-    ASSERT_GT(native::ChoiceOf(*program).LaneFormulas, 0);
+    ASSERT_EQ(ChoiceOf(*program).Threads, 3);
+    ASSERT_GT(ChoiceOf(*program).LaneFormulas, 0);
     const int32_t start = lattice->StepCounter;
     AllocationCounter counter;
     for (int call = 0; call < 5; ++call) {

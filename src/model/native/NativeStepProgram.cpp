@@ -3,6 +3,7 @@
 #include "model/CopyEntries.h"
 
 #include "model/FormulaSystem.h"
+#include "model/NativeProgram.h"
 #include "model/native/LaneClasses.h"
 #include "model/native/LaneEmitter.h"
 #include "model/native/PlanEvaluation.h"
@@ -268,3 +269,19 @@ void NativeStepProgram::Step(FormulaSystem& model) const {
 }
 
 } // namespace zorv::native
+
+namespace zorv {
+
+std::unique_ptr<StepProgram> MakeNativeProgram(const FormulaSystem& model,
+                                               const NativeOptions& options) {
+    return native::NativeStepProgram::Make(model, options);
+}
+
+NativeChoice ChoiceOf(const StepProgram& program) {
+    const auto* native = dynamic_cast<const native::NativeStepProgram*>(&program);
+    if (native == nullptr)
+        return {};
+    return {native->LaneWidth(), native->ThreadCount(), native->LaneFormulaCount()};
+}
+
+} // namespace zorv

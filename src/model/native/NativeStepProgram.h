@@ -2,11 +2,11 @@
 // The engine call in native code: the formulas of shared shapes over lanes, the others one by
 // one, in chunks that threads can share.
 
+#include "model/EngineOptions.h"
 #include "model/StepProgram.h"
 #include "model/native/ExecutableCode.h"
 #include "model/native/FormulaPlan.h"
 #include "model/native/NativeFrame.h"
-#include "model/native/NativeOptions.h"
 
 #include <cstdint>
 #include <memory>

@@ -3,11 +3,7 @@
 // unless set. Every choice gives the same results; the choice exists for tests and
 // measurements (environment variables ZORV_JIT_LANES and ZORV_JIT_THREADS).
 
-#include "model/StepProgram.h"
-
-#include <memory>
-
-namespace zorv::native {
+namespace zorv {
 
 struct NativeOptions {
     // 0: the widest this processor has (8 with AVX2, otherwise 4); 1: no lanes, every formula
@@ -24,16 +20,4 @@ struct NativeOptions {
 // unreadable: chosen). A thread count given is used for every model with work to share.
 NativeOptions NativeOptionsFromEnvironment();
 
-std::unique_ptr<StepProgram> MakeNativeProgram(const FormulaSystem& model,
-                                               const NativeOptions& options);
-
-// What a program made by MakeNativeProgram chose, for tests and measurements: its lane width
-// (1: none), its threads (the calling one included) and how many formulas it runs over lanes.
-struct NativeChoice {
-    int LaneWidth = 1;
-    int Threads = 1;
-    int LaneFormulas = 0;
-};
-NativeChoice ChoiceOf(const StepProgram& program);
-
-} // namespace zorv::native
+} // namespace zorv
