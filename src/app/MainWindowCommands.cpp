@@ -31,7 +31,7 @@ void MainWindow::SetupColors() {
 
 void MainWindow::About() {
     const EngineKind engine =
-        Model ? Model->ActiveEngine() : EngineThatRuns(FormulaSystem::EngineForNewModels());
+        Model ? Model->ActiveEngine() : EngineThatRuns(EngineAskedFor(Engine));
     AboutDlg dialog(this, VersionString(), engine);
     dialog.Execute();
 }

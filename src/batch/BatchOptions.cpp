@@ -192,7 +192,8 @@ const std::array<OptionRule, 21> OptionRules = {{
      [](BatchOptions& o, std::string_view v) {
          return PlotPair("--colors", v, ',', "COUNT,INTERVAL", o.Plot.Colors);
      }},
-    {"--engine", true, [](BatchOptions& o, std::string_view v) { return ReadEngine(v, o.Engine); }},
+    {"--engine", true,
+     [](BatchOptions& o, std::string_view v) { return ReadEngine(v, o.Engine.Kind); }},
     {"--set", true,
      [](BatchOptions& o, std::string_view v) {
          o.Settings.emplace_back(v);

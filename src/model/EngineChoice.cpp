@@ -15,7 +15,7 @@ bool NativeCodeAvailable() {
     CodeList formula(1);
     formula.Push(CodeItem::MakeIndexed('v', 1));
     probe.Formulas.push_back(std::move(formula));
-    return MakeNativeProgram(probe) != nullptr;
+    return MakeNativeProgram(probe, {}) != nullptr;
 }
 
 } // namespace
@@ -24,6 +24,10 @@ EngineKind FastestEngine() {
     static const EngineKind fastest =
         NativeCodeAvailable() ? EngineKind::Jit : EngineKind::Compiled;
     return fastest;
+}
+
+EngineKind EngineAskedFor(const EngineOptions& options) {
+    return options.Kind.value_or(FastestEngine());
 }
 
 EngineKind EngineThatRuns(EngineKind kind) {

@@ -1,9 +1,17 @@
 #pragma once
+// What a tool asks of the engines for the models it reads: which engine, and how native code
+// is made. A tool's main reads them (the command line, the environment) and hands them down;
+// nothing below reads a setting of its own.
+
+#include "model/EngineKind.h"
+
+#include <optional>
+
+namespace zorv {
+
 // How native code is made: the lane width and the number of threads, chosen for this machine
 // unless set. Every choice gives the same results; the choice exists for tests and
 // measurements (environment variables ZORV_JIT_LANES and ZORV_JIT_THREADS).
-
-namespace zorv {
 
 struct NativeOptions {
     // 0: the widest this processor has (8 with AVX2, otherwise 4); 1: no lanes, every formula
@@ -14,6 +22,11 @@ struct NativeOptions {
     int Threads = 0;
     // Smallest estimated work of an iteration that is shared out among threads; tests set 0.
     long ThreadedWorkFloor = -1;
+};
+
+struct EngineOptions {
+    std::optional<EngineKind> Kind; // none: the fastest available
+    NativeOptions Native;
 };
 
 // The options from ZORV_JIT_LANES and ZORV_JIT_THREADS (a number each; absent or

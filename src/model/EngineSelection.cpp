@@ -5,16 +5,12 @@
 #include "model/FormulaSystem.h"
 #include "model/NativeProgram.h"
 
-#include <atomic>
 #include <new>
 #include <vector>
 
 namespace zorv {
 
 namespace {
-
-// Unset until a tool chooses; then the fastest available is found out on first use.
-std::atomic<int> EngineForNewModelsChoice{-1};
 
 // A program too large for the memory left is no program: the next engine down runs, at
 // worst the reference, which needs nothing more than the model.
@@ -39,15 +35,16 @@ bool MakeScratch(std::vector<float>& scratch, std::size_t size) {
 
 } // namespace
 
-void FormulaSystem::SelectEngine(EngineKind kind) {
+void FormulaSystem::SelectEngine(EngineKind kind, const NativeOptions& native) {
     // The old program goes first, so that its memory can serve the new one.
     Program.reset();
     ProgramScratch.clear();
     std::shared_ptr<const StepProgram> program;
     EngineKind active = EngineKind::Reference;
     if (kind == EngineKind::Jit) {
-        program =
-            TryToMake([](const FormulaSystem& model) { return MakeNativeProgram(model); }, *this);
+        program = TryToMake(
+            [&native](const FormulaSystem& model) { return MakeNativeProgram(model, native); },
+            *this);
         active = EngineKind::Jit;
     }
     if (kind != EngineKind::Reference && program == nullptr) {
@@ -63,15 +60,6 @@ void FormulaSystem::SelectEngine(EngineKind kind) {
     ProgramVarCount = VarCount;
     ProgramFormulaCount = Formulas.size();
     LastCallTally = CallTally{};
-}
-
-void FormulaSystem::SetEngineForNewModels(EngineKind kind) {
-    EngineForNewModelsChoice = static_cast<int>(kind);
-}
-
-EngineKind FormulaSystem::EngineForNewModels() {
-    const int chosen = EngineForNewModelsChoice;
-    return chosen < 0 ? FastestEngine() : static_cast<EngineKind>(chosen);
 }
 
 } // namespace zorv

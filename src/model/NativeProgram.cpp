@@ -2,10 +2,6 @@
 
 namespace zorv {
 
-std::unique_ptr<StepProgram> MakeNativeProgram(const FormulaSystem& model) {
-    return MakeNativeProgram(model, NativeOptionsFromEnvironment());
-}
-
 #if !ZORV_HAS_NATIVE
 // This build has no code generator (another processor, or none found when it was configured).
 

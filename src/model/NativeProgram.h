@@ -12,8 +12,6 @@ namespace zorv {
 // build without the code generator) or for this model.
 std::unique_ptr<StepProgram> MakeNativeProgram(const FormulaSystem& model,
                                                const NativeOptions& options);
-// The same with the options of the environment.
-std::unique_ptr<StepProgram> MakeNativeProgram(const FormulaSystem& model);
 
 // What a program made by MakeNativeProgram chose, for tests and measurements: its lane width
 // (1: none), its threads (the calling one included) and how many formulas it runs over lanes.

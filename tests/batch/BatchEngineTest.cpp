@@ -22,10 +22,10 @@ TEST(BatchEngine, TheOptionNamesTheEngine) {
         const std::vector<std::string_view> words = {"--engine", name, "m.frm"};
         const CommandLine line = ParseCommandLine(words);
         ASSERT_EQ(line.Error, "") << name;
-        EXPECT_EQ(line.Options.Engine, ParseEngineKind(name));
+        EXPECT_EQ(line.Options.Engine.Kind, ParseEngineKind(name));
     }
     const std::vector<std::string_view> none = {"m.frm"};
-    EXPECT_FALSE(ParseCommandLine(none).Options.Engine.has_value());
+    EXPECT_FALSE(ParseCommandLine(none).Options.Engine.Kind.has_value());
 }
 
 TEST(BatchEngine, TheUsageEndsWithTheEngineThatRuns) {

@@ -116,7 +116,7 @@ void ExpectSameCalls(const FormulaSystem& model, int calls, const std::string& w
 
 TEST(NativeProgramTest, IsMadeForEveryModelWithVariables) {
     const auto model = bench::LogisticMap();
-    EXPECT_NE(MakeNativeProgram(*model), nullptr);
+    EXPECT_NE(MakeNativeProgram(*model, {}), nullptr);
 }
 
 TEST(NativeProgramTest, ALatticeRunsOverLanesAndSmallModelsWithoutThreads) {
@@ -133,7 +133,7 @@ TEST(NativeProgramTest, ALatticeRunsOverLanesAndSmallModelsWithoutThreads) {
     }
     const auto scalar = MakeNativeProgram(*lattice, {1, 1, -1});
     EXPECT_EQ(ChoiceOf(*scalar).LaneFormulas, 0);
-    EXPECT_EQ(ChoiceOf(*MakeNativeProgram(*bench::HenonMap())).Threads, 1);
+    EXPECT_EQ(ChoiceOf(*MakeNativeProgram(*bench::HenonMap(), {})).Threads, 1);
     EXPECT_EQ(ChoiceOf(*MakeNativeProgram(*lattice, {0, 3, 0})).Threads, 3);
 }
 
@@ -198,10 +198,12 @@ TEST(NativeProgramTest, TheEnvironmentSetsLanesAndThreads) {
     const auto lattice = bench::LogisticLattice(1000);
     ::setenv("ZORV_JIT_LANES", "1", 1);
     ::setenv("ZORV_JIT_THREADS", "2", 1);
-    const NativeChoice forced = ChoiceOf(*MakeNativeProgram(*lattice));
+    const NativeChoice forced =
+        ChoiceOf(*MakeNativeProgram(*lattice, NativeOptionsFromEnvironment()));
     ::setenv("ZORV_JIT_LANES", "lots", 1);
     ::unsetenv("ZORV_JIT_THREADS");
-    const NativeChoice unreadable = ChoiceOf(*MakeNativeProgram(*lattice));
+    const NativeChoice unreadable =
+        ChoiceOf(*MakeNativeProgram(*lattice, NativeOptionsFromEnvironment()));
     ::unsetenv("ZORV_JIT_LANES");
     EXPECT_EQ(forced.LaneWidth, 1);
     EXPECT_EQ(forced.LaneFormulas, 0);
@@ -300,7 +302,7 @@ TEST(NativeProgramTest, ConstantsAreReadAtEveryCall) {
     const auto model = bench::LogisticLattice(64);
     const auto actual = model->Copy();
     const auto reference = model->Copy();
-    const auto program = MakeNativeProgram(*actual);
+    const auto program = MakeNativeProgram(*actual, {});
     ASSERT_NE(program, nullptr);
     reference->SelectEngine(EngineKind::Reference);
     for (int call = 0; call < 30; ++call) {
@@ -334,7 +336,7 @@ TEST(NativeProgramTest, CodeIsNeverWritableAndExecutable) {
     const auto small = bench::LogisticMap();
     const auto lattice = bench::LogisticLattice(1000);
     std::vector<std::unique_ptr<StepProgram>> programs;
-    programs.push_back(MakeNativeProgram(*small));
+    programs.push_back(MakeNativeProgram(*small, {}));
     for (const NamedOptions& set : OptionSets())
         programs.push_back(MakeNativeProgram(*lattice, set.Options));
     for (const auto& program : programs)
@@ -360,7 +362,7 @@ TEST(NativeProgramTest, RandomModelsGiveTheReferenceBits) {
 #else
 
 TEST(NativeProgramTest, IsNotMadeWithoutACodeGenerator) {
-    EXPECT_EQ(MakeNativeProgram(*bench::LogisticMap()), nullptr);
+    EXPECT_EQ(MakeNativeProgram(*bench::LogisticMap(), {}), nullptr);
 }
 
 #endif
