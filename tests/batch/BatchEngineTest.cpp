@@ -67,21 +67,75 @@ TEST(BatchEngine, EveryEngineWritesTheSameRun) {
     }
 }
 
-// The lines of process pid's memory map that are writable and executable at once.
-std::string WritableCodeMappings(pid_t pid) {
-    std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
-    EXPECT_TRUE(maps.good());
-    std::string found;
-    for (std::string line; std::getline(maps, line);) {
-        std::istringstream fields(line);
-        std::string range;
-        std::string access;
-        fields >> range >> access;
-        if (access.size() >= 3 && access[1] == 'w' && access[2] == 'x')
-            found += line + "\n";
+// A zorv-batch run of words in dir, its standard output into a pipe, with the environment
+// variables given; it is ended once the test has looked at it.
+class RunningBatch {
+public:
+    RunningBatch(const BatchDir& dir, const std::vector<std::string>& words,
+                 const std::vector<std::pair<const char*, const char*>>& environment = {}) {
+        int ends[2];
+        EXPECT_EQ(pipe(ends), 0);
+        Pid = fork();
+        if (Pid == 0) {
+            close(ends[0]);
+            dup2(ends[1], STDOUT_FILENO);
+            for (const auto& [name, value] : environment)
+                setenv(name, value, 1);
+            std::vector<char*> argv{const_cast<char*>(ZORV_BATCH_EXE)};
+            for (const std::string& word : words)
+                argv.push_back(const_cast<char*>(word.c_str()));
+            argv.push_back(nullptr);
+            if (chdir(dir.Path.c_str()) == 0)
+                execv(ZORV_BATCH_EXE, argv.data());
+            _exit(127);
+        }
+        close(ends[1]);
+        Out = ends[0];
     }
-    return found;
-}
+    ~RunningBatch() {
+        kill(Pid, SIGKILL);
+        close(Out);
+        int status = 0;
+        waitpid(Pid, &status, 0);
+    }
+
+    // Reads until the output holds at least bytes bytes, or to its end; whether it did.
+    bool Read(std::size_t bytes) {
+        char buffer[4096];
+        for (ssize_t n = 0; Text.size() < bytes && (n = read(Out, buffer, sizeof buffer)) > 0;)
+            Text.append(buffer, static_cast<std::size_t>(n));
+        return Text.size() >= bytes;
+    }
+    // The lines of the process's memory map that are writable and executable at once.
+    std::string WritableCodeMappings() const {
+        std::ifstream maps("/proc/" + std::to_string(Pid) + "/maps");
+        EXPECT_TRUE(maps.good());
+        std::string found;
+        for (std::string line; std::getline(maps, line);) {
+            std::istringstream fields(line);
+            std::string range;
+            std::string access;
+            fields >> range >> access;
+            if (access.size() >= 3 && access[1] == 'w' && access[2] == 'x')
+                found += line + "\n";
+        }
+        return found;
+    }
+    // The process's line "Threads:" of its status.
+    std::string ThreadsLine() const {
+        std::ifstream status("/proc/" + std::to_string(Pid) + "/status");
+        for (std::string line; std::getline(status, line);) {
+            if (line.starts_with("Threads:"))
+                return line;
+        }
+        return "";
+    }
+
+private:
+    pid_t Pid = -1;
+    int Out = -1;
+    std::string Text;
+};
 
 // The native code of a run is never writable: the memory map of a zorv-batch that is running
 // its jit engine, read once its first rows have come.
@@ -89,30 +143,37 @@ TEST(BatchEngine, NativeCodeIsNeverWritableWhileItRuns) {
     BatchDir dir;
     dir.Write("h.frm", "dX/dt= 1 - a*X^2 + Y;\ndY/dt= b*X;\n");
     dir.Write("h.val", "X = 0.1\nY = 0.1\na = 1.4\nb = 0.3\n");
-    int ends[2];
-    ASSERT_EQ(pipe(ends), 0);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(ends[0]);
-        dup2(ends[1], STDOUT_FILENO);
-        if (chdir(dir.Path.c_str()) != 0)
-            _exit(127);
-        execl(ZORV_BATCH_EXE, ZORV_BATCH_EXE, "--engine", "jit", "--values", "h.val", "--calls",
-              "100000000", "--csv", "-", "--values-window", "h.frm", static_cast<char*>(nullptr));
-        _exit(127);
+    RunningBatch run(dir, {"--engine", "jit", "--values", "h.val", "--calls", "100000000", "--csv",
+                           "-", "--values-window", "h.frm"});
+    ASSERT_TRUE(run.Read(1000));
+    EXPECT_EQ(run.WritableCodeMappings(), "");
+}
+
+// ZORV_JIT_THREADS reaches the native code of the model zorv-batch reads: a lattice too small
+// for threads of its own choice runs on three when they are asked for.
+TEST(BatchEngine, TheEnvironmentSetsTheThreadsOfNativeCode) {
+    if (FastestEngine() != EngineKind::Jit)
+        GTEST_SKIP() << "no native code here";
+    BatchDir dir;
+    std::string formulas;
+    std::string values;
+    for (int i = 1; i <= 2000; ++i) {
+        const std::string x = "X" + std::to_string(i);
+        formulas += "d" + x + "/dt= 0.5*(" + x + " + X" + std::to_string(i % 2000 + 1) + ");\n";
+        values += x + " = 0." + std::to_string(i) + "\n";
     }
-    close(ends[1]);
-    std::string rows;
-    char buffer[4096];
-    for (ssize_t n = 0; rows.size() < 1000 && (n = read(ends[0], buffer, sizeof buffer)) > 0;)
-        rows.append(buffer, static_cast<std::size_t>(n));
-    const std::string found = WritableCodeMappings(pid);
-    kill(pid, SIGKILL);
-    close(ends[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    EXPECT_GE(rows.size(), 1000u);
-    EXPECT_EQ(found, "");
+    dir.Write("l.frm", formulas);
+    dir.Write("l.val", values);
+    const std::vector<std::string> words = {"--values", "l.val", "--calls", "100000000",
+                                            "--csv",    "-",     "l.frm"};
+    const std::pair<const char*, const char*> three{"ZORV_JIT_THREADS", "3"};
+    for (const auto& [environment, threads] :
+         {std::pair{std::vector<std::pair<const char*, const char*>>{}, "Threads:\t1"},
+          std::pair{std::vector{three}, "Threads:\t3"}}) {
+        RunningBatch run(dir, words, environment);
+        ASSERT_TRUE(run.Read(100000));
+        EXPECT_EQ(run.ThreadsLine(), threads);
+    }
 }
 
 // Where executable memory is refused, jit gives way to the compiled engine with its note, and
