@@ -9,7 +9,7 @@
 
 #include "BenchModels.h"
 #include "batch/BatchPlot.h"
-#include "model/EngineChoice.h"
+#include "model/EngineSelection.h"
 #include "model/ValueLines.h"
 #include "views/picture/PlotPicture.h"
 

@@ -2,7 +2,7 @@
 
 #include "batch/BatchPlot.h"
 #include "batch/OptionWords.h"
-#include "model/EngineChoice.h"
+#include "model/EngineSelection.h"
 
 #include <array>
 #include <utility>

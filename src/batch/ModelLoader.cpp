@@ -7,7 +7,7 @@
 #include "files/FormulaFileParser.h"
 #include "files/InitialValuesReader.h"
 #include "files/MissingValues.h"
-#include "model/EngineChoice.h"
+#include "model/EngineSelection.h"
 
 #include "files/TextEncoding.h"
 

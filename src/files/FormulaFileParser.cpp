@@ -3,7 +3,7 @@
 #include "files/ExpressionCompiler.h"
 #include "files/FormulaLint.h"
 #include "files/ParseContext.h"
-#include "model/EngineChoice.h"
+#include "model/EngineSelection.h"
 
 #include <algorithm>
 #include <string>

@@ -1,7 +1,8 @@
 // The choice of engine: which program a model's steps run, and when it is made.
 
+#include "model/EngineSelection.h"
+
 #include "model/CompiledProgram.h"
-#include "model/EngineChoice.h"
 #include "model/FormulaSystem.h"
 #include "model/NativeProgram.h"
 
@@ -11,6 +12,17 @@
 namespace zorv {
 
 namespace {
+
+bool NativeCodeAvailable() {
+    FormulaSystem probe;
+    probe.VarCount = 1;
+    probe.VarNames = {"T", "X"};
+    probe.Formulas.emplace_back(0);
+    CodeList formula(1);
+    formula.Push(CodeItem::MakeIndexed('v', 1));
+    probe.Formulas.push_back(std::move(formula));
+    return MakeNativeProgram(probe, {}) != nullptr;
+}
 
 // A program too large for the memory left is no program: the next engine down runs, at
 // worst the reference, which needs nothing more than the model.
@@ -34,6 +46,20 @@ bool MakeScratch(std::vector<float>& scratch, std::size_t size) {
 }
 
 } // namespace
+
+EngineKind FastestEngine() {
+    static const EngineKind fastest =
+        NativeCodeAvailable() ? EngineKind::Jit : EngineKind::Compiled;
+    return fastest;
+}
+
+EngineKind EngineAskedFor(const EngineOptions& options) {
+    return options.Kind.value_or(FastestEngine());
+}
+
+EngineKind EngineThatRuns(EngineKind kind) {
+    return kind == EngineKind::Jit ? FastestEngine() : kind;
+}
 
 void FormulaSystem::SelectEngine(EngineKind kind, const NativeOptions& native) {
     // The old program goes first, so that its memory can serve the new one.

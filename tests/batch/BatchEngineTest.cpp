@@ -3,7 +3,7 @@
 
 #include "BatchProcess.h"
 #include "batch/BatchOptions.h"
-#include "model/EngineChoice.h"
+#include "model/EngineSelection.h"
 
 #include <gtest/gtest.h>
 

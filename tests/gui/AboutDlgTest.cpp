@@ -2,7 +2,7 @@
 
 #include "views/AboutDlg.h"
 #include "AppTestSupport.h"
-#include "model/EngineChoice.h"
+#include "model/EngineSelection.h"
 #include "model/FormulaSystem.h"
 #include "platform/SystemFigures.h"
 #include "views/VersionString.h"

@@ -2,7 +2,7 @@
 
 #include "app/EngineSetting.h"
 #include "AppTestSupport.h"
-#include "model/EngineChoice.h"
+#include "model/EngineSelection.h"
 #include "model/FormulaSystem.h"
 
 #include <gtest/gtest.h>

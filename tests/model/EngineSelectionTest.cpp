@@ -1,7 +1,7 @@
 // When a model's program is made, which engine runs, and the guards that make a program that
 // no longer fits its model give way to the reference evaluation.
 
-#include "model/EngineChoice.h"
+#include "model/EngineSelection.h"
 #include "model/FormulaSystem.h"
 
 #include "ExactFloat.h"

@@ -1,6 +1,7 @@
 #pragma once
-// Which engine runs where several could: native code only where this machine and build can
-// make it, the compiled program otherwise.
+// The choice of engine: which one runs where several could. Native code only where this
+// machine and build can make it, the compiled program otherwise, the reference evaluation at
+// worst (FormulaSystem::SelectEngine makes a model's program).
 
 #include "model/EngineOptions.h"
 
