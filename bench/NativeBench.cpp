@@ -3,8 +3,8 @@
 
 #include "BenchModels.h"
 
+#include "model/EngineSelection.h"
 #include "model/FormulaSystem.h"
-#include "model/NativeProgram.h"
 
 #include <benchmark/benchmark.h>
 

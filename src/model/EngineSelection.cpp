@@ -4,7 +4,6 @@
 
 #include "model/CompiledProgram.h"
 #include "model/FormulaSystem.h"
-#include "model/NativeProgram.h"
 
 #include <new>
 #include <vector>
@@ -60,6 +59,19 @@ EngineKind EngineAskedFor(const EngineOptions& options) {
 EngineKind EngineThatRuns(EngineKind kind) {
     return kind == EngineKind::Jit ? FastestEngine() : kind;
 }
+
+#if !ZORV_HAS_NATIVE
+// This build has no code generator (another processor, or none found when it was configured).
+
+std::unique_ptr<StepProgram> MakeNativeProgram(const FormulaSystem&, const NativeOptions&) {
+    return nullptr;
+}
+
+NativeChoice ChoiceOf(const StepProgram&) {
+    return {};
+}
+
+#endif
 
 void FormulaSystem::SelectEngine(EngineKind kind, const NativeOptions& native) {
     // The old program goes first, so that its memory can serve the new one.

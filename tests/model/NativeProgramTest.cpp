@@ -1,7 +1,7 @@
 // Native code against the reference evaluation: the whole state after every engine call, bit
 // for bit, for every lane width and thread count.
 
-#include "model/NativeProgram.h"
+#include "model/EngineSelection.h"
 #include "model/FormulaSystem.h"
 
 #include "BenchModels.h"

@@ -1,8 +1,8 @@
 // An engine call allocates nothing: the global allocation functions of this test binary count
 // the allocations made while counting is switched on.
 
+#include "model/EngineSelection.h"
 #include "model/FormulaSystem.h"
-#include "model/NativeProgram.h"
 
 #include "BenchModels.h"
 #include "ModelBuilder.h"

@@ -2,8 +2,8 @@
 
 #include "model/CopyEntries.h"
 
+#include "model/EngineSelection.h"
 #include "model/FormulaSystem.h"
-#include "model/NativeProgram.h"
 #include "model/native/LaneClasses.h"
 #include "model/native/LaneEmitter.h"
 #include "model/native/PlanEvaluation.h"
