@@ -12,7 +12,6 @@ namespace zorv {
 // How native code is made: the lane width and the number of threads, chosen for this machine
 // unless set. Every choice gives the same results; the choice exists for tests and
 // measurements (environment variables ZORV_JIT_LANES and ZORV_JIT_THREADS).
-
 struct NativeOptions {
     // 0: the widest this processor has (8 with AVX2, otherwise 4); 1: no lanes, every formula
     // on its own; 4 or 8: that many lanes (8 only where the processor has AVX2).
@@ -24,6 +23,7 @@ struct NativeOptions {
     long ThreadedWorkFloor = -1;
 };
 
+// What a tool hands to the formula reader (and the loaders above it) for every model it reads.
 struct EngineOptions {
     std::optional<EngineKind> Kind; // none: the fastest available
     NativeOptions Native;

@@ -1,4 +1,5 @@
-// The choice of engine: which program a model's steps run, and when it is made.
+// The choice of engine: which engine runs here, which program a model's steps run, and when
+// it is made.
 
 #include "model/EngineSelection.h"
 
