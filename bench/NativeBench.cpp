@@ -3,8 +3,8 @@
 
 #include "BenchModels.h"
 
+#include "model/EngineSelection.h"
 #include "model/FormulaSystem.h"
-#include "model/native/NativeOptions.h"
 
 #include <benchmark/benchmark.h>
 
@@ -75,8 +75,8 @@ void RunEngine(benchmark::State& state, std::unique_ptr<FormulaSystem> model, En
 void RunNative(benchmark::State& state, std::unique_ptr<FormulaSystem> model, int lanes,
                int threads) {
     // Threads asked for are used whatever the model's size; 0 lets the program choose.
-    const auto program = native::MakeNativeProgram(*model, {lanes, threads, threads > 1 ? 0 : -1});
-    state.counters["threads"] = native::ChoiceOf(*program).Threads;
+    const auto program = MakeNativeProgram(*model, {lanes, threads, threads > 1 ? 0 : -1});
+    state.counters["threads"] = ChoiceOf(*program).Threads;
     if (!program) {
         state.SkipWithError("no native code here");
         return;
@@ -274,7 +274,7 @@ void BM_MakeNative(benchmark::State& state) {
     const auto model = LogisticLattice(static_cast<int>(state.range(0)));
     const int lanes = static_cast<int>(state.range(1));
     for (auto _ : state) {
-        auto program = native::MakeNativeProgram(*model, {lanes, 1, -1});
+        auto program = MakeNativeProgram(*model, {lanes, 1, -1});
         benchmark::DoNotOptimize(program.get());
     }
     state.counters["formulas"] = benchmark::Counter(static_cast<double>(state.range(0)),

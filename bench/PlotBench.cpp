@@ -9,6 +9,7 @@
 
 #include "BenchModels.h"
 #include "batch/BatchPlot.h"
+#include "model/EngineSelection.h"
 #include "model/ValueLines.h"
 #include "views/picture/PlotPicture.h"
 
@@ -116,7 +117,7 @@ std::unique_ptr<FormulaSystem> SimulatedLattice(EngineKind engine) {
 void BM_TickLattice1000WithPlots(benchmark::State& state) {
     NeedPictures();
     // The engine the simulator runs.
-    const auto model = SimulatedLattice(FormulaSystem::EngineForNewModels());
+    const auto model = SimulatedLattice(FastestEngine());
     SimulatorWindows windows(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         model->Step();

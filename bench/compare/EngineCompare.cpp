@@ -26,7 +26,7 @@
 #include "files/FormulaFileParser.h"
 #include "files/InitialState.h"
 #include "files/InitialValuesReader.h"
-#include "model/EngineChoice.h"
+#include "model/EngineSelection.h"
 #include "model/FormulaSystem.h"
 #include "model/RunController.h"
 
@@ -75,11 +75,10 @@ struct Loaded {
 };
 
 std::unique_ptr<Loaded> Load(const CompareModel& m, EngineKind engine) {
-    FormulaSystem::SetEngineForNewModels(engine);
     auto loaded = std::make_unique<Loaded>();
     std::istringstream formulas(m.FormulaFile());
     std::ostringstream log;
-    loaded->Model = ReadFormulaFile(formulas, log);
+    loaded->Model = ReadFormulaFile(formulas, log, nullptr, {engine, {}});
     if (!loaded->Model) {
         std::fprintf(stderr, "%s: the formulas did not load\n%s", m.Name.c_str(),
                      log.str().c_str());
@@ -325,14 +324,14 @@ CompareModel Chain(int count) {
 }
 
 double BestLoadSeconds(const std::string& file, EngineKind engine) {
-    FormulaSystem::SetEngineForNewModels(engine);
     double best = 1e9;
     const double until = Now() + MeasureSeconds;
     do {
         std::istringstream formulas(file);
         std::ostringstream log;
         const double start = Now();
-        const std::unique_ptr<FormulaSystem> model = ReadFormulaFile(formulas, log);
+        const std::unique_ptr<FormulaSystem> model =
+            ReadFormulaFile(formulas, log, nullptr, {engine, {}});
         best = std::min(best, Now() - start);
         if (!model)
             std::exit(1);

@@ -27,11 +27,12 @@ LoadedModel::LoadedModel(std::string text, std::unique_ptr<FormulaSystem> system
 }
 
 std::unique_ptr<LoadedModel> LoadedModel::Parse(std::string formulaText, std::string& log,
-                                                std::vector<Finding>& findings) {
+                                                std::vector<Finding>& findings,
+                                                const EngineOptions& engine) {
     std::istringstream formulas(formulaText);
     std::ostringstream logStream;
     Diagnostics sink;
-    auto system = ReadFormulaFile(formulas, logStream, &sink);
+    auto system = ReadFormulaFile(formulas, logStream, &sink, engine);
     findings = sink.Take();
     log = std::move(logStream).str();
     if (!system)

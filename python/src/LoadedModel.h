@@ -7,6 +7,7 @@
 #include "files/Diagnostics.h"
 #include "files/InitialState.h"
 #include "files/ValueTargets.h"
+#include "model/EngineOptions.h"
 #include "model/FormulaSystem.h"
 
 #include <cstdint>
@@ -36,9 +37,11 @@ public:
     // The model of a formula file's text (Windows-1251 bytes), read by the formula reader, its
     // run state prepared as before the first initial values file; nothing when the file has
     // errors. The parse log goes to log either way, and what the reader found (errors, and
-    // warnings about legal formulas likely not meant) to findings.
+    // warnings about legal formulas likely not meant) to findings. The model runs the engine
+    // the options ask for.
     static std::unique_ptr<LoadedModel> Parse(std::string formulaText, std::string& log,
-                                              std::vector<Finding>& findings);
+                                              std::vector<Finding>& findings,
+                                              const EngineOptions& engine);
 
     LoadedModel(const LoadedModel&) = delete;
     LoadedModel& operator=(const LoadedModel&) = delete;

@@ -8,7 +8,7 @@
 #include "NumpyArrays.h"
 #include "RecordedRun.h"
 #include "files/Identifier.h"
-#include "model/EngineKind.h"
+#include "model/EngineOptions.h"
 #include "model/ModelPrinter.h"
 #include "model/RunController.h"
 
@@ -25,6 +25,9 @@ namespace py = pybind11;
 namespace zorv::python {
 
 namespace {
+
+// How the module's models make native code: as the environment asked when it was imported.
+NativeOptions ModuleNative;
 
 // The native calls are reached from Python only with indexes FindName gave, but a wrong one
 // must not read or write past the model's arrays.
@@ -85,7 +88,8 @@ py::tuple Parse(py::bytes text) {
     {
         std::string formulas = text;
         py::gil_scoped_release unlocked;
-        model = LoadedModel::Parse(std::move(formulas), log, findings);
+        model = LoadedModel::Parse(std::move(formulas), log, findings,
+                                   EngineOptions{std::nullopt, ModuleNative});
     }
     return py::make_tuple(py::cast(std::move(model)), py::bytes(log), FindingTuples(findings));
 }
@@ -209,6 +213,7 @@ py::object Run(const LoadedModel& model, int32_t calls, std::optional<int32_t> s
 PYBIND11_MODULE(_core, m) {
     using namespace zorv::python;
     m.doc() = "The native core of zorv: formula reader, values and bounds readers, engine.";
+    ModuleNative = zorv::NativeOptionsFromEnvironment();
 
     m.def("normalize", &Normalized, py::arg("name"),
           "The normal form of an identifier, or None when the text is no identifier.");
@@ -273,7 +278,7 @@ PYBIND11_MODULE(_core, m) {
                 const auto kind = zorv::ParseEngineKind(name);
                 if (!kind)
                     throw py::value_error("engine must be 'reference', 'compiled' or 'jit'");
-                model.Model().SelectEngine(*kind);
+                model.Model().SelectEngine(*kind, ModuleNative);
             })
         .def("listing", &Listing)
         .def("restrictions", &RestrictionTexts)

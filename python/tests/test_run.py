@@ -1,8 +1,11 @@
 """Runs: the trajectory zorv-batch writes as CSV, bit for bit, for the examples and for random
 models; the run's end as the run dialog tells it."""
 
+import os
 import pickle
 import random
+import subprocess
+import sys
 import threading
 
 import numpy as np
@@ -119,6 +122,48 @@ def test_the_engine_can_be_chosen_and_travels_with_the_model(batch, tmp_path):
         model.engine = "fast"
     with pytest.raises(TypeError):
         model.engine = 1
+
+
+def writable_code_mappings():
+    with open("/proc/self/maps") as maps:
+        return [line for line in maps if line.split()[1][1:3] == "wx"]
+
+
+def test_native_code_is_never_writable_and_executable():
+    model = zorv.Model.load(EXAMPLES / "henon.frm", values=EXAMPLES / "henon.val")
+    model.engine = "jit"
+    run = model.run(steps=1000)
+    assert len(run) > 1000
+    assert writable_code_mappings() == []
+    model.engine = "jit"
+    assert writable_code_mappings() == []
+
+
+THREADS_OF_A_LATTICE = """
+import zorv
+def threads():
+    with open("/proc/self/status") as status:
+        return next(int(line.split()[1]) for line in status if line.startswith("Threads:"))
+names = [f"X{i}" for i in range(1, 2001)]
+formulas = "".join(f"d{x}/dt= 0.5*({x} + {names[i % 2000]});\\n" for i, x in enumerate(names))
+before = threads()
+model = zorv.Model.from_text(formulas)
+model.engine = "jit"
+print(model.engine, threads() - before)
+"""
+
+
+@pytest.mark.parametrize("threads, added", [(None, 0), ("3", 2)])
+def test_the_environment_at_import_sets_the_threads_of_native_code(threads, added):
+    environment = {k: v for k, v in os.environ.items() if not k.startswith("ZORV_JIT_")}
+    if threads is not None:
+        environment["ZORV_JIT_THREADS"] = threads
+    done = subprocess.run([sys.executable, "-c", THREADS_OF_A_LATTICE], env=environment,
+                          capture_output=True, text=True, check=True)
+    engine, made = done.stdout.split()
+    if engine != "jit":
+        pytest.skip("no native code here")
+    assert int(made) == added
 
 
 @pytest.mark.parametrize("arguments, status, message", [

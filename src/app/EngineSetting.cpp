@@ -1,6 +1,6 @@
 #include "app/EngineSetting.h"
 
-#include "model/EngineChoice.h"
+#include "model/EngineSelection.h"
 
 #include <string_view>
 

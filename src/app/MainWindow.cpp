@@ -49,7 +49,8 @@ constexpr SpeedButtonEntry SpeedButtons[] = {
 
 } // namespace
 
-MainWindow::MainWindow() : FrameWindow(Caption, MainMenu()) {
+MainWindow::MainWindow(const EngineOptions& engine)
+    : FrameWindow(Caption, MainMenu()), Engine(engine) {
     // Before the status line takes its banner.
     SetVersionString(MakeVersionString(MajorVersion, MinorVersion));
     setObjectName(QStringLiteral("ZorvMainWindow"));

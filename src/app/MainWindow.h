@@ -8,6 +8,7 @@
 #include "app/RunDialog.h"
 #include "files/Diagnostics.h"
 #include "frame/FrameWindow.h"
+#include "model/EngineOptions.h"
 #include "views/VarValsWindow.h"
 
 #include <QPointer>
@@ -29,7 +30,8 @@ class MainWindow : public FrameWindow {
 public:
     static inline const QString Caption = QStringLiteral("New Zorv");
 
-    MainWindow();
+    // Every model the window reads runs the engine the options ask for.
+    explicit MainWindow(const EngineOptions& engine = {});
     ~MainWindow() override;
 
     // Every command of the menu and the speed bar arrives here; the frame does the help,
@@ -102,6 +104,7 @@ private:
     void MinimizeAll();
 
     std::vector<int> HeldCommands;
+    const EngineOptions Engine;
 };
 
 } // namespace zorv

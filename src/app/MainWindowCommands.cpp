@@ -1,7 +1,7 @@
 // The main window's commands that open the modal dialogs and arrange the MDI children.
 
 #include "app/MainWindow.h"
-#include "model/EngineChoice.h"
+#include "model/EngineSelection.h"
 #include "views/AboutDlg.h"
 #include "views/ColorDlg.h"
 #include "views/GraphParmsDlg.h"
@@ -31,7 +31,7 @@ void MainWindow::SetupColors() {
 
 void MainWindow::About() {
     const EngineKind engine =
-        Model ? Model->ActiveEngine() : EngineThatRuns(FormulaSystem::EngineForNewModels());
+        Model ? Model->ActiveEngine() : EngineThatRuns(EngineAskedFor(Engine));
     AboutDlg dialog(this, VersionString(), engine);
     dialog.Execute();
 }

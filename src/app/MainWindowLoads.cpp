@@ -84,7 +84,7 @@ void MainWindow::ReadFormulas(const QString& name) {
         return;
     }
     Diagnostics findings(ShownFindingLimit);
-    Model = ReadFormulaFile(*file, log, &findings);
+    Model = ReadFormulaFile(*file, log, &findings, Engine);
     log.close();
     if (file->bad()) {
         // A model from part of a file is not the model the user wrote.

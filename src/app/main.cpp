@@ -2,7 +2,7 @@
 
 #include "app/EngineSetting.h"
 #include "app/MainWindow.h"
-#include "model/FormulaSystem.h"
+#include "model/EngineOptions.h"
 #include "views/picture/TrajectoryColors.h"
 
 #include <QApplication>
@@ -13,9 +13,10 @@
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
     // Every model the simulator reads runs this engine.
-    zorv::FormulaSystem::SetEngineForNewModels(
-        zorv::SimulatorEngine(std::getenv(zorv::EngineVariable), std::cerr));
-    zorv::MainWindow window;
+    const zorv::EngineOptions engine{
+        zorv::SimulatorEngine(std::getenv(zorv::EngineVariable), std::cerr),
+        zorv::NativeOptionsFromEnvironment()};
+    zorv::MainWindow window(engine);
     window.show();
     int result = 0;
     {

@@ -4,7 +4,7 @@
 
 #include "batch/BatchPlot.h"
 #include "cli/OptionWords.h"
-#include "model/EngineChoice.h"
+#include "model/EngineSelection.h"
 
 #include <array>
 #include <utility>
@@ -194,7 +194,8 @@ const std::array<OptionRule, 21> OptionRules = {{
      [](BatchOptions& o, std::string_view v) {
          return PlotPair("--colors", v, ',', "COUNT,INTERVAL", o.Plot.Colors);
      }},
-    {"--engine", true, [](BatchOptions& o, std::string_view v) { return ReadEngine(v, o.Engine); }},
+    {"--engine", true,
+     [](BatchOptions& o, std::string_view v) { return ReadEngine(v, o.Engine.Kind); }},
     {"--set", true,
      [](BatchOptions& o, std::string_view v) {
          o.Settings.emplace_back(v);

@@ -4,7 +4,7 @@
 
 #include "batch/PlotRequest.h"
 #include "cli/ModelLoader.h"
-#include "model/EngineKind.h"
+#include "model/EngineOptions.h"
 
 #include <cstdint>
 #include <optional>
@@ -28,9 +28,9 @@ struct BatchOptions {
     bool ContinueOnUndefined = true;    // the answer to the undefined-variable question
     std::optional<std::string> CsvFile; // "-" is standard output
     bool ValuesWindow = false;
-    PlotRequest Plot;                 // --png and the options of its plot
-    std::optional<EngineKind> Engine; // none: the fastest available
-    bool QuietDiagnostics = false;    // no file:line: diagnostics on standard error
+    PlotRequest Plot;              // --png and the options of its plot
+    EngineOptions Engine;          // --engine; native code as the environment asks, set by main
+    bool QuietDiagnostics = false; // no file:line: diagnostics on standard error
 };
 
 struct CommandLine {

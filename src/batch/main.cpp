@@ -5,6 +5,7 @@
 #include "batch/BatchRun.h"
 #include "cli/OutputSafety.h"
 #include "cli/StandardStreams.h"
+#include "model/EngineOptions.h"
 
 #include <iostream>
 #include <string_view>
@@ -13,7 +14,7 @@
 namespace {
 
 int Run(const std::vector<std::string_view>& words) {
-    const zorv::CommandLine line = zorv::ParseCommandLine(words);
+    zorv::CommandLine line = zorv::ParseCommandLine(words);
     if (!line.Error.empty()) {
         std::cerr << "zorv-batch: " << line.Error << '\n' << zorv::UsageWithEngine();
         return zorv::ExitStatus::BadCommandLine;
@@ -26,6 +27,7 @@ int Run(const std::vector<std::string_view>& words) {
         std::cerr << "zorv-batch: " << *clash << '\n' << zorv::UsageWithEngine();
         return zorv::ExitStatus::BadCommandLine;
     }
+    line.Options.Engine.Native = zorv::NativeOptionsFromEnvironment();
     const zorv::PictureSupport pictures(line.Options.Plot.PngFile.has_value());
     return zorv::RunBatch(line.Options, std::cout, std::cerr);
 }

@@ -8,7 +8,7 @@
 #include "files/InitialValuesReader.h"
 #include "files/LineSource.h"
 #include "files/MissingValues.h"
-#include "model/EngineChoice.h"
+#include "model/EngineSelection.h"
 
 #include "files/TextEncoding.h"
 
@@ -31,9 +31,9 @@ int ModelLoader::CannotOpen(const std::string& failure) {
     return ExitStatus::CannotOpen;
 }
 
-void ModelLoader::SelectEngine(std::optional<EngineKind> engine) {
-    const EngineKind chosen = engine.value_or(FastestEngine());
-    FormulaSystem::SetEngineForNewModels(chosen);
+void ModelLoader::SelectEngine(const EngineOptions& engine) {
+    const EngineKind chosen = EngineAskedFor(engine);
+    Engine = {chosen, engine.Native};
     if (Diagnosing && EngineThatRuns(chosen) != chosen)
         Say("note: native code cannot be made here; the compiled engine runs");
 }
@@ -52,7 +52,7 @@ std::optional<int> ModelLoader::LoadFormulas(const std::string& formulaFile,
     if (!log)
         return CannotOpen(failure);
     errno = 0;
-    Formulas = ReadFormulaFile(*formulas, *log, Sink());
+    Formulas = ReadFormulaFile(*formulas, *log, Sink(), Engine);
     if (formulas->bad()) {
         Formulas.reset();
         return CannotOpen(FileFailure(formulaFile, 0));

@@ -8,7 +8,7 @@
 #include "cli/ExitStatus.h"
 #include "files/Diagnostics.h"
 #include "files/InitialState.h"
-#include "model/EngineKind.h"
+#include "model/EngineOptions.h"
 #include "model/FormulaSystem.h"
 
 #include <memory>
@@ -27,10 +27,10 @@ class ModelLoader {
 public:
     ModelLoader(std::ostream& err, bool diagnostics) : Err(err), Diagnosing(diagnostics) {}
 
-    // Every model read from now on runs the chosen engine (none: the fastest); where native
-    // code cannot be made the compiled program runs, and a note says so (unless diagnostics
-    // are turned off).
-    void SelectEngine(std::optional<EngineKind> engine);
+    // Every model read from now on runs the engine the options ask for (by default the
+    // fastest), its native code made as they say; where native code cannot be made the
+    // compiled program runs, and a note says so (unless diagnostics are turned off).
+    void SelectEngine(const EngineOptions& engine);
 
     // Each load gives nothing to go on, or the exit status to stop with.
 
@@ -64,6 +64,7 @@ private:
     std::ostream& Err;
     bool Diagnosing;
     Diagnostics Findings{ShownFindingLimit};
+    EngineOptions Engine;
     std::unique_ptr<FormulaSystem> Formulas;
     std::unique_ptr<InitialState> Record;
 };

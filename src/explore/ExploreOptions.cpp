@@ -211,7 +211,7 @@ const OptionRule OptionRules[] = {
          return std::string();
      }},
     {"--engine", true, Every,
-     [](ExploreOptions& o, std::string_view v) { return ReadEngine(v, o.Engine); }},
+     [](ExploreOptions& o, std::string_view v) { return ReadEngine(v, o.Engine.Kind); }},
     {"--vary", true, Running, Vary},
     {"--plot", true, OrbitOnly,
      [](ExploreOptions& o, std::string_view v) { return Text(o.PlotVar, v); }},

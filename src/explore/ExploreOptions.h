@@ -6,7 +6,7 @@
 
 #include "analysis/PlaneMeasure.h"
 #include "cli/ModelLoader.h"
-#include "model/EngineKind.h"
+#include "model/EngineOptions.h"
 
 #include <cstdint>
 #include <optional>
@@ -49,7 +49,7 @@ struct ExploreOptions {
     int32_t Height = 600;
     bool Quiet = false;
     bool QuietDiagnostics = false;
-    std::optional<EngineKind> Engine; // none: the fastest
+    EngineOptions Engine; // --engine; native code as the environment asks, set by main
 
     std::vector<VaryOption> Vary;
     std::optional<std::string> PlotVar;

@@ -7,6 +7,7 @@
 #include "explore/ExploreOptions.h"
 #include "explore/ExploreSession.h"
 #include "explore/Progress.h"
+#include "model/EngineOptions.h"
 
 #include <iostream>
 #include <string_view>
@@ -15,7 +16,7 @@
 namespace {
 
 int Run(const std::vector<std::string_view>& words) {
-    const zorv::ExploreCommandLine line = zorv::ParseExploreCommandLine(words);
+    zorv::ExploreCommandLine line = zorv::ParseExploreCommandLine(words);
     if (!line.Error.empty()) {
         std::cerr << "zorv-explore: " << line.Error << '\n' << zorv::ExploreUsageText;
         return zorv::ExitStatus::BadCommandLine;
@@ -28,6 +29,7 @@ int Run(const std::vector<std::string_view>& words) {
         std::cerr << "zorv-explore: " << *clash << '\n' << zorv::ExploreUsageText;
         return zorv::ExitStatus::BadCommandLine;
     }
+    line.Options.Engine.Native = zorv::NativeOptionsFromEnvironment();
     zorv::WatchForInterrupts();
     const zorv::PictureSupport pictures(line.Options.PngFile.has_value());
     return zorv::RunExplore(line.Options, std::cout, std::cerr);

@@ -3,6 +3,7 @@
 #include "files/ExpressionCompiler.h"
 #include "files/FormulaLint.h"
 #include "files/ParseContext.h"
+#include "model/EngineSelection.h"
 
 #include <algorithm>
 #include <string>
@@ -29,8 +30,9 @@ struct ModelIndex {
 
 class FormulaFileReader {
 public:
-    FormulaFileReader(std::istream& formulas, std::ostream& log, Diagnostics* sink)
-        : Context(formulas, log, sink) {}
+    FormulaFileReader(std::istream& formulas, std::ostream& log, Diagnostics* sink,
+                      const EngineOptions& engine)
+        : Context(formulas, log, sink), Engine(engine) {}
 
     std::unique_ptr<FormulaSystem> Read();
 
@@ -47,6 +49,7 @@ private:
     std::unique_ptr<FormulaSystem> BuildModel();
 
     ParseContext Context;
+    const EngineOptions& Engine;
     std::string Line;
     int16_t FormulaCount = 0;
     bool MayBuild = true;
@@ -224,15 +227,15 @@ std::unique_ptr<FormulaSystem> FormulaFileReader::BuildModel() {
         model->Formulas.push_back(std::move(code));
     }
     // The formulas are complete: the engine's program is made from them now.
-    model->SelectEngine(FormulaSystem::EngineForNewModels());
+    model->SelectEngine(EngineAskedFor(Engine), Engine.Native);
     return model;
 }
 
 } // namespace
 
 std::unique_ptr<FormulaSystem> ReadFormulaFile(std::istream& formulas, std::ostream& log,
-                                               Diagnostics* sink) {
-    return FormulaFileReader(formulas, log, sink).Read();
+                                               Diagnostics* sink, const EngineOptions& engine) {
+    return FormulaFileReader(formulas, log, sink, engine).Read();
 }
 
 } // namespace zorv

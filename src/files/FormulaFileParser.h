@@ -3,6 +3,7 @@
 // log.
 
 #include "files/Diagnostics.h"
+#include "model/EngineOptions.h"
 #include "model/FormulaSystem.h"
 
 #include <istream>
@@ -17,7 +18,9 @@ namespace zorv {
 // echo of the last line read before it. The caller checks the state of the log stream.
 // With a sink, every error of the log is reported there too, with warnings about formulas
 // that are legal but likely not meant; the log and the model are the same either way.
+// The model runs the engine the options ask for (by default the fastest available).
 std::unique_ptr<FormulaSystem> ReadFormulaFile(std::istream& formulas, std::ostream& log,
-                                               Diagnostics* sink = nullptr);
+                                               Diagnostics* sink = nullptr,
+                                               const EngineOptions& engine = {});
 
 } // namespace zorv

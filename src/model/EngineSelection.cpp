@@ -1,11 +1,11 @@
-// The choice of engine: which program a model's steps run, and when it is made.
+// The choice of engine: which engine runs here, which program a model's steps run, and when
+// it is made.
+
+#include "model/EngineSelection.h"
 
 #include "model/CompiledProgram.h"
-#include "model/EngineChoice.h"
 #include "model/FormulaSystem.h"
-#include "model/NativeProgram.h"
 
-#include <atomic>
 #include <new>
 #include <vector>
 
@@ -13,8 +13,16 @@ namespace zorv {
 
 namespace {
 
-// Unset until a tool chooses; then the fastest available is found out on first use.
-std::atomic<int> EngineForNewModelsChoice{-1};
+bool NativeCodeAvailable() {
+    FormulaSystem probe;
+    probe.VarCount = 1;
+    probe.VarNames = {"T", "X"};
+    probe.Formulas.emplace_back(0);
+    CodeList formula(1);
+    formula.Push(CodeItem::MakeIndexed('v', 1));
+    probe.Formulas.push_back(std::move(formula));
+    return MakeNativeProgram(probe, {}) != nullptr;
+}
 
 // A program too large for the memory left is no program: the next engine down runs, at
 // worst the reference, which needs nothing more than the model.
@@ -39,14 +47,43 @@ bool MakeScratch(std::vector<float>& scratch, std::size_t size) {
 
 } // namespace
 
-void FormulaSystem::SelectEngine(EngineKind kind) {
+EngineKind FastestEngine() {
+    static const EngineKind fastest =
+        NativeCodeAvailable() ? EngineKind::Jit : EngineKind::Compiled;
+    return fastest;
+}
+
+EngineKind EngineAskedFor(const EngineOptions& options) {
+    return options.Kind.value_or(FastestEngine());
+}
+
+EngineKind EngineThatRuns(EngineKind kind) {
+    return kind == EngineKind::Jit ? FastestEngine() : kind;
+}
+
+#if !ZORV_HAS_NATIVE
+// This build has no code generator (another processor, or none found when it was configured).
+
+std::unique_ptr<StepProgram> MakeNativeProgram(const FormulaSystem&, const NativeOptions&) {
+    return nullptr;
+}
+
+NativeChoice ChoiceOf(const StepProgram&) {
+    return {};
+}
+
+#endif
+
+void FormulaSystem::SelectEngine(EngineKind kind, const NativeOptions& native) {
     // The old program goes first, so that its memory can serve the new one.
     Program.reset();
     ProgramScratch.clear();
     std::shared_ptr<const StepProgram> program;
     EngineKind active = EngineKind::Reference;
     if (kind == EngineKind::Jit) {
-        program = TryToMake(MakeNativeProgram, *this);
+        program = TryToMake(
+            [&native](const FormulaSystem& model) { return MakeNativeProgram(model, native); },
+            *this);
         active = EngineKind::Jit;
     }
     if (kind != EngineKind::Reference && program == nullptr) {
@@ -62,15 +99,6 @@ void FormulaSystem::SelectEngine(EngineKind kind) {
     ProgramVarCount = VarCount;
     ProgramFormulaCount = Formulas.size();
     LastCallTally = CallTally{};
-}
-
-void FormulaSystem::SetEngineForNewModels(EngineKind kind) {
-    EngineForNewModelsChoice = static_cast<int>(kind);
-}
-
-EngineKind FormulaSystem::EngineForNewModels() {
-    const int chosen = EngineForNewModelsChoice;
-    return chosen < 0 ? FastestEngine() : static_cast<EngineKind>(chosen);
 }
 
 } // namespace zorv

@@ -6,7 +6,7 @@
 // array whose slot 0 is used: it holds "T", the time variable.
 
 #include "model/CodeList.h"
-#include "model/EngineKind.h"
+#include "model/EngineOptions.h"
 #include "model/StepProgram.h"
 
 #include <array>
@@ -73,18 +73,14 @@ public:
     }
 
     // The engine that makes the steps. A program is made from the formulas as they are when
-    // the engine is selected, and only then: the formula file reader selects
-    // EngineForNewModels() for every model it builds, a model made otherwise runs the
-    // reference until an engine is selected, and whoever changes Formulas afterwards selects
-    // again (a program that no longer fits the model's counts makes Step fall back to the
-    // reference). Jit falls back to Compiled where native code cannot be made; ActiveEngine
-    // says which of them runs. Copies share the program, which is immutable.
-    void SelectEngine(EngineKind kind);
+    // the engine is selected, and only then: the formula file reader selects the engine it is
+    // given for every model it builds, a model made otherwise runs the reference until an
+    // engine is selected, and whoever changes Formulas afterwards selects again (a program
+    // that no longer fits the model's counts makes Step fall back to the reference). Jit falls
+    // back to Compiled where native code cannot be made; ActiveEngine says which of them runs.
+    // Copies share the program, which is immutable.
+    void SelectEngine(EngineKind kind, const NativeOptions& native = {});
     EngineKind ActiveEngine() const { return Engine; }
-    // The engine of every model the formula file reader builds: the fastest available unless a
-    // tool chose another at its start.
-    static void SetEngineForNewModels(EngineKind kind);
-    static EngineKind EngineForNewModels();
 
     // What the last engine call counted as it ran, so that the run's tests right after it need
     // not scan every variable; Known is false when its engine does not count (then ask

@@ -1,6 +1,6 @@
 #include "views/AboutDlg.h"
 
-#include "model/EngineChoice.h"
+#include "model/EngineSelection.h"
 #include "model/FormulaSystem.h"
 #include "platform/Cp1251.h"
 #include "platform/SystemFigures.h"

@@ -2,7 +2,7 @@
 
 #include "views/AboutDlg.h"
 #include "AppTestSupport.h"
-#include "model/EngineChoice.h"
+#include "model/EngineSelection.h"
 #include "model/FormulaSystem.h"
 #include "platform/SystemFigures.h"
 #include "views/VersionString.h"
@@ -145,18 +145,29 @@ TEST(VersionString, IsSetByTheMainWindowAndShownByTheBannerAndTheAboutBox) {
 }
 
 // Without a model the box names the engine new models get; with one, the engine that model
-// runs, which a later choice for new models does not change.
+// runs.
 TEST(AboutDlg, NamesTheEngineOfTheLoadedModel) {
-    const EngineKind chosen = FormulaSystem::EngineForNewModels();
-    AppFixture app;
-    const auto engineShown = [&] { return AboutBoxText(app, AboutDlg::EngineId); };
-    EXPECT_EQ(engineShown(),
-              "Engine: " + QString::fromLatin1(EngineKindName(EngineThatRuns(chosen))));
-    FormulaSystem::SetEngineForNewModels(EngineKind::Reference);
+    const auto engineShown = [](AppFixture& app) { return AboutBoxText(app, AboutDlg::EngineId); };
+    const auto shownFor = [&](std::optional<EngineKind> engine) {
+        AppFixture app([engine] {
+            return std::make_unique<MainWindow>(EngineOptions{engine, {}});
+        });
+        return engineShown(app);
+    };
+    const auto named = [](EngineKind engine) {
+        return "Engine: " + QString::fromLatin1(EngineKindName(engine));
+    };
+    EXPECT_EQ(shownFor(std::nullopt), named(FastestEngine()));
+    EXPECT_EQ(shownFor(EngineKind::Jit), named(EngineThatRuns(EngineKind::Jit)));
+    EXPECT_EQ(shownFor(EngineKind::Compiled), "Engine: compiled");
+    AppFixture app([] {
+        return std::make_unique<MainWindow>(EngineOptions{EngineKind::Reference, {}});
+    });
     app.LoadPredPrey();
-    FormulaSystem::SetEngineForNewModels(EngineKind::Compiled);
-    EXPECT_EQ(engineShown(), "Engine: reference");
-    FormulaSystem::SetEngineForNewModels(chosen);
+    ASSERT_NE(app.Window->Model, nullptr);
+    EXPECT_EQ(engineShown(app), "Engine: reference");
+    app.Window->Model->SelectEngine(EngineKind::Compiled);
+    EXPECT_EQ(engineShown(app), "Engine: compiled");
 }
 
 } // namespace

@@ -2,7 +2,7 @@
 
 #include "app/EngineSetting.h"
 #include "AppTestSupport.h"
-#include "model/EngineChoice.h"
+#include "model/EngineSelection.h"
 #include "model/FormulaSystem.h"
 
 #include <gtest/gtest.h>
@@ -41,15 +41,14 @@ TEST(EngineSetting, NamesTheEngineOrTellsWhatRunsInstead) {
 }
 
 TEST(EngineSetting, EveryModelTheMainWindowReadsRunsTheChosenEngine) {
-    const EngineKind before = FormulaSystem::EngineForNewModels();
     for (EngineKind engine : {EngineKind::Reference, EngineKind::Compiled}) {
-        FormulaSystem::SetEngineForNewModels(engine);
-        AppFixture app;
+        AppFixture app([engine] {
+            return std::make_unique<MainWindow>(EngineOptions{engine, {}});
+        });
         app.CommandWithFile(1012, app.Write("predprey.frm", PredPreyFormulas));
         ASSERT_NE(app.Window->Model, nullptr);
         EXPECT_EQ(app.Window->Model->ActiveEngine(), engine);
     }
-    FormulaSystem::SetEngineForNewModels(before);
 }
 
 } // namespace

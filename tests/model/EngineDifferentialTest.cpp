@@ -4,7 +4,7 @@
 // thousands of random ones.
 
 #include "model/CompiledProgram.h"
-#include "model/EngineChoice.h"
+#include "model/EngineSelection.h"
 #include "model/FormulaSystem.h"
 
 #include "BenchModels.h"

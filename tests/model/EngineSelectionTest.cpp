@@ -1,7 +1,7 @@
 // When a model's program is made, which engine runs, and the guards that make a program that
 // no longer fits its model give way to the reference evaluation.
 
-#include "model/EngineChoice.h"
+#include "model/EngineSelection.h"
 #include "model/FormulaSystem.h"
 
 #include "ExactFloat.h"
@@ -54,18 +54,23 @@ TEST(EngineSelection, AModelMadeByHandRunsTheReferenceUntilAnEngineIsSelected) {
     EXPECT_EQ(model->ActiveEngine(), EngineKind::Reference);
 }
 
-TEST(EngineSelection, TheFormulaReaderSelectsTheEngineForNewModels) {
-    const EngineKind before = FormulaSystem::EngineForNewModels();
-    EXPECT_EQ(EngineThatRuns(before), FastestEngine());
-    for (EngineKind engine : {EngineKind::Reference, EngineKind::Compiled}) {
-        FormulaSystem::SetEngineForNewModels(engine);
+TEST(EngineSelection, TheFormulaReaderSelectsTheEngineItIsGiven) {
+    const auto read = [](const EngineOptions* engine) {
         std::istringstream file("dX/dt= X + 1;\n");
         std::ostringstream log;
-        const auto model = ReadFormulaFile(file, log);
-        ASSERT_NE(model, nullptr);
-        EXPECT_EQ(model->ActiveEngine(), engine);
+        const auto model =
+            engine ? ReadFormulaFile(file, log, nullptr, *engine) : ReadFormulaFile(file, log);
+        return model ? model->ActiveEngine() : EngineKind::Reference;
+    };
+    EXPECT_EQ(read(nullptr), FastestEngine());
+    const EngineOptions fastest;
+    EXPECT_EQ(EngineAskedFor(fastest), FastestEngine());
+    EXPECT_EQ(read(&fastest), FastestEngine());
+    for (EngineKind engine : {EngineKind::Reference, EngineKind::Compiled, EngineKind::Jit}) {
+        const EngineOptions options{engine, {1, 2, 0}};
+        EXPECT_EQ(EngineAskedFor(options), engine);
+        EXPECT_EQ(read(&options), EngineThatRuns(engine)) << EngineKindName(engine);
     }
-    FormulaSystem::SetEngineForNewModels(before);
 }
 
 // A copy runs the same program with its own working memory: the two runs do not meet.

@@ -1,9 +1,8 @@
 // Native code against the reference evaluation: the whole state after every engine call, bit
 // for bit, for every lane width and thread count.
 
-#include "model/NativeProgram.h"
+#include "model/EngineSelection.h"
 #include "model/FormulaSystem.h"
-#include "model/native/NativeOptions.h"
 
 #include "BenchModels.h"
 #include "ExactFloat.h"
@@ -27,8 +26,6 @@
 
 namespace zorv {
 namespace {
-
-using native::NativeOptions;
 
 #if ZORV_HAS_NATIVE
 
@@ -95,7 +92,7 @@ std::string CompareCalls(const FormulaSystem& model, const NativeOptions& option
     const auto reference = model.Copy();
     reference->SelectEngine(EngineKind::Reference);
     const auto actual = model.Copy();
-    const std::unique_ptr<StepProgram> program = native::MakeNativeProgram(*actual, options);
+    const std::unique_ptr<StepProgram> program = MakeNativeProgram(*actual, options);
     if (!program)
         return "no program";
     for (int call = 1; call <= calls; ++call) {
@@ -119,25 +116,25 @@ void ExpectSameCalls(const FormulaSystem& model, int calls, const std::string& w
 
 TEST(NativeProgramTest, IsMadeForEveryModelWithVariables) {
     const auto model = bench::LogisticMap();
-    EXPECT_NE(MakeNativeProgram(*model), nullptr);
+    EXPECT_NE(MakeNativeProgram(*model, {}), nullptr);
 }
 
 TEST(NativeProgramTest, ALatticeRunsOverLanesAndSmallModelsWithoutThreads) {
     const auto lattice = bench::LogisticLattice(1000);
     for (int width : {4, 8}) {
-        const auto program = native::MakeNativeProgram(*lattice, {width, 1, -1});
+        const auto program = MakeNativeProgram(*lattice, {width, 1, -1});
         ASSERT_NE(program, nullptr);
-        const native::NativeChoice choice = native::ChoiceOf(*program);
+        const NativeChoice choice = ChoiceOf(*program);
         if (width == 8 && choice.LaneWidth != 8)
             continue; // no AVX2 here
         EXPECT_EQ(choice.LaneWidth, width);
         // The two cells that wrap round the ring read other distances; the rest fill blocks.
         EXPECT_EQ(choice.LaneFormulas, 998 / width * width) << width;
     }
-    const auto scalar = native::MakeNativeProgram(*lattice, {1, 1, -1});
-    EXPECT_EQ(native::ChoiceOf(*scalar).LaneFormulas, 0);
-    EXPECT_EQ(native::ChoiceOf(*MakeNativeProgram(*bench::HenonMap())).Threads, 1);
-    EXPECT_EQ(native::ChoiceOf(*native::MakeNativeProgram(*lattice, {0, 3, 0})).Threads, 3);
+    const auto scalar = MakeNativeProgram(*lattice, {1, 1, -1});
+    EXPECT_EQ(ChoiceOf(*scalar).LaneFormulas, 0);
+    EXPECT_EQ(ChoiceOf(*MakeNativeProgram(*bench::HenonMap(), {})).Threads, 1);
+    EXPECT_EQ(ChoiceOf(*MakeNativeProgram(*lattice, {0, 3, 0})).Threads, 3);
 }
 
 // n cells, each reading three others chosen at random: one shape, no common distances.
@@ -172,9 +169,9 @@ TEST(NativeProgramTest, NetworksOfOneShapeGoOverLanesWithTheReferenceBits) {
     };
     for (std::size_t s = 0; s < shapes.size(); ++s) {
         const auto model = Network(203, 17 + static_cast<uint32_t>(s), shapes[s]);
-        const auto program = native::MakeNativeProgram(*model, {4, 1, -1});
+        const auto program = MakeNativeProgram(*model, {4, 1, -1});
         ASSERT_NE(program, nullptr);
-        EXPECT_EQ(native::ChoiceOf(*program).LaneFormulas, 200) << shapes[s];
+        EXPECT_EQ(ChoiceOf(*program).LaneFormulas, 200) << shapes[s];
         ExpectSameCalls(*model, 100, "network " + shapes[s]);
     }
 }
@@ -187,8 +184,8 @@ TEST(NativeProgramTest, ProgramsWithThreadsEndAfterAnyNumberOfCalls) {
     reference->SelectEngine(EngineKind::Reference);
     const auto actual = model->Copy();
     for (int i = 0; i < 300; ++i) {
-        const auto program = native::MakeNativeProgram(*actual, {4, 2 + i % 3, 0});
-        ASSERT_EQ(native::ChoiceOf(*program).Threads, 2 + i % 3);
+        const auto program = MakeNativeProgram(*actual, {4, 2 + i % 3, 0});
+        ASSERT_EQ(ChoiceOf(*program).Threads, 2 + i % 3);
         for (int call = 0; call < i % 3; ++call) {
             program->Step(*actual);
             reference->Step();
@@ -201,10 +198,12 @@ TEST(NativeProgramTest, TheEnvironmentSetsLanesAndThreads) {
     const auto lattice = bench::LogisticLattice(1000);
     ::setenv("ZORV_JIT_LANES", "1", 1);
     ::setenv("ZORV_JIT_THREADS", "2", 1);
-    const native::NativeChoice forced = native::ChoiceOf(*MakeNativeProgram(*lattice));
+    const NativeChoice forced =
+        ChoiceOf(*MakeNativeProgram(*lattice, NativeOptionsFromEnvironment()));
     ::setenv("ZORV_JIT_LANES", "lots", 1);
     ::unsetenv("ZORV_JIT_THREADS");
-    const native::NativeChoice unreadable = native::ChoiceOf(*MakeNativeProgram(*lattice));
+    const NativeChoice unreadable =
+        ChoiceOf(*MakeNativeProgram(*lattice, NativeOptionsFromEnvironment()));
     ::unsetenv("ZORV_JIT_LANES");
     EXPECT_EQ(forced.LaneWidth, 1);
     EXPECT_EQ(forced.LaneFormulas, 0);
@@ -303,7 +302,7 @@ TEST(NativeProgramTest, ConstantsAreReadAtEveryCall) {
     const auto model = bench::LogisticLattice(64);
     const auto actual = model->Copy();
     const auto reference = model->Copy();
-    const auto program = MakeNativeProgram(*actual);
+    const auto program = MakeNativeProgram(*actual, {});
     ASSERT_NE(program, nullptr);
     reference->SelectEngine(EngineKind::Reference);
     for (int call = 0; call < 30; ++call) {
@@ -313,6 +312,41 @@ TEST(NativeProgramTest, ConstantsAreReadAtEveryCall) {
         program->Step(*actual);
         ASSERT_EQ(StateDifference(*reference, *actual), "") << "call " << call;
     }
+}
+
+// The lines of this process's memory map that are writable and executable at once.
+std::vector<std::string> WritableCodeMappings() {
+    std::ifstream maps("/proc/self/maps");
+    std::vector<std::string> found;
+    for (std::string line; std::getline(maps, line);) {
+        std::istringstream fields(line);
+        std::string range;
+        std::string access;
+        fields >> range >> access;
+        if (access.size() >= 3 && access[1] == 'w' && access[2] == 'x')
+            found.push_back(line);
+    }
+    return found;
+}
+
+// Code is written while it cannot run and runs while it cannot be written: no mapping is both,
+// after programs of every kind are made, and after they ran.
+TEST(NativeProgramTest, CodeIsNeverWritableAndExecutable) {
+    ASSERT_TRUE(std::ifstream("/proc/self/maps").good());
+    const auto small = bench::LogisticMap();
+    const auto lattice = bench::LogisticLattice(1000);
+    std::vector<std::unique_ptr<StepProgram>> programs;
+    programs.push_back(MakeNativeProgram(*small, {}));
+    for (const NamedOptions& set : OptionSets())
+        programs.push_back(MakeNativeProgram(*lattice, set.Options));
+    for (const auto& program : programs)
+        ASSERT_NE(program, nullptr);
+    EXPECT_EQ(WritableCodeMappings(), std::vector<std::string>{});
+    programs.front()->Step(*small);
+    for (std::size_t i = 1; i < programs.size(); ++i)
+        programs[i]->Step(*lattice);
+    EXPECT_EQ(WritableCodeMappings(), std::vector<std::string>{});
+    EXPECT_EQ(CompareCalls(*lattice, {0, 2, 0}, 5), "");
 }
 
 TEST(NativeProgramTest, RandomModelsGiveTheReferenceBits) {
@@ -328,7 +362,7 @@ TEST(NativeProgramTest, RandomModelsGiveTheReferenceBits) {
 #else
 
 TEST(NativeProgramTest, IsNotMadeWithoutACodeGenerator) {
-    EXPECT_EQ(MakeNativeProgram(*bench::LogisticMap()), nullptr);
+    EXPECT_EQ(MakeNativeProgram(*bench::LogisticMap(), {}), nullptr);
 }
 
 #endif

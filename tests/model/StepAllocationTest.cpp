@@ -1,8 +1,8 @@
 // An engine call allocates nothing: the global allocation functions of this test binary count
 // the allocations made while counting is switched on.
 
+#include "model/EngineSelection.h"
 #include "model/FormulaSystem.h"
-#include "model/native/NativeOptions.h"
 
 #include "BenchModels.h"
 #include "ModelBuilder.h"
@@ -124,16 +124,15 @@ TEST(StepAllocation, StepAllocatesNothing) {
 // Native code over lanes, its iterations shared out among threads, allocates nothing either.
 TEST(StepAllocation, LanesAndThreadsAllocateNothing) {
     auto lattice = bench::LogisticLattice(1000);
-    ::setenv("ZORV_JIT_THREADS", "3", 1);
-    lattice->SelectEngine(EngineKind::Jit);
-    const auto program =
-        native::MakeNativeProgram(*lattice, native::NativeOptionsFromEnvironment());
-    ::unsetenv("ZORV_JIT_THREADS");
+    // Three threads for every model with work to share, as ZORV_JIT_THREADS=3 asks.
+    const NativeOptions threads{0, 3, 0};
+    lattice->SelectEngine(EngineKind::Jit, threads);
+    const auto program = MakeNativeProgram(*lattice, threads);
     if (lattice->ActiveEngine() != EngineKind::Jit || !program)
         GTEST_SKIP() << "no native code here";
     // What the model's engine chose from the same setting: lanes, and three threads.
-    ASSERT_EQ(native::ChoiceOf(*program).Threads, 3);
-    ASSERT_GT(native::ChoiceOf(*program).LaneFormulas, 0);
+    ASSERT_EQ(ChoiceOf(*program).Threads, 3);
+    ASSERT_GT(ChoiceOf(*program).LaneFormulas, 0);
     const int32_t start = lattice->StepCounter;
     AllocationCounter counter;
     for (int call = 0; call < 5; ++call) {
@@ -172,26 +171,25 @@ TEST(StepAllocation, RefusedThreadsOrMemoryLeaveTheSameSteps) {
     auto reference = bench::LogisticLattice(64);
     for (int call = 0; call < 3; ++call)
         reference->Step();
-    ::setenv("ZORV_JIT_THREADS", "3", 1);
+    const NativeOptions threads{0, 3, 0};
     long needed = 0;
     {
         auto model = bench::LogisticLattice(64);
         AllocationCounter counter;
-        model->SelectEngine(EngineKind::Jit);
+        model->SelectEngine(EngineKind::Jit, threads);
         needed = counter.Count();
     }
     for (long failFrom = 1; failFrom <= needed; ++failFrom) {
         auto model = bench::LogisticLattice(64);
         {
             AllocationCounter counter(failFrom);
-            model->SelectEngine(EngineKind::Jit);
+            model->SelectEngine(EngineKind::Jit, threads);
         }
         for (int call = 0; call < 3; ++call)
             model->Step();
         EXPECT_EQ(model->Values, reference->Values) << "failing from allocation " << failFrom;
         EXPECT_EQ(model->Buffers, reference->Buffers);
     }
-    ::unsetenv("ZORV_JIT_THREADS");
 }
 
 // A work queue whose threads the system refuses (here: no memory for a thread's start) works

@@ -2,6 +2,7 @@
 
 #include "model/CopyEntries.h"
 
+#include "model/EngineSelection.h"
 #include "model/FormulaSystem.h"
 #include "model/native/LaneClasses.h"
 #include "model/native/LaneEmitter.h"
@@ -101,7 +102,7 @@ std::unique_ptr<NativeStepProgram> NativeStepProgram::Make(const FormulaSystem& 
     std::vector<LaneClass> classes = FindLaneClasses(program->Plans, program->Width, inLanes);
 
     asmjit::CodeHolder code;
-    code.init(program->Runtime.environment());
+    code.init(ExecutableCode::Environment());
     // An instruction the assembler refuses is a fault of the emitters: no program then.
     ErrorRecord errors;
     code.setErrorHandler(&errors);
@@ -152,9 +153,9 @@ std::unique_ptr<NativeStepProgram> NativeStepProgram::Make(const FormulaSystem& 
     if (assembler.finalize() != asmjit::kErrorOk || errors.Failed)
         return nullptr;
 
-    void* base = nullptr;
-    if (program->Runtime.add(&base, &code) != asmjit::kErrorOk)
+    if (!program->Code.Load(code))
         return nullptr;
+    const void* base = program->Code.Base();
     for (const PendingUnit& unit : pending) {
         const auto address =
             reinterpret_cast<uintptr_t>(base) + code.labelOffsetFromBase(unit.Entry);
@@ -268,3 +269,19 @@ void NativeStepProgram::Step(FormulaSystem& model) const {
 }
 
 } // namespace zorv::native
+
+namespace zorv {
+
+std::unique_ptr<StepProgram> MakeNativeProgram(const FormulaSystem& model,
+                                               const NativeOptions& options) {
+    return native::NativeStepProgram::Make(model, options);
+}
+
+NativeChoice ChoiceOf(const StepProgram& program) {
+    const auto* native = dynamic_cast<const native::NativeStepProgram*>(&program);
+    if (native == nullptr)
+        return {};
+    return {native->LaneWidth(), native->ThreadCount(), native->LaneFormulaCount()};
+}
+
+} // namespace zorv

@@ -2,12 +2,11 @@
 // The engine call in native code: the formulas of shared shapes over lanes, the others one by
 // one, in chunks that threads can share.
 
+#include "model/EngineOptions.h"
 #include "model/StepProgram.h"
+#include "model/native/ExecutableCode.h"
 #include "model/native/FormulaPlan.h"
 #include "model/native/NativeFrame.h"
-#include "model/native/NativeOptions.h"
-
-#include <asmjit/core.h>
 
 #include <cstdint>
 #include <memory>
@@ -48,7 +47,7 @@ private:
     // The whole call in one piece of code, for a model small enough for one.
     void StepWhole(FormulaSystem& model, NativeFrame& frame, bool undefinedAtStart) const;
 
-    asmjit::JitRuntime Runtime;
+    ExecutableCode Code;
     int VarCount = 0;
     int Width = 1;
     std::vector<FormulaPlan> Plans; // [1..VarCount]

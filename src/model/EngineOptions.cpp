@@ -1,13 +1,11 @@
-#include "model/native/NativeOptions.h"
-
-#include "model/native/NativeStepProgram.h"
+#include "model/EngineOptions.h"
 
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
 
-namespace zorv::native {
+namespace zorv {
 
 namespace {
 
@@ -38,16 +36,4 @@ NativeOptions NativeOptionsFromEnvironment() {
     return options;
 }
 
-std::unique_ptr<StepProgram> MakeNativeProgram(const FormulaSystem& model,
-                                               const NativeOptions& options) {
-    return NativeStepProgram::Make(model, options);
-}
-
-NativeChoice ChoiceOf(const StepProgram& program) {
-    const auto* native = dynamic_cast<const NativeStepProgram*>(&program);
-    if (native == nullptr)
-        return {};
-    return {native->LaneWidth(), native->ThreadCount(), native->LaneFormulaCount()};
-}
-
-} // namespace zorv::native
+} // namespace zorv
