@@ -35,6 +35,8 @@ std::pair<float, float> TrajectoryRange(const std::vector<float>& trajectory) {
 int RunCobweb(CommandContext& context) {
     const ExploreOptions& options = context.Options;
     FormulaSystem& model = context.Model;
+    context.Holds =
+        "a cobweb of " + std::to_string(options.Steps.value_or(DefaultSteps)) + " steps";
 
     // The trajectory as the engine makes it, until it becomes undefined.
     std::vector<float> trajectory{model.Values[1]};

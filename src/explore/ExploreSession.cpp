@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <new>
 #include <string_view>
 
 namespace zorv {
@@ -74,8 +75,15 @@ public:
             return ExploreStatus::CannotRun;
         }
         const unsigned threads = Options.Threads > 0 ? Options.Threads : WorkQueue::EveryCore();
-        CommandContext context{Options, *Model, Out, Err, threads, std::move(plans)};
-        const int status = RunCommand(context);
+        CommandContext context{Options, *Model, Out, Err, threads, std::move(plans), {}};
+        // What a command holds is made before its outputs are created; an allocation refused
+        // later leaves the outputs as a failed write does.
+        int status = ExploreStatus::CannotOpen;
+        try {
+            status = RunCommand(context);
+        } catch (const std::bad_alloc&) {
+            status = context.NotEnoughMemory();
+        }
         return Finish(status);
     }
 
@@ -225,6 +233,11 @@ bool CsvOutput::Close(std::string& failure) {
 
 int CommandContext::CannotOpen(const std::string& failure) const {
     Err << failure << '\n';
+    return ExploreStatus::CannotOpen;
+}
+
+int CommandContext::NotEnoughMemory() const {
+    Err << MemoryFailure(Holds) << '\n';
     return ExploreStatus::CannotOpen;
 }
 
