@@ -76,8 +76,10 @@ int RunCobweb(CommandContext& context) {
         const std::optional<float> y = EvaluateFormula(model.Formulas[1], inputs, stack);
         graphY[k] = y ? *y : std::numeric_limits<float>::quiet_NaN();
     }
-    return context.SavePng(CobwebPicture(options.Width, options.Height, {low, high, low, high},
-                                         graphX, graphY, trajectory));
+    return context.SavePng([&] {
+        return CobwebPicture(options.Width, options.Height, {low, high, low, high}, graphX, graphY,
+                             trajectory);
+    });
 }
 
 } // namespace zorv

@@ -284,6 +284,21 @@ int CommandContext::SavePng(const std::string& png) const {
     return ExploreStatus::Done;
 }
 
+int CommandContext::SavePng(const std::function<std::string()>& draw) const {
+    if (!Options.PngFile)
+        return ExploreStatus::Done;
+    std::string png;
+    try {
+        png = draw();
+    } catch (const std::bad_alloc&) {
+        Err << MemoryFailure("a picture of " + std::to_string(Options.Width) + "x" +
+                             std::to_string(Options.Height) + " pixels")
+            << '\n';
+        return ExploreStatus::CannotOpen;
+    }
+    return SavePng(png);
+}
+
 std::string DoubleText(double value) {
     if (std::isnan(value))
         return "nan";

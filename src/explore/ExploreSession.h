@@ -8,6 +8,7 @@
 #include "model/FormulaSystem.h"
 
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -80,6 +81,9 @@ struct CommandContext {
     std::unique_ptr<CsvOutput> OpenCsv(int& status) const;
     // Writes the PNG bytes to the --png file, created now; the status.
     int SavePng(const std::string& png) const;
+    // The same with the picture that draw() gives, drawn now: a picture the memory cannot
+    // hold is told as "not enough memory for a picture of WxH pixels: ..." with status 66.
+    int SavePng(const std::function<std::string()>& draw) const;
     // Ends the CSV output and gives the status: 66 when writing failed, else the one given.
     int CloseCsv(std::unique_ptr<CsvOutput>& csv, int status) const;
 

@@ -121,7 +121,8 @@ int SweepExponents(CommandContext& context, const LyapunovSettings& settings) {
     }
     const PictureRanges ranges{xFrom, xTo, static_cast<float>(low - margin),
                                static_cast<float>(high + margin)};
-    return context.SavePng(LinePicture(options.Width, options.Height, ranges, params, largest));
+    return context.SavePng(
+        [&] { return LinePicture(options.Width, options.Height, ranges, params, largest); });
 }
 
 } // namespace

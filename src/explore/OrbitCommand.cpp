@@ -116,9 +116,10 @@ int RunOrbit(CommandContext& context) {
         });
     if (status != ExploreStatus::Done || !options.PngFile)
         return status;
-    return context.SavePng(OrbitPicture(options.Width, options.Height,
-                                        OrbitRanges(context, vary, results), results.Params,
-                                        results.Counts, results.Values, results.Record));
+    return context.SavePng([&] {
+        return OrbitPicture(options.Width, options.Height, OrbitRanges(context, vary, results),
+                            results.Params, results.Counts, results.Values, results.Record);
+    });
 }
 
 } // namespace zorv

@@ -113,8 +113,9 @@ int RunPlane(CommandContext& context) {
         ranges.YFrom -= 0.5f;
         ranges.YTo += 0.5f;
     }
-    return context.SavePng(
-        PlanePicture(options.Width, options.Height, ranges, columns, rows, values, measure));
+    return context.SavePng([&] {
+        return PlanePicture(options.Width, options.Height, ranges, columns, rows, values, measure);
+    });
 }
 
 } // namespace zorv
