@@ -2,6 +2,7 @@
 
 #include "batch/OptionWords.h"
 #include "batch/OutputSafety.h"
+#include "explore/core/FixedPoints.h"
 
 #include <array>
 #include <charconv>
@@ -244,7 +245,7 @@ const OptionRule OptionRules[] = {
     {"--tolerance", true, Bit(ExploreCommand::Plane), Tolerance},
     {"--starts", true, Bit(ExploreCommand::Fixed),
      [](ExploreOptions& o, std::string_view v) {
-         return Whole("--starts", v, 1, o.Starts, 100000000);
+         return Whole("--starts", v, 1, o.Starts, MostStarts);
      }},
     {"--help", false, Every, [](ExploreOptions&, std::string_view) { return std::string(); }},
 };
