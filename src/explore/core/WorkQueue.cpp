@@ -9,17 +9,23 @@
 namespace zorv {
 
 // A thread the system refuses (no memory for its stack, too many threads) leaves the sweep to
-// the workers started before it; with none, to the calling thread. Results never depend on
+// half the workers started before it; with none, to the calling thread. The other half's
+// stacks are given back, so that the work of those kept finds memory. Results never depend on
 // the number of workers.
 WorkQueue::WorkQueue(unsigned threads) {
     threads = std::max(threads, 1u);
+    bool refused = false;
     try {
         Threads.reserve(threads);
         for (unsigned w = 0; w < threads; ++w)
             Threads.emplace_back([this, w] { WorkerLoop(w); });
     } catch (const std::system_error&) {
+        refused = true;
     } catch (const std::bad_alloc&) {
+        refused = true;
     }
+    if (refused)
+        KeepWorkers(static_cast<unsigned>(Threads.size() / 2));
 }
 
 WorkQueue::~WorkQueue() {

@@ -41,8 +41,8 @@ public:
     };
 
     // threads workers (at least 1), started now and kept until the queue is destroyed; fewer
-    // where the system refuses a thread, and none (the calling thread works) where it refuses
-    // the first.
+    // where the system refuses a thread (half of those it gave, for the memory their work
+    // needs), and none (the calling thread works) where that leaves none.
     explicit WorkQueue(unsigned threads);
     ~WorkQueue();
     WorkQueue(const WorkQueue&) = delete;
@@ -71,14 +71,15 @@ public:
     void KeepWorkers(unsigned workers);
 
     // make(worker) on every worker thread, as OnEveryWorker: one work space per worker. Where
-    // the memory does not hold every worker's, the queue keeps the workers before the first
-    // refused one; where it refuses the first worker's, the calling thread works alone and
-    // makes its work space (std::bad_alloc when not even that one fits).
+    // the memory does not hold every worker's, the queue keeps half the workers before the
+    // first refused one (so that their work finds memory); where that leaves none, the calling
+    // thread works alone, with worker 0's work space, made there where worker 0 could not
+    // (std::bad_alloc when not even that one fits).
     template <typename Make> auto MakeOnEveryWorker(Make&& make) {
         std::vector<std::invoke_result_t<Make&, unsigned>> spaces(ThreadCount());
         const unsigned made = OnEveryWorker([&](unsigned w) { spaces[w] = make(w); });
         if (made < spaces.size()) {
-            KeepWorkers(made);
+            KeepWorkers(made / 2);
             spaces.resize(ThreadCount());
             if (made == 0)
                 spaces[0] = make(0u);
