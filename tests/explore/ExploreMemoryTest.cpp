@@ -4,6 +4,7 @@
 // same CSV as the one beside its picture.
 
 #include "ExploreProcess.h"
+#include "batch/BatchPlot.h"
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -114,6 +115,7 @@ TEST(ExploreMemory, WhatTheMemoryCannotHoldIsToldWithItsSize) {
         rlim_t Limit;
         std::string Err;
         std::vector<std::string> NotMade;
+        bool Picture = true; // only where the build draws pictures
     };
     const std::vector<Case> cases = {
         {ZORV_EXPLORE_EXE,
@@ -126,7 +128,8 @@ TEST(ExploreMemory, WhatTheMemoryCannotHoldIsToldWithItsSize) {
          Logistic({"orbit", "--vary", "r=2:4:1000000", "--plot", "X", "--csv", "o.csv"}),
          ToolLimit,
          "not enough memory for an orbit diagram of 1000000x200 values: Cannot allocate memory\n",
-         {"o.csv"}},
+         {"o.csv"},
+         false},
         {ZORV_EXPLORE_EXE,
          Logistic({"orbit", "--vary", "r=2:4:10", "--plot", "X", "--png", "o.png", "--size",
                    "10000x10000"}),
@@ -142,6 +145,8 @@ TEST(ExploreMemory, WhatTheMemoryCannotHoldIsToldWithItsSize) {
          {}},
     };
     for (const Case& c : cases) {
+        if (c.Picture && !PlotPicturesAvailable())
+            continue;
         ToolDir dir;
         const LimitedRun run = RunLimited(dir, c.Exe, c.Words, c.Limit);
         EXPECT_TRUE(run.Exited) << c.Err << "signal " << run.Signal << ": " << run.Err;
@@ -154,7 +159,8 @@ TEST(ExploreMemory, WhatTheMemoryCannotHoldIsToldWithItsSize) {
 }
 
 // With the CSV alone the plane is kept only as the chunks in work; its rows are the bytes of
-// the CSV written beside the picture, on any number of threads.
+// the CSV written beside the picture (where the build draws pictures), on any number of
+// threads.
 TEST(ExplorePlane, TheCsvAloneIsTheCsvBesideAPicture) {
     ToolDir dir;
     const std::vector<std::string> plane{"plane",         "--vary",    "a=1.0:1.5:37", "--vary",
@@ -164,17 +170,19 @@ TEST(ExplorePlane, TheCsvAloneIsTheCsvBesideAPicture) {
     for (const char* threads : {"1", "5"}) {
         std::vector<std::string> alone = plane;
         alone.insert(alone.end(), {"--threads", threads, "--csv", "alone.csv", "henon.frm"});
-        std::vector<std::string> beside = plane;
-        beside.insert(beside.end(), {"--threads", threads, "--csv", "beside.csv", "--png",
-                                     "beside.png", "henon.frm"});
         ASSERT_EQ(dir.Explore(alone).Status, 0);
-        ASSERT_EQ(dir.Explore(beside).Status, 0);
         const std::string csv = dir.Read("alone.csv");
         EXPECT_EQ(SplitLines(csv).size(), 1u + 37 * 23);
-        EXPECT_TRUE(csv == dir.Read("beside.csv")) << threads << " threads";
         if (reference.empty())
             reference = csv;
         EXPECT_TRUE(csv == reference) << threads << " threads";
+        if (!PlotPicturesAvailable())
+            continue;
+        std::vector<std::string> beside = plane;
+        beside.insert(beside.end(), {"--threads", threads, "--csv", "beside.csv", "--png",
+                                     "beside.png", "henon.frm"});
+        ASSERT_EQ(dir.Explore(beside).Status, 0);
+        EXPECT_TRUE(csv == dir.Read("beside.csv")) << threads << " threads";
     }
     // Some points escape: their empty fields are in the same places.
     EXPECT_NE(reference.find(",\n"), std::string::npos);
