@@ -110,16 +110,16 @@ TEST(WorkQueue, RunningOutOfMemoryStopsTheJobAndTellsSo) {
                     throw std::bad_alloc();
                 return true;
             };
+            // The caller's check may come after the last delivery: then all are delivered.
             const std::size_t delivered = queue.Run(job);
-            EXPECT_LT(delivered, 400u);
             EXPECT_EQ(delivered % 10, 0u);
             EXPECT_TRUE(queue.OutOfMemory());
             if (where == Where::Work) {
                 EXPECT_LE(delivered, 200u);
             }
+            // The chunk whose delivery failed counts, as one whose delivery said false.
             if (where == Where::Deliver) {
-                EXPECT_EQ(delivered,
-                          110u); // the chunk whose delivery failed counts, as a false one
+                EXPECT_EQ(delivered, 110u);
             }
 
             job.Work = [](WorkQueue::Chunk, unsigned) {};
