@@ -314,7 +314,8 @@ std::vector<PeriodicPoint> FindPeriodicPoints(const FormulaSystem& model,
             *stopped = true;
 
         for (std::size_t k = 0; k < delivered; ++k) {
-            if ((first + k) % 256 == 0 && keepGoing && !keepGoing(first + delivered)) {
+            // Asked at the start of every block too: a stop in the block before shows here.
+            if ((k == 0 || (first + k) % 256 == 0) && keepGoing && !keepGoing(first + delivered)) {
                 if (stopped != nullptr)
                     *stopped = true;
                 return {};
