@@ -46,10 +46,8 @@ void PlaneOnThreads(benchmark::State& state, unsigned threads) {
     std::vector<double> exponents(side * side);
     for (auto _ : state) {
         RunFamily family(*model, threads);
-        std::vector<std::unique_ptr<LyapunovEstimator>> estimators(family.ThreadCount());
-        family.OnEveryWorker([&](unsigned w, FormulaSystem& worker) {
-            estimators[w] = std::make_unique<LyapunovEstimator>(worker, 1);
-        });
+        const auto estimators = family.MakeOnEveryWorker(
+            [](FormulaSystem& worker) { return std::make_unique<LyapunovEstimator>(worker, 1); });
         const LyapunovSettings settings{0, StepsPerPoint, 1};
         family.Sweep(
             side * side, ChunkSizeFor(side * side, threads),

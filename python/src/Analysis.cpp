@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <new>
 
 namespace zorv::python {
 
@@ -32,6 +33,12 @@ std::function<bool()> AskingToGoOn(const KeepGoing& keepGoing, std::atomic<bool>
     };
 }
 
+// Memory that ran out on a worker stopped the sweep: a MemoryError, not a part of the result.
+void ThrowIfOutOfMemory(const RunFamily& family) {
+    if (family.OutOfMemory())
+        throw std::bad_alloc();
+}
+
 } // namespace
 
 float Sweep::ValueAt(std::size_t k) const {
@@ -53,6 +60,7 @@ OrbitDiagram MakeOrbitDiagram(const FormulaSystem& model, const Sweep& sweep, Wi
                                      transient, record, slots.data() + k * record, &stop);
         },
         [](WorkQueue::Chunk) { return true; }, AskingToGoOn(keepGoing, stop));
+    ThrowIfOutOfMemory(family);
     OrbitDiagram diagram;
     diagram.Stopped = delivered < points;
     for (std::size_t k = 0; k < points; ++k) {
@@ -102,6 +110,7 @@ Exponents LyapunovOfSweep(const FormulaSystem& model, const Sweep& sweep, Window
                             &stop);
         },
         [](WorkQueue::Chunk) { return true; }, AskingToGoOn(keepGoing, stop));
+    ThrowIfOutOfMemory(family);
     exponents.Stopped = delivered < points;
     return exponents;
 }
@@ -126,6 +135,7 @@ PlaneTile MakePlaneTile(const FormulaSystem& model, const Sweep& x, const Sweep&
                                            y.ValueAt(ys.First + item / columns), &stop);
         },
         [](WorkQueue::Chunk) { return true; }, AskingToGoOn(keepGoing, stop));
+    ThrowIfOutOfMemory(family);
     tile.Stopped = delivered < points;
     return tile;
 }

@@ -165,6 +165,9 @@ py::array Plane(const LoadedModel& model, const SweepArgs& x, const SweepArgs& y
 py::list Fixed(const LoadedModel& model, int maxPeriod,
                std::optional<std::pair<double, double>> box, std::size_t starts,
                std::optional<unsigned> threads) {
+    if (starts < 1 || starts > MostStarts)
+        throw py::value_error("starts must be from 1 to " + std::to_string(MostStarts) + ", not " +
+                              std::to_string(starts));
     FixedPointSettings settings;
     settings.MaxPeriod = maxPeriod;
     settings.Starts = starts;
@@ -203,6 +206,7 @@ void BindAnalysis(py::module_& m) {
           py::arg("x_window"), py::arg("y_window"), py::arg("threads"));
     m.def("fixed", &Fixed, py::arg("model"), py::arg("max_period"), py::arg("box"),
           py::arg("starts"), py::arg("threads"));
+    m.attr("MOST_STARTS") = MostStarts;
     m.def("kaplan_yorke", &KaplanYorkeDimension, py::arg("exponents"));
     m.def("every_core", &WorkQueue::EveryCore);
 }

@@ -3,12 +3,13 @@ any number of threads."""
 
 import csv
 import io
+import subprocess
 
 import numpy as np
 import pytest
 
 import zorv
-from conftest import EXAMPLES
+from conftest import EXAMPLES, EXPLORE
 
 HENON = ["--values", EXAMPLES / "henon.val", EXAMPLES / "henon.frm"]
 LOGISTIC = ["--values", EXAMPLES / "logistic.val", EXAMPLES / "logistic.frm"]
@@ -126,6 +127,21 @@ def test_fixed_points_are_the_fixed_command(explore, tmp_path):
                                 for i in range(2)])
         assert same_bits(point.multipliers, multipliers)
         assert point.stable == (row[-1] == "1")
+
+
+@pytest.mark.parametrize("starts", [10**8 + 1, 2 * 10**8])
+def test_fixed_takes_no_more_starts_than_the_fixed_command(starts, tmp_path):
+    """The limit is the command line's: refused at once, before any memory is taken."""
+    assert zorv._core.MOST_STARTS == 10**8
+    done = subprocess.run([str(EXPLORE), "fixed", "--starts", str(starts), "--log",
+                           str(tmp_path / "parse.log"), *map(str, HENON)], cwd=tmp_path,
+                          capture_output=True, check=False)
+    assert done.returncode == 64
+    assert done.stderr.decode().splitlines()[0] == (
+        f"zorv-explore: option --starts needs a whole number from 1 to 100000000, not '{starts}'")
+    with pytest.raises(ValueError) as caught:
+        zorv.fixed(henon(), starts=starts)
+    assert str(caught.value) == f"starts must be from 1 to 100000000, not {starts}"
 
 
 def test_the_known_henon_fixed_points():

@@ -193,7 +193,9 @@ def fixed(model: Model, max_period: int = 4, box: Optional[Tuple[float, float]] 
     """Fixed points of the p-th iterate for p = 1..max_period, by Newton's method in double
     from starts points spread over the box (low, high) for every variable (default: each
     variable's bounds where it has both, else -10 to 10), merged when equal to 1e-9 relative,
-    each reported once with its least period. Sorted by period, then by the coordinates."""
+    each reported once with its least period. Sorted by period, then by the coordinates.
+
+    starts: at most zorv-explore's limit of --starts (_core.MOST_STARTS, 10**8)."""
     core = _model(model)
     if box is not None:
         if not isinstance(box, (tuple, list)) or len(box) != 2:
@@ -202,7 +204,7 @@ def fixed(model: Model, max_period: int = 4, box: Optional[Tuple[float, float]] 
         if not box[0] < box[1]:
             raise ValueError("the box's low must be below its high")
     found = _core.fixed(core, _whole_number(max_period, "max_period", 1, 64), box,
-                        _whole_number(starts, "starts", 1, 2**40), _threads(threads))
+                        _whole_number(starts, "starts", 1, _core.MOST_STARTS), _threads(threads))
     return [PeriodicPoint(*point) for point in found]
 
 

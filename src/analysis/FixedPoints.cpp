@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cmath>
 #include <memory>
+#include <new>
 
 namespace zorv {
 
@@ -254,11 +255,10 @@ std::vector<PeriodicPoint> FindPeriodicPoints(const FormulaSystem& model,
                                               const std::function<bool(std::size_t)>& keepGoing,
                                               bool* stopped) {
     const std::size_t n = static_cast<std::size_t>(std::max<int>(model.VarCount, 0));
-    const int periods = std::max(settings.MaxPeriod, 1);
+    const auto periods = static_cast<std::size_t>(std::max(settings.MaxPeriod, 1));
     WorkQueue queue(threads);
-    std::vector<std::unique_ptr<NewtonSolver>> solvers(queue.ThreadCount());
-    queue.OnEveryWorker([&](unsigned w) { solvers[w] = std::make_unique<NewtonSolver>(model); });
-    std::vector<StartResult> results(settings.Starts);
+    const auto solvers =
+        queue.MakeOnEveryWorker([&](unsigned) { return std::make_unique<NewtonSolver>(model); });
     // Once the search is stopped, the chunks in work skip their other starts: they are never
     // delivered, and a chunk of many starts would keep the stop waiting.
     std::atomic<bool> stopping = false;
@@ -268,49 +268,66 @@ std::vector<PeriodicPoint> FindPeriodicPoints(const FormulaSystem& model,
             stopping.store(true, std::memory_order_relaxed);
         return more;
     };
+    if (stopped != nullptr)
+        *stopped = false;
 
-    WorkQueue::Job job;
-    job.Count = settings.Starts;
-    job.ChunkSize = std::max<std::size_t>(1, settings.Starts / (queue.ThreadCount() * 16u));
-    job.Work = [&](WorkQueue::Chunk chunk, unsigned worker) {
-        for (std::size_t k = chunk.First; k < chunk.End; ++k) {
-            StartResult& result = results[k];
-            result.Points.resize(static_cast<std::size_t>(periods));
-            const std::vector<double> start = StartPoint(settings, k);
-            for (int p = 1; p <= periods; ++p) {
-                if (stopping.load(std::memory_order_relaxed))
-                    return;
-                std::vector<double> x = start;
-                if (solvers[worker]->Solve(p, x))
-                    result.Points[static_cast<std::size_t>(p - 1)] = std::move(x);
+    // Merged in the order of the starts, so the outcome is the same on any number of threads
+    // and in blocks of any size. The merge refines every cycle again and may take long: it
+    // stops as the search does.
+    Merger merger(*solvers[0], settings, n);
+    std::vector<StartResult> results(
+        std::min(settings.Starts, std::max<std::size_t>(settings.StartsPerBlock, 1)));
+    for (std::size_t first = 0; first < settings.Starts; first += results.size()) {
+        const std::size_t count = std::min(results.size(), settings.Starts - first);
+        WorkQueue::Job job;
+        job.Count = count;
+        job.ChunkSize = std::max<std::size_t>(1, count / (queue.ThreadCount() * 16u));
+        job.Work = [&](WorkQueue::Chunk chunk, unsigned worker) {
+            for (std::size_t k = chunk.First; k < chunk.End; ++k) {
+                // A place of the block before keeps its vectors, emptied.
+                StartResult& result = results[k];
+                result.Points.resize(periods);
+                for (std::vector<double>& point : result.Points)
+                    point.clear();
+                const std::vector<double> start = StartPoint(settings, first + k);
+                for (std::size_t p = 1; p <= periods; ++p) {
+                    if (stopping.load(std::memory_order_relaxed))
+                        return;
+                    std::vector<double> x = start;
+                    if (solvers[worker]->Solve(static_cast<int>(p), x))
+                        result.Points[p - 1] = std::move(x);
+                }
+            }
+        };
+        std::size_t done = first;
+        job.Deliver = [&](WorkQueue::Chunk chunk) {
+            done = first + chunk.End;
+            return goOn(done);
+        };
+        if (keepGoing)
+            job.KeepGoing = [&] { return goOn(done); };
+        const std::size_t delivered = queue.Run(job);
+        if (queue.OutOfMemory())
+            throw std::bad_alloc();
+        const bool blockStopped = delivered < count;
+        if (blockStopped && stopped != nullptr)
+            *stopped = true;
+
+        for (std::size_t k = 0; k < delivered; ++k) {
+            // Asked at the start of every block too: a stop in the block before shows here.
+            if ((k == 0 || (first + k) % 256 == 0) && keepGoing && !keepGoing(first + delivered)) {
+                if (stopped != nullptr)
+                    *stopped = true;
+                return {};
+            }
+            for (std::size_t p = 1; p <= periods; ++p) {
+                const std::vector<double>& x = results[k].Points[p - 1];
+                if (!x.empty())
+                    merger.Add(static_cast<int>(p), x);
             }
         }
-    };
-    std::size_t done = 0;
-    job.Deliver = [&](WorkQueue::Chunk chunk) {
-        done = chunk.End;
-        return goOn(done);
-    };
-    if (keepGoing)
-        job.KeepGoing = [&] { return goOn(done); };
-    const std::size_t delivered = queue.Run(job);
-    if (stopped != nullptr)
-        *stopped = delivered < settings.Starts;
-
-    // Merged in the order of the starts, so the outcome is the same on any number of threads.
-    // The merge refines every cycle again and may take long: it stops as the search does.
-    Merger merger(*solvers[0], settings, n);
-    for (std::size_t k = 0; k < delivered; ++k) {
-        if (k % 256 == 0 && keepGoing && !keepGoing(delivered)) {
-            if (stopped != nullptr)
-                *stopped = true;
-            return {};
-        }
-        for (int p = 1; p <= periods; ++p) {
-            const std::vector<double>& x = results[k].Points[static_cast<std::size_t>(p - 1)];
-            if (!x.empty())
-                merger.Add(p, x);
-        }
+        if (blockStopped)
+            break;
     }
     return merger.Finish();
 }

@@ -30,6 +30,10 @@ struct FixedPointSettings {
     // Two points are one when every coordinate agrees within this share of the larger
     // magnitude (and of 1, so that points at 0 merge too).
     double MergeTolerance = 1e-9;
+    // The starts are searched in blocks of this many (at least 1), each merged before the
+    // next is searched: the memory of a search does not grow with its starts. The points
+    // found do not depend on it.
+    std::size_t StartsPerBlock = std::size_t{1} << 16;
 };
 
 struct PeriodicPoint {
@@ -69,10 +73,13 @@ void SetSearchBox(const FormulaSystem& model, const std::optional<std::pair<doub
 // Start k of the search: the Halton sequence (bases 2, 3, 5, ...) scaled to the box.
 std::vector<double> StartPoint(const FixedPointSettings& settings, std::size_t k);
 
+// The most starts a search takes, wherever it is asked for.
+inline constexpr std::size_t MostStarts = 100000000;
+
 // The whole search over threads threads. keepGoing, when given, is told how many starts are
 // done, at least every tenth of a second; false stops the search, which then gives what the
 // starts finished until then found, and sets stopped. Sorted by period, then by the
-// coordinates in order.
+// coordinates in order. std::bad_alloc, on the calling thread, when the memory runs out on any.
 std::vector<PeriodicPoint>
 FindPeriodicPoints(const FormulaSystem& model, const FixedPointSettings& settings, unsigned threads,
                    const std::function<bool(std::size_t)>& keepGoing = {}, bool* stopped = nullptr);

@@ -7,8 +7,7 @@ namespace zorv {
 // Each worker makes its copy on its own thread, so that the memory its runs touch is first
 // touched there (and the copies are made side by side); the model is only read meanwhile.
 RunFamily::RunFamily(const FormulaSystem& model, unsigned threads) : Queue(std::max(threads, 1u)) {
-    Copies.resize(Queue.ThreadCount());
-    Queue.OnEveryWorker([&](unsigned w) { Copies[w] = model.Copy(); });
+    Copies = Queue.MakeOnEveryWorker([&](unsigned) { return model.Copy(); });
 }
 
 std::size_t ChunkSizeFor(std::size_t count, unsigned threads) {

@@ -19,13 +19,19 @@ namespace zorv {
 class RunFamily {
 public:
     // threads copies of model (which must have its run state), and a queue of as many
-    // workers; each worker makes its own copy.
+    // workers; each worker makes its own copy. Where the memory does not hold every copy,
+    // fewer workers (as where the system refuses a thread); std::bad_alloc when not even one
+    // copy fits.
     RunFamily(const FormulaSystem& model, unsigned threads);
 
-    // Runs make(worker, model) once on every worker thread with that worker's model, for the
-    // work space a run needs beside the model (made there for the same reason).
-    void OnEveryWorker(const std::function<void(unsigned worker, FormulaSystem& model)>& make) {
-        Queue.OnEveryWorker([&](unsigned w) { make(w, *Copies[w]); });
+    // make(model) once on every worker thread with that worker's model, for the work space a
+    // run needs beside the model (made there for the same reason): one per worker. Where the
+    // memory does not hold every worker's, the family keeps fewer workers, as
+    // WorkQueue::MakeOnEveryWorker does.
+    template <typename Make> auto MakeOnEveryWorker(Make&& make) {
+        auto spaces = Queue.MakeOnEveryWorker([&](unsigned w) { return make(*Copies[w]); });
+        Copies.resize(Queue.ThreadCount());
+        return spaces;
     }
 
     unsigned ThreadCount() const { return Queue.ThreadCount(); }
@@ -34,11 +40,11 @@ public:
 
     // run(model, item, worker) for every item 0..count-1, on worker threads, with that
     // worker's model; the caller sets the item's values and resets the model itself.
-    // deliver and keepGoing as in WorkQueue::Job. Gives the number of items delivered.
+    // deliver, keepGoing and ahead as in WorkQueue::Job. Gives the number of items delivered.
     template <typename Run>
     std::size_t Sweep(std::size_t count, std::size_t chunkSize, Run&& run,
                       const std::function<bool(WorkQueue::Chunk)>& deliver,
-                      const std::function<bool()>& keepGoing = {}) {
+                      const std::function<bool()>& keepGoing = {}, std::size_t ahead = 0) {
         WorkQueue::Job job;
         job.Count = count;
         job.ChunkSize = chunkSize;
@@ -48,8 +54,11 @@ public:
         };
         job.Deliver = deliver;
         job.KeepGoing = keepGoing;
+        job.Ahead = ahead;
         return Queue.Run(job);
     }
+    // The last sweep was stopped because its work or a delivery ran out of memory.
+    bool OutOfMemory() const { return Queue.OutOfMemory(); }
 
 private:
     std::vector<std::unique_ptr<FormulaSystem>> Copies;

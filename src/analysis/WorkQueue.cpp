@@ -9,17 +9,23 @@
 namespace zorv {
 
 // A thread the system refuses (no memory for its stack, too many threads) leaves the sweep to
-// the workers started before it; with none, to the calling thread. Results never depend on
+// half the workers started before it; with none, to the calling thread. The other half's
+// stacks are given back, so that the work of those kept finds memory. Results never depend on
 // the number of workers.
 WorkQueue::WorkQueue(unsigned threads) {
     threads = std::max(threads, 1u);
+    bool refused = false;
     try {
         Threads.reserve(threads);
         for (unsigned w = 0; w < threads; ++w)
             Threads.emplace_back([this, w] { WorkerLoop(w); });
     } catch (const std::system_error&) {
+        refused = true;
     } catch (const std::bad_alloc&) {
+        refused = true;
     }
+    if (refused)
+        KeepWorkers(static_cast<unsigned>(Threads.size() / 2));
 }
 
 WorkQueue::~WorkQueue() {
@@ -36,10 +42,15 @@ unsigned WorkQueue::EveryCore() {
     return std::max(std::thread::hardware_concurrency(), 1u);
 }
 
-// Called with Lock held.
-bool WorkQueue::TakeChunk(Chunk& chunk, std::size_t& index) {
-    if (Stopping || NextChunk >= ChunkCount)
-        return false;
+// Called with Lock held; waits while the chunk would run too far ahead of the deliveries.
+bool WorkQueue::TakeChunk(Chunk& chunk, std::size_t& index, std::unique_lock<std::mutex>& guard) {
+    for (;;) {
+        if (Stopping || NextChunk >= ChunkCount)
+            return false;
+        if (Current->Ahead == 0 || NextChunk < DeliveredChunks + Current->Ahead)
+            break;
+        Delivered.wait(guard);
+    }
     index = NextChunk++;
     const std::size_t size = std::max<std::size_t>(Current->ChunkSize, 1);
     chunk.First = index * size;
@@ -47,22 +58,34 @@ bool WorkQueue::TakeChunk(Chunk& chunk, std::size_t& index) {
     return true;
 }
 
+// Nothing the work throws leaves the thread: memory that runs out stops the job.
 void WorkQueue::WorkerLoop(unsigned worker) {
     unsigned long seen = 0;
     std::unique_lock<std::mutex> guard(Lock);
     for (;;) {
-        WorkReady.wait(guard, [&] { return Closing || Generation != seen; });
-        if (Closing)
+        WorkReady.wait(guard, [&] { return Closing || worker >= Kept || Generation != seen; });
+        if (Closing || worker >= Kept)
             return;
         seen = Generation;
         Chunk chunk;
         std::size_t index = 0;
-        while (TakeChunk(chunk, index)) {
+        while (TakeChunk(chunk, index, guard)) {
             const Job& job = *Current;
             guard.unlock();
-            job.Work(chunk, worker);
+            bool done = true;
+            try {
+                job.Work(chunk, worker);
+            } catch (const std::bad_alloc&) {
+                done = false;
+            }
             guard.lock();
-            Finished[index] = 1;
+            if (done) {
+                Finished[index] = 1;
+            } else {
+                RanOutOfMemory = true;
+                Stopping = true;
+                Delivered.notify_all();
+            }
             ChunkDone.notify_all();
         }
         --Busy;
@@ -72,30 +95,55 @@ void WorkQueue::WorkerLoop(unsigned worker) {
 
 // As many chunks as workers, and no worker leaves its chunk before every worker has one: so
 // each worker takes exactly one.
-void WorkQueue::OnEveryWorker(const std::function<void(unsigned worker)>& task) {
-    std::barrier<> everyone(static_cast<std::ptrdiff_t>(ThreadCount()));
+unsigned WorkQueue::OnEveryWorker(const std::function<void(unsigned worker)>& task) {
+    const unsigned workers = ThreadCount();
+    std::vector<unsigned char> failed(workers, 0);
+    std::barrier<> everyone(static_cast<std::ptrdiff_t>(workers));
     Job job;
-    job.Count = ThreadCount();
+    job.Count = workers;
     job.ChunkSize = 1;
     job.Work = [&](Chunk, unsigned worker) {
-        task(worker);
+        try {
+            task(worker);
+        } catch (const std::bad_alloc&) {
+            failed[worker] = 1;
+        }
         everyone.arrive_and_wait();
     };
     Run(job);
+    return static_cast<unsigned>(std::find(failed.begin(), failed.end(), 1) - failed.begin());
+}
+
+void WorkQueue::KeepWorkers(unsigned workers) {
+    if (workers >= Threads.size())
+        return;
+    {
+        std::lock_guard<std::mutex> guard(Lock);
+        Kept = workers;
+    }
+    WorkReady.notify_all();
+    for (std::size_t w = workers; w < Threads.size(); ++w)
+        Threads[w].join();
+    Threads.erase(Threads.begin() + workers, Threads.end());
 }
 
 // Without a worker thread: chunk after chunk on the calling thread, as worker 0.
 std::size_t WorkQueue::RunHere(const Job& job) {
     const std::size_t size = std::max<std::size_t>(job.ChunkSize, 1);
     std::size_t delivered = 0; // items
-    while (delivered < job.Count) {
-        const Chunk chunk{delivered, std::min(job.Count, delivered + size)};
-        job.Work(chunk, 0);
-        if (job.Deliver && !job.Deliver(chunk))
-            return chunk.End;
-        delivered = chunk.End;
-        if (delivered < job.Count && job.KeepGoing && !job.KeepGoing())
-            break;
+    RanOutOfMemory = false;
+    try {
+        while (delivered < job.Count) {
+            const Chunk chunk{delivered, std::min(job.Count, delivered + size)};
+            job.Work(chunk, 0);
+            if (job.Deliver && !job.Deliver(chunk))
+                return chunk.End;
+            delivered = chunk.End;
+            if (delivered < job.Count && job.KeepGoing && !job.KeepGoing())
+                break;
+        }
+    } catch (const std::bad_alloc&) {
+        RanOutOfMemory = true;
     }
     return delivered;
 }
@@ -109,32 +157,45 @@ std::size_t WorkQueue::Run(const Job& job) {
     Current = &job;
     NextChunk = 0;
     ChunkCount = chunks;
+    DeliveredChunks = 0;
     Finished.assign(chunks, 0);
     Busy = ThreadCount();
     Stopping = false;
+    RanOutOfMemory = false;
     ++Generation;
     WorkReady.notify_all();
 
+    // The caller's own steps, run without the lock; one that runs out of memory stops the job.
+    const auto goOn = [&](const auto& step) {
+        guard.unlock();
+        bool more = false;
+        bool outOfMemory = false;
+        try {
+            more = step();
+        } catch (const std::bad_alloc&) {
+            outOfMemory = true;
+        }
+        guard.lock();
+        if (outOfMemory)
+            RanOutOfMemory = true;
+        if (!more)
+            Stopping = true;
+    };
     std::size_t delivered = 0; // chunks
     while (delivered < chunks && !Stopping) {
         ChunkDone.wait_for(guard, std::chrono::milliseconds(100),
-                           [&] { return Finished[delivered] != 0; });
+                           [&] { return Finished[delivered] != 0 || Stopping; });
         while (delivered < chunks && Finished[delivered] != 0 && !Stopping) {
             const Chunk chunk{delivered * size, std::min(job.Count, (delivered + 1) * size)};
-            guard.unlock();
-            const bool more = !job.Deliver || job.Deliver(chunk);
-            guard.lock();
-            ++delivered;
-            Stopping = !more;
+            goOn([&] { return !job.Deliver || job.Deliver(chunk); });
+            DeliveredChunks = ++delivered;
+            Delivered.notify_all();
         }
-        if (!Stopping && job.KeepGoing) {
-            guard.unlock();
-            const bool more = job.KeepGoing();
-            guard.lock();
-            Stopping = !more;
-        }
+        if (!Stopping && job.KeepGoing)
+            goOn([&] { return job.KeepGoing(); });
     }
     Stopping = true;
+    Delivered.notify_all();
     ChunkDone.wait(guard, [&] { return Busy == 0; });
     Current = nullptr;
     return std::min(job.Count, delivered * size);

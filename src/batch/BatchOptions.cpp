@@ -41,7 +41,7 @@ const std::string_view UsageText =
     "An option's value follows as the next word or after '=' (--calls=5).\n"
     "Exit status: 0 done, 1 errors in the formula file, 2 the run cannot start,\n"
     "64 bad command line, 65 the plot or colour settings were refused,\n"
-    "66 a file cannot be opened, created, read or written,\n"
+    "66 a file cannot be opened, created, read or written, or not enough memory,\n"
     "129, 130, 143 the run was paused by SIGHUP, SIGINT, SIGTERM.\n";
 
 std::string UsageWithEngine() {

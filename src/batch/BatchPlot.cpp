@@ -12,6 +12,8 @@
 #include <QImage>
 #endif
 
+#include <cstdio>
+#include <new>
 #include <utility>
 
 namespace zorv {
@@ -97,10 +99,13 @@ bool BatchPlot::WritePng(std::ostream& out) const {
         shown.fill(Qt::white);
         Plot->Image.Paint(shown, Plot->Width, Plot->Height);
     }
+    // A picture the memory could not hold is null.
+    if (shown.isNull())
+        throw std::bad_alloc();
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    if (shown.isNull() || !shown.save(&buffer, "PNG"))
+    if (!shown.save(&buffer, "PNG"))
         return false;
     out.write(bytes.constData(), bytes.size());
     out.flush();

@@ -27,7 +27,8 @@ public:
     // An update: the points of the model's last engine call.
     void Draw(const FormulaSystem& model);
     // What the window shows: the picture, or before any update the background at the
-    // window's size. False when it could not be written.
+    // window's size. False when it could not be written; std::bad_alloc when the memory
+    // could not hold the picture.
     bool WritePng(std::ostream& out) const;
 
 private:

@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <memory>
+#include <new>
 #include <string_view>
 
 namespace zorv {
@@ -124,8 +125,13 @@ private:
         if (auto stop = CreatePlotFile())
             return stop;
         errno = 0;
-        if (!Plot->WritePng(*PngFile))
-            return CannotOpen(FileFailure(*Options.Plot.PngFile, 0));
+        try {
+            if (!Plot->WritePng(*PngFile))
+                return CannotOpen(FileFailure(*Options.Plot.PngFile, 0));
+        } catch (const std::bad_alloc&) {
+            return CannotOpen(MemoryFailure("a picture of " + std::to_string(Options.Plot.Width) +
+                                            "x" + std::to_string(Options.Plot.Height) + " pixels"));
+        }
         return std::nullopt;
     }
 

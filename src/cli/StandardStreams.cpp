@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <iostream>
+#include <new>
 
 namespace zorv {
 
@@ -26,7 +27,13 @@ int RunTool(int argc, char** argv, int (*run)(const std::vector<std::string_view
     TakeClosedStandardDescriptors();
     std::ios::sync_with_stdio(false);
     const std::vector<std::string_view> words(argv + 1, argv + argc);
-    const int status = run(words);
+    // Where a command has not told what the memory refused, this says it, instead of an abort.
+    int status = ExitStatus::CannotOpen;
+    try {
+        status = run(words);
+    } catch (const std::bad_alloc&) {
+        std::cerr << MemoryFailure("") << '\n';
+    }
     return StatusAfterOutput(status, std::cout, std::cerr);
 }
 

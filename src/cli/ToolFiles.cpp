@@ -12,6 +12,11 @@ std::string FileFailure(const std::string& name, int error) {
     return name + ": " + (error != 0 ? std::strerror(error) : "input/output error");
 }
 
+std::string MemoryFailure(const std::string& what) {
+    return FileFailure(what.empty() ? "not enough memory" : "not enough memory for " + what,
+                       ENOMEM);
+}
+
 std::optional<std::ifstream> OpenForReading(const std::string& name, std::string& failure) {
     std::error_code ignored;
     if (std::filesystem::is_directory(name, ignored)) {

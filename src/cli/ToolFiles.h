@@ -18,4 +18,9 @@ std::optional<std::ofstream> CreateForWriting(const std::string& name, std::stri
 // "NAME: " and the text of the error number (or of errno when it is 0 and errno is set).
 std::string FileFailure(const std::string& name, int error);
 
+// What a refused allocation tells, as a file's failure line: "not enough memory for WHAT:
+// Cannot allocate memory" ("not enough memory: ..." with what empty). Its status is 66, as a
+// file's.
+std::string MemoryFailure(const std::string& what);
+
 } // namespace zorv

@@ -35,6 +35,8 @@ std::pair<float, float> TrajectoryRange(const std::vector<float>& trajectory) {
 int RunCobweb(CommandContext& context) {
     const ExploreOptions& options = context.Options;
     FormulaSystem& model = context.Model;
+    context.Holds =
+        "a cobweb of " + std::to_string(options.Steps.value_or(DefaultSteps)) + " steps";
 
     // The trajectory as the engine makes it, until it becomes undefined.
     std::vector<float> trajectory{model.Values[1]};
@@ -74,8 +76,10 @@ int RunCobweb(CommandContext& context) {
         const std::optional<float> y = EvaluateFormula(model.Formulas[1], inputs, stack);
         graphY[k] = y ? *y : std::numeric_limits<float>::quiet_NaN();
     }
-    return context.SavePng(CobwebPicture(options.Width, options.Height, {low, high, low, high},
-                                         graphX, graphY, trajectory));
+    return context.SavePng([&] {
+        return CobwebPicture(options.Width, options.Height, {low, high, low, high}, graphX, graphY,
+                             trajectory);
+    });
 }
 
 } // namespace zorv

@@ -1,5 +1,6 @@
 #include "explore/ExploreOptions.h"
 
+#include "analysis/FixedPoints.h"
 #include "cli/OptionWords.h"
 #include "cli/OutputSafety.h"
 
@@ -45,7 +46,7 @@ const std::string_view ExploreUsageText =
     "An option's value follows as the next word or after '=' (--steps=500).\n"
     "Exit status: 0 done, 1 errors in the formula file, 2 the model cannot run,\n"
     "64 bad command line, 65 a setting refused, 66 a file cannot be opened, created, read\n"
-    "or written, 130 interrupted.\n";
+    "or written, or not enough memory, 130 interrupted.\n";
 
 namespace {
 
@@ -244,7 +245,7 @@ const OptionRule OptionRules[] = {
     {"--tolerance", true, Bit(ExploreCommand::Plane), Tolerance},
     {"--starts", true, Bit(ExploreCommand::Fixed),
      [](ExploreOptions& o, std::string_view v) {
-         return Whole("--starts", v, 1, o.Starts, 100000000);
+         return Whole("--starts", v, 1, o.Starts, MostStarts);
      }},
     {"--help", false, Every, [](ExploreOptions&, std::string_view) { return std::string(); }},
 };

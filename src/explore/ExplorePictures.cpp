@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <new>
 #include <vector>
 #endif
 
@@ -86,6 +87,9 @@ public:
         : Plot(TrajectoryPens::Application(), 1, 2, ranges.XFrom, ranges.XTo, ranges.YFrom,
                ranges.YTo),
           Image(width, height, QImage::Format_RGB32) {
+        // A picture the memory could not hold is null.
+        if (Image.isNull())
+            throw std::bad_alloc();
         Image.fill(Qt::white);
         Plot.MeasureClientArea(plotWidth, height);
     }

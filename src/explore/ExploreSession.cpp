@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <new>
 #include <string_view>
 
 namespace zorv {
@@ -74,8 +75,15 @@ public:
             return ExitStatus::CannotRun;
         }
         const unsigned threads = Options.Threads > 0 ? Options.Threads : WorkQueue::EveryCore();
-        CommandContext context{Options, *Model, Out, Err, threads, std::move(plans)};
-        const int status = RunCommand(context);
+        CommandContext context{Options, *Model, Out, Err, threads, std::move(plans), {}};
+        // What a command holds is made before its outputs are created; an allocation refused
+        // later leaves the outputs as a failed write does.
+        int status = ExitStatus::CannotOpen;
+        try {
+            status = RunCommand(context);
+        } catch (const std::bad_alloc&) {
+            status = context.NotEnoughMemory();
+        }
         return Finish(status);
     }
 
@@ -228,6 +236,11 @@ int CommandContext::CannotOpen(const std::string& failure) const {
     return ExitStatus::CannotOpen;
 }
 
+int CommandContext::NotEnoughMemory() const {
+    Err << MemoryFailure(Holds) << '\n';
+    return ExitStatus::CannotOpen;
+}
+
 int CommandContext::Refuse(const std::string& message) const {
     Err << message << '\n';
     return ExitStatus::SettingRefused;
@@ -269,6 +282,21 @@ int CommandContext::SavePng(const std::string& png) const {
     if (png.empty() || !*file)
         return CannotOpen(FileFailure(*Options.PngFile, 0));
     return ExitStatus::Done;
+}
+
+int CommandContext::SavePng(const std::function<std::string()>& draw) const {
+    if (!Options.PngFile)
+        return ExitStatus::Done;
+    std::string png;
+    try {
+        png = draw();
+    } catch (const std::bad_alloc&) {
+        Err << MemoryFailure("a picture of " + std::to_string(Options.Width) + "x" +
+                             std::to_string(Options.Height) + " pixels")
+            << '\n';
+        return ExitStatus::CannotOpen;
+    }
+    return SavePng(png);
 }
 
 std::string DoubleText(double value) {

@@ -9,6 +9,7 @@
 #include "model/FormulaSystem.h"
 
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -64,12 +65,22 @@ struct CommandContext {
     int CannotOpen(const std::string& failure) const;
     // Reports a refused setting and gives status 65.
     int Refuse(const std::string& message) const;
+    // Reports that the memory does not hold what the command keeps ("not enough memory for a
+    // plane of 8000x8000 points: Cannot allocate memory", after Holds) and gives status 66.
+    int NotEnoughMemory() const;
     // The CSV output when --csv was given; status 66 in status when it cannot be created.
     std::unique_ptr<CsvOutput> OpenCsv(int& status) const;
     // Writes the PNG bytes to the --png file, created now; the status.
     int SavePng(const std::string& png) const;
+    // The same with the picture that draw() gives, drawn now: a picture the memory cannot
+    // hold is told as "not enough memory for a picture of WxH pixels: ..." with status 66.
+    int SavePng(const std::function<std::string()>& draw) const;
     // Ends the CSV output and gives the status: 66 when writing failed, else the one given.
     int CloseCsv(std::unique_ptr<CsvOutput>& csv, int status) const;
+
+    // What the command keeps in memory, in the words of its options ("a plane of 8000x8000
+    // points"), told when the memory refuses it; set by the command before it allocates.
+    std::string Holds;
 };
 
 // The value of a real in the shortest form that reads back to the same double; "nan",

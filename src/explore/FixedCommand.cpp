@@ -46,6 +46,7 @@ int RunFixed(CommandContext& context) {
     FixedPointSettings settings;
     settings.MaxPeriod = options.MaxPeriod.value_or(DefaultMaxPeriod);
     settings.Starts = static_cast<std::size_t>(options.Starts.value_or(DefaultStarts));
+    context.Holds = "a search from " + std::to_string(settings.Starts) + " starts";
     std::optional<std::pair<double, double>> box;
     if (options.Box)
         box.emplace(options.Box->Low, options.Box->High);

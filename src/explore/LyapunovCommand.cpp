@@ -56,6 +56,7 @@ int SweepExponents(CommandContext& context, const LyapunovSettings& settings) {
     const ExploreOptions& options = context.Options;
     const VaryPlan& vary = context.Vary[0];
     const auto directions = static_cast<std::size_t>(std::max(settings.Directions, 1));
+    context.Holds = "the exponents of " + std::to_string(vary.Count) + " points";
     std::vector<float> params(vary.Count);
     for (std::size_t k = 0; k < vary.Count; ++k)
         params[k] = vary.ValueAt(k);
@@ -74,9 +75,8 @@ int SweepExponents(CommandContext& context, const LyapunovSettings& settings) {
     }
 
     RunFamily family(context.Model, context.Threads);
-    std::vector<std::unique_ptr<LyapunovEstimator>> estimators(family.ThreadCount());
-    family.OnEveryWorker([&](unsigned w, FormulaSystem& model) {
-        estimators[w] = std::make_unique<LyapunovEstimator>(model, settings.Directions);
+    const auto estimators = family.MakeOnEveryWorker([&](FormulaSystem& model) {
+        return std::make_unique<LyapunovEstimator>(model, settings.Directions);
     });
     status = SweepRuns(
         context, family, "lyapunov", vary.Count, csv,
@@ -121,7 +121,8 @@ int SweepExponents(CommandContext& context, const LyapunovSettings& settings) {
     }
     const PictureRanges ranges{xFrom, xTo, static_cast<float>(low - margin),
                                static_cast<float>(high + margin)};
-    return context.SavePng(LinePicture(options.Width, options.Height, ranges, params, largest));
+    return context.SavePng(
+        [&] { return LinePicture(options.Width, options.Height, ranges, params, largest); });
 }
 
 } // namespace

@@ -87,6 +87,8 @@ int RunOrbit(CommandContext& context) {
     const uint64_t transient = options.Transient.value_or(DefaultTransient);
     OrbitResults results;
     results.Record = static_cast<std::size_t>(options.Record.value_or(DefaultRecord));
+    context.Holds = "an orbit diagram of " + std::to_string(vary.Count) + "x" +
+                    std::to_string(results.Record) + " values";
     results.Params.resize(vary.Count);
     results.Counts.assign(vary.Count, 0);
     results.Values.assign(vary.Count * results.Record, 0.0f);
@@ -114,9 +116,10 @@ int RunOrbit(CommandContext& context) {
         });
     if (status != ExitStatus::Done || !options.PngFile)
         return status;
-    return context.SavePng(OrbitPicture(options.Width, options.Height,
-                                        OrbitRanges(context, vary, results), results.Params,
-                                        results.Counts, results.Values, results.Record));
+    return context.SavePng([&] {
+        return OrbitPicture(options.Width, options.Height, OrbitRanges(context, vary, results),
+                            results.Params, results.Counts, results.Values, results.Record);
+    });
 }
 
 } // namespace zorv

@@ -7,6 +7,7 @@
 
 #include "model/RealText.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -19,6 +20,8 @@ constexpr uint64_t DefaultTransient = 1000;
 constexpr uint64_t DefaultSteps = 1000;
 constexpr int DefaultMaxPeriod = 64;
 constexpr double DefaultTolerance = 1e-5;
+// Chunks a worker may run ahead of the CSV: enough that uneven points keep every worker busy.
+constexpr unsigned RingChunksPerWorker = 4;
 
 const char* MeasureName(PlaneMeasure measure) {
     switch (measure) {
@@ -58,13 +61,17 @@ int RunPlane(CommandContext& context) {
     settings.MaxPeriod = options.MaxPeriod.value_or(DefaultMaxPeriod);
     settings.Tolerance = options.Tolerance.value_or(DefaultTolerance);
 
-    std::vector<float> xs(columns);
-    std::vector<float> ys(rows);
-    for (std::size_t i = 0; i < columns; ++i)
-        xs[i] = first.ValueAt(i);
-    for (std::size_t j = 0; j < rows; ++j)
-        ys[j] = second.ValueAt(j);
-    std::vector<double> values(count, 0.0);
+    const auto x = [&](std::size_t k) { return first.ValueAt(k % columns); };
+    const auto y = [&](std::size_t k) { return second.ValueAt(k / columns); };
+    context.Holds =
+        "a plane of " + std::to_string(columns) + "x" + std::to_string(rows) + " points";
+
+    // The picture needs every point's measure; the CSV alone only those of the chunks in work,
+    // in a ring that each chunk's rows leave as soon as they are written.
+    const bool held = options.PngFile.has_value();
+    std::vector<double> values;
+    if (held)
+        values.assign(count, 0.0);
 
     int status = ExitStatus::Done;
     std::unique_ptr<CsvOutput> csv = context.OpenCsv(status);
@@ -74,27 +81,30 @@ int RunPlane(CommandContext& context) {
         csv->Write(first.Name + "," + second.Name + "," + MeasureName(measure) + "\n");
 
     RunFamily family(context.Model, context.Threads);
-    std::vector<std::unique_ptr<PlaneMeasurer>> measurers(family.ThreadCount());
-    family.OnEveryWorker([&](unsigned w, FormulaSystem& model) {
-        measurers[w] = std::make_unique<PlaneMeasurer>(model, settings);
-    });
+    const auto measurers = family.MakeOnEveryWorker(
+        [&](FormulaSystem& model) { return std::make_unique<PlaneMeasurer>(model, settings); });
+    const std::size_t ahead = held ? 0 : std::size_t{RingChunksPerWorker} * family.ThreadCount();
+    if (!held)
+        values.assign(std::min(count, ahead * SweepChunkSize(family, count)), 0.0);
+    const auto slot = [&](std::size_t k) -> double& { return values[k % values.size()]; };
     // Points in the order of the CSV: NAME2 outer, NAME1 inner.
     status = SweepRuns(
         context, family, "plane", count, csv,
         [&](FormulaSystem&, std::size_t k, unsigned worker) {
-            values[k] = measurers[worker]->AtPoint(first.Target, xs[k % columns], second.Target,
-                                                   ys[k / columns], &InterruptRequested);
+            slot(k) = measurers[worker]->AtPoint(first.Target, x(k), second.Target, y(k),
+                                                 &InterruptRequested);
         },
         [&](std::size_t from, std::size_t end) {
             std::string text;
             for (std::size_t k = from; k < end; ++k)
-                text += RealText(xs[k % columns]) + "," + RealText(ys[k / columns]) + "," +
-                        MeasureText(measure, values[k]) + "\n";
+                text += RealText(x(k)) + "," + RealText(y(k)) + "," +
+                        MeasureText(measure, slot(k)) + "\n";
             return text;
-        });
+        },
+        ahead);
     if (status != ExitStatus::Done || !options.PngFile)
         return status;
-    PictureRanges ranges{xs.front(), xs.back(), ys.front(), ys.back()};
+    PictureRanges ranges{x(0), x(columns - 1), y(0), y(count - 1)};
     if (!(ranges.XFrom < ranges.XTo)) {
         ranges.XFrom -= 0.5f;
         ranges.XTo += 0.5f;
@@ -103,8 +113,9 @@ int RunPlane(CommandContext& context) {
         ranges.YFrom -= 0.5f;
         ranges.YTo += 0.5f;
     }
-    return context.SavePng(
-        PlanePicture(options.Width, options.Height, ranges, columns, rows, values, measure));
+    return context.SavePng([&] {
+        return PlanePicture(options.Width, options.Height, ranges, columns, rows, values, measure);
+    });
 }
 
 } // namespace zorv

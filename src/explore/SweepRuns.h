@@ -13,16 +13,23 @@
 
 namespace zorv {
 
+// The items a worker takes at a time in a sweep of count items.
+inline std::size_t SweepChunkSize(const RunFamily& family, std::size_t count) {
+    return ChunkSizeFor(count, family.ThreadCount());
+}
+
 // run(model, item, worker) makes the run of one item on the worker's model; rows(first, end)
-// gives the CSV text of the items from first up to end. The status: interrupted when items
-// were left undone, else that of closing the CSV.
+// gives the CSV text of the items from first up to end. ahead as in WorkQueue::Job: with it,
+// the results of a ring of ahead chunks of SweepChunkSize items are enough. The status:
+// interrupted when items were left undone, 66 when the memory ran out, else that of closing
+// the CSV.
 template <typename Run, typename Rows>
 int SweepRuns(const CommandContext& context, RunFamily& family, std::string what, std::size_t count,
-              std::unique_ptr<CsvOutput>& csv, Run&& run, Rows&& rows) {
+              std::unique_ptr<CsvOutput>& csv, Run&& run, Rows&& rows, std::size_t ahead = 0) {
     ProgressLine progress(context.Err, !context.Options.Quiet, std::move(what), count);
     std::size_t done = 0;
     const std::size_t delivered = family.Sweep(
-        count, ChunkSizeFor(count, family.ThreadCount()),
+        count, SweepChunkSize(family, count),
         [&](FormulaSystem& model, std::size_t k, unsigned worker) {
             // After an interrupt nothing more is delivered: the rest of the chunk is skipped.
             if (InterruptRequested.load(std::memory_order_relaxed))
@@ -39,8 +46,10 @@ int SweepRuns(const CommandContext& context, RunFamily& family, std::string what
             done = chunk.End;
             return progress.Update(done);
         },
-        [&] { return progress.Update(done); });
+        [&] { return progress.Update(done); }, ahead);
     progress.Finish();
+    if (family.OutOfMemory())
+        return context.CloseCsv(csv, context.NotEnoughMemory());
     if (delivered < count)
         return context.CloseCsv(csv, ExitStatus::Interrupted);
     return context.CloseCsv(csv, ExitStatus::Done);

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -143,6 +144,74 @@ TEST(FixedPoints, HenonFixedPointsAndTwoCycle) {
         for (const PeriodicPoint& p : points)
             cyclePoints += p.Period == 2;
         EXPECT_EQ(cyclePoints, 2);
+    }
+}
+
+// The starts are merged block after block in their order: any block size, on any number of
+// threads, finds the same points as one block of every start, bit for bit.
+TEST(FixedPoints, BlocksOfStartsFindWhatOneBlockFinds) {
+    test::LoadedModel henon = test::Henon();
+    FixedPointSettings settings;
+    settings.MaxPeriod = 6;
+    settings.Low = {-2.0, -2.0};
+    settings.High = {2.0, 2.0};
+    settings.Starts = 600;
+    settings.StartsPerBlock = settings.Starts;
+    const std::vector<PeriodicPoint> whole = FindPeriodicPoints(*henon.Model, settings, 1);
+    ASSERT_GT(whole.size(), 10u);
+    for (const std::size_t block : {1u, 7u, 256u, 599u}) {
+        for (const unsigned threads : {1u, 3u}) {
+            settings.StartsPerBlock = block;
+            std::size_t lastDone = 0;
+            bool rising = true;
+            bool stopped = true;
+            const std::vector<PeriodicPoint> points = FindPeriodicPoints(
+                *henon.Model, settings, threads,
+                [&](std::size_t done) {
+                    rising = rising && done >= lastDone;
+                    lastDone = done;
+                    return true;
+                },
+                &stopped);
+            EXPECT_FALSE(stopped);
+            EXPECT_TRUE(rising);
+            EXPECT_EQ(lastDone, settings.Starts) << block;
+            ASSERT_EQ(points.size(), whole.size()) << block << " " << threads;
+            for (std::size_t i = 0; i < points.size(); ++i) {
+                EXPECT_EQ(points[i].Period, whole[i].Period);
+                EXPECT_EQ(points[i].State, whole[i].State);
+                EXPECT_EQ(points[i].Multipliers, whole[i].Multipliers);
+                EXPECT_EQ(points[i].Stable, whole[i].Stable);
+            }
+        }
+    }
+}
+
+// A search stopped in a later block says so, and gives only points the whole search finds.
+TEST(FixedPoints, AStopInALaterBlockStopsTheSearch) {
+    test::LoadedModel henon = test::Henon();
+    FixedPointSettings settings;
+    settings.MaxPeriod = 3;
+    settings.Low = {-2.0, -2.0};
+    settings.High = {2.0, 2.0};
+    settings.Starts = 400;
+    settings.StartsPerBlock = 100;
+    const std::vector<PeriodicPoint> whole = FindPeriodicPoints(*henon.Model, settings, 2);
+    bool stopped = false;
+    std::size_t lastDone = 0;
+    const std::vector<PeriodicPoint> points = FindPeriodicPoints(
+        *henon.Model, settings, 2,
+        [&](std::size_t done) {
+            lastDone = done;
+            return done < 150;
+        },
+        &stopped);
+    EXPECT_TRUE(stopped);
+    EXPECT_LT(lastDone, 400u);
+    for (const PeriodicPoint& point : points) {
+        EXPECT_TRUE(std::any_of(whole.begin(), whole.end(), [&](const PeriodicPoint& other) {
+            return other.Period == point.Period && other.State == point.State;
+        }));
     }
 }
 

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <memory>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -79,6 +82,127 @@ TEST(WorkQueue, OnEveryWorkerRunsOncePerWorker) {
         EXPECT_NE(ids[a], std::this_thread::get_id());
         for (unsigned b = a + 1; b < 6; ++b)
             EXPECT_NE(ids[a], ids[b]);
+    }
+}
+
+// Memory that runs out in the work, a delivery or the caller's check stops the job as a false
+// delivery does, on the calling thread; nothing leaves a worker thread. The next job is whole.
+TEST(WorkQueue, RunningOutOfMemoryStopsTheJobAndTellsSo) {
+    enum class Where { Work, Deliver, KeepGoing };
+    for (const Where where : {Where::Work, Where::Deliver, Where::KeepGoing}) {
+        for (unsigned threads : {1u, 4u}) {
+            WorkQueue queue(threads);
+            WorkQueue::Job job;
+            job.Count = 400;
+            job.ChunkSize = 10;
+            job.Work = [&](WorkQueue::Chunk chunk, unsigned) {
+                if (where == Where::Work && chunk.First == 200)
+                    throw std::bad_alloc();
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            };
+            job.Deliver = [&](WorkQueue::Chunk chunk) {
+                if (where == Where::Deliver && chunk.First == 100)
+                    throw std::bad_alloc();
+                return true;
+            };
+            job.KeepGoing = [&] {
+                if (where == Where::KeepGoing)
+                    throw std::bad_alloc();
+                return true;
+            };
+            // The caller's check may come after the last delivery: then all are delivered.
+            const std::size_t delivered = queue.Run(job);
+            EXPECT_EQ(delivered % 10, 0u);
+            EXPECT_TRUE(queue.OutOfMemory());
+            if (where == Where::Work) {
+                EXPECT_LE(delivered, 200u);
+            }
+            // The chunk whose delivery failed counts, as one whose delivery said false.
+            if (where == Where::Deliver) {
+                EXPECT_EQ(delivered, 110u);
+            }
+
+            job.Work = [](WorkQueue::Chunk, unsigned) {};
+            job.Deliver = {};
+            job.KeepGoing = {};
+            EXPECT_EQ(queue.Run(job), 400u);
+            EXPECT_FALSE(queue.OutOfMemory());
+        }
+    }
+}
+
+// With a bound on how far the work runs ahead, a ring of that many chunks holds every result
+// until it is delivered.
+TEST(WorkQueue, WorkRunsNoFurtherAheadOfTheDeliveriesThanAsked) {
+    constexpr std::size_t Ahead = 3;
+    constexpr std::size_t Size = 7;
+    for (unsigned threads : {1u, 2u, 6u}) {
+        WorkQueue queue(threads);
+        std::vector<std::size_t> ring(Ahead * Size, 0);
+        std::atomic<std::size_t> delivered{0}; // chunks
+        std::atomic<bool> tooFar{false};
+        WorkQueue::Job job;
+        job.Count = 1000;
+        job.ChunkSize = Size;
+        job.Ahead = Ahead;
+        job.Work = [&](WorkQueue::Chunk chunk, unsigned) {
+            if (chunk.First / Size >= delivered.load() + Ahead)
+                tooFar = true;
+            for (std::size_t i = chunk.First; i < chunk.End; ++i) {
+                if (i % 5 == 0)
+                    std::this_thread::yield();
+                ring[i % ring.size()] = i * 31 + 7;
+            }
+        };
+        std::size_t wrong = 0;
+        job.Deliver = [&](WorkQueue::Chunk chunk) {
+            for (std::size_t i = chunk.First; i < chunk.End; ++i)
+                wrong += ring[i % ring.size()] != i * 31 + 7;
+            ++delivered;
+            return true;
+        };
+        EXPECT_EQ(queue.Run(job), 1000u);
+        EXPECT_EQ(wrong, 0u) << threads << " threads";
+        EXPECT_FALSE(tooFar) << threads << " threads";
+    }
+}
+
+// Where a worker's work space does not fit, the queue keeps half the workers before it; where
+// none is left, the calling thread works with worker 0's, made there when it must be.
+TEST(WorkQueue, WorkSpacesThatDoNotFitLeaveFewerWorkers) {
+    struct Case {
+        unsigned RefusedFrom; // the first worker whose work space the memory refuses
+        unsigned Workers;     // what is left
+    };
+    for (const Case c : {Case{6, 6}, Case{4, 2}, Case{1, 1}, Case{0, 1}}) {
+        WorkQueue queue(6);
+        const std::thread::id caller = std::this_thread::get_id();
+        std::vector<std::thread::id> makers(6);
+        auto spaces = queue.MakeOnEveryWorker([&](unsigned w) {
+            if (w >= c.RefusedFrom && std::this_thread::get_id() != caller)
+                throw std::bad_alloc();
+            makers[w] = std::this_thread::get_id();
+            return std::make_unique<unsigned>(100 + w);
+        });
+        ASSERT_EQ(queue.ThreadCount(), c.Workers) << c.RefusedFrom;
+        ASSERT_EQ(spaces.size(), c.Workers);
+        for (unsigned w = 0; w < c.Workers; ++w)
+            EXPECT_EQ(*spaces[w], 100 + w);
+        // Made on the calling thread only where no worker could make it.
+        EXPECT_EQ(makers[0] == caller, c.RefusedFrom == 0);
+        std::vector<int> results(100, 0);
+        WorkQueue::Job job;
+        job.Count = results.size();
+        job.ChunkSize = 3;
+        job.Work = [&](WorkQueue::Chunk chunk, unsigned worker) {
+            ASSERT_LT(worker, c.Workers);
+            EXPECT_EQ(*spaces[worker], 100 + worker);
+            for (std::size_t i = chunk.First; i < chunk.End; ++i)
+                results[i] = static_cast<int>(i);
+        };
+        EXPECT_EQ(queue.Run(job), 100u);
+        for (std::size_t i = 0; i < results.size(); ++i)
+            EXPECT_EQ(results[i], static_cast<int>(i));
     }
 }
 

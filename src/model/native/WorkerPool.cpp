@@ -3,6 +3,7 @@
 #include "model/native/NativeStepProgram.h"
 
 #include <cstring>
+#include <new>
 #include <system_error>
 
 namespace zorv::native {
@@ -45,12 +46,14 @@ constexpr uint64_t ClaimOf(uint32_t generation, uint32_t unit) {
 
 std::unique_ptr<WorkerPool> WorkerPool::Make(int workers) {
     auto pool = std::make_unique<WorkerPool>();
-    pool->Threads.reserve(static_cast<std::size_t>(workers));
     try {
+        pool->Threads.reserve(static_cast<std::size_t>(workers));
         for (int i = 0; i < workers; ++i)
             pool->Threads.emplace_back([raw = pool.get()] { raw->Work(); });
     } catch (const std::system_error&) {
         // The threads made so far are stopped and joined.
+        return nullptr;
+    } catch (const std::bad_alloc&) {
         return nullptr;
     }
     return pool;
