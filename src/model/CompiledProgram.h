@@ -1,5 +1,7 @@
 #pragma once
-// The compiled engine: a model's formulas turned once into a three-address program.
+// The compiled engine: a model's formulas turned once into a three-address program
+// (ProgramCompiler.cpp; the instructions in ProgramCode.h), run by the interpreter of
+// CompiledProgram.cpp.
 //
 // Design. Every formula is walked once, as the evaluator would walk it, against a stack of
 // operand descriptions instead of values. Operand items (a numeral, a constant, a variable,
