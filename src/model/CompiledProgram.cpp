@@ -221,11 +221,11 @@ bool RunIteration(const Instruction* pc, float* target, float* next, IterationFr
         z = 1.0f;
     })
     ZORV_UNARY(Function, {
-        z = FunctionValues[pc->B](x);
+        z = Functions[pc->B].Value(x);
         failed |= std::isnan(x) | NotFinite(z);
     })
     ZORV_UNARY(FunctionChecked, {
-        z = FunctionValues[pc->B](x);
+        z = Functions[pc->B].Value(x);
         failed |= NotFinite(x) | NotFinite(z);
     })
     ZORV_READER(Finite, failed |= NotFinite(x))

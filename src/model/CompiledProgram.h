@@ -42,8 +42,8 @@
 //   makes a single iteration, and it runs a third version of the program with a Check
 //   instruction before each formula that tests the variables the formula names.
 // Every operation converts its operands to double and rounds the result to float, exactly as
-// the evaluator does, and the functions are called through FunctionValues, as every engine
-// calls them.
+// the evaluator does, and the functions are called through the table of Functions, as every
+// engine calls them.
 //
 // The program is read by a loop dispatched by computed goto; it reads the constants, the
 // values and the step from the model at every call. A model whose ConstValues is too short for
