@@ -5,6 +5,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace zorv {
 
@@ -17,5 +18,8 @@ std::optional<std::ofstream> CreateForWriting(const std::string& name, std::stri
 
 // "NAME: " and the text of the error number (or of errno when it is 0 and errno is set).
 std::string FileFailure(const std::string& name, int error);
+
+// The name standard output has in a failure line.
+inline constexpr std::string_view StandardOutputName = "standard output";
 
 } // namespace zorv

@@ -5,6 +5,7 @@
 #include "batch/CsvFile.h"
 #include "batch/ModelLoader.h"
 #include "batch/ModelPrinter.h"
+#include "batch/StandardStreams.h"
 #include "batch/StopSignals.h"
 #include "model/RunController.h"
 #include "model/ValueLines.h"
@@ -16,8 +17,6 @@
 namespace zorv {
 
 namespace {
-
-constexpr std::string_view StandardOutputName = "standard output";
 
 // The run as zorv-batch sees it: rows to the CSV and points to the plot after every engine
 // call, the question printed and answered from the command line.
@@ -181,14 +180,7 @@ private:
         // Everything computed before the signal is written; the status tells of the signal.
         if (PausedBySignal)
             status = ExitStatusOfSignal(StopSignals::Received());
-        // A write that has failed already left its reason in errno.
-        if (Out) {
-            errno = 0;
-            Out.flush();
-        }
-        if (!Out)
-            return CannotOpen(FileFailure(std::string(StandardOutputName), 0));
-        return status;
+        return StatusAfterOutput(status, Out, Err);
     }
 
     const BatchOptions& Options;

@@ -3,6 +3,7 @@
 #include "batch/BatchFiles.h"
 #include "batch/CsvFile.h"
 #include "batch/ModelLoader.h"
+#include "batch/StandardStreams.h"
 #include "explore/Commands.h"
 #include "explore/Progress.h"
 #include "explore/core/FamilyPoints.h"
@@ -18,7 +19,6 @@ namespace zorv {
 namespace {
 
 constexpr std::string_view InitialStateUndefinedText = "Initial state is undefined";
-constexpr std::string_view StandardOutputName = "standard output";
 
 // A --vary option's values against each other and the model; the refusal, or empty.
 std::string CheckVary(const FormulaSystem& model, const VaryOption& vary, VaryPlan& plan) {
@@ -76,7 +76,8 @@ public:
         const unsigned threads = Options.Threads > 0 ? Options.Threads : WorkQueue::EveryCore();
         CommandContext context{Options, *Model, Out, Err, threads, std::move(plans)};
         const int status = RunCommand(context);
-        return Finish(status);
+        // What went to standard output must have arrived there.
+        return StatusAfterOutput(status, Out, Err);
     }
 
 private:
@@ -155,17 +156,6 @@ private:
             return RunCobweb(context);
         }
         return ExploreStatus::Done;
-    }
-
-    // What went to standard output must have arrived there.
-    int Finish(int status) {
-        if (status == ExploreStatus::CannotOpen)
-            return status;
-        errno = 0;
-        Out.flush();
-        if (!Out)
-            return CannotOpen(FileFailure(std::string(StandardOutputName), 0));
-        return status;
     }
 
     const ExploreOptions& Options;
