@@ -2,6 +2,7 @@
 // before the messages of their load, which stay in place and unchanged.
 
 #include "BatchProcess.h"
+#include "ToolFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -10,25 +11,6 @@
 
 namespace zorv::test {
 namespace {
-
-const std::regex DiagnosticForm("^[^ ]*:[0-9]+(:[0-9]+)?: (error|warning): .*|^note: .*");
-
-std::vector<std::string> SplitLines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
-
-// What is left of standard error without the diagnostics: the messages alone.
-std::string WithoutDiagnostics(const std::string& err) {
-    std::string messages;
-    for (const std::string& line : SplitLines(err))
-        if (!std::regex_match(line, DiagnosticForm))
-            messages += line + "\n";
-    return messages;
-}
 
 const char* const ParseLogNote = "note: the parse log parse.log holds every line with its "
                                  "messages, in Windows-1251; in a UTF-8 terminal: iconv -f "
@@ -44,12 +26,8 @@ struct Case {
 class BatchDiagnostics : public ::testing::Test {
 protected:
     void SetUp() override {
-        Dir.Write("good.frm", "dX/dt= a*X;\n");
-        Dir.Write("good.val", "X = 1\na = 0.5\n");
-        Dir.Write("bad.frm", "dX/dt= a*X + ;\n  dY/dt= (Y;\ndZ/dt= 1;\n");
+        WriteFindingsFiles(Dir);
         Dir.Write("odd.frm", "dX/dt= -X^2 + 4^0.5 + Xx; dY/dt= 1;\n");
-        Dir.Write("refused.val", "X = 1\nZ = 2\nX = abc\n\nX = 1 2\n  \n");
-        Dir.Write("bounds.bou", "abs(X)<5\nt <= 100\nt <= 5OO\nX => 5\nt = 20\n");
         Dir.Write("bom.frm", "\xEF\xBB\xBF"
                              "dX/dt= a*X;\n");
         Dir.Write("minus.val", "X = \xE2\x88\x92"

@@ -1,6 +1,7 @@
 // zorv-explore loads its files as zorv-batch does: the diagnostics before the messages of
 // each load, and a read that fails stops the tool before anything is computed.
 
+#include "../batch/ToolFixtures.h"
 #include "ExploreProcess.h"
 
 #include <gtest/gtest.h>
@@ -10,25 +11,11 @@
 namespace zorv::test {
 namespace {
 
-const std::regex DiagnosticForm("^[^ ]*:[0-9]+(:[0-9]+)?: (error|warning): .*|^note: .*");
-
-std::string WithoutDiagnostics(const std::string& err) {
-    std::string messages;
-    for (const std::string& line : SplitLines(err))
-        if (!std::regex_match(line, DiagnosticForm))
-            messages += line + "\n";
-    return messages;
-}
-
 class ExploreLoading : public ::testing::Test {
 protected:
     void SetUp() override {
-        Dir.Write("good.frm", "dX/dt= a*X;\n");
-        Dir.Write("good.val", "X = 1\na = 0.5\n");
+        WriteFindingsFiles(Dir);
         Dir.Write("part.val", "X = 1\n");
-        Dir.Write("bad.frm", "dX/dt= a*X + ;\n  dY/dt= (Y;\ndZ/dt= 1;\n");
-        Dir.Write("refused.val", "X = 1\nZ = 2\nX = abc\n\nX = 1 2\n  \n");
-        Dir.Write("bounds.bou", "abs(X)<5\nt <= 100\nt <= 5OO\nX => 5\nt = 20\n");
     }
     ToolDir Dir;
 };
@@ -155,45 +142,22 @@ TEST(ExploreStreams, ThatFailAreReported) {
 }
 
 #ifdef ZORV_FAULT_INJECTION
-// The environment that makes reads of the file name fail after so many bytes.
-std::string FaultAfter(const std::string& name, std::size_t bytes) {
-    return "ASAN_OPTIONS=verify_asan_link_order=0 LD_PRELOAD=" + std::string(ZORV_FAULT_INJECTION) +
-           " ZORV_FAULT_FILE=" + name + " ZORV_FAULT_AFTER=" + std::to_string(bytes);
-}
-
 // At the start, inside a line and right after a line end: never a model from part of a file,
 // never a command run with part of the values or the bounds.
 TEST(ExploreReadFailures, AReadThatFailsStopsWithTheFileAndTheReason) {
-    const std::string formulas = "dX/dt= a*X;\ndY/dt= X\n + Y;\n";
-    struct Case {
-        const char* File;
-        std::size_t FailAt;
-        bool LogEchoesLine1;
-    };
-    const Case cases[] = {
-        {"m.frm", 0, false}, {"m.frm", 5, false}, {"m.frm", 12, true}, {"m.frm", 17, true},
-        {"m.val", 0, true},  {"m.val", 8, true},  {"m.val", 6, true},  {"m.bou", 0, true},
-        {"m.bou", 12, true}, {"m.bou", 9, true},
-    };
     const std::vector<std::string> words = {"fixed", "--values", "m.val",   "--bounds",
                                             "m.bou", "--box",    "-1:1",    "--starts",
                                             "4",     "--csv",    "out.csv", "m.frm"};
-    for (const Case& c : cases) {
+    for (const ReadFault& c : ReadFaults) {
         SCOPED_TRACE(std::string(c.File) + " at " + std::to_string(c.FailAt));
         ToolDir dir;
-        dir.Write("m.frm", formulas);
-        dir.Write("m.val", "X = 1\nY = 2\na = 3\n");
-        dir.Write("m.bou", "X < 1000\nt <= 50\n");
+        WriteModelFiles(dir);
         const ToolResult r = dir.Explore(words, FaultAfter(c.File, c.FailAt));
         EXPECT_EQ(r.Status, 66);
         EXPECT_EQ(r.Out, "");
         EXPECT_EQ(r.Err, std::string(c.File) + ": Input/output error\n");
         EXPECT_FALSE(dir.Exists("out.csv"));
-        EXPECT_EQ(dir.Read("parse.log"),
-                  c.LogEchoesLine1
-                      ? (std::string(c.File) == "m.frm" ? "1: dX/dt= a*X;\n"
-                                                        : "1: dX/dt= a*X;\n2: dY/dt= X\n3: + Y;\n")
-                      : "");
+        EXPECT_EQ(dir.Read("parse.log"), ParseLogAfter(c));
         // Read whole, the same files give the command's output.
         if (c.FailAt == 0) {
             const ToolResult whole = dir.Explore(words, FaultAfter(c.File, 999));

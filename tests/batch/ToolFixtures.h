@@ -1,0 +1,79 @@
+#pragma once
+// Fixture files and checks that the tests of zorv-batch and zorv-explore share, since both
+// tools load files with the same readers and messages: files with findings of every reader,
+// a model whose reads are made to fail, and the form of a line of diagnostics.
+
+#include "ToolProcess.h"
+
+#include <cstddef>
+#include <regex>
+#include <string>
+
+namespace zorv::test {
+
+// A line of diagnostics, in the form the README gives.
+inline const std::regex DiagnosticForm("^[^ ]*:[0-9]+(:[0-9]+)?: (error|warning): .*|^note: .*");
+
+// What is left of standard error without the diagnostics: the messages alone.
+inline std::string WithoutDiagnostics(const std::string& err) {
+    std::string messages;
+    for (const std::string& line : SplitLines(err))
+        if (!std::regex_match(line, DiagnosticForm))
+            messages += line + "\n";
+    return messages;
+}
+
+// good.frm and good.val load cleanly; bad.frm has two errors, refused.val refused lines and
+// bounds.bou lines that fit no form of a bound.
+inline void WriteFindingsFiles(const ProcessDir& dir) {
+    dir.Write("good.frm", "dX/dt= a*X;\n");
+    dir.Write("good.val", "X = 1\na = 0.5\n");
+    dir.Write("bad.frm", "dX/dt= a*X + ;\n  dY/dt= (Y;\ndZ/dt= 1;\n");
+    dir.Write("refused.val", "X = 1\nZ = 2\nX = abc\n\nX = 1 2\n  \n");
+    dir.Write("bounds.bou", "abs(X)<5\nt <= 100\nt <= 5OO\nX => 5\nt = 20\n");
+}
+
+// m.frm (a formula over two lines), m.val and m.bou: a model that runs, whose reads the tests
+// make fail.
+inline const std::string ModelFormulas = "dX/dt= a*X;\ndY/dt= X\n + Y;\n";
+inline const std::string ModelValues = "X = 1\nY = 2\na = 3\n";
+inline const std::string ModelBounds = "X < 1000\nt <= 50\n";
+
+inline void WriteModelFiles(const ProcessDir& dir) {
+    dir.Write("m.frm", ModelFormulas);
+    dir.Write("m.val", ModelValues);
+    dir.Write("m.bou", ModelBounds);
+}
+
+// A read of File that fails after FailAt bytes: at the start, inside a line and right after a
+// line end.
+struct ReadFault {
+    const char* File;
+    std::size_t FailAt;
+    bool LogEchoesLine1;
+};
+
+inline const ReadFault ReadFaults[] = {
+    {"m.frm", 0, false}, {"m.frm", 5, false}, {"m.frm", 12, true}, {"m.frm", 17, true},
+    {"m.val", 0, true},  {"m.val", 8, true},  {"m.val", 6, true},  {"m.bou", 0, true},
+    {"m.bou", 12, true}, {"m.bou", 9, true},
+};
+
+// The parse log the fault leaves: nothing before the formula file's first line is whole, that
+// line once it is, the whole file when another file fails.
+inline std::string ParseLogAfter(const ReadFault& fault) {
+    if (!fault.LogEchoesLine1)
+        return "";
+    return std::string(fault.File) == "m.frm" ? "1: dX/dt= a*X;\n"
+                                              : "1: dX/dt= a*X;\n2: dY/dt= X\n3: + Y;\n";
+}
+
+#ifdef ZORV_FAULT_INJECTION
+// The environment that makes reads and writes of the file name fail after so many bytes.
+inline std::string FaultAfter(const std::string& name, std::size_t bytes) {
+    return "ASAN_OPTIONS=verify_asan_link_order=0 LD_PRELOAD=" + std::string(ZORV_FAULT_INJECTION) +
+           " ZORV_FAULT_FILE=" + name + " ZORV_FAULT_AFTER=" + std::to_string(bytes);
+}
+#endif
+
+} // namespace zorv::test
