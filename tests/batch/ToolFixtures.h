@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <regex>
 #include <string>
+#include <vector>
 
 namespace zorv::test {
 
@@ -31,6 +32,39 @@ inline void WriteFindingsFiles(const ProcessDir& dir) {
     dir.Write("bad.frm", "dX/dt= a*X + ;\n  dY/dt= (Y;\ndZ/dt= 1;\n");
     dir.Write("refused.val", "X = 1\nZ = 2\nX = abc\n\nX = 1 2\n  \n");
     dir.Write("bounds.bou", "abs(X)<5\nt <= 100\nt <= 5OO\nX => 5\nt = 20\n");
+}
+
+// The findings the tools report for those files, each in order.
+inline const std::vector<std::string> BadFormulasFindings = {
+    "bad.frm:1:14: error: a term is expected: the expression ends with an operator or a sign "
+    "[^^^ОШИБКА: ожидается терм]",
+    "bad.frm:2:12: error: closing brackets are missing before the \";\" [^^^ОШИБКА: недостает "
+    "закрывающих скобок]"};
+inline const std::vector<std::string> RefusedValuesFindings = {
+    "refused.val:2: error: unknown name 'Z': the model has no variable or constant of that name",
+    "refused.val:3: error: 'abc' is not a number",
+    "refused.val:5: error: something after the number: '2'",
+    "refused.val:6: error: a line of blanks is refused: leave the line empty"};
+inline const std::vector<std::string> BoundsFindings = {
+    "bounds.bou:1: warning: the line fits no form of a bound and is ignored: 'abs(X)' is not a "
+    "name: a bound compares a state variable, or t, with a number",
+    "bounds.bou:3: warning: the line fits no form of a bound and is ignored: '5OO' is not a "
+    "number",
+    "bounds.bou:4: warning: the line fits no form of a bound and is ignored: write '>=' or '<=', "
+    "not '=>' or '=<'",
+    "bounds.bou:5: warning: the step limit of this line, 20, is in force: the last step-limit "
+    "line wins over the earlier ones (line 2)"};
+
+// The note after the errors of a formula file, with the default parse log.
+inline const char* const ParseLogNote = "note: the parse log parse.log holds every line with its "
+                                        "messages, in Windows-1251; in a UTF-8 terminal: iconv -f "
+                                        "cp1251 -t utf-8 parse.log";
+
+// lines, then more.
+inline std::vector<std::string> Then(std::vector<std::string> lines,
+                                     const std::vector<std::string>& more) {
+    lines.insert(lines.end(), more.begin(), more.end());
+    return lines;
 }
 
 // m.frm (a formula over two lines), m.val and m.bou: a model that runs, whose reads the tests

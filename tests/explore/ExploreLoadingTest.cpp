@@ -30,25 +30,17 @@ TEST_F(ExploreLoading, DiagnosticsComeBeforeTheMessagesOfTheirLoad) {
     const Case cases[] = {
         {"formula errors, the note and the specified line",
          {"fixed", "bad.frm"},
-         {"bad.frm:1:14: error: a term is expected: the expression ends with an operator or a "
-          "sign [^^^ОШИБКА: ожидается терм]",
-          "bad.frm:2:12: error: closing brackets are missing before the \";\" [^^^ОШИБКА: "
-          "недостает закрывающих скобок]",
-          "note: the parse log parse.log holds every line with its messages, in Windows-1251; in "
-          "a UTF-8 terminal: iconv -f cp1251 -t utf-8 parse.log",
-          "Errors in file with formulas, see PARSE.LOG for details"},
+         Then(BadFormulasFindings,
+              {ParseLogNote, "Errors in file with formulas, see PARSE.LOG for details"}),
          1},
         {"refused values lines, and the values missing after the last file",
          {"fixed", "--values", "refused.val", "good.frm"},
-         {"refused.val:2: error: unknown name 'Z': the model has no variable or constant of that "
-          "name",
-          "refused.val:3: error: 'abc' is not a number",
-          "refused.val:5: error: something after the number: '2'",
-          "refused.val:6: error: a line of blanks is refused: leave the line empty",
-          "refused.val:6: error: no value for the constant A: add a line A = ... to an initial "
-          "values file",
-          "Error while loading initial values", "Not all initial values are defined",
-          "Initial state is undefined"},
+         Then(
+             RefusedValuesFindings,
+             {"refused.val:6: error: no value for the constant A: add a line A = ... to an initial "
+              "values file",
+              "Error while loading initial values", "Not all initial values are defined",
+              "Initial state is undefined"}),
          2},
         {"a value missing after the last --set",
          {"fixed", "--values", "part.val", "--set", "X=2", "--set", "b=1", "good.frm"},
@@ -62,14 +54,7 @@ TEST_F(ExploreLoading, DiagnosticsComeBeforeTheMessagesOfTheirLoad) {
         {"bounds lines that fit no form, and the step limit in force",
          {"fixed", "--values", "good.val", "--bounds", "bounds.bou", "--box", "-1:1", "--starts",
           "4", "good.frm"},
-         {"bounds.bou:1: warning: the line fits no form of a bound and is ignored: 'abs(X)' is "
-          "not a name: a bound compares a state variable, or t, with a number",
-          "bounds.bou:3: warning: the line fits no form of a bound and is ignored: '5OO' is not "
-          "a number",
-          "bounds.bou:4: warning: the line fits no form of a bound and is ignored: write '>=' or "
-          "'<=', not '=>' or '=<'",
-          "bounds.bou:5: warning: the step limit of this line, 20, is in force: the last "
-          "step-limit line wins over the earlier ones (line 2)"},
+         BoundsFindings,
          0},
         {"a clean load says nothing",
          {"fixed", "--values", "good.val", "--box", "-1:1", "--starts", "4", "good.frm"},
