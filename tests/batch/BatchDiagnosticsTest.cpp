@@ -55,12 +55,7 @@ TEST_F(BatchDiagnostics, EveryKindOfFindingBeforeTheMessagesOfItsLoad) {
          0},
         {"refused values lines and the values still missing",
          {"--values", "refused.val", "good.frm"},
-         Then(
-             RefusedValuesFindings,
-             {"refused.val:6: error: no value for the constant A: add a line A = ... to an initial "
-              "values file",
-              "Error while loading initial values", "Not all initial values are defined",
-              "Initial state is undefined"}),
+         RefusedValuesAloneErr,
          2},
         {"the missing values only after the last file",
          {"--values", "refused.val", "--values", "good.val", "good.frm"},

@@ -67,6 +67,15 @@ inline std::vector<std::string> Then(std::vector<std::string> lines,
     return lines;
 }
 
+// Standard error when refused.val alone gives the values of good.frm: its findings, the
+// constant still without a value, and the messages of the load.
+inline const std::vector<std::string> RefusedValuesAloneErr = Then(
+    RefusedValuesFindings,
+    {"refused.val:6: error: no value for the constant A: add a line A = ... to an initial values "
+     "file",
+     "Error while loading initial values", "Not all initial values are defined",
+     "Initial state is undefined"});
+
 // m.frm (a formula over two lines), m.val and m.bou: a model that runs, whose reads the tests
 // make fail.
 inline const std::string ModelFormulas = "dX/dt= a*X;\ndY/dt= X\n + Y;\n";

@@ -35,12 +35,7 @@ TEST_F(ExploreLoading, DiagnosticsComeBeforeTheMessagesOfTheirLoad) {
          1},
         {"refused values lines, and the values missing after the last file",
          {"fixed", "--values", "refused.val", "good.frm"},
-         Then(
-             RefusedValuesFindings,
-             {"refused.val:6: error: no value for the constant A: add a line A = ... to an initial "
-              "values file",
-              "Error while loading initial values", "Not all initial values are defined",
-              "Initial state is undefined"}),
+         RefusedValuesAloneErr,
          2},
         {"a value missing after the last --set",
          {"fixed", "--values", "part.val", "--set", "X=2", "--set", "b=1", "good.frm"},
