@@ -106,17 +106,10 @@ TEST_F(BatchDiagnostics, EveryKindOfFindingBeforeTheMessagesOfItsLoad) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.What);
-        const BatchResult r = Dir.Run(c.Words);
-        EXPECT_EQ(r.Status, c.Status);
-        EXPECT_EQ(SplitLines(r.Err), c.Err);
-
         // --quiet-diagnostics leaves the messages alone, in the same order.
-        std::vector<std::string> quietWords = c.Words;
-        quietWords.insert(quietWords.begin(), "--quiet-diagnostics");
-        const BatchResult quiet = Dir.Run(quietWords);
-        EXPECT_EQ(quiet.Status, c.Status);
-        EXPECT_EQ(quiet.Err, WithoutDiagnostics(r.Err));
-        EXPECT_EQ(quiet.Out, r.Out);
+        const BatchResult quiet =
+            ExpectFindings([this](const std::vector<std::string>& words) { return Dir.Run(words); },
+                           c.Words, 0, c.Err, c.Status);
         // No message is taken for a diagnostic.
         for (const std::string& line : SplitLines(quiet.Err))
             EXPECT_FALSE(std::regex_match(line, DiagnosticForm)) << line;

@@ -5,6 +5,8 @@
 
 #include "ToolProcess.h"
 
+#include <gtest/gtest.h>
+
 #include <cstddef>
 #include <regex>
 #include <string>
@@ -22,6 +24,24 @@ inline std::string WithoutDiagnostics(const std::string& err) {
         if (!std::regex_match(line, DiagnosticForm))
             messages += line + "\n";
     return messages;
+}
+
+// One case of findings, run by run (the words to a result): standard error line by line and
+// the status; and with --quiet-diagnostics put in at word `at`, the same messages in the same
+// order, the same output and status. Gives that quiet run.
+template <typename Run>
+ToolResult ExpectFindings(const Run& run, const std::vector<std::string>& words, std::size_t at,
+                          const std::vector<std::string>& err, int status) {
+    const ToolResult r = run(words);
+    EXPECT_EQ(r.Status, status);
+    EXPECT_EQ(SplitLines(r.Err), err);
+    std::vector<std::string> quietWords = words;
+    quietWords.insert(quietWords.begin() + static_cast<std::ptrdiff_t>(at), "--quiet-diagnostics");
+    const ToolResult quiet = run(quietWords);
+    EXPECT_EQ(quiet.Status, status);
+    EXPECT_EQ(quiet.Err, WithoutDiagnostics(r.Err));
+    EXPECT_EQ(quiet.Out, r.Out);
+    return quiet;
 }
 
 // good.frm and good.val load cleanly; bad.frm has two errors, refused.val refused lines and

@@ -58,17 +58,9 @@ TEST_F(ExploreLoading, DiagnosticsComeBeforeTheMessagesOfTheirLoad) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.What);
-        const ToolResult r = Dir.Explore(c.Words);
-        EXPECT_EQ(r.Status, c.Status);
-        EXPECT_EQ(SplitLines(r.Err), c.Err);
-
-        // --quiet-diagnostics leaves the messages alone, in the same order.
-        std::vector<std::string> quietWords = c.Words;
-        quietWords.insert(quietWords.begin() + 1, "--quiet-diagnostics");
-        const ToolResult quiet = Dir.Explore(quietWords);
-        EXPECT_EQ(quiet.Status, c.Status);
-        EXPECT_EQ(quiet.Err, WithoutDiagnostics(r.Err));
-        EXPECT_EQ(quiet.Out, r.Out);
+        // --quiet-diagnostics (after the command) leaves the messages alone, in the same order.
+        ExpectFindings([this](const std::vector<std::string>& words) { return Dir.Explore(words); },
+                       c.Words, 1, c.Err, c.Status);
     }
 }
 
