@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -52,6 +53,12 @@ public:
         return text.str();
     }
     bool Exists(const std::string& name) const { return std::filesystem::exists(Path / name); }
+
+    // Files of examples/, so that commands can name them as the README does.
+    void CopyExamples(std::initializer_list<const char*> names) const {
+        for (const char* name : names)
+            std::filesystem::copy_file(std::filesystem::path(ZORV_EXAMPLES) / name, Path / name);
+    }
 
     // exe with these words, run in this directory; environment (assignments) and redirect are
     // given to the shell as they stand.
