@@ -1,4 +1,4 @@
-// The built-in functions as the engines call them (through FunctionValues) against the
+// The built-in functions as the engines call them (through the table of Functions) against the
 // library form that defines them, over argument ranges models meet. "Throughput" calls the
 // function on independent arguments; "Latency" makes every argument wait for the previous
 // result, as a chain of formulas does. "Bare" is the C library call alone, without the tests
@@ -60,7 +60,7 @@ float LibraryValue(int16_t number, float x) {
 }
 
 float FastValue(int16_t number, float x) {
-    return FunctionValues[number](x);
+    return Functions[number].Value(x);
 }
 
 // The bare C library call with no domain test, the floor for any form that calls it.
@@ -122,7 +122,7 @@ void Latency(benchmark::State& state, const Range& range) {
 
 const bool Registered = [] {
     for (const Range& range : Ranges) {
-        const std::string name = std::string(FunctionNames[range.Number]) + range.Label;
+        const std::string name = std::string(Functions[range.Number].Name) + range.Label;
         benchmark::RegisterBenchmark(("BM_Function" + name + "/Throughput/Library").c_str(),
                                      Throughput<LibraryValue>, range);
         benchmark::RegisterBenchmark(("BM_Function" + name + "/Throughput/Fast").c_str(),

@@ -29,10 +29,10 @@ inline float Div(float a, float b) {
     return static_cast<float>(static_cast<double>(a) / b);
 }
 inline float Sin(float x) {
-    return FunctionValues[3](x);
+    return Functions[3].Value(x);
 }
 inline float Cos(float x) {
-    return FunctionValues[4](x);
+    return Functions[4].Value(x);
 }
 
 struct Named {

@@ -31,7 +31,7 @@ struct Outcome {
 
 void CheckChunks(int16_t number, std::atomic<uint64_t>& nextChunk, Outcome& total,
                  std::mutex& lock) {
-    const zorv::FunctionValue fast = zorv::FunctionValues[number];
+    const zorv::FunctionValue fast = zorv::Functions[number].Value;
     Outcome mine;
     for (;;) {
         const uint64_t begin = nextChunk.fetch_add(ChunkSize);
@@ -67,7 +67,7 @@ bool CheckFunction(int16_t number, unsigned threadCount) {
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf("%-7s %llu inputs, %llu mismatches, %.1f s\n",
-                std::string(zorv::FunctionNames[number]).c_str(),
+                std::string(zorv::Functions[number].Name).c_str(),
                 static_cast<unsigned long long>(PatternCount),
                 static_cast<unsigned long long>(total.Mismatches), seconds);
     std::sort(total.First.begin(), total.First.end());
@@ -75,7 +75,7 @@ bool CheckFunction(int16_t number, unsigned threadCount) {
         const uint32_t pattern = total.First[i];
         const float x = std::bit_cast<float>(pattern);
         std::printf("  x = %a (0x%08x): fast 0x%08x, library 0x%08x\n", x, pattern,
-                    std::bit_cast<uint32_t>(zorv::FunctionValues[number](x)),
+                    std::bit_cast<uint32_t>(zorv::Functions[number].Value(x)),
                     std::bit_cast<uint32_t>(zorv::LibraryFunctionValue(number, x)));
     }
     std::fflush(stdout);

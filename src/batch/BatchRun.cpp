@@ -3,6 +3,7 @@
 #include "batch/BatchPlot.h"
 #include "cli/CsvFile.h"
 #include "cli/ModelLoader.h"
+#include "cli/StandardStreams.h"
 #include "cli/StopSignals.h"
 #include "cli/ToolFiles.h"
 #include "model/ModelPrinter.h"
@@ -17,8 +18,6 @@
 namespace zorv {
 
 namespace {
-
-constexpr std::string_view StandardOutputName = "standard output";
 
 // The run as zorv-batch sees it: rows to the CSV and points to the plot after every engine
 // call, the question printed and answered from the command line.
@@ -187,14 +186,7 @@ private:
         // Everything computed before the signal is written; the status tells of the signal.
         if (PausedBySignal)
             status = ExitStatusOfSignal(StopSignals::Received());
-        // A write that has failed already left its reason in errno.
-        if (Out) {
-            errno = 0;
-            Out.flush();
-        }
-        if (!Out)
-            return CannotOpen(FileFailure(std::string(StandardOutputName), 0));
-        return status;
+        return StatusAfterOutput(status, Out, Err);
     }
 
     const BatchOptions& Options;

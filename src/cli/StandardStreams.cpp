@@ -44,7 +44,7 @@ int StatusAfterOutput(int status, std::ostream& out, std::ostream& err) {
         out.flush();
     }
     if (!out && status != ExitStatus::CannotOpen) {
-        err << FileFailure("standard output", 0) << '\n';
+        err << FileFailure(std::string(StandardOutputName), 0) << '\n';
         status = ExitStatus::CannotOpen;
     }
     err.flush();

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace zorv {
 
@@ -22,5 +23,8 @@ std::string FileFailure(const std::string& name, int error);
 // Cannot allocate memory" ("not enough memory: ..." with what empty). Its status is 66, as a
 // file's.
 std::string MemoryFailure(const std::string& what);
+
+// The name standard output has in a failure line.
+inline constexpr std::string_view StandardOutputName = "standard output";
 
 } // namespace zorv

@@ -4,6 +4,7 @@
 #include "analysis/WorkQueue.h"
 #include "cli/CsvFile.h"
 #include "cli/ModelLoader.h"
+#include "cli/StandardStreams.h"
 #include "cli/ToolFiles.h"
 #include "explore/Commands.h"
 #include "explore/Progress.h"
@@ -19,7 +20,6 @@ namespace zorv {
 namespace {
 
 constexpr std::string_view InitialStateUndefinedText = "Initial state is undefined";
-constexpr std::string_view StandardOutputName = "standard output";
 
 // A --vary option's values against each other and the model; the refusal, or empty.
 std::string CheckVary(const FormulaSystem& model, const VaryOption& vary, VaryPlan& plan) {
@@ -84,7 +84,8 @@ public:
         } catch (const std::bad_alloc&) {
             status = context.NotEnoughMemory();
         }
-        return Finish(status);
+        // What went to standard output must have arrived there.
+        return StatusAfterOutput(status, Out, Err);
     }
 
 private:
@@ -163,17 +164,6 @@ private:
             return RunCobweb(context);
         }
         return ExitStatus::Done;
-    }
-
-    // What went to standard output must have arrived there.
-    int Finish(int status) {
-        if (status == ExitStatus::CannotOpen)
-            return status;
-        errno = 0;
-        Out.flush();
-        if (!Out)
-            return CannotOpen(FileFailure(std::string(StandardOutputName), 0));
-        return status;
     }
 
     const ExploreOptions& Options;

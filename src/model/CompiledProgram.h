@@ -1,5 +1,7 @@
 #pragma once
-// The compiled engine: a model's formulas turned once into a three-address program.
+// The compiled engine: a model's formulas turned once into a three-address program
+// (ProgramCompiler.cpp; the instructions in ProgramCode.h), run by the interpreter of
+// CompiledProgram.cpp.
 //
 // Design. Every formula is walked once, as the evaluator would walk it, against a stack of
 // operand descriptions instead of values. Operand items (a numeral, a constant, a variable,
@@ -40,8 +42,8 @@
 //   makes a single iteration, and it runs a third version of the program with a Check
 //   instruction before each formula that tests the variables the formula names.
 // Every operation converts its operands to double and rounds the result to float, exactly as
-// the evaluator does, and the functions are called through FunctionValues, as every engine
-// calls them.
+// the evaluator does, and the functions are called through the table of Functions, as every
+// engine calls them.
 //
 // The program is read by a loop dispatched by computed goto; it reads the constants, the
 // values and the step from the model at every call. A model whose ConstValues is too short for

@@ -15,10 +15,6 @@ namespace zorv::kernels {
 
 namespace {
 
-constexpr int16_t ArcsinNumber = 6;
-constexpr int16_t ArccosNumber = 7;
-constexpr int16_t ArctanNumber = 8;
-
 constexpr float NoValue = std::numeric_limits<float>::quiet_NaN();
 
 // |d| <= 1/128 from the node: the Taylor remainder after d^6 is below 2^-51.8 absolutely (the
@@ -108,7 +104,7 @@ float FastArctan(float x) {
         if (RoundedSurely(WithSignOf(x, HalfPi - UnitArctan(1.0 / a)), result))
             return result;
     }
-    return LibraryFunctionValue(ArctanNumber, x);
+    return library::Arctan(x);
 }
 
 // The library computes atan(x / sqrt(1 - x^2)); 1 - x^2 is exact but for tiny x.
@@ -124,7 +120,7 @@ float FastArcsin(float x) {
         float result;
         if (RoundedSurely(WithSignOf(x, magnitude), result))
             return result;
-        return LibraryFunctionValue(ArcsinNumber, x);
+        return library::Arcsin(x);
     }
     if (a == 1.0f)
         return std::signbit(x) ? -HalfPiFloat : HalfPiFloat;
@@ -144,7 +140,7 @@ float FastArccos(float x) {
         float result;
         if (RoundedSurely(WithSignOf(x, magnitude), result))
             return result;
-        return LibraryFunctionValue(ArccosNumber, x);
+        return library::Arccos(x);
     }
     if (a == 1.0f)
         return std::signbit(x) ? -0.0f : 0.0f;

@@ -12,9 +12,6 @@ namespace zorv::kernels {
 
 namespace {
 
-constexpr int16_t ExpNumber = 10;
-constexpr int16_t LnNumber = 9;
-
 // Within this range exp x is a normal float; beyond it the result is subnormal, zero or
 // overflows, and NaN fails the comparison too.
 constexpr float ExpLow = -87.0f;
@@ -52,7 +49,7 @@ double WidenedNormal(uint32_t bits) {
 
 float FastExp(float x) {
     if (!(x > ExpLow && x < ExpHigh))
-        return LibraryFunctionValue(ExpNumber, x);
+        return library::Exp(x);
     const double xd = x;
     const double shifted = xd + ExpRoundShift;
     const int64_t j = static_cast<int64_t>(std::bit_cast<uint64_t>(shifted) -
@@ -62,7 +59,7 @@ float FastExp(float x) {
     float result;
     if (RoundedSurely(scale * ExpPolynomial(r), result))
         return result;
-    return LibraryFunctionValue(ExpNumber, x);
+    return library::Exp(x);
 }
 
 float FastLn(float x) {
@@ -70,7 +67,7 @@ float FastLn(float x) {
     // Positive normal floats only: zero, negatives, subnormals, infinity and NaN go to the
     // library.
     if (bits - 0x00800000u >= 0x7f800000u - 0x00800000u)
-        return LibraryFunctionValue(LnNumber, x);
+        return library::Ln(x);
     // x = 2^e z with z in [0.69921875, 1.3984375), so that e = 0 about x = 1.
     const uint32_t offset = bits - 0x3f330000u;
     const int e = static_cast<int32_t>(offset) >> 23;
@@ -82,7 +79,7 @@ float FastLn(float x) {
     float result;
     if (RoundedSurely(LogSum(e * Ln2 + entry[1], r), result))
         return result;
-    return LibraryFunctionValue(LnNumber, x);
+    return library::Ln(x);
 }
 
 } // namespace zorv::kernels

@@ -15,10 +15,6 @@ namespace zorv::kernels {
 
 namespace {
 
-constexpr int16_t SinNumber = 3;
-constexpr int16_t CosNumber = 4;
-constexpr int16_t TanNumber = 5;
-
 // The reduction errs by at most 2^-52 |d| + 2^-79. At the zeros of sine and cosine (k a
 // multiple of 64), whose table entries are exact zeros and ones, the result is about d, and
 // |d| >= 2^-20 unless k = 0 (when d is x itself): 2^-51.9 relatively. Elsewhere |sin x| and
@@ -86,7 +82,7 @@ float FastSin(float x) {
     float result;
     if (Evaluate(x, v) && RoundedSurely(v.Sin, result))
         return result;
-    return LibraryFunctionValue(SinNumber, x);
+    return library::Sin(x);
 }
 
 float FastCos(float x) {
@@ -94,7 +90,7 @@ float FastCos(float x) {
     float result;
     if (Evaluate(x, v) && RoundedSurely(v.Cos, result))
         return result;
-    return LibraryFunctionValue(CosNumber, x);
+    return library::Cos(x);
 }
 
 // cos x is never 0 in the reduced range (|d| >= 2^-20 near the poles), so the library's
@@ -106,7 +102,7 @@ float FastTan(float x) {
     float result;
     if (Evaluate(x, v) && RoundedSurely(v.Sin / v.Cos, result))
         return result;
-    return LibraryFunctionValue(TanNumber, x);
+    return library::Tan(x);
 }
 
 } // namespace zorv::kernels

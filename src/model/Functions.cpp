@@ -1,6 +1,8 @@
 #include "model/Functions.h"
 
 #include "model/FastFunctions.h"
+#include "model/FunctionDerivatives.h"
+#include "model/LibraryFunctions.h"
 
 #include <cmath>
 
@@ -8,24 +10,24 @@ namespace zorv {
 
 // The fast forms give the library's bits for every float (checked for all 2^32 of them by
 // bench/exhaustive), and NaN for none.
-const std::array<FunctionValue, FunctionCount + 1> FunctionValues = {
-    nullptr,
-    kernels::FastAbs,
-    kernels::FastSign,
-    kernels::FastSin,
-    kernels::FastCos,
-    kernels::FastTan,
-    kernels::FastArcsin,
-    kernels::FastArccos,
-    kernels::FastArctan,
-    kernels::FastLn,
-    kernels::FastExp,
-    kernels::FastSqrt,
-};
+const std::array<FunctionEntry, FunctionCount + 1> Functions = {{
+    {"", nullptr, nullptr, nullptr},
+    {"Abs", kernels::FastAbs, library::Abs, derivatives::Abs},
+    {"Sign", kernels::FastSign, library::Sign, derivatives::Sign},
+    {"Sin", kernels::FastSin, library::Sin, derivatives::Sin},
+    {"Cos", kernels::FastCos, library::Cos, derivatives::Cos},
+    {"Tan", kernels::FastTan, library::Tan, derivatives::Tan},
+    {"Arcsin", kernels::FastArcsin, library::Arcsin, derivatives::Arcsin},
+    {"Arccos", kernels::FastArccos, library::Arccos, derivatives::Arccos},
+    {"Arctan", kernels::FastArctan, library::Arctan, derivatives::Arctan},
+    {"Ln", kernels::FastLn, library::Ln, derivatives::Ln},
+    {"Exp", kernels::FastExp, library::Exp, derivatives::Exp},
+    {"Sqrt", kernels::FastSqrt, library::Sqrt, derivatives::Sqrt},
+}};
 
 int16_t FunctionNumber(std::string_view normalName) {
     for (int16_t number = 1; number <= FunctionCount; ++number) {
-        if (FunctionNames[number] == normalName)
+        if (Functions[number].Name == normalName)
             return number;
     }
     return 0;
@@ -34,7 +36,7 @@ int16_t FunctionNumber(std::string_view normalName) {
 std::optional<float> ApplyFunction(int16_t number, float x) {
     if (number < 1 || number > FunctionCount)
         return std::nullopt;
-    const float value = FunctionValues[number](x);
+    const float value = Functions[number].Value(x);
     if (!std::isfinite(value))
         return std::nullopt;
     return value;

@@ -1,5 +1,9 @@
 #pragma once
-// The built-in functions of the formula language, numbered 1..11, and where each is defined.
+// The built-in functions of the formula language, numbered 1..11: one table that names each
+// and says where its value, its defining evaluation and its derivative are computed. The
+// readers, every engine and the derivatives read it; a new function is a row here, its
+// kernels (FastFunctions.h, LibraryFunctions.h, FunctionDerivatives.h) and a line of the help
+// page on formulas.
 
 #include <array>
 #include <cstdint>
@@ -10,11 +14,31 @@ namespace zorv {
 
 inline constexpr int16_t FunctionCount = 11;
 
-// Entry 0 is unused, so that a function's number is its index. The names are written as
-// identifiers are normalised (a capital first letter, the rest in lower case).
-inline constexpr std::array<std::string_view, FunctionCount + 1> FunctionNames = {
-    "", "Abs", "Sign", "Sin", "Cos", "Tan", "Arcsin", "Arccos", "Arctan", "Ln", "Exp", "Sqrt",
+// A function's value in double at a point and its derivative there.
+struct FunctionPoint {
+    double Value;
+    double Slope;
 };
+
+using FunctionValue = float (*)(float x);
+using FunctionDerivative = bool (*)(double x, FunctionPoint& point);
+
+struct FunctionEntry {
+    // As identifiers are normalised: a capital first letter, the rest in lower case.
+    std::string_view Name;
+    // The value at x as ApplyFunction gives it, or a value that is not finite (NaN or an
+    // infinity) exactly where ApplyFunction gives none: a plain call for compiled and native
+    // code. Every engine calls this one, so every engine gets the same bits.
+    FunctionValue Value;
+    // The defining evaluation (see LibraryFunctions.h), which Value must match bit for bit.
+    FunctionValue Definition;
+    // The value and slope in double; false outside the domain or where the derivative does
+    // not exist.
+    FunctionDerivative Derivative;
+};
+
+// Entry k is function k, the number a function item carries; entry 0 is unused (empty).
+extern const std::array<FunctionEntry, FunctionCount + 1> Functions;
 
 // The number of the function with this normalised name; 0 when there is none.
 int16_t FunctionNumber(std::string_view normalName);
@@ -31,12 +55,5 @@ int16_t FunctionNumber(std::string_view normalName);
 //          (-pi/2, 0]: Arccos(-1) is -0; |x| <= 1
 //   Ln     x > 0          Sqrt   x >= 0
 std::optional<float> ApplyFunction(int16_t number, float x);
-
-// The same functions as plain calls for compiled and native code: the value of function k at
-// x as ApplyFunction gives it, or a value that is not finite (NaN or an infinity) exactly where
-// ApplyFunction gives none. Entry 0 is unused (null). Every engine calls these, so every engine
-// gets the same bits.
-using FunctionValue = float (*)(float x);
-extern const std::array<FunctionValue, FunctionCount + 1> FunctionValues;
 
 } // namespace zorv

@@ -11,8 +11,6 @@ namespace zorv {
 
 namespace {
 
-constexpr double HalfPi = 1.5707963267948966;
-
 // A value is a result only where the float evaluator would store one.
 bool StorableValue(double value) {
     return std::isfinite(static_cast<float>(value));
@@ -41,70 +39,6 @@ template <typename Width> bool FiniteEntry(const double* a, Width width) {
     for (std::size_t j = 1; j < width.Size(); ++j)
         finite = finite && std::isfinite(a[j]);
     return finite;
-}
-
-// A function's value and its derivative at x; false outside the domain or where the
-// derivative does not exist.
-struct FunctionPoint {
-    double Value;
-    double Slope;
-};
-
-bool Differentiate(int16_t number, double x, FunctionPoint& p) {
-    switch (number) {
-    case 1:
-        p = {std::fabs(x), x > 0.0 ? 1.0 : (x < 0.0 ? -1.0 : 0.0)};
-        return true;
-    case 2:
-        p = {x > 0.0 ? 1.0 : (x < 0.0 ? -1.0 : 0.0), 0.0};
-        return true;
-    case 3:
-        p = {std::sin(x), std::cos(x)};
-        return true;
-    case 4:
-        p = {std::cos(x), -std::sin(x)};
-        return true;
-    case 5: {
-        // sin x / cos x by the quotient rule.
-        const double s = std::sin(x);
-        const double c = std::cos(x);
-        if (c == 0.0)
-            return false;
-        p = {s / c, (c * c + s * s) / (c * c)};
-        return true;
-    }
-    case 6:
-        if (x <= -1.0 || x >= 1.0)
-            return false;
-        p = {std::atan(x / std::sqrt(1.0 - x * x)), 1.0 / std::sqrt(1.0 - x * x)};
-        return true;
-    case 7:
-        if (x <= -1.0 || x >= 1.0)
-            return false;
-        p = {x == 0.0 ? HalfPi : std::atan(std::sqrt(1.0 - x * x) / x),
-             -1.0 / std::sqrt(1.0 - x * x)};
-        return true;
-    case 8:
-        p = {std::atan(x), 1.0 / (1.0 + x * x)};
-        return true;
-    case 9:
-        if (x <= 0.0)
-            return false;
-        p = {std::log(x), 1.0 / x};
-        return true;
-    case 10: {
-        const double e = std::exp(x);
-        p = {e, e};
-        return true;
-    }
-    case 11:
-        if (x <= 0.0)
-            return false;
-        p = {std::sqrt(x), 0.5 / std::sqrt(x)};
-        return true;
-    default:
-        return false;
-    }
 }
 
 // base^count by repeated multiplication.
@@ -275,8 +209,9 @@ private:
         double* x = Entry(top - 1);
         if (std::isnan(x[0]))
             return false;
+        const int16_t number = item.Index();
         FunctionPoint point{};
-        if (!Differentiate(item.Index(), x[0], point))
+        if (number < 1 || number > FunctionCount || !Functions[number].Derivative(x[0], point))
             return false;
         x[0] = point.Value;
         Scale(x, point.Slope, W);

@@ -1,8 +1,9 @@
 #include "model/LibraryFunctions.h"
 
+#include "model/Functions.h"
+
 #include <cmath>
 #include <limits>
-#include <optional>
 
 namespace zorv {
 
@@ -10,24 +11,51 @@ namespace {
 
 constexpr double HalfPi = 1.5707963267948966;
 
-// A value computed in double becomes a stored result only when it is finite as a float.
-std::optional<float> Stored(double value) {
-    const float result = static_cast<float>(value);
-    if (!std::isfinite(result))
-        return std::nullopt;
-    return result;
+float None() {
+    return std::numeric_limits<float>::quiet_NaN();
 }
 
-std::optional<float> Tangent(double x) {
+// A value computed in double becomes a stored result only when it is finite as a float; NaN
+// arguments come out as none through it.
+float Stored(double value) {
+    const float result = static_cast<float>(value);
+    return std::isfinite(result) ? result : None();
+}
+
+} // namespace
+
+namespace library {
+
+float Abs(float x) {
+    return Stored(std::fabs(static_cast<double>(x)));
+}
+
+float Sign(float x) {
+    if (std::isnan(x))
+        return None();
+    return x > 0.0f ? 1.0f : (x < 0.0f ? -1.0f : 0.0f);
+}
+
+float Sin(float x) {
+    return Stored(std::sin(static_cast<double>(x)));
+}
+
+float Cos(float x) {
+    return Stored(std::cos(static_cast<double>(x)));
+}
+
+float Tan(float argument) {
+    const double x = argument;
     const double cosine = std::cos(x);
     if (cosine == 0.0)
-        return std::nullopt;
+        return None();
     return Stored(std::sin(x) / cosine);
 }
 
-std::optional<float> Arcsine(double x) {
-    if (x < -1.0 || x > 1.0)
-        return std::nullopt;
+float Arcsin(float argument) {
+    const double x = argument;
+    if (std::isnan(x) || x < -1.0 || x > 1.0)
+        return None();
     if (x == -1.0)
         return Stored(-HalfPi);
     if (x == 1.0)
@@ -35,51 +63,39 @@ std::optional<float> Arcsine(double x) {
     return Stored(std::atan(x / std::sqrt(1.0 - x * x)));
 }
 
-std::optional<float> Arccosine(double x) {
-    if (x < -1.0 || x > 1.0)
-        return std::nullopt;
+float Arccos(float argument) {
+    const double x = argument;
+    if (std::isnan(x) || x < -1.0 || x > 1.0)
+        return None();
     if (x == 0.0)
         return Stored(HalfPi);
     return Stored(std::atan(std::sqrt(1.0 - x * x) / x));
 }
 
-std::optional<float> LibraryValue(int16_t number, float argument) {
-    if (std::isnan(argument))
-        return std::nullopt;
-    const double x = argument;
-    switch (number) {
-    case 1:
-        return Stored(std::fabs(x));
-    case 2:
-        return x > 0.0 ? 1.0f : (x < 0.0 ? -1.0f : 0.0f);
-    case 3:
-        return Stored(std::sin(x));
-    case 4:
-        return Stored(std::cos(x));
-    case 5:
-        return Tangent(x);
-    case 6:
-        return Arcsine(x);
-    case 7:
-        return Arccosine(x);
-    case 8:
-        return Stored(std::atan(x));
-    case 9:
-        return x > 0.0 ? Stored(std::log(x)) : std::nullopt;
-    case 10:
-        return Stored(std::exp(x));
-    case 11:
-        return x >= 0.0 ? Stored(std::sqrt(x)) : std::nullopt;
-    default:
-        return std::nullopt;
-    }
+float Arctan(float x) {
+    return Stored(std::atan(static_cast<double>(x)));
 }
 
-} // namespace
+float Ln(float argument) {
+    const double x = argument;
+    return x > 0.0 ? Stored(std::log(x)) : None();
+}
+
+float Exp(float x) {
+    return Stored(std::exp(static_cast<double>(x)));
+}
+
+float Sqrt(float argument) {
+    const double x = argument;
+    return x >= 0.0 ? Stored(std::sqrt(x)) : None();
+}
+
+} // namespace library
 
 float LibraryFunctionValue(int16_t number, float x) {
-    const std::optional<float> value = LibraryValue(number, x);
-    return value ? *value : std::numeric_limits<float>::quiet_NaN();
+    if (number < 1 || number > FunctionCount)
+        return None();
+    return Functions[static_cast<std::size_t>(number)].Definition(x);
 }
 
 } // namespace zorv

@@ -1,13 +1,30 @@
 #pragma once
 // The defining evaluation of the built-in functions: the C library's double functions at the
-// float argument, rounded to float. The faster forms the engines call must give these bits.
+// float argument, rounded to float, or the quiet NaN where there is none (see ApplyFunction).
+// The faster forms the engines call must give these bits.
 
 #include <cstdint>
 
 namespace zorv {
 
-// The value of function `number` at x exactly as the functions are defined (see
-// ApplyFunction), or the quiet NaN where there is none.
+namespace library {
+
+float Abs(float x);
+float Sign(float x);
+float Sin(float x);
+float Cos(float x);
+float Tan(float x);
+float Arcsin(float x);
+float Arccos(float x);
+float Arctan(float x);
+float Ln(float x);
+float Exp(float x);
+float Sqrt(float x);
+
+} // namespace library
+
+// The defining value of function `number` at x; the quiet NaN also when no function has that
+// number.
 float LibraryFunctionValue(int16_t number, float x);
 
 } // namespace zorv

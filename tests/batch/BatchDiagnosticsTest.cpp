@@ -2,6 +2,7 @@
 // before the messages of their load, which stay in place and unchanged.
 
 #include "BatchProcess.h"
+#include "ToolFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -10,29 +11,6 @@
 
 namespace zorv::test {
 namespace {
-
-const std::regex DiagnosticForm("^[^ ]*:[0-9]+(:[0-9]+)?: (error|warning): .*|^note: .*");
-
-std::vector<std::string> SplitLines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
-
-// What is left of standard error without the diagnostics: the messages alone.
-std::string WithoutDiagnostics(const std::string& err) {
-    std::string messages;
-    for (const std::string& line : SplitLines(err))
-        if (!std::regex_match(line, DiagnosticForm))
-            messages += line + "\n";
-    return messages;
-}
-
-const char* const ParseLogNote = "note: the parse log parse.log holds every line with its "
-                                 "messages, in Windows-1251; in a UTF-8 terminal: iconv -f "
-                                 "cp1251 -t utf-8 parse.log";
 
 struct Case {
     const char* What;
@@ -44,12 +22,8 @@ struct Case {
 class BatchDiagnostics : public ::testing::Test {
 protected:
     void SetUp() override {
-        Dir.Write("good.frm", "dX/dt= a*X;\n");
-        Dir.Write("good.val", "X = 1\na = 0.5\n");
-        Dir.Write("bad.frm", "dX/dt= a*X + ;\n  dY/dt= (Y;\ndZ/dt= 1;\n");
+        WriteFindingsFiles(Dir);
         Dir.Write("odd.frm", "dX/dt= -X^2 + 4^0.5 + Xx; dY/dt= 1;\n");
-        Dir.Write("refused.val", "X = 1\nZ = 2\nX = abc\n\nX = 1 2\n  \n");
-        Dir.Write("bounds.bou", "abs(X)<5\nt <= 100\nt <= 5OO\nX => 5\nt = 20\n");
         Dir.Write("bom.frm", "\xEF\xBB\xBF"
                              "dX/dt= a*X;\n");
         Dir.Write("minus.val", "X = \xE2\x88\x92"
@@ -64,11 +38,8 @@ TEST_F(BatchDiagnostics, EveryKindOfFindingBeforeTheMessagesOfItsLoad) {
     const Case cases[] = {
         {"formula errors, the note and the specified line",
          {"bad.frm"},
-         {"bad.frm:1:14: error: a term is expected: the expression ends with an operator or a "
-          "sign [^^^ОШИБКА: ожидается терм]",
-          "bad.frm:2:12: error: closing brackets are missing before the \";\" [^^^ОШИБКА: "
-          "недостает закрывающих скобок]",
-          ParseLogNote, "Errors in file with formulas, see PARSE.LOG for details"},
+         Then(BadFormulasFindings,
+              {ParseLogNote, "Errors in file with formulas, see PARSE.LOG for details"}),
          1},
         {"formulas that are likely not meant",
          {"odd.frm"},
@@ -84,37 +55,17 @@ TEST_F(BatchDiagnostics, EveryKindOfFindingBeforeTheMessagesOfItsLoad) {
          0},
         {"refused values lines and the values still missing",
          {"--values", "refused.val", "good.frm"},
-         {"refused.val:2: error: unknown name 'Z': the model has no variable or constant of that "
-          "name",
-          "refused.val:3: error: 'abc' is not a number",
-          "refused.val:5: error: something after the number: '2'",
-          "refused.val:6: error: a line of blanks is refused: leave the line empty",
-          "refused.val:6: error: no value for the constant A: add a line A = ... to an initial "
-          "values file",
-          "Error while loading initial values", "Not all initial values are defined",
-          "Initial state is undefined"},
+         RefusedValuesAloneErr,
          2},
         {"the missing values only after the last file",
          {"--values", "refused.val", "--values", "good.val", "good.frm"},
-         {"refused.val:2: error: unknown name 'Z': the model has no variable or constant of that "
-          "name",
-          "refused.val:3: error: 'abc' is not a number",
-          "refused.val:5: error: something after the number: '2'",
-          "refused.val:6: error: a line of blanks is refused: leave the line empty",
-          "Error while loading initial values", "Not all initial values are defined",
-          "Pause in calculations"},
+         Then(RefusedValuesFindings,
+              {"Error while loading initial values", "Not all initial values are defined",
+               "Pause in calculations"}),
          0},
         {"bounds lines that fit no form, and the step limit in force",
          {"--values", "good.val", "--bounds", "bounds.bou", "--calls", "1", "good.frm"},
-         {"bounds.bou:1: warning: the line fits no form of a bound and is ignored: 'abs(X)' is "
-          "not a name: a bound compares a state variable, or t, with a number",
-          "bounds.bou:3: warning: the line fits no form of a bound and is ignored: '5OO' is not "
-          "a number",
-          "bounds.bou:4: warning: the line fits no form of a bound and is ignored: write '>=' or "
-          "'<=', not '=>' or '=<'",
-          "bounds.bou:5: warning: the step limit of this line, 20, is in force: the last "
-          "step-limit line wins over the earlier ones (line 2)",
-          "Pause in calculations"},
+         Then(BoundsFindings, {"Pause in calculations"}),
          0},
         {"byte order marks and a Unicode minus",
          {"--values", "minus.val", "--bounds", "bom.bou", "--calls", "1", "bom.frm"},
@@ -155,17 +106,10 @@ TEST_F(BatchDiagnostics, EveryKindOfFindingBeforeTheMessagesOfItsLoad) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.What);
-        const BatchResult r = Dir.Run(c.Words);
-        EXPECT_EQ(r.Status, c.Status);
-        EXPECT_EQ(SplitLines(r.Err), c.Err);
-
         // --quiet-diagnostics leaves the messages alone, in the same order.
-        std::vector<std::string> quietWords = c.Words;
-        quietWords.insert(quietWords.begin(), "--quiet-diagnostics");
-        const BatchResult quiet = Dir.Run(quietWords);
-        EXPECT_EQ(quiet.Status, c.Status);
-        EXPECT_EQ(quiet.Err, WithoutDiagnostics(r.Err));
-        EXPECT_EQ(quiet.Out, r.Out);
+        const BatchResult quiet =
+            ExpectFindings([this](const std::vector<std::string>& words) { return Dir.Run(words); },
+                           c.Words, 0, c.Err, c.Status);
         // No message is taken for a diagnostic.
         for (const std::string& line : SplitLines(quiet.Err))
             EXPECT_FALSE(std::regex_match(line, DiagnosticForm)) << line;

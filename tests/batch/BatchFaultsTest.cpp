@@ -3,6 +3,7 @@
 // fail by the fault injection library, preloaded into zorv-batch.
 
 #include "BatchProcess.h"
+#include "ToolFixtures.h"
 #include "batch/BatchOptions.h"
 #include "batch/BatchPlot.h"
 
@@ -19,35 +20,13 @@ namespace {
 
 const std::string Usage = UsageWithEngine();
 
-// The environment that makes reads and writes of the file name fail after so many bytes.
-std::string FaultAfter(const std::string& name, std::size_t bytes) {
-    return "ASAN_OPTIONS=verify_asan_link_order=0 LD_PRELOAD=" + std::string(ZORV_FAULT_INJECTION) +
-           " ZORV_FAULT_FILE=" + name + " ZORV_FAULT_AFTER=" + std::to_string(bytes);
-}
-
-const std::string Formulas = "dX/dt= a*X;\ndY/dt= X\n + Y;\n";
-const std::string Values = "X = 1\nY = 2\na = 3\n";
-const std::string Bounds = "X < 1000\nt <= 50\n";
-
 // Fails at the start, inside a line and right after a line end; never a model from part of a
 // file, never a run with part of the values or the bounds.
 TEST(BatchFaults, AReadThatFailsStopsWithTheFileAndTheReason) {
-    struct Case {
-        const char* File;
-        std::size_t FailAt;
-        bool LogEchoesLine1;
-    };
-    const Case cases[] = {
-        {"m.frm", 0, false}, {"m.frm", 5, false}, {"m.frm", 12, true}, {"m.frm", 17, true},
-        {"m.val", 0, true},  {"m.val", 8, true},  {"m.val", 6, true},  {"m.bou", 0, true},
-        {"m.bou", 12, true}, {"m.bou", 9, true},
-    };
-    for (const Case& c : cases) {
+    for (const ReadFault& c : ReadFaults) {
         SCOPED_TRACE(std::string(c.File) + " at " + std::to_string(c.FailAt));
         BatchDir dir;
-        dir.Write("m.frm", Formulas);
-        dir.Write("m.val", Values);
-        dir.Write("m.bou", Bounds);
+        WriteModelFiles(dir);
         const BatchResult r = dir.Run({"--values", "m.val", "--bounds", "m.bou", "--csv", "out.csv",
                                        "--values-window", "m.frm"},
                                       FaultAfter(c.File, c.FailAt));
@@ -55,17 +34,11 @@ TEST(BatchFaults, AReadThatFailsStopsWithTheFileAndTheReason) {
         EXPECT_EQ(r.Out, "");
         EXPECT_EQ(r.Err, std::string(c.File) + ": Input/output error\n");
         EXPECT_FALSE(dir.Exists("out.csv"));
-        EXPECT_EQ(dir.Read("parse.log"),
-                  c.LogEchoesLine1
-                      ? (std::string(c.File) == "m.frm" ? "1: dX/dt= a*X;\n"
-                                                        : "1: dX/dt= a*X;\n2: dY/dt= X\n3: + Y;\n")
-                      : "");
+        EXPECT_EQ(dir.Read("parse.log"), ParseLogAfter(c));
     }
     // The same files read whole run to the end.
     BatchDir dir;
-    dir.Write("m.frm", Formulas);
-    dir.Write("m.val", Values);
-    dir.Write("m.bou", Bounds);
+    WriteModelFiles(dir);
     EXPECT_EQ(dir.Run({"--values", "m.val", "--bounds", "m.bou", "m.frm"}, FaultAfter("m.frm", 999))
                   .Status,
               0);
@@ -168,17 +141,15 @@ TEST(BatchFaults, AnOutputThatIsAnInputIsRefusedBeforeAnythingIsWritten) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Reason);
         BatchDir dir;
-        dir.Write("m.frm", Formulas);
-        dir.Write("m.val", Values);
-        dir.Write("m.bou", Bounds);
+        WriteModelFiles(dir);
         std::filesystem::create_directory(dir.Path / "sub");
         std::filesystem::create_hard_link(dir.Path / "m.frm", dir.Path / "link.frm");
         const BatchResult r = dir.Run(c.Words);
         EXPECT_EQ(r.Status, 64);
         EXPECT_EQ(r.Err, "zorv-batch: " + std::string(c.Reason) + "\n" + Usage);
-        EXPECT_EQ(dir.Read("m.frm"), Formulas);
-        EXPECT_EQ(dir.Read("m.val"), Values);
-        EXPECT_EQ(dir.Read("m.bou"), Bounds);
+        EXPECT_EQ(dir.Read("m.frm"), ModelFormulas);
+        EXPECT_EQ(dir.Read("m.val"), ModelValues);
+        EXPECT_EQ(dir.Read("m.bou"), ModelBounds);
         EXPECT_FALSE(dir.Exists("parse.log"));
     }
 }
@@ -186,33 +157,33 @@ TEST(BatchFaults, AnOutputThatIsAnInputIsRefusedBeforeAnythingIsWritten) {
 // The default parse log is no option the user gave, and is not named as one.
 TEST(BatchFaults, AFormulaFileThatIsTheDefaultParseLogIsRefused) {
     BatchDir dir;
-    dir.Write("parse.log", Formulas);
+    dir.Write("parse.log", ModelFormulas);
     const BatchResult r = dir.Run({"parse.log"});
     EXPECT_EQ(r.Status, 64);
     EXPECT_EQ(r.Err, "zorv-batch: the parse log 'parse.log' is the formula file 'parse.log', which "
                      "it would overwrite\n" +
                          Usage);
-    EXPECT_EQ(dir.Read("parse.log"), Formulas);
+    EXPECT_EQ(dir.Read("parse.log"), ModelFormulas);
 }
 
 TEST(BatchFaults, APictureThatIsAnInputIsRefused) {
     if (!PlotPicturesAvailable())
         GTEST_SKIP() << "built without pictures";
     BatchDir dir;
-    dir.Write("m.frm", Formulas);
-    dir.Write("m.val", Values);
+    dir.Write("m.frm", ModelFormulas);
+    dir.Write("m.val", ModelValues);
     const BatchResult r = dir.Run({"--values", "m.val", "--png", "m.val", "--plot", "X,Y",
                                    "--x-range", "0:1", "--y-range", "0:1", "m.frm"});
     EXPECT_EQ(r.Status, 64);
     EXPECT_EQ(r.Err, "zorv-batch: --png 'm.val' is the values file 'm.val', which it would "
                      "overwrite\n" +
                          Usage);
-    EXPECT_EQ(dir.Read("m.val"), Values);
+    EXPECT_EQ(dir.Read("m.val"), ModelValues);
 }
 
 TEST(BatchFaults, StandardOutputAndErrorThatFailAreReported) {
     BatchDir dir;
-    dir.Write("m.frm", Formulas);
+    dir.Write("m.frm", ModelFormulas);
     dir.Write("bad.frm", "dX/dt= ;\n");
     struct Case {
         std::vector<std::string> Words;

@@ -12,7 +12,6 @@
 #include <QImage>
 #include <QString>
 
-#include <filesystem>
 #include <set>
 #endif
 
@@ -100,11 +99,7 @@ TEST(BatchPlotOptions, MalformedPlotOptionsAreBadCommandLines) {
 
 class BatchPlotTest : public testing::Test {
 protected:
-    BatchPlotTest() {
-        const std::filesystem::path examples = ZORV_EXAMPLES;
-        std::filesystem::copy_file(examples / "henon.frm", Dir.Path / "henon.frm");
-        std::filesystem::copy_file(examples / "henon.val", Dir.Path / "henon.val");
-    }
+    BatchPlotTest() { Dir.CopyExamples({"henon.frm", "henon.val"}); }
 
     // The Henon map for 14 engine calls (140 steps) in a 600 x 400 window.
     BatchResult Run(std::vector<std::string> settings) {

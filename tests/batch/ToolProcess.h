@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -53,6 +54,12 @@ public:
     }
     bool Exists(const std::string& name) const { return std::filesystem::exists(Path / name); }
 
+    // Files of examples/, so that commands can name them as the README does.
+    void CopyExamples(std::initializer_list<const char*> names) const {
+        for (const char* name : names)
+            std::filesystem::copy_file(std::filesystem::path(ZORV_EXAMPLES) / name, Path / name);
+    }
+
     // exe with these words, run in this directory; environment (assignments) and redirect are
     // given to the shell as they stand.
     ToolResult Run(const char* exe, const std::vector<std::string>& words,
@@ -75,5 +82,14 @@ public:
 
     std::filesystem::path Path;
 };
+
+// The lines of a text, without their line ends.
+inline std::vector<std::string> SplitLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
 
 } // namespace zorv::test

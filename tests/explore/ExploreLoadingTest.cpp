@@ -1,6 +1,7 @@
 // zorv-explore loads its files as zorv-batch does: the diagnostics before the messages of
 // each load, and a read that fails stops the tool before anything is computed.
 
+#include "../batch/ToolFixtures.h"
 #include "ExploreProcess.h"
 
 #include <gtest/gtest.h>
@@ -10,25 +11,11 @@
 namespace zorv::test {
 namespace {
 
-const std::regex DiagnosticForm("^[^ ]*:[0-9]+(:[0-9]+)?: (error|warning): .*|^note: .*");
-
-std::string WithoutDiagnostics(const std::string& err) {
-    std::string messages;
-    for (const std::string& line : SplitLines(err))
-        if (!std::regex_match(line, DiagnosticForm))
-            messages += line + "\n";
-    return messages;
-}
-
 class ExploreLoading : public ::testing::Test {
 protected:
     void SetUp() override {
-        Dir.Write("good.frm", "dX/dt= a*X;\n");
-        Dir.Write("good.val", "X = 1\na = 0.5\n");
+        WriteFindingsFiles(Dir);
         Dir.Write("part.val", "X = 1\n");
-        Dir.Write("bad.frm", "dX/dt= a*X + ;\n  dY/dt= (Y;\ndZ/dt= 1;\n");
-        Dir.Write("refused.val", "X = 1\nZ = 2\nX = abc\n\nX = 1 2\n  \n");
-        Dir.Write("bounds.bou", "abs(X)<5\nt <= 100\nt <= 5OO\nX => 5\nt = 20\n");
         std::string many;
         for (int i = 0; i < 1500; ++i)
             many += "Q = 1\n";
@@ -47,25 +34,12 @@ TEST_F(ExploreLoading, DiagnosticsComeBeforeTheMessagesOfTheirLoad) {
     const Case cases[] = {
         {"formula errors, the note and the specified line",
          {"fixed", "bad.frm"},
-         {"bad.frm:1:14: error: a term is expected: the expression ends with an operator or a "
-          "sign [^^^ОШИБКА: ожидается терм]",
-          "bad.frm:2:12: error: closing brackets are missing before the \";\" [^^^ОШИБКА: "
-          "недостает закрывающих скобок]",
-          "note: the parse log parse.log holds every line with its messages, in Windows-1251; in "
-          "a UTF-8 terminal: iconv -f cp1251 -t utf-8 parse.log",
-          "Errors in file with formulas, see PARSE.LOG for details"},
+         Then(BadFormulasFindings,
+              {ParseLogNote, "Errors in file with formulas, see PARSE.LOG for details"}),
          1},
         {"refused values lines, and the values missing after the last file",
          {"fixed", "--values", "refused.val", "good.frm"},
-         {"refused.val:2: error: unknown name 'Z': the model has no variable or constant of that "
-          "name",
-          "refused.val:3: error: 'abc' is not a number",
-          "refused.val:5: error: something after the number: '2'",
-          "refused.val:6: error: a line of blanks is refused: leave the line empty",
-          "refused.val:6: error: no value for the constant A: add a line A = ... to an initial "
-          "values file",
-          "Error while loading initial values", "Not all initial values are defined",
-          "Initial state is undefined"},
+         RefusedValuesAloneErr,
          2},
         {"a value missing after the last --set",
          {"fixed", "--values", "part.val", "--set", "X=2", "--set", "b=1", "good.frm"},
@@ -79,14 +53,7 @@ TEST_F(ExploreLoading, DiagnosticsComeBeforeTheMessagesOfTheirLoad) {
         {"bounds lines that fit no form, and the step limit in force",
          {"fixed", "--values", "good.val", "--bounds", "bounds.bou", "--box", "-1:1", "--starts",
           "4", "good.frm"},
-         {"bounds.bou:1: warning: the line fits no form of a bound and is ignored: 'abs(X)' is "
-          "not a name: a bound compares a state variable, or t, with a number",
-          "bounds.bou:3: warning: the line fits no form of a bound and is ignored: '5OO' is not "
-          "a number",
-          "bounds.bou:4: warning: the line fits no form of a bound and is ignored: write '>=' or "
-          "'<=', not '=>' or '=<'",
-          "bounds.bou:5: warning: the step limit of this line, 20, is in force: the last "
-          "step-limit line wins over the earlier ones (line 2)"},
+         BoundsFindings,
          0},
         {"a clean load says nothing",
          {"fixed", "--values", "good.val", "--box", "-1:1", "--starts", "4", "good.frm"},
@@ -95,17 +62,9 @@ TEST_F(ExploreLoading, DiagnosticsComeBeforeTheMessagesOfTheirLoad) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.What);
-        const ToolResult r = Dir.Explore(c.Words);
-        EXPECT_EQ(r.Status, c.Status);
-        EXPECT_EQ(SplitLines(r.Err), c.Err);
-
-        // --quiet-diagnostics leaves the messages alone, in the same order.
-        std::vector<std::string> quietWords = c.Words;
-        quietWords.insert(quietWords.begin() + 1, "--quiet-diagnostics");
-        const ToolResult quiet = Dir.Explore(quietWords);
-        EXPECT_EQ(quiet.Status, c.Status);
-        EXPECT_EQ(quiet.Err, WithoutDiagnostics(r.Err));
-        EXPECT_EQ(quiet.Out, r.Out);
+        // --quiet-diagnostics (after the command) leaves the messages alone, in the same order.
+        ExpectFindings([this](const std::vector<std::string>& words) { return Dir.Explore(words); },
+                       c.Words, 1, c.Err, c.Status);
     }
 }
 
@@ -205,45 +164,22 @@ TEST(ExploreStreams, ThatFailAreReported) {
 }
 
 #ifdef ZORV_FAULT_INJECTION
-// The environment that makes reads of the file name fail after so many bytes.
-std::string FaultAfter(const std::string& name, std::size_t bytes) {
-    return "ASAN_OPTIONS=verify_asan_link_order=0 LD_PRELOAD=" + std::string(ZORV_FAULT_INJECTION) +
-           " ZORV_FAULT_FILE=" + name + " ZORV_FAULT_AFTER=" + std::to_string(bytes);
-}
-
 // At the start, inside a line and right after a line end: never a model from part of a file,
 // never a command run with part of the values or the bounds.
 TEST(ExploreReadFailures, AReadThatFailsStopsWithTheFileAndTheReason) {
-    const std::string formulas = "dX/dt= a*X;\ndY/dt= X\n + Y;\n";
-    struct Case {
-        const char* File;
-        std::size_t FailAt;
-        bool LogEchoesLine1;
-    };
-    const Case cases[] = {
-        {"m.frm", 0, false}, {"m.frm", 5, false}, {"m.frm", 12, true}, {"m.frm", 17, true},
-        {"m.val", 0, true},  {"m.val", 8, true},  {"m.val", 6, true},  {"m.bou", 0, true},
-        {"m.bou", 12, true}, {"m.bou", 9, true},
-    };
     const std::vector<std::string> words = {"fixed", "--values", "m.val",   "--bounds",
                                             "m.bou", "--box",    "-1:1",    "--starts",
                                             "4",     "--csv",    "out.csv", "m.frm"};
-    for (const Case& c : cases) {
+    for (const ReadFault& c : ReadFaults) {
         SCOPED_TRACE(std::string(c.File) + " at " + std::to_string(c.FailAt));
         ToolDir dir;
-        dir.Write("m.frm", formulas);
-        dir.Write("m.val", "X = 1\nY = 2\na = 3\n");
-        dir.Write("m.bou", "X < 1000\nt <= 50\n");
+        WriteModelFiles(dir);
         const ToolResult r = dir.Explore(words, FaultAfter(c.File, c.FailAt));
         EXPECT_EQ(r.Status, 66);
         EXPECT_EQ(r.Out, "");
         EXPECT_EQ(r.Err, std::string(c.File) + ": Input/output error\n");
         EXPECT_FALSE(dir.Exists("out.csv"));
-        EXPECT_EQ(dir.Read("parse.log"),
-                  c.LogEchoesLine1
-                      ? (std::string(c.File) == "m.frm" ? "1: dX/dt= a*X;\n"
-                                                        : "1: dX/dt= a*X;\n2: dY/dt= X\n3: + Y;\n")
-                      : "");
+        EXPECT_EQ(dir.Read("parse.log"), ParseLogAfter(c));
         // Read whole, the same files give the command's output.
         if (c.FailAt == 0) {
             const ToolResult whole = dir.Explore(words, FaultAfter(c.File, 999));

@@ -5,7 +5,6 @@
 
 #include "../batch/ToolProcess.h"
 
-#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -15,9 +14,7 @@ namespace zorv::test {
 class ToolDir : public ProcessDir {
 public:
     ToolDir() : ProcessDir("zorv-explore-test") {
-        // The examples, so that commands can name them as the README does.
-        for (const char* name : {"logistic.frm", "logistic.val", "henon.frm", "henon.val"})
-            std::filesystem::copy_file(std::filesystem::path(ZORV_EXAMPLES) / name, Path / name);
+        CopyExamples({"logistic.frm", "logistic.val", "henon.frm", "henon.val"});
     }
 
     // environment (assignments) is given to the shell as it stands.
@@ -29,15 +26,6 @@ public:
         return Run(ZORV_BATCH_EXE, words);
     }
 };
-
-// The lines of a text, without their line ends.
-inline std::vector<std::string> SplitLines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
 
 inline std::vector<std::string> SplitFields(const std::string& line) {
     std::vector<std::string> fields;

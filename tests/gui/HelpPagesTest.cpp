@@ -8,6 +8,7 @@
 #include "files/InitialState.h"
 #include "files/InitialValuesReader.h"
 #include "model/FormulaSystem.h"
+#include "model/Functions.h"
 #include "platform/HelpViewer.h"
 
 #include <QFile>
@@ -74,6 +75,12 @@ TEST(HelpPages, TheFormulaPageNamesEveryFunction) {
     for (const char* function : {"Abs(x)", "Sign(x)", "Sin(x)", "Cos(x)", "Tan(x)", "Arcsin(x)",
                                  "Arccos(x)", "Arctan(x)", "Ln(x)", "Exp(x)", "Sqrt(x)"})
         EXPECT_TRUE(text.contains(function)) << function;
+    // and every function of the table, the one the readers and engines know.
+    for (int16_t number = 1; number <= FunctionCount; ++number) {
+        const std::string_view name = Functions[number].Name;
+        const QString call = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+        EXPECT_TRUE(text.contains(call + "(x)")) << name;
+    }
 }
 
 // The examples are files the program reads as the pages say.

@@ -94,10 +94,10 @@ void ExpectLibraryBits(const std::vector<float>& values) {
         int shown = 0;
         for (const float x : values) {
             const float expected = LibraryFunctionValue(number, x);
-            const float fast = FunctionValues[number](x);
+            const float fast = Functions[number].Value(x);
             if (Bits(fast) == Bits(expected))
                 continue;
-            ADD_FAILURE() << FunctionNames[number] << "(" << std::hexfloat << x << " = 0x"
+            ADD_FAILURE() << Functions[number].Name << "(" << std::hexfloat << x << " = 0x"
                           << std::hex << Bits(x) << "): fast 0x" << Bits(fast) << ", library 0x"
                           << Bits(expected);
             if (++shown == 5)
@@ -121,7 +121,7 @@ TEST(FastFunctions, ApplyFunctionGivesNoneExactlyWhereTheLibraryDoes) {
             const std::optional<float> expected =
                 std::isfinite(library) ? std::optional<float>(library) : std::nullopt;
             EXPECT_EQ(Bits(ApplyFunction(number, x)), Bits(expected))
-                << FunctionNames[number] << "(" << std::hexfloat << x << ")";
+                << Functions[number].Name << "(" << std::hexfloat << x << ")";
         }
     }
 }
@@ -130,14 +130,14 @@ TEST(FastFunctions, ApplyFunctionGivesNoneExactlyWhereTheLibraryDoes) {
 TEST(FastFunctions, NoneIsTheQuietNaN) {
     const uint32_t quietNaN = Bits(std::numeric_limits<float>::quiet_NaN());
     for (int16_t number = 1; number <= FunctionCount; ++number) {
-        EXPECT_EQ(Bits(FunctionValues[number](std::bit_cast<float>(0xffc12345u))), quietNaN)
-            << FunctionNames[number];
-        EXPECT_EQ(Bits(FunctionValues[number](std::bit_cast<float>(0x7f800001u))), quietNaN)
-            << FunctionNames[number];
+        EXPECT_EQ(Bits(Functions[number].Value(std::bit_cast<float>(0xffc12345u))), quietNaN)
+            << Functions[number].Name;
+        EXPECT_EQ(Bits(Functions[number].Value(std::bit_cast<float>(0x7f800001u))), quietNaN)
+            << Functions[number].Name;
     }
-    EXPECT_EQ(Bits(FunctionValues[9](-1.0f)), quietNaN);
-    EXPECT_EQ(Bits(FunctionValues[10](100.0f)), quietNaN);
-    EXPECT_EQ(Bits(FunctionValues[6](2.0f)), quietNaN);
+    EXPECT_EQ(Bits(Functions[9].Value(-1.0f)), quietNaN);
+    EXPECT_EQ(Bits(Functions[10].Value(100.0f)), quietNaN);
+    EXPECT_EQ(Bits(Functions[6].Value(2.0f)), quietNaN);
 }
 
 } // namespace

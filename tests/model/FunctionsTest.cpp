@@ -31,6 +31,31 @@ TEST(Functions, NumbersFollowTheNameTable) {
         EXPECT_EQ(FunctionNumber(c.Name), c.Number) << c.Name;
 }
 
+// Each row names one function and gives its kernel, its defining evaluation and its
+// derivative: the three agree where the function is defined and where it is not.
+TEST(Functions, EveryRowOfTheTableIsOneFunction) {
+    EXPECT_TRUE(Functions[0].Name.empty());
+    for (int16_t number = 1; number <= FunctionCount; ++number) {
+        const FunctionEntry& entry = Functions[number];
+        ASSERT_FALSE(entry.Name.empty()) << number;
+        ASSERT_NE(entry.Value, nullptr) << entry.Name;
+        ASSERT_NE(entry.Definition, nullptr) << entry.Name;
+        ASSERT_NE(entry.Derivative, nullptr) << entry.Name;
+        EXPECT_EQ(FunctionNumber(entry.Name), number) << entry.Name;
+        for (const float x : {0.5f, -0.25f, 2.0f}) {
+            const float defined = entry.Definition(x);
+            EXPECT_EQ(Bits(entry.Value(x)), Bits(defined)) << entry.Name << "(" << x << ")";
+            FunctionPoint point{};
+            const bool differentiable = entry.Derivative(x, point);
+            EXPECT_EQ(differentiable, std::isfinite(defined)) << entry.Name << "(" << x << ")";
+            if (differentiable) {
+                EXPECT_EQ(Bits(static_cast<float>(point.Value)), Bits(defined))
+                    << entry.Name << "(" << x << ")";
+            }
+        }
+    }
+}
+
 TEST(Functions, ValuesAndDomains) {
     const struct {
         int16_t Number;
@@ -81,13 +106,13 @@ TEST(Functions, ValuesAndDomains) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Bits(ApplyFunction(c.Number, c.X)), Bits(c.Expected))
-            << FunctionNames[c.Number >= 1 && c.Number <= 11 ? c.Number : 0] << "(" << c.X << ")";
+            << Functions[c.Number >= 1 && c.Number <= 11 ? c.Number : 0].Name << "(" << c.X << ")";
         // The plain form used by compiled code agrees: a non-finite result stands for none.
         if (c.Number >= 1 && c.Number <= FunctionCount) {
-            const float plain = FunctionValues[c.Number](c.X);
+            const float plain = Functions[c.Number].Value(c.X);
             EXPECT_EQ(Bits(std::isfinite(plain) ? std::optional<float>(plain) : std::nullopt),
                       Bits(c.Expected))
-                << FunctionNames[c.Number] << "(" << c.X << ") as a plain call";
+                << Functions[c.Number].Name << "(" << c.X << ") as a plain call";
         }
     }
 }

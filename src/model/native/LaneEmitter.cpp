@@ -12,11 +12,11 @@
 #include "model/native/LaneEmitter.h"
 
 #include "model/Functions.h"
+#include "model/native/CodeEntry.h"
 #include "model/native/NativeFrame.h"
 #include "model/native/OperationDispatch.h"
 
 #include <algorithm>
-#include <array>
 
 namespace zorv::native {
 
@@ -47,8 +47,7 @@ public:
         MaskHome = VectorBytes * homes;
         LaneScratch = MaskHome + VectorBytes;
         EndSlot = LaneScratch + VectorBytes;
-        // Six saved registers and the return address leave rsp 8 bytes off a 16-byte boundary.
-        FrameBytes = (EndSlot + 4 + 15) / 16 * 16 + 8;
+        FrameBytes = FrameBytesFor(EndSlot + 4);
     }
 
     Label Emit() {
@@ -59,13 +58,7 @@ public:
         const Label slow = A.newLabel();
         A.align(asmjit::AlignMode::kCode, 16);
         A.bind(entry);
-        for (const x::Gp& reg : SavedRegisters)
-            A.push(reg);
-        A.sub(x::rsp, FrameBytes);
-        A.mov(x::rbp, x::rdi);
-        A.mov(x::rbx, x::ptr(x::rbp, FrameSource));
-        A.mov(x::r12, x::ptr(x::rbp, FrameTarget));
-        A.mov(x::r15, x::ptr(x::rbp, FrameConsts));
+        EmitCodeEntry(A, FrameBytes);
         A.mov(x::r14, Imm(reinterpret_cast<uint64_t>(Table)));
         A.mov(x::r13d, x::esi);
         A.mov(x::dword_ptr(x::rsp, EndSlot), x::edx);
@@ -91,10 +84,7 @@ public:
         A.bind(exit);
         if (Avx)
             A.vzeroupper();
-        A.add(x::rsp, FrameBytes);
-        for (auto reg = SavedRegisters.rbegin(); reg != SavedRegisters.rend(); ++reg)
-            A.pop(*reg);
-        A.ret();
+        EmitCodeExit(A, FrameBytes);
 
         EmitFailedLanes(slow, next, value);
         return entry;
@@ -105,8 +95,6 @@ private:
     template <typename Emitter> friend void native::EmitOperation(Emitter&, const PlanOp&, int);
     template <typename Emitter>
     friend void native::EmitComputation(Emitter&, const PlanOp&, int, int);
-    static constexpr std::array<x::Gp, 6> SavedRegisters = {x::rbp, x::rbx, x::r12,
-                                                            x::r13, x::r14, x::r15};
 
     x::Vec V(int i) const {
         return Avx ? x::Vec(x::ymm(static_cast<uint32_t>(i)))

@@ -15,7 +15,7 @@ namespace zorv::native {
 inline const void* CalledFunction(const PlanOp& op) {
     if (op.Kind == OpKind::Pow)
         return reinterpret_cast<const void*>(&PowerValue);
-    return reinterpret_cast<const void*>(FunctionValues[static_cast<std::size_t>(op.Arg)]);
+    return reinterpret_cast<const void*>(Functions[static_cast<std::size_t>(op.Arg)].Value);
 }
 
 // The operation op on the stack entries left and right (left = right - 1), once its

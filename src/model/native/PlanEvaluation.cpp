@@ -50,7 +50,7 @@ float Operation(const PlanOp& op, float left, float right) {
     case OpKind::PowInt:
         return PowerValue(right, static_cast<float>(op.Arg));
     default: // Func
-        return FunctionValues[static_cast<std::size_t>(op.Arg)](right);
+        return Functions[static_cast<std::size_t>(op.Arg)].Value(right);
     }
 }
 

@@ -11,11 +11,11 @@
 #include "model/native/ScalarEmitter.h"
 
 #include "model/Functions.h"
+#include "model/native/CodeEntry.h"
 #include "model/native/NativeFrame.h"
 #include "model/native/OperationDispatch.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 
 namespace zorv::native {
@@ -43,8 +43,7 @@ public:
     ScalarFormulaEmitter(x::Assembler& a, int deepest, int carried)
         : A(a), Carried(carried),
           StackRegisters(carried > 0 ? CarriedStackRegisters : RegisterEntries) {
-        // Six saved registers and the return address leave rsp 8 bytes off a 16-byte boundary.
-        FrameBytes = (4 * deepest + 15) / 16 * 16 + 8;
+        FrameBytes = FrameBytesFor(4 * deepest);
     }
 
     // The iterations of a whole call around the formulas. The iteration's number stays in
@@ -87,22 +86,11 @@ public:
     }
 
     void EmitPrologue() {
-        for (const x::Gp& reg : SavedRegisters)
-            A.push(reg);
-        A.sub(x::rsp, FrameBytes);
-        A.mov(x::rbp, x::rdi);
-        A.mov(x::rbx, x::ptr(x::rbp, FrameSource));
-        A.mov(x::r12, x::ptr(x::rbp, FrameTarget));
+        EmitCodeEntry(A, FrameBytes);
         A.mov(x::r14, x::ptr(x::rbp, FramePrevUndefined));
-        A.mov(x::r15, x::ptr(x::rbp, FrameConsts));
     }
 
-    void EmitEpilogue() {
-        A.add(x::rsp, FrameBytes);
-        for (auto reg = SavedRegisters.rbegin(); reg != SavedRegisters.rend(); ++reg)
-            A.pop(*reg);
-        A.ret();
-    }
+    void EmitEpilogue() { EmitCodeExit(A, FrameBytes); }
 
     void EmitFormula(const PlannedFormula& formula) {
         const FormulaPlan& plan = *formula.Plan;
@@ -152,8 +140,6 @@ private:
         Label Done;
         int Var;
     };
-    static constexpr std::array<x::Gp, 6> SavedRegisters = {x::rbp, x::rbx, x::r12,
-                                                            x::r13, x::r14, x::r15};
 
     bool IsRegister(int entry) const { return entry < StackRegisters; }
     static x::Xmm CarriedValue(int var) { return x::xmm(static_cast<uint32_t>(5 + var)); }
