@@ -6,6 +6,7 @@
 #include "batch/ModelLoader.h"
 #include "batch/ModelPrinter.h"
 #include "batch/StopSignals.h"
+#include "files/WholeFile.h"
 #include "model/RunController.h"
 #include "model/ValueLines.h"
 
@@ -106,15 +107,18 @@ private:
         return std::nullopt;
     }
 
-    // The PNG file is created before the first engine call, as the CSV file is, and written
-    // with the picture when the run is over.
+    // The PNG file is opened before the first engine call, as the CSV file is, so that a
+    // folder that refuses it stops the tool before the run; it is written whole with the
+    // picture when the run is over.
     std::optional<int> CreatePlotFile() {
         if (!Plot || PngFile)
             return std::nullopt;
-        std::string failure;
-        PngFile = CreateForWriting(*Options.Plot.PngFile, failure);
-        if (!PngFile)
-            return CannotOpen(failure);
+        PngFile = std::make_unique<WholeFile>();
+        errno = 0;
+        if (!PngFile->Open(*Options.Plot.PngFile)) {
+            PngFile.reset();
+            return CannotOpen(FileFailure(*Options.Plot.PngFile, 0));
+        }
         return std::nullopt;
     }
 
@@ -124,7 +128,9 @@ private:
         if (auto stop = CreatePlotFile())
             return stop;
         errno = 0;
-        if (!Plot->WritePng(*PngFile))
+        const bool written = Plot->WritePng(PngFile->Stream()) && PngFile->Commit();
+        PngFile->Discard();
+        if (!written)
             return CannotOpen(FileFailure(*Options.Plot.PngFile, 0));
         return std::nullopt;
     }
@@ -197,7 +203,7 @@ private:
     ModelLoader Loader;
     FormulaSystem* Model = nullptr; // once the formulas are loaded
     std::unique_ptr<BatchPlot> Plot;
-    std::optional<std::ofstream> PngFile;
+    std::unique_ptr<WholeFile> PngFile; // written whole when the run is over
     std::optional<StopSignals> Signals; // caught from the start of the run to the end
     bool PausedBySignal = false;
 };

@@ -7,6 +7,7 @@
 #include "files/FormulaFileParser.h"
 #include "files/InitialValuesReader.h"
 #include "files/MissingValues.h"
+#include "files/WholeFile.h"
 #include "model/EngineChoice.h"
 
 #include "files/TextEncoding.h"
@@ -47,21 +48,26 @@ std::optional<int> ModelLoader::LoadFormulas(const std::string& formulaFile,
     auto formulas = OpenForReading(formulaFile, failure);
     if (!formulas)
         return CannotOpen(failure);
-    auto log = CreateForWriting(logFile, failure);
-    if (!log)
-        return CannotOpen(failure);
+    WholeFile log;
     errno = 0;
-    Formulas = ReadFormulaFile(*formulas, *log, Sink());
+    if (!log.Open(logFile))
+        return CannotOpen(FileFailure(logFile, 0));
+    errno = 0;
+    Formulas = ReadFormulaFile(*formulas, log.Stream(), Sink());
     if (formulas->bad()) {
+        // The log of part of a file would not be this file's: the old one stays.
+        const int error = errno;
+        log.Discard();
         Formulas.reset();
-        return CannotOpen(FileFailure(formulaFile, 0));
+        return CannotOpen(FileFailure(formulaFile, error));
     }
-    log->flush();
+    const bool logWritten = log.Commit();
+    const int logError = errno;
     Report(formulaFile);
     if (!Formulas && Sink())
         Say(ParseLogNote(logFile));
-    if (!*log)
-        return CannotOpen(FileFailure(logFile, 0));
+    if (!logWritten)
+        return CannotOpen(FileFailure(logFile, logError));
     if (!Formulas) {
         Say(FormulaErrorsText);
         return LoadStatus::FormulaErrors;

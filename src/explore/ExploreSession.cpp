@@ -7,6 +7,7 @@
 #include "explore/Progress.h"
 #include "explore/core/FamilyPoints.h"
 #include "explore/core/WorkQueue.h"
+#include "files/WholeFile.h"
 
 #include <cerrno>
 #include <charconv>
@@ -253,20 +254,15 @@ int CommandContext::CloseCsv(std::unique_ptr<CsvOutput>& csv, int status) const 
     return written ? status : CannotOpen(failure);
 }
 
-// A picture is written only when the work behind it was not stopped, drawing included.
+// A picture is written only when the work behind it was not stopped, drawing included, and
+// then whole or not at all.
 int CommandContext::SavePng(const std::string& png) const {
     if (!Options.PngFile)
         return ExploreStatus::Done;
     if (InterruptRequested.load())
         return ExploreStatus::Interrupted;
-    std::string failure;
-    auto file = CreateForWriting(*Options.PngFile, failure);
-    if (!file)
-        return CannotOpen(failure);
     errno = 0;
-    file->write(png.data(), static_cast<std::streamsize>(png.size()));
-    file->flush();
-    if (png.empty() || !*file)
+    if (png.empty() || !WriteFileWhole(*Options.PngFile, png))
         return CannotOpen(FileFailure(*Options.PngFile, 0));
     return ExploreStatus::Done;
 }

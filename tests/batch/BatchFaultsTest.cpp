@@ -35,19 +35,20 @@ TEST(BatchFaults, AReadThatFailsStopsWithTheFileAndTheReason) {
     struct Case {
         const char* File;
         std::size_t FailAt;
-        bool LogEchoesLine1;
     };
     const Case cases[] = {
-        {"m.frm", 0, false}, {"m.frm", 5, false}, {"m.frm", 12, true}, {"m.frm", 17, true},
-        {"m.val", 0, true},  {"m.val", 8, true},  {"m.val", 6, true},  {"m.bou", 0, true},
-        {"m.bou", 12, true}, {"m.bou", 9, true},
+        {"m.frm", 0}, {"m.frm", 5}, {"m.frm", 12}, {"m.frm", 17}, {"m.val", 0},
+        {"m.val", 8}, {"m.val", 6}, {"m.bou", 0},  {"m.bou", 12}, {"m.bou", 9},
     };
+    // The log of an earlier formula file: a formula file that fails to read leaves it as it is.
+    const std::string oldLog = "1: dZ/dt= Z;\n";
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.File) + " at " + std::to_string(c.FailAt));
         BatchDir dir;
         dir.Write("m.frm", Formulas);
         dir.Write("m.val", Values);
         dir.Write("m.bou", Bounds);
+        dir.Write("parse.log", oldLog);
         const BatchResult r = dir.Run({"--values", "m.val", "--bounds", "m.bou", "--csv", "out.csv",
                                        "--values-window", "m.frm"},
                                       FaultAfter(c.File, c.FailAt));
@@ -55,11 +56,10 @@ TEST(BatchFaults, AReadThatFailsStopsWithTheFileAndTheReason) {
         EXPECT_EQ(r.Out, "");
         EXPECT_EQ(r.Err, std::string(c.File) + ": Input/output error\n");
         EXPECT_FALSE(dir.Exists("out.csv"));
-        EXPECT_EQ(dir.Read("parse.log"),
-                  c.LogEchoesLine1
-                      ? (std::string(c.File) == "m.frm" ? "1: dX/dt= a*X;\n"
-                                                        : "1: dX/dt= a*X;\n2: dY/dt= X\n3: + Y;\n")
-                      : "");
+        EXPECT_EQ(dir.Read("parse.log"), std::string(c.File) == "m.frm"
+                                             ? oldLog
+                                             : "1: dX/dt= a*X;\n2: dY/dt= X\n3: + Y;\n");
+        EXPECT_EQ(dir.Hidden(), std::vector<std::string>{});
     }
     // The same files read whole run to the end.
     BatchDir dir;

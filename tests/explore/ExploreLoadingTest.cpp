@@ -168,13 +168,13 @@ TEST(ExploreReadFailures, AReadThatFailsStopsWithTheFileAndTheReason) {
     struct Case {
         const char* File;
         std::size_t FailAt;
-        bool LogEchoesLine1;
     };
     const Case cases[] = {
-        {"m.frm", 0, false}, {"m.frm", 5, false}, {"m.frm", 12, true}, {"m.frm", 17, true},
-        {"m.val", 0, true},  {"m.val", 8, true},  {"m.val", 6, true},  {"m.bou", 0, true},
-        {"m.bou", 12, true}, {"m.bou", 9, true},
+        {"m.frm", 0}, {"m.frm", 5}, {"m.frm", 12}, {"m.frm", 17}, {"m.val", 0},
+        {"m.val", 8}, {"m.val", 6}, {"m.bou", 0},  {"m.bou", 12}, {"m.bou", 9},
     };
+    // The log of an earlier formula file: a formula file that fails to read leaves it as it is.
+    const std::string oldLog = "1: dZ/dt= Z;\n";
     const std::vector<std::string> words = {"fixed", "--values", "m.val",   "--bounds",
                                             "m.bou", "--box",    "-1:1",    "--starts",
                                             "4",     "--csv",    "out.csv", "m.frm"};
@@ -184,16 +184,16 @@ TEST(ExploreReadFailures, AReadThatFailsStopsWithTheFileAndTheReason) {
         dir.Write("m.frm", formulas);
         dir.Write("m.val", "X = 1\nY = 2\na = 3\n");
         dir.Write("m.bou", "X < 1000\nt <= 50\n");
+        dir.Write("parse.log", oldLog);
         const ToolResult r = dir.Explore(words, FaultAfter(c.File, c.FailAt));
         EXPECT_EQ(r.Status, 66);
         EXPECT_EQ(r.Out, "");
         EXPECT_EQ(r.Err, std::string(c.File) + ": Input/output error\n");
         EXPECT_FALSE(dir.Exists("out.csv"));
-        EXPECT_EQ(dir.Read("parse.log"),
-                  c.LogEchoesLine1
-                      ? (std::string(c.File) == "m.frm" ? "1: dX/dt= a*X;\n"
-                                                        : "1: dX/dt= a*X;\n2: dY/dt= X\n3: + Y;\n")
-                      : "");
+        EXPECT_EQ(dir.Read("parse.log"), std::string(c.File) == "m.frm"
+                                             ? oldLog
+                                             : "1: dX/dt= a*X;\n2: dY/dt= X\n3: + Y;\n");
+        EXPECT_EQ(dir.Hidden(), std::vector<std::string>{});
         // Read whole, the same files give the command's output.
         if (c.FailAt == 0) {
             const ToolResult whole = dir.Explore(words, FaultAfter(c.File, 999));
