@@ -143,10 +143,12 @@ private:
             return ExitStatus::CannotStart;
         }
         std::unique_ptr<std::ostream> csvFile;
+        std::optional<StandardOutputCsv> csvOutput;
         std::optional<CsvWriter> csv;
         if (Options.CsvFile) {
             if (*Options.CsvFile == "-") {
-                csv.emplace(Out);
+                csvOutput.emplace(Out);
+                csv.emplace(csvOutput->Stream());
             } else {
                 std::string failure;
                 csvFile = CreateCsvFile(*Options.CsvFile, failure);
@@ -167,7 +169,9 @@ private:
         PausedBySignal = runStatus == RunStatusValue::Paused && StopSignals::Received() != 0;
         if (csv && !csv->Flush()) {
             const bool toOutput = *Options.CsvFile == "-";
-            if (!toOutput)
+            if (toOutput)
+                csvOutput->CutToWholeRows(csv->WholeRowBytes());
+            else
                 CutToWholeRows(*Options.CsvFile, csv->WholeRowBytes());
             const int status = CannotOpen(FileFailure(
                 toOutput ? std::string(StandardOutputName) : *Options.CsvFile, csv->WriteError()));

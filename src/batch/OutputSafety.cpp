@@ -1,6 +1,7 @@
 #include "batch/OutputSafety.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <system_error>
@@ -10,12 +11,16 @@ namespace zorv {
 
 namespace {
 
+bool SameFile(const struct stat& first, const std::string& b) {
+    struct stat second = {};
+    return stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
+           first.st_ino == second.st_ino;
+}
+
 // A file that does not exist yet is no input, so it cannot be one.
 bool SameFile(const std::string& a, const std::string& b) {
     struct stat first = {};
-    struct stat second = {};
-    return stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0 &&
-           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+    return stat(a.c_str(), &first) == 0 && SameFile(first, b);
 }
 
 // Two outputs are one file when they are the same file now, or will be the same once made.
@@ -63,9 +68,25 @@ std::vector<NamedFile> ModelInputs(const std::string& formulaFile,
 }
 
 std::optional<std::string> OutputOverwritesInput(const BatchOptions& options) {
-    return OutputOverwritesInput(
-        ModelInputs(options.FormulaFile, options.ValuesFiles, options.BoundsFiles),
-        Outputs(options));
+    const std::vector<NamedFile> inputs =
+        ModelInputs(options.FormulaFile, options.ValuesFiles, options.BoundsFiles);
+    if (auto clash = OutputOverwritesInput(inputs, Outputs(options)))
+        return clash;
+    return StandardOutputOverwritesInput(inputs);
+}
+
+// Only a regular file: a terminal is standard output and /dev/stdin at once, and is read and
+// written without harm.
+std::optional<std::string> StandardOutputOverwritesInput(const std::vector<NamedFile>& inputs) {
+    struct stat output = {};
+    if (fstat(STDOUT_FILENO, &output) != 0 || !S_ISREG(output.st_mode))
+        return std::nullopt;
+    for (const NamedFile& input : inputs) {
+        if (SameFile(output, input.Name))
+            return "standard output is " + input.What + " '" + input.Name +
+                   "', which it would overwrite";
+    }
+    return std::nullopt;
 }
 
 std::optional<std::string> OutputOverwritesInput(const std::vector<NamedFile>& inputs,

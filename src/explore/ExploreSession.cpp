@@ -184,8 +184,12 @@ float VaryPlan::ValueAt(std::size_t k) const {
 
 std::unique_ptr<CsvOutput> CsvOutput::Open(const std::string& name, std::ostream& out,
                                            std::string& failure) {
-    if (name == "-")
-        return std::unique_ptr<CsvOutput>(new CsvOutput(std::string(StandardOutputName), out));
+    if (name == "-") {
+        std::unique_ptr<CsvOutput> csv(new CsvOutput(std::string(StandardOutputName), out));
+        csv->Output = std::make_unique<StandardOutputCsv>(out);
+        csv->Stream = &csv->Output->Stream();
+        return csv;
+    }
     auto file = CreateCsvFile(name, failure);
     if (!file)
         return nullptr;
@@ -219,6 +223,8 @@ bool CsvOutput::Close(std::string& failure) {
     if (File) {
         File.reset();
         CutToWholeRows(Name, WholeBytes);
+    } else if (Output) {
+        Output->CutToWholeRows(WholeBytes);
     }
     failure = FileFailure(Name, error);
     return false;

@@ -2,6 +2,7 @@
 // One zorv-explore invocation: the model loaded as zorv-batch loads it (formulas, every
 // values file, every --set line, in order), the settings checked, and the command run.
 
+#include "batch/CsvFile.h"
 #include "explore/ExploreOptions.h"
 #include "explore/core/RunFamily.h"
 #include "files/InitialState.h"
@@ -53,7 +54,8 @@ public:
 private:
     CsvOutput(std::string name, std::ostream& stream) : Name(std::move(name)), Stream(&stream) {}
     std::string Name;
-    std::unique_ptr<std::ostream> File; // unbuffered: every write tells whether it landed
+    std::unique_ptr<std::ostream> File;        // unbuffered: every write tells whether it landed
+    std::unique_ptr<StandardOutputCsv> Output; // for "-"
     std::ostream* Stream;
     std::uintmax_t WholeBytes = 0;
     bool Failed = false;

@@ -107,7 +107,9 @@ bool WholeFile::Open(const std::string& name) {
 bool WholeFile::Commit() {
     if (Done)
         return false;
-    errno = 0;
+    // A write that failed already left its reason in errno.
+    if (File.good())
+        errno = 0;
     File.close();
     if (File.fail()) {
         KeptError kept;
@@ -150,6 +152,7 @@ bool WriteFileWhole(const std::string& name, std::string_view bytes) {
     WholeFile file;
     if (!file.Open(name))
         return false;
+    errno = 0;
     file.Stream().write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     return file.Commit();
 }
