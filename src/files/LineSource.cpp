@@ -60,6 +60,7 @@ bool LineSource::ReadLine(std::string& line) {
     std::streambuf& buffer = *Stream.rdbuf();
     std::array<char, MaxLineLength + 1> kept;
     std::size_t stored = 0;
+    std::uintmax_t length = 0;
     bool cut = false;
     for (;;) {
         const Traits::int_type c = buffer.sbumpc();
@@ -76,6 +77,11 @@ bool LineSource::ReadLine(std::string& line) {
             kept[stored++] = Traits::to_char_type(c);
         else
             cut = true;
+        if (++length > MaxLinePassedOver) {
+            errno = EFBIG;
+            Fail();
+            return false;
+        }
     }
     LastCut = cut || stored > MaxLineLength;
     line.assign(kept.data(), std::min(stored, MaxLineLength));

@@ -5,15 +5,19 @@
 // than a line of 255 characters.
 //
 // A read that fails is not the end of the file: when the stream's buffer throws (a file
-// buffer does so on an input/output error) or memory runs out, the stream is left bad() and
-// Failed() tells so. A stream that is handed over failed already reads as failed.
+// buffer does so on an input/output error), memory runs out or a line never ends, the stream
+// is left bad() and Failed() tells so. A stream that is handed over failed already reads as failed.
 
+#include <cstdint>
 #include <istream>
 #include <string>
 
 namespace zorv {
 
 inline constexpr std::size_t MaxLineLength = 255;
+// A line longer than this is no line of a model file but a source without end (/dev/zero):
+// the read fails there, with errno EFBIG.
+inline constexpr std::uintmax_t MaxLinePassedOver = std::uintmax_t{1} << 30;
 
 class LineSource {
 public:
