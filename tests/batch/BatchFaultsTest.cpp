@@ -292,6 +292,24 @@ TEST(BatchFaults, StandardOutputThatIsAnInputIsRefused) {
     EXPECT_EQ(dir.Read("rows.csv").substr(0, 6), "t,X,Y\n");
 }
 
+// A line of more than 2^30 characters is a source without end (/dev/zero), not a model file:
+// its read fails, as a read error does, instead of going on for ever.
+TEST(BatchFaults, ASourceWithoutEndFailsTheRead) {
+    BatchDir dir;
+    dir.Write("m.frm", Formulas);
+    dir.Write("m.val", Values);
+    const std::vector<std::vector<std::string>> cases = {
+        {"/dev/zero"},
+        {"--values", "/dev/zero", "m.frm"},
+        {"--values", "m.val", "--bounds", "/dev/zero", "m.frm"}};
+    for (const std::vector<std::string>& words : cases) {
+        SCOPED_TRACE(words.size());
+        const BatchResult r = dir.Run(words);
+        EXPECT_EQ(r.Status, 66);
+        EXPECT_EQ(r.Err, "/dev/zero: File too large\n");
+    }
+}
+
 // Whatever the name says: the same device and inode is the same file.
 TEST(BatchFaults, AnOutputThatIsAnInputIsRefusedBeforeAnythingIsWritten) {
     struct Case {
