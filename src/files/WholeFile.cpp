@@ -88,8 +88,8 @@ bool WholeFile::Open(const std::string& name) {
     if (exists) {
         fs::permissions(Temporary, found.permissions(), fs::perm_options::replace, failed);
         if (failed) {
-            KeptError kept;
             SetError(failed);
+            KeptError kept;
             Discard();
             return false;
         }
