@@ -33,6 +33,7 @@ public:
 
 private:
     bool ReadLine(std::string& line);
+    bool PassOverRest(std::uintmax_t read);
     void Fail();
 
     std::istream& Stream;
