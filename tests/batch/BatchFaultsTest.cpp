@@ -219,26 +219,30 @@ TEST(BatchFaults, AReplacedParseLogKeepsItsModeAndItsLinks) {
 // The disk under standard output fills while the rows go there: as with --csv FILE, the file
 // is cut back to its last whole row, after what it held before when the rows were appended.
 TEST(BatchFaults, AFullDiskUnderStandardOutputLeavesWholeRows) {
+    // Emptied, appended to, and written from where the shell's own line left the descriptor.
     struct Case {
-        const char* Redirect;
-        std::string Before;
+        const char* Before;
+        const char* After;
+        std::string Earlier;
     };
-    const Case cases[] = {{">s.csv 2>.err", ""}, {">>s.csv 2>.err", "an earlier line\n"}};
+    const Case cases[] = {{"", ">s.csv 2>.err", ""},
+                          {"", ">>s.csv 2>.err", "an earlier line\n"},
+                          {"{ echo an earlier line; ", "; } >s.csv 2>.err", "an earlier line\n"}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.Redirect);
+        SCOPED_TRACE(std::string(c.Before) + c.After);
         BatchDir dir;
         dir.Write("c.frm", Counting);
         dir.Write("c.val", "X = 0\n");
-        dir.Write("s.csv", c.Before);
+        dir.Write("s.csv", c.Earlier);
         const std::size_t room = 300'000;
         const BatchResult r = dir.Run(
             {"--values", "c.val", "--csv", "-", "--calls", std::to_string(ManyCalls), "c.frm"},
-            FaultAfter("s.csv", room), c.Redirect);
+            c.Before + FaultAfter("s.csv", room), c.After);
         EXPECT_EQ(r.Status, 66);
         EXPECT_EQ(r.Err, "Pause in calculations\nstandard output: No space left on device\n");
         const std::string csv = dir.Read("s.csv");
-        ASSERT_EQ(csv.substr(0, c.Before.size()), c.Before);
-        const std::string rowsWritten = csv.substr(c.Before.size());
+        ASSERT_EQ(csv.substr(0, c.Earlier.size()), c.Earlier);
+        const std::string rowsWritten = csv.substr(c.Earlier.size());
         EXPECT_LE(rowsWritten.size(), room);
         EXPECT_GT(rowsWritten.size(), room - 32);
         const CsvRows rows = CountingRows(rowsWritten);
