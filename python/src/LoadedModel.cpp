@@ -1,5 +1,7 @@
 #include "LoadedModel.h"
 
+#include "RecordingBuffer.h"
+
 #include "files/BoundsReader.h"
 #include "files/FormulaFileParser.h"
 #include "files/InitialValuesReader.h"
@@ -26,18 +28,48 @@ LoadedModel::LoadedModel(std::string text, std::unique_ptr<FormulaSystem> system
     State.AttachModel(*System);
 }
 
-std::unique_ptr<LoadedModel> LoadedModel::Parse(std::string formulaText, std::string& log,
-                                                std::vector<Finding>& findings,
-                                                const EngineOptions& engine) {
-    std::istringstream formulas(formulaText);
+namespace {
+
+std::unique_ptr<FormulaSystem> ReadFormulas(std::istream& formulas, std::string& log,
+                                            std::vector<Finding>& findings,
+                                            const EngineOptions& engine) {
     std::ostringstream logStream;
     Diagnostics sink;
     auto system = ReadFormulaFile(formulas, logStream, &sink, engine);
     findings = sink.Take();
     log = std::move(logStream).str();
+    return system;
+}
+
+// What a values file's record keeps of a line: room for a byte order mark and a CR besides
+// one character beyond the readers' limit.
+constexpr std::size_t RecordedValuesLine = MaxLineLength + 5;
+
+} // namespace
+
+std::unique_ptr<LoadedModel> LoadedModel::Parse(std::string formulaText, std::string& log,
+                                                std::vector<Finding>& findings,
+                                                const EngineOptions& engine) {
+    std::istringstream formulas(formulaText);
+    auto system = ReadFormulas(formulas, log, findings, engine);
     if (!system)
         return nullptr;
     return std::unique_ptr<LoadedModel>(new LoadedModel(std::move(formulaText), std::move(system)));
+}
+
+std::unique_ptr<LoadedModel> LoadedModel::ParseFile(std::istream& file, std::string& log,
+                                                    std::vector<Finding>& findings,
+                                                    const EngineOptions& engine) {
+    RecordingBuffer record(*file.rdbuf(), RecordedFormulaLine);
+    std::istream formulas(&record);
+    auto system = ReadFormulas(formulas, log, findings, engine);
+    if (formulas.bad()) {
+        file.setstate(std::ios::badbit);
+        return nullptr;
+    }
+    if (!system)
+        return nullptr;
+    return std::unique_ptr<LoadedModel>(new LoadedModel(record.TakeRecord(), std::move(system)));
 }
 
 std::unique_ptr<LoadedModel> LoadedModel::Copy() const {
@@ -49,6 +81,20 @@ std::unique_ptr<LoadedModel> LoadedModel::Copy() const {
 
 std::vector<Finding> LoadedModel::ReadValues(std::string_view text) {
     std::istringstream file{std::string(text)};
+    return ReadValuesFrom(file);
+}
+
+std::vector<Finding> LoadedModel::ReadValues(std::istream& file, std::string& record) {
+    RecordingBuffer recording(*file.rdbuf(), RecordedValuesLine);
+    std::istream values(&recording);
+    std::vector<Finding> findings = ReadValuesFrom(values);
+    if (values.bad())
+        file.setstate(std::ios::badbit);
+    record = recording.TakeRecord();
+    return findings;
+}
+
+std::vector<Finding> LoadedModel::ReadValuesFrom(std::istream& file) {
     Diagnostics sink;
     ReadInitialValues(State, file, &sink);
     if (State.AllDefined())
@@ -71,10 +117,14 @@ std::string LoadedModel::RefusalOfValuesLine(std::string_view given) {
 
 int LoadedModel::ReadBounds(std::string_view text, std::vector<Finding>& findings) {
     std::istringstream file{std::string(text)};
+    return ReadBounds(file, findings);
+}
+
+int LoadedModel::ReadBounds(std::istream& file, std::vector<Finding>& findings) {
     Diagnostics sink;
-    const int dropped = zorv::ReadBounds(State, file, &sink).Dropped;
+    const BoundsReadResult result = zorv::ReadBounds(State, file, &sink);
     findings = sink.Take();
-    return dropped;
+    return result.Dropped;
 }
 
 std::vector<std::string> LoadedModel::MissingNames() const {

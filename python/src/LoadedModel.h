@@ -11,6 +11,7 @@
 #include "model/FormulaSystem.h"
 
 #include <cstdint>
+#include <istream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -42,6 +43,13 @@ public:
     static std::unique_ptr<LoadedModel> Parse(std::string formulaText, std::string& log,
                                               std::vector<Finding>& findings,
                                               const EngineOptions& engine);
+    // The same for a formula file, read through the readers' line source, so that a line of
+    // any length costs no more than its first characters. The model keeps a record of the
+    // text that reads as the file does (a long line kept to one character beyond the readers'
+    // limit). A read that fails gives nothing and leaves file bad(), errno telling why.
+    static std::unique_ptr<LoadedModel> ParseFile(std::istream& file, std::string& log,
+                                                  std::vector<Finding>& findings,
+                                                  const EngineOptions& engine);
 
     LoadedModel(const LoadedModel&) = delete;
     LoadedModel& operator=(const LoadedModel&) = delete;
@@ -52,6 +60,10 @@ public:
     // Reads an initial values file's text with the values reader; gives a finding, with its
     // line, for every line it refused (accepted lines take effect).
     std::vector<Finding> ReadValues(std::string_view text);
+    // The same for a values file. record gets the file's text with every line kept to its
+    // first characters, for the text of a refused line. A read that fails changes nothing and
+    // leaves file bad().
+    std::vector<Finding> ReadValues(std::istream& file, std::string& record);
     // One initial values line, as one more values file holding just that line would.
     bool ReadValuesLine(std::string_view line);
     // The same, giving why the line was refused, or nothing when it was read.
@@ -59,6 +71,8 @@ public:
     // Reads a bounds file's text; gives the number of restrictions beyond the limit, not kept,
     // and a warning for every line that fits no form into findings.
     int ReadBounds(std::string_view text, std::vector<Finding>& findings);
+    // The same for a bounds file; a read that fails changes nothing and leaves file bad().
+    int ReadBounds(std::istream& file, std::vector<Finding>& findings);
 
     // The names, in normal form, of every variable and constant still without a value.
     std::vector<std::string> MissingNames() const;
@@ -84,6 +98,7 @@ public:
 
 private:
     LoadedModel(std::string text, std::unique_ptr<FormulaSystem> system);
+    std::vector<Finding> ReadValuesFrom(std::istream& file);
 
     std::string Text;
     std::unique_ptr<FormulaSystem> System;

@@ -1,13 +1,17 @@
 // The native part of the Python module: the model as the core reads and runs it, with plain
-// arguments (bytes, numbers, names). Argument checks, file reading and the Python exceptions
-// live in the package's Python code, which calls this.
+// arguments (bytes, numbers, names). Argument checks and the Python exceptions live in the
+// package's Python code, which calls this; the files are opened, read and written here (see
+// FileAccess.h).
 
 #include "AnalysisBindings.h"
+#include "FileAccess.h"
 #include "Interruption.h"
 #include "LoadedModel.h"
 #include "NumpyArrays.h"
 #include "RecordedRun.h"
+#include "files/FileIdentity.h"
 #include "files/Identifier.h"
+#include "files/WholeFile.h"
 #include "model/EngineOptions.h"
 #include "model/ModelPrinter.h"
 #include "model/RunController.h"
@@ -16,9 +20,12 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <cerrno>
 #include <cstring>
+#include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 
 namespace py = pybind11;
 
@@ -92,6 +99,76 @@ py::tuple Parse(py::bytes text) {
                                    EngineOptions{std::nullopt, ModuleNative});
     }
     return py::make_tuple(py::cast(std::move(model)), py::bytes(log), FindingTuples(findings));
+}
+
+py::tuple ParseFormulaFile(const py::str& name) {
+    std::ifstream file = OpenForReading(name);
+    std::string log;
+    std::vector<Finding> findings;
+    std::unique_ptr<LoadedModel> model;
+    bool failed = false;
+    int error = 0;
+    {
+        py::gil_scoped_release unlocked;
+        errno = 0;
+        model =
+            LoadedModel::ParseFile(file, log, findings, EngineOptions{std::nullopt, ModuleNative});
+        failed = file.bad();
+        error = errno;
+    }
+    if (failed)
+        RaiseFileError(name, error);
+    return py::make_tuple(py::cast(std::move(model)), py::bytes(log), FindingTuples(findings));
+}
+
+py::tuple ReadValuesFile(LoadedModel& model, const py::str& name) {
+    std::ifstream file = OpenForReading(name);
+    std::string record;
+    errno = 0;
+    const std::vector<Finding> findings = model.ReadValues(file, record);
+    if (file.bad())
+        RaiseFileError(name, 0);
+    return py::make_tuple(FindingTuples(findings), py::bytes(record));
+}
+
+py::tuple ReadBoundsFile(LoadedModel& model, const py::str& name) {
+    std::ifstream file = OpenForReading(name);
+    std::vector<Finding> findings;
+    errno = 0;
+    const int dropped = model.ReadBounds(file, findings);
+    if (file.bad())
+        RaiseFileError(name, 0);
+    return py::make_tuple(dropped, FindingTuples(findings));
+}
+
+void WriteWhole(const py::str& name, const py::bytes& bytes) {
+    const std::string path = SystemName(name);
+    const std::string data = bytes;
+    bool written = false;
+    int error = 0;
+    {
+        py::gil_scoped_release unlocked;
+        written = WriteFileWhole(path, data);
+        error = errno;
+    }
+    if (!written)
+        RaiseFileError(name, error);
+}
+
+std::vector<NamedFile> NamedFiles(const std::vector<std::pair<std::string, py::str>>& files) {
+    std::vector<NamedFile> named;
+    for (const auto& [what, name] : files)
+        named.push_back({what, SystemName(name)});
+    return named;
+}
+
+// The message as bytes: a file's name need not be UTF-8.
+std::optional<py::bytes>
+OverwritesInput(const std::vector<std::pair<std::string, py::str>>& inputs,
+                const std::vector<std::pair<std::string, py::str>>& outputs) {
+    if (auto clash = OutputOverwritesInput(NamedFiles(inputs), NamedFiles(outputs)))
+        return py::bytes(*clash);
+    return std::nullopt;
 }
 
 std::optional<std::string> Normalized(const std::string& name) {
@@ -219,6 +296,12 @@ PYBIND11_MODULE(_core, m) {
           "The normal form of an identifier, or None when the text is no identifier.");
     m.def("parse", &Parse, py::arg("text"),
           "Reads a formula file's bytes: (model or None, parse log bytes).");
+    m.def("parse_file", &ParseFormulaFile, py::arg("name"),
+          "Reads a formula file: (model or None, parse log bytes, findings).");
+    m.def("write_whole", &WriteWhole, py::arg("name"), py::arg("data"),
+          "Replaces the file with the bytes, whole or not at all.");
+    m.def("output_overwrites_input", &OverwritesInput, py::arg("inputs"), py::arg("outputs"),
+          "What is wrong, as bytes, when an output (what, name) is another or an input; None.");
 
     py::class_<LoadedModel>(m, "CoreModel")
         .def("copy", &LoadedModel::Copy)
@@ -226,6 +309,8 @@ PYBIND11_MODULE(_core, m) {
              [](LoadedModel& model, py::bytes text) {
                  return FindingTuples(model.ReadValues(static_cast<std::string>(text)));
              })
+        .def("read_values_file", &ReadValuesFile, py::arg("name"))
+        .def("read_bounds_file", &ReadBoundsFile, py::arg("name"))
         .def("read_values_line",
              [](LoadedModel& model, py::bytes line) {
                  return model.ReadValuesLine(static_cast<std::string>(line));

@@ -38,11 +38,26 @@ def _encode(text: Union[str, bytes], what: str) -> bytes:
                          f"write") from None
 
 
-def _read_file(path: PathLike) -> bytes:
+def _file_name(path: PathLike) -> str:
+    """The name of a file the native part opens, as Python's open() would take it."""
     if not isinstance(path, (str, os.PathLike)):
         raise TypeError(f"a file name must be str or os.PathLike, not {type(path).__name__}")
-    with open(path, "rb") as file:
-        return file.read()
+    name = os.fspath(path)
+    return name if isinstance(name, str) else os.fsdecode(name)
+
+
+def _check_log(log: PathLike, formulas: str, values: Any, bounds: Any) -> str:
+    """The log's name, or ValueError when it is one of the files read: writing the log would
+    destroy it. The same check as the tools' (the same device and inode, whatever the name)."""
+    name = _file_name(log)
+    inputs = [("the formula file", formulas)]
+    for what, sources in (("the values file", values), ("the bounds file", bounds)):
+        inputs += [(what, _file_name(source)) for source in Model._listed(sources)
+                   if isinstance(source, (str, os.PathLike))]
+    clash = _core.output_overwrites_input(inputs, [("log", name)])
+    if clash is not None:
+        raise ValueError(clash.decode("utf-8", "surrogateescape"))
+    return name
 
 
 def _whole_number(value: Any, what: str, low: int = _INT32[0], high: int = _INT32[1]) -> int:
@@ -114,10 +129,14 @@ class Model:
 
     @classmethod
     def _parse(cls, text: bytes, source: str, log: Optional[PathLike]) -> "Model":
-        core, log_bytes, found = _core.parse(text)
+        return cls._parsed(*_core.parse(text), source, log, stacklevel=4)
+
+    @classmethod
+    def _parsed(cls, core: Optional["_core.CoreModel"], log_bytes: bytes, found: list,
+                source: str, log: Optional[PathLike], stacklevel: int) -> "Model":
         if log is not None:
-            with open(log, "wb") as file:
-                file.write(log_bytes)
+            # Whole or not at all: a full disk leaves the old log as it was.
+            _core.write_whole(_file_name(log), log_bytes)
         log_text = log_bytes.decode(_ENCODING, "replace")
         findings = [make_finding(*entry) for entry in found]
         if core is None:
@@ -125,7 +144,7 @@ class Model:
         for finding in findings:
             if finding.kind == "warning":
                 warnings.warn(FormulaWarning(f"{source}:{finding.line}: {finding.text}"),
-                              stacklevel=3)
+                              stacklevel=stacklevel)
         return cls._make(core, source, log_text, findings)
 
     @classmethod
@@ -137,14 +156,24 @@ class Model:
         values: an initial values file's name, a mapping of names to values, or a list of
             them, read in order into one record as loading several files does.
         bounds: a bounds file's name or a list of them, read in order.
-        log: where to write the parse log (it is always kept as .parse_log).
+        log: where to write the parse log (it is always kept as .parse_log); it replaces the
+            file whole once the formula file has been read, and must not be one of the files
+            read.
+
+        The files are read as the tools read them: a line longer than 255 characters costs no
+        more than its first characters, and a line of more than 2**30 characters (a source
+        without end, such as /dev/zero) fails the read with EFBIG.
 
         Raises FormulaError when the formula file has errors, ValuesError when a values line
         is refused or, with values given, a value is still missing; OSError when a file
-        cannot be read.
+        cannot be read or the log cannot be written (the old log is then left as it was);
+        ValueError when the log is one of the files read (nothing is written then).
         """
-        model = cls._parse(_read_file(formulas), os.fspath(formulas), log)
-        model._read_sources(values, _read_file, bounds)
+        name = _file_name(formulas)
+        if log is not None:
+            _check_log(log, name, values, bounds)
+        model = cls._parsed(*_core.parse_file(name), name, log, stacklevel=3)
+        model._read_sources(values, True, bounds)
         return model
 
     @classmethod
@@ -158,21 +187,23 @@ class Model:
         str is encoded as Windows-1251, as the files are; bytes are taken as they are.
         """
         model = cls._parse(_encode(formulas, "the formula text"), "<text>", log)
-        model._read_sources(values, lambda text: _encode(text, "a values text"), bounds)
+        model._read_sources(values, False, bounds)
         return model
 
-    def _read_sources(self, values: Any, read: Any, bounds: Any) -> None:
+    def _read_sources(self, values: Any, files: bool, bounds: Any) -> None:
+        """Reads values and bounds: files by their names, or else their texts."""
         sources = self._listed(values)
         refused: List[RefusedLine] = []
         for source in sources:
             if isinstance(source, Mapping):
                 refused += self._read_mapping(source)
+            elif files:
+                refused += self._refused_file(os.fspath(source), _file_name(source), self._core)
             else:
-                name = os.fspath(source) if read is _read_file else "<text>"
-                refused += self._refused(name, read(source), self._core)
+                refused += self._refused("<text>", _encode(source, "a values text"), self._core)
         for source in self._listed(bounds):
-            if read is _read_file:
-                self._read_bounds(os.fspath(source), read(source), stacklevel=4)
+            if files:
+                self._read_bounds(os.fspath(source), None, stacklevel=4, name=_file_name(source))
             else:
                 self._read_bounds("<text>", _encode(source, "a bounds text"), stacklevel=4)
         missing = self._core.missing() if sources else []
@@ -193,7 +224,18 @@ class Model:
     @classmethod
     def _refused(cls, source: str, text: bytes, core: "_core.CoreModel") -> List[RefusedLine]:
         """Reads a values file's text into core: every line it refused, with the reason."""
-        found = [make_finding(*entry) for entry in core.read_values(text)]
+        return cls._refused_lines(source, core.read_values(text), text)
+
+    @classmethod
+    def _refused_file(cls, source: str, name: str, core: "_core.CoreModel") -> List[RefusedLine]:
+        """The same for a values file, read by the native part; the text of a refused line
+        longer than 255 characters is its start."""
+        found, record = core.read_values_file(name)
+        return cls._refused_lines(source, found, record)
+
+    @classmethod
+    def _refused_lines(cls, source: str, entries: list, text: bytes) -> List[RefusedLine]:
+        found = [make_finding(*entry) for entry in entries]
         return [RefusedLine(source, f.line, cls._line_of(text, f.line), f.text)
                 for f in found if f.kind == "error"]
 
@@ -299,10 +341,15 @@ class Model:
         """Reads bounds files in order, as "Load bounds" does: a file with at least one bound
         replaces the bounds before; the last step-limit line wins."""
         for source in self._listed(bounds):
-            self._read_bounds(os.fspath(source), _read_file(source), stacklevel=3)
+            self._read_bounds(os.fspath(source), None, stacklevel=3, name=_file_name(source))
 
-    def _read_bounds(self, source: str, text: bytes, stacklevel: int) -> None:
-        dropped, found = self._core.read_bounds(text)
+    def _read_bounds(self, source: str, text: Optional[bytes], stacklevel: int,
+                     name: Optional[str] = None) -> None:
+        """Reads a bounds text, or without one the bounds file of that name."""
+        if text is None:
+            dropped, found = self._core.read_bounds_file(name)
+        else:
+            dropped, found = self._core.read_bounds(text)
         for entry in found:
             warned = make_finding(*entry)
             warnings.warn(BoundsWarning(f"{source}:{warned.line}: {warned.text}"),
@@ -320,7 +367,7 @@ class Model:
             if isinstance(source, Mapping):
                 refused += trial._read_mapping(source)
                 continue
-            refused += self._refused(os.fspath(source), _read_file(source), trial._core)
+            refused += self._refused_file(os.fspath(source), _file_name(source), trial._core)
         if refused:
             raise _values_error(refused, [])
         self._core = trial._core

@@ -71,7 +71,7 @@ void MainWindow::ReadFormulas(const QString& name) {
         RefuseFormulaFile(CannotOpenText(name, reason));
         return;
     }
-    std::ofstream log;
+    WholeFile log;
     const QString logName = QString::fromLatin1(ParseLogName);
     // Creating the log would empty the very file about to be read.
     if (IsSameFile(name, logName)) {
@@ -84,15 +84,16 @@ void MainWindow::ReadFormulas(const QString& name) {
         return;
     }
     Diagnostics findings(ShownFindingLimit);
-    Model = ReadFormulaFile(*file, log, &findings, Engine);
-    log.close();
+    Model = ReadFormulaFile(*file, log.Stream(), &findings, Engine);
     if (file->bad()) {
-        // A model from part of a file is not the model the user wrote.
+        // A model from part of a file is not the model the user wrote, nor its log: the old
+        // log stays.
+        log.Discard();
         Model.reset();
         RefuseFormulaFile(CannotReadText(name));
         return;
     }
-    if (log.fail())
+    if (!log.Commit())
         Warn(CannotWriteText(logName));
     if (Model == nullptr) {
         Warn(FormulaErrorsText);

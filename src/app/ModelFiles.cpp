@@ -29,11 +29,9 @@ bool OpenForReading(std::ifstream& file, const QString& name, QString& reason) {
     return false;
 }
 
-bool CreateForWriting(std::ofstream& file, const QString& name, QString& reason) {
+bool CreateForWriting(WholeFile& file, const QString& name, QString& reason) {
     errno = 0;
-    file.open(QFile::encodeName(name).toStdString(),
-              std::ios::out | std::ios::trunc | std::ios::binary);
-    if (file.is_open())
+    if (file.Open(QFile::encodeName(name).toStdString()))
         return true;
     reason = FailureReason(errno);
     return false;

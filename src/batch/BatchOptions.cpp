@@ -269,9 +269,11 @@ std::vector<NamedFile> Outputs(const BatchOptions& options) {
 } // namespace
 
 std::optional<std::string> OutputOverwritesInput(const BatchOptions& options) {
-    return OutputOverwritesInput(
-        ModelInputs(options.FormulaFile, options.ValuesFiles, options.BoundsFiles),
-        Outputs(options));
+    const std::vector<NamedFile> inputs =
+        ModelInputs(options.FormulaFile, options.ValuesFiles, options.BoundsFiles);
+    if (auto clash = OutputOverwritesInput(inputs, Outputs(options)))
+        return clash;
+    return StandardOutputOverwritesInput(inputs);
 }
 
 } // namespace zorv

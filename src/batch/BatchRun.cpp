@@ -6,6 +6,7 @@
 #include "cli/StandardStreams.h"
 #include "cli/StopSignals.h"
 #include "cli/ToolFiles.h"
+#include "files/WholeFile.h"
 #include "model/ModelPrinter.h"
 #include "model/RunController.h"
 #include "model/ValueLines.h"
@@ -106,15 +107,18 @@ private:
         return std::nullopt;
     }
 
-    // The PNG file is created before the first engine call, as the CSV file is, and written
-    // with the picture when the run is over.
+    // The PNG file is opened before the first engine call, as the CSV file is, so that a
+    // folder that refuses it stops the tool before the run; it is written whole with the
+    // picture when the run is over.
     std::optional<int> CreatePlotFile() {
         if (!Plot || PngFile)
             return std::nullopt;
-        std::string failure;
-        PngFile = CreateForWriting(*Options.Plot.PngFile, failure);
-        if (!PngFile)
-            return CannotOpen(failure);
+        PngFile = std::make_unique<WholeFile>();
+        errno = 0;
+        if (!PngFile->Open(*Options.Plot.PngFile)) {
+            PngFile.reset();
+            return CannotOpen(FileFailure(*Options.Plot.PngFile, 0));
+        }
         return std::nullopt;
     }
 
@@ -125,9 +129,12 @@ private:
             return stop;
         errno = 0;
         try {
-            if (!Plot->WritePng(*PngFile))
+            const bool written = Plot->WritePng(PngFile->Stream()) && PngFile->Commit();
+            PngFile->Discard();
+            if (!written)
                 return CannotOpen(FileFailure(*Options.Plot.PngFile, 0));
         } catch (const std::bad_alloc&) {
+            PngFile->Discard();
             return CannotOpen(MemoryFailure("a picture of " + std::to_string(Options.Plot.Width) +
                                             "x" + std::to_string(Options.Plot.Height) + " pixels"));
         }
@@ -142,10 +149,12 @@ private:
             return ExitStatus::CannotRun;
         }
         std::unique_ptr<std::ostream> csvFile;
+        std::optional<StandardOutputCsv> csvOutput;
         std::optional<CsvWriter> csv;
         if (Options.CsvFile) {
             if (*Options.CsvFile == "-") {
-                csv.emplace(Out);
+                csvOutput.emplace(Out);
+                csv.emplace(csvOutput->Stream());
             } else {
                 std::string failure;
                 csvFile = CreateCsvFile(*Options.CsvFile, failure);
@@ -166,7 +175,9 @@ private:
         PausedBySignal = runStatus == RunStatusValue::Paused && StopSignals::Received() != 0;
         if (csv && !csv->Flush()) {
             const bool toOutput = *Options.CsvFile == "-";
-            if (!toOutput)
+            if (toOutput)
+                csvOutput->CutToWholeRows(csv->WholeRowBytes());
+            else
                 CutToWholeRows(*Options.CsvFile, csv->WholeRowBytes());
             const int status = CannotOpen(FileFailure(
                 toOutput ? std::string(StandardOutputName) : *Options.CsvFile, csv->WriteError()));
@@ -195,7 +206,7 @@ private:
     ModelLoader Loader;
     FormulaSystem* Model = nullptr; // once the formulas are loaded
     std::unique_ptr<BatchPlot> Plot;
-    std::optional<std::ofstream> PngFile;
+    std::unique_ptr<WholeFile> PngFile; // written whole when the run is over
     std::optional<StopSignals> Signals; // caught from the start of the run to the end
     bool PausedBySignal = false;
 };

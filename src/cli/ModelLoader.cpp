@@ -8,6 +8,7 @@
 #include "files/InitialValuesReader.h"
 #include "files/LineSource.h"
 #include "files/MissingValues.h"
+#include "files/WholeFile.h"
 #include "model/EngineSelection.h"
 
 #include "files/TextEncoding.h"
@@ -48,21 +49,26 @@ std::optional<int> ModelLoader::LoadFormulas(const std::string& formulaFile,
     auto formulas = OpenForReading(formulaFile, failure);
     if (!formulas)
         return CannotOpen(failure);
-    auto log = CreateForWriting(logFile, failure);
-    if (!log)
-        return CannotOpen(failure);
+    WholeFile log;
     errno = 0;
-    Formulas = ReadFormulaFile(*formulas, *log, Sink(), Engine);
+    if (!log.Open(logFile))
+        return CannotOpen(FileFailure(logFile, 0));
+    errno = 0;
+    Formulas = ReadFormulaFile(*formulas, log.Stream(), Sink(), Engine);
     if (formulas->bad()) {
+        // The log of part of a file would not be this file's: the old one stays.
+        const int error = errno;
+        log.Discard();
         Formulas.reset();
-        return CannotOpen(FileFailure(formulaFile, 0));
+        return CannotOpen(FileFailure(formulaFile, error));
     }
-    log->flush();
+    const bool logWritten = log.Commit();
+    const int logError = errno;
     Report(formulaFile);
     if (!Formulas && Sink())
         Say(ParseLogNote(logFile));
-    if (!*log)
-        return CannotOpen(FileFailure(logFile, 0));
+    if (!logWritten)
+        return CannotOpen(FileFailure(logFile, logError));
     if (!Formulas) {
         Say(FormulaErrorsText);
         return ExitStatus::FormulaErrors;

@@ -34,8 +34,8 @@ public:
 
     // Each load gives nothing to go on, or the exit status to stop with.
 
-    // The formula file is opened before the parse log is created, so a missing formula file
-    // leaves no log behind.
+    // The parse log replaces the old one whole once the formula file has been read to its end:
+    // a formula file that is missing or fails part way leaves the old log as it was.
     std::optional<int> LoadFormulas(const std::string& formulaFile, const std::string& logFile);
     // As "&2. Load Initial State" for every values file, then every --set line as one more
     // file holding just that line; after the last of them, every value still missing is

@@ -32,14 +32,4 @@ std::optional<std::ifstream> OpenForReading(const std::string& name, std::string
     return file;
 }
 
-std::optional<std::ofstream> CreateForWriting(const std::string& name, std::string& failure) {
-    errno = 0;
-    std::ofstream file(name, std::ios::binary | std::ios::trunc);
-    if (!file) {
-        failure = FileFailure(name, 0);
-        return std::nullopt;
-    }
-    return file;
-}
-
 } // namespace zorv

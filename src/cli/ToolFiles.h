@@ -13,8 +13,6 @@ namespace zorv {
 // it would open, and then read as an empty file.
 std::optional<std::ifstream> OpenForReading(const std::string& name, std::string& failure);
 
-// The file created empty (an existing one is emptied), or nothing with the failure line.
-std::optional<std::ofstream> CreateForWriting(const std::string& name, std::string& failure);
 
 // "NAME: " and the text of the error number (or of errno when it is 0 and errno is set).
 std::string FileFailure(const std::string& name, int error);

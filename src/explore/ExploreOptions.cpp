@@ -375,8 +375,11 @@ std::optional<std::string> ExploreOutputOverwritesInput(const ExploreOptions& op
         outputs.push_back({"--csv", *options.CsvFile});
     if (options.PngFile)
         outputs.push_back({"--png", *options.PngFile});
-    return OutputOverwritesInput(
-        ModelInputs(options.FormulaFile, options.ValuesFiles, options.BoundsFiles), outputs);
+    const std::vector<NamedFile> inputs =
+        ModelInputs(options.FormulaFile, options.ValuesFiles, options.BoundsFiles);
+    if (auto clash = OutputOverwritesInput(inputs, outputs))
+        return clash;
+    return StandardOutputOverwritesInput(inputs);
 }
 
 } // namespace zorv

@@ -79,8 +79,8 @@ struct ExploreCommandLine {
 // The words after the program's name.
 ExploreCommandLine ParseExploreCommandLine(std::span<const std::string_view> words);
 
-// An output (--log, --csv, --png) that is the formula file or a values or bounds file: what
-// is wrong, naming both; nothing is opened for writing before this is asked.
+// An output (--log, --csv, --png, standard output) that is the formula file or a values or bounds
+// file: what is wrong, naming both; nothing is opened for writing before this is asked.
 std::optional<std::string> ExploreOutputOverwritesInput(const ExploreOptions& options);
 
 // The usage text, ending with a line end.

@@ -8,6 +8,7 @@
 #include "cli/ToolFiles.h"
 #include "explore/Commands.h"
 #include "explore/Progress.h"
+#include "files/WholeFile.h"
 
 #include <cerrno>
 #include <charconv>
@@ -181,8 +182,12 @@ float VaryPlan::ValueAt(std::size_t k) const {
 
 std::unique_ptr<CsvOutput> CsvOutput::Open(const std::string& name, std::ostream& out,
                                            std::string& failure) {
-    if (name == "-")
-        return std::unique_ptr<CsvOutput>(new CsvOutput(std::string(StandardOutputName), out));
+    if (name == "-") {
+        std::unique_ptr<CsvOutput> csv(new CsvOutput(std::string(StandardOutputName), out));
+        csv->Output = std::make_unique<StandardOutputCsv>(out);
+        csv->Stream = &csv->Output->Stream();
+        return csv;
+    }
     auto file = CreateCsvFile(name, failure);
     if (!file)
         return nullptr;
@@ -216,6 +221,8 @@ bool CsvOutput::Close(std::string& failure) {
     if (File) {
         File.reset();
         CutToWholeRows(Name, WholeBytes);
+    } else if (Output) {
+        Output->CutToWholeRows(WholeBytes);
     }
     failure = FileFailure(Name, error);
     return false;
@@ -256,20 +263,15 @@ int CommandContext::CloseCsv(std::unique_ptr<CsvOutput>& csv, int status) const 
     return written ? status : CannotOpen(failure);
 }
 
-// A picture is written only when the work behind it was not stopped, drawing included.
+// A picture is written only when the work behind it was not stopped, drawing included, and
+// then whole or not at all.
 int CommandContext::SavePng(const std::string& png) const {
     if (!Options.PngFile)
         return ExitStatus::Done;
     if (InterruptRequested.load())
         return ExitStatus::Interrupted;
-    std::string failure;
-    auto file = CreateForWriting(*Options.PngFile, failure);
-    if (!file)
-        return CannotOpen(failure);
     errno = 0;
-    file->write(png.data(), static_cast<std::streamsize>(png.size()));
-    file->flush();
-    if (png.empty() || !*file)
+    if (png.empty() || !WriteFileWhole(*Options.PngFile, png))
         return CannotOpen(FileFailure(*Options.PngFile, 0));
     return ExitStatus::Done;
 }

@@ -3,6 +3,7 @@
 // values file, every --set line, in order), the settings checked, and the command run.
 
 #include "analysis/RunFamily.h"
+#include "cli/CsvFile.h"
 #include "cli/ExitStatus.h"
 #include "explore/ExploreOptions.h"
 #include "files/InitialState.h"
@@ -45,7 +46,8 @@ public:
 private:
     CsvOutput(std::string name, std::ostream& stream) : Name(std::move(name)), Stream(&stream) {}
     std::string Name;
-    std::unique_ptr<std::ostream> File; // unbuffered: every write tells whether it landed
+    std::unique_ptr<std::ostream> File;        // unbuffered: every write tells whether it landed
+    std::unique_ptr<StandardOutputCsv> Output; // for "-"
     std::ostream* Stream;
     std::uintmax_t WholeBytes = 0;
     bool Failed = false;

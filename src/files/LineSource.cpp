@@ -76,19 +76,36 @@ bool LineSource::ReadLine(std::string& line) {
             break;
         }
         if (c == '\n') {
-            if (!cut && stored > 0 && kept[stored - 1] == '\r')
+            if (stored > 0 && kept[stored - 1] == '\r')
                 --stored;
             break;
         }
-        if (stored < kept.size())
-            kept[stored++] = Traits::to_char_type(c);
-        else
+        if (stored == kept.size()) {
             cut = true;
+            if (!PassOverRest(stored + 1))
+                return false;
+            break;
+        }
+        kept[stored++] = Traits::to_char_type(c);
     }
     const std::string_view read(kept.data(), stored);
     LastCut = cut || LineIsCut(read);
     line.assign(LineAsRead(read));
     return true;
+}
+
+// In bulk, up to and with the line's LF: a line of any length is passed over as fast as the
+// buffer can search it. A line that runs past the limit fails the read.
+bool LineSource::PassOverRest(std::uintmax_t read) {
+    const auto room = static_cast<std::streamsize>(MaxLinePassedOver - read);
+    Stream.ignore(room, Traits::to_int_type('\n'));
+    if (Stream.bad())
+        return false;
+    if (Stream.eof() || Stream.gcount() < room)
+        return true;
+    errno = EFBIG;
+    Fail();
+    return false;
 }
 
 } // namespace zorv

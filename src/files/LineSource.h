@@ -5,9 +5,10 @@
 // than a line of 255 characters.
 //
 // A read that fails is not the end of the file: when the stream's buffer throws (a file
-// buffer does so on an input/output error) or memory runs out, the stream is left bad() and
-// Failed() tells so. A stream that is handed over failed already reads as failed.
+// buffer does so on an input/output error), memory runs out or a line never ends, the stream
+// is left bad() and Failed() tells so. A stream that is handed over failed already reads as failed.
 
+#include <cstdint>
 #include <istream>
 #include <string>
 #include <string_view>
@@ -15,6 +16,9 @@
 namespace zorv {
 
 inline constexpr std::size_t MaxLineLength = 255;
+// A line longer than this is no line of a model file but a source without end (/dev/zero):
+// the read fails there, with errno EFBIG.
+inline constexpr std::uintmax_t MaxLinePassedOver = std::uintmax_t{1} << 30;
 
 // A line that comes whole instead of from a file (a --set line, a value given as text) read as
 // a file's line would be: its first MaxLineLength characters.
@@ -36,6 +40,7 @@ public:
 
 private:
     bool ReadLine(std::string& line);
+    bool PassOverRest(std::uintmax_t read);
     void Fail();
 
     std::istream& Stream;

@@ -113,21 +113,26 @@ inline void WriteModelFiles(const ProcessDir& dir) {
 struct ReadFault {
     const char* File;
     std::size_t FailAt;
-    bool LogEchoesLine1;
 };
 
 inline const ReadFault ReadFaults[] = {
-    {"m.frm", 0, false}, {"m.frm", 5, false}, {"m.frm", 12, true}, {"m.frm", 17, true},
-    {"m.val", 0, true},  {"m.val", 8, true},  {"m.val", 6, true},  {"m.bou", 0, true},
-    {"m.bou", 12, true}, {"m.bou", 9, true},
+    {"m.frm", 0}, {"m.frm", 5}, {"m.frm", 12}, {"m.frm", 17}, {"m.val", 0},
+    {"m.val", 8}, {"m.val", 6}, {"m.bou", 0},  {"m.bou", 12}, {"m.bou", 9},
 };
 
-// The parse log the fault leaves: nothing before the formula file's first line is whole, that
-// line once it is, the whole file when another file fails.
+// The log of an earlier formula file, there before the faulty read.
+inline const std::string OldParseLog = "1: dZ/dt= Z;\n";
+
+// The model's files and the log of an earlier formula file.
+inline void WriteModelFilesAndOldLog(const ProcessDir& dir) {
+    WriteModelFiles(dir);
+    dir.Write("parse.log", OldParseLog);
+}
+
+// The parse log the fault leaves: a formula file that fails to read leaves the old log as it
+// is; the whole file's log when another file fails.
 inline std::string ParseLogAfter(const ReadFault& fault) {
-    if (!fault.LogEchoesLine1)
-        return "";
-    return std::string(fault.File) == "m.frm" ? "1: dX/dt= a*X;\n"
+    return std::string(fault.File) == "m.frm" ? OldParseLog
                                               : "1: dX/dt= a*X;\n2: dY/dt= X\n3: + Y;\n";
 }
 

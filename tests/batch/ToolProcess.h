@@ -4,6 +4,7 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -53,6 +54,18 @@ public:
         return text.str();
     }
     bool Exists(const std::string& name) const { return std::filesystem::exists(Path / name); }
+    // The files whose names begin with a dot, in order of name: a temporary file left behind
+    // by a write that failed shows here (the tool's own .out and .err are gone by then).
+    std::vector<std::string> Hidden() const {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(Path)) {
+            const std::string name = entry.path().filename().string();
+            if (name.front() == '.')
+                names.push_back(name);
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
 
     // Files of examples/, so that commands can name them as the README does.
     void CopyExamples(std::initializer_list<const char*> names) const {

@@ -3,6 +3,7 @@
 
 #include "../batch/ToolFixtures.h"
 #include "ExploreProcess.h"
+#include "batch/BatchPlot.h"
 
 #include <gtest/gtest.h>
 
@@ -173,13 +174,14 @@ TEST(ExploreReadFailures, AReadThatFailsStopsWithTheFileAndTheReason) {
     for (const ReadFault& c : ReadFaults) {
         SCOPED_TRACE(std::string(c.File) + " at " + std::to_string(c.FailAt));
         ToolDir dir;
-        WriteModelFiles(dir);
+        WriteModelFilesAndOldLog(dir);
         const ToolResult r = dir.Explore(words, FaultAfter(c.File, c.FailAt));
         EXPECT_EQ(r.Status, 66);
         EXPECT_EQ(r.Out, "");
         EXPECT_EQ(r.Err, std::string(c.File) + ": Input/output error\n");
         EXPECT_FALSE(dir.Exists("out.csv"));
         EXPECT_EQ(dir.Read("parse.log"), ParseLogAfter(c));
+        EXPECT_EQ(dir.Hidden(), std::vector<std::string>{});
         // Read whole, the same files give the command's output.
         if (c.FailAt == 0) {
             const ToolResult whole = dir.Explore(words, FaultAfter(c.File, 999));
@@ -220,7 +222,62 @@ TEST(ExploreWriteFailures, AFullDiskLeavesWholeRowsAndItsReason) {
     EXPECT_EQ(full.Status, 66);
     EXPECT_EQ(full.Err, "/dev/full: No space left on device\n");
 }
+
+// As a CSV file: the rows on standard output that is a regular file are cut back to the last
+// whole row, which are the first rows of the whole table.
+TEST(ExploreWriteFailures, AFullDiskUnderStandardOutputLeavesWholeRows) {
+    const std::vector<std::string> words = {
+        "orbit", "--vary", "r=2.5:4:2000", "--plot",       "X",
+        "--csv", "-",      "--values",     "logistic.val", "logistic.frm"};
+    ToolDir dir;
+    const ToolResult whole = dir.Run(ZORV_EXPLORE_EXE, words, "", ">whole.csv 2>.err");
+    ASSERT_EQ(whole.Status, 0);
+    const ToolResult r =
+        dir.Run(ZORV_EXPLORE_EXE, words, FaultAfter("out.csv", 5000), ">out.csv 2>.err");
+    EXPECT_EQ(r.Status, 66);
+    EXPECT_EQ(r.Err, "standard output: No space left on device\n");
+    const std::string csv = dir.Read("out.csv");
+    EXPECT_LE(csv.size(), 5000u);
+    ASSERT_FALSE(csv.empty());
+    EXPECT_EQ(csv.back(), '\n');
+    EXPECT_EQ(dir.Read("whole.csv").substr(0, csv.size()), csv);
+}
+
+// A picture that does not fit on the disk leaves the old one as it was, and no temporary file.
+TEST(ExploreWriteFailures, AFullDiskLeavesTheOldPictureAsItWas) {
+    if (!PlotPicturesAvailable())
+        GTEST_SKIP() << "built without pictures";
+    for (const std::size_t room : {std::size_t{0}, std::size_t{16384}}) {
+        SCOPED_TRACE(room);
+        ToolDir dir;
+        dir.Write("o.png", "the picture before\n");
+        const ToolResult r =
+            dir.Explore({"orbit", "--vary", "r=2.5:4:200", "--plot", "X", "--png", "o.png",
+                         "--size", "3000x3000", "--values", "logistic.val", "logistic.frm"},
+                        FaultAfter(".o.png.*", room));
+        EXPECT_EQ(r.Status, 66);
+        EXPECT_EQ(r.Err, "o.png: No space left on device\n");
+        EXPECT_EQ(dir.Read("o.png"), "the picture before\n");
+        EXPECT_EQ(dir.Hidden(), std::vector<std::string>{});
+    }
+}
 #endif
+
+// Standard output appended to an input would write into it: refused before anything is
+// written.
+TEST(ExploreRefusals, StandardOutputThatIsAnInputIsRefused) {
+    ToolDir dir;
+    const std::string values = dir.Read("logistic.val");
+    const ToolResult r = dir.Run(ZORV_EXPLORE_EXE,
+                                 {"orbit", "--vary", "r=3:4:3", "--plot", "X", "--csv", "-",
+                                  "--values", "logistic.val", "logistic.frm"},
+                                 "", ">>logistic.val 2>.err");
+    EXPECT_EQ(r.Status, 64);
+    EXPECT_EQ(SplitLines(r.Err).at(0), "zorv-explore: standard output is the values file "
+                                       "'logistic.val', which it would overwrite");
+    EXPECT_EQ(dir.Read("logistic.val"), values);
+    EXPECT_FALSE(dir.Exists("parse.log"));
+}
 
 } // namespace
 } // namespace zorv::test

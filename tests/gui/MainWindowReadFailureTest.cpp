@@ -49,6 +49,11 @@ struct FailingFixture {
     }
 };
 
+std::string ReadWhole(const QString& name) {
+    QFile file(name);
+    return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
+}
+
 struct FailurePoint {
     const char* Name;
     std::size_t FailAt;
@@ -63,11 +68,17 @@ TEST(ReadFailureInTheSimulator, FormulasGiveNoModel) {
         FailingFixture f;
         f.App.LoadPredPrey();
         f.App.Dialogs.TakeLog();
+        const std::string predPreyLog = ReadWhole("parse.log");
+        ASSERT_FALSE(predPreyLog.empty());
         const QString path = f.Failing("failing.frm", text, point.FailAt);
         f.App.CommandWithFile(1012, path);
         EXPECT_EQ(f.App.Dialogs.TakeLog(),
                   (Log{"file: Specify the file with formulas", f.ReadErrorBox(path)}));
         EXPECT_EQ(f.Window->Model, nullptr);
+        // The log of part of a file would not be that file's: the old log stays, whole.
+        EXPECT_EQ(ReadWhole("parse.log"), predPreyLog);
+        EXPECT_EQ(QDir(f.App.Directory.path()).entryList({".*"}, QDir::Hidden | QDir::Files),
+                  QStringList{});
         EXPECT_EQ(f.Window->InitialState, nullptr);
         EXPECT_FALSE(f.Window->IsMenuItemChecked(1012));
     }

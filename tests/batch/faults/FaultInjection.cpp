@@ -1,9 +1,12 @@
 // Test only, preloaded into zorv-batch with LD_PRELOAD: read(2) and write(2) on the file
-// whose name ends with "/" and $ZORV_FAULT_FILE fail once $ZORV_FAULT_AFTER bytes of it have
-// passed, a read with EIO as a failing disk does and a write with ENOSPC as a full one does.
-// A read or a write that would cross the limit stops at it, as on a nearly full disk.
+// whose name (the last part of its path) matches the pattern $ZORV_FAULT_FILE (a name, or a
+// shell pattern such as ".parse.log.*" for a temporary file beside parse.log) fail once
+// $ZORV_FAULT_AFTER bytes of it have passed, a read with EIO as a failing disk does and a write
+// with ENOSPC as a full one does. A read or a write that would cross the limit stops at it, as on a
+// nearly full disk.
 
 #include <dlfcn.h>
+#include <fnmatch.h>
 #include <limits.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -33,10 +36,8 @@ bool IsFaultyFile(int fd) {
     if (length <= 0)
         return false;
     path[length] = '\0';
-    const std::size_t nameLength = std::strlen(file);
-    return static_cast<std::size_t>(length) > nameLength &&
-           path[static_cast<std::size_t>(length) - nameLength - 1] == '/' &&
-           std::strcmp(path + length - static_cast<ssize_t>(nameLength), file) == 0;
+    const char* name = std::strrchr(path, '/');
+    return name != nullptr && fnmatch(file, name + 1, 0) == 0;
 }
 
 // The bytes that may still pass on fd: -1 for any other file.
