@@ -1,5 +1,5 @@
 #pragma once
-// Opening and creating the files of a batch run; a failure is told as "NAME: reason", with
+// Opening the files of a tool; a failure is told as "NAME: reason", with
 // the system's reason.
 
 #include <fstream>
