@@ -3,20 +3,40 @@
 #include <algorithm>
 #include <barrier>
 #include <chrono>
+#include <exception>
+#include <memory>
 #include <new>
 #include <system_error>
+#include <utility>
 
 namespace zorv {
 
+namespace {
+
+// Memory held back while the threads start. A block this large is mapped on its own and given
+// back to the system when freed, so the room is there again for the workers.
+constexpr std::size_t StartReserve = std::size_t{64} << 20;
+
+} // namespace
+
 // A thread the system refuses (no memory for its stack, too many threads) leaves the sweep to
 // the workers started before it; with none, to the calling thread. Results never depend on
-// the number of workers.
+// the number of workers. Threads refused for want of memory (an address space limit) must
+// leave memory for what the workers then make: they start while the queue holds back a
+// reserve, given back once they are all up. Where not even the reserve can be had, no thread
+// is started. Each thread is up, its exception state made, before the next is asked for.
 WorkQueue::WorkQueue(unsigned threads) {
     threads = std::max(threads, 1u);
+    std::unique_ptr<char[]> reserve(new (std::nothrow) char[StartReserve]);
+    if (!reserve)
+        return;
+    std::unique_lock<std::mutex> guard(Lock);
     try {
         Threads.reserve(threads);
-        for (unsigned w = 0; w < threads; ++w)
+        for (unsigned w = 0; w < threads; ++w) {
             Threads.emplace_back([this, w] { WorkerLoop(w); });
+            ChunkDone.wait(guard, [&] { return Started == Threads.size(); });
+        }
     } catch (const std::system_error&) {
     } catch (const std::bad_alloc&) {
     }
@@ -48,8 +68,15 @@ bool WorkQueue::TakeChunk(Chunk& chunk, std::size_t& index) {
 }
 
 void WorkQueue::WorkerLoop(unsigned worker) {
+    // A throw needs the thread's exception state, which the C++ runtime of a library loaded
+    // later (the Python module) makes at the first throw, and cannot make without memory: it
+    // is made now, while there is room, so that a worker whose work runs out of memory can
+    // throw and hand the failure to the caller.
+    [[maybe_unused]] const volatile int pending = std::uncaught_exceptions();
     unsigned long seen = 0;
     std::unique_lock<std::mutex> guard(Lock);
+    ++Started;
+    ChunkDone.notify_all();
     for (;;) {
         WorkReady.wait(guard, [&] { return Closing || Generation != seen; });
         if (Closing)
@@ -60,9 +87,20 @@ void WorkQueue::WorkerLoop(unsigned worker) {
         while (TakeChunk(chunk, index)) {
             const Job& job = *Current;
             guard.unlock();
-            job.Work(chunk, worker);
+            std::exception_ptr failure;
+            try {
+                job.Work(chunk, worker);
+            } catch (...) {
+                failure = std::current_exception();
+            }
             guard.lock();
-            Finished[index] = 1;
+            if (failure) {
+                if (!Failure)
+                    Failure = failure;
+                Stopping = true;
+            } else {
+                Finished[index] = 1;
+            }
             ChunkDone.notify_all();
         }
         --Busy;
@@ -77,8 +115,14 @@ void WorkQueue::OnEveryWorker(const std::function<void(unsigned worker)>& task) 
     Job job;
     job.Count = ThreadCount();
     job.ChunkSize = 1;
+    // A worker whose task throws still arrives, so that the others do not wait for it.
     job.Work = [&](Chunk, unsigned worker) {
-        task(worker);
+        try {
+            task(worker);
+        } catch (...) {
+            everyone.arrive_and_wait();
+            throw;
+        }
         everyone.arrive_and_wait();
     };
     Run(job);
@@ -118,25 +162,30 @@ std::size_t WorkQueue::Run(const Job& job) {
     std::size_t delivered = 0; // chunks
     while (delivered < chunks && !Stopping) {
         ChunkDone.wait_for(guard, std::chrono::milliseconds(100),
-                           [&] { return Finished[delivered] != 0; });
+                           [&] { return Finished[delivered] != 0 || Stopping; });
         while (delivered < chunks && Finished[delivered] != 0 && !Stopping) {
             const Chunk chunk{delivered * size, std::min(job.Count, (delivered + 1) * size)};
             guard.unlock();
             const bool more = !job.Deliver || job.Deliver(chunk);
             guard.lock();
             ++delivered;
-            Stopping = !more;
+            Stopping = Stopping || !more; // a worker may have stopped the job meanwhile
         }
         if (!Stopping && job.KeepGoing) {
             guard.unlock();
             const bool more = job.KeepGoing();
             guard.lock();
-            Stopping = !more;
+            Stopping = Stopping || !more; // a worker may have stopped the job meanwhile
         }
     }
     Stopping = true;
     ChunkDone.wait(guard, [&] { return Busy == 0; });
     Current = nullptr;
+    if (Failure) {
+        const std::exception_ptr failure = std::exchange(Failure, nullptr);
+        guard.unlock();
+        std::rethrow_exception(failure);
+    }
     return std::min(job.Count, delivered * size);
 }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <cstddef>
+#include <exception>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -37,7 +38,7 @@ public:
 
     // threads workers (at least 1), started now and kept until the queue is destroyed; fewer
     // where the system refuses a thread, and none (the calling thread works) where it refuses
-    // the first.
+    // the first or has no memory to spare for threads at all.
     explicit WorkQueue(unsigned threads);
     ~WorkQueue();
     WorkQueue(const WorkQueue&) = delete;
@@ -48,12 +49,15 @@ public:
 
     // Runs the job and returns once every chunk was delivered, or once it was stopped and the
     // chunks in work have finished (those are not delivered). Gives the number of items
-    // delivered: always a whole number of chunks from the start of the sweep.
+    // delivered: always a whole number of chunks from the start of the sweep. An exception
+    // that a chunk's work throws on a worker (std::bad_alloc) stops the sweep and is thrown
+    // again here, on the calling thread, once the chunks in work have finished.
     std::size_t Run(const Job& job);
 
     // Runs task(worker) once on every worker thread, each with its own number, and returns
     // when all have finished. Work space made here comes from the worker's own allocations,
-    // away from the other workers' (which keeps threads from sharing cache lines).
+    // away from the other workers' (which keeps threads from sharing cache lines). An
+    // exception of a task is thrown again here, as Run does, once every task has ended.
     void OnEveryWorker(const std::function<void(unsigned worker)>& task);
 
     // The number of threads a machine's every core gives: at least 1.
@@ -67,7 +71,9 @@ private:
     std::vector<std::thread> Threads;
     std::mutex Lock;
     std::condition_variable WorkReady; // a job started, or the queue closes
-    std::condition_variable ChunkDone; // a chunk finished, or a worker left the job
+    std::condition_variable ChunkDone; // a chunk finished, a worker left the job or started
+
+    std::size_t Started = 0; // workers up, guarded by Lock
 
     // The job in progress, guarded by Lock.
     const Job* Current = nullptr;
@@ -77,6 +83,7 @@ private:
     std::vector<unsigned char> Finished;
     unsigned Busy = 0; // workers still inside the current job
     bool Stopping = false;
+    std::exception_ptr Failure; // the first exception a chunk's work threw on a worker
     bool Closing = false;
 };
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -80,6 +82,60 @@ TEST(WorkQueue, OnEveryWorkerRunsOncePerWorker) {
         for (unsigned b = a + 1; b < 6; ++b)
             EXPECT_NE(ids[a], ids[b]);
     }
+}
+
+// Work that runs out of memory on a worker stops the sweep; the failure reaches the caller as
+// the same exception once every chunk in work has ended, and the queue takes the next job.
+TEST(WorkQueue, WorkThatThrowsOnAWorkerThrowsOnTheCaller) {
+    for (unsigned threads : {1u, 4u}) {
+        SCOPED_TRACE(threads);
+        WorkQueue queue(threads);
+        std::atomic<int> inWork{0};
+        std::atomic<int> after{0};
+        std::vector<std::size_t> delivered;
+        WorkQueue::Job job;
+        job.Count = 10000;
+        job.ChunkSize = 10;
+        job.Work = [&](WorkQueue::Chunk chunk, unsigned) {
+            ++inWork;
+            if (chunk.First == 500)
+                throw std::bad_alloc();
+            if (chunk.First > 500)
+                ++after;
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
+            --inWork;
+        };
+        job.Deliver = [&](WorkQueue::Chunk chunk) {
+            delivered.push_back(chunk.First);
+            return true;
+        };
+        EXPECT_THROW(queue.Run(job), std::bad_alloc);
+        EXPECT_EQ(inWork.load(), 1);      // only the chunk that threw never ended
+        EXPECT_LT(after.load(), 1000);    // the sweep stopped, far from its end
+        ASSERT_LE(delivered.size(), 50u); // nothing at or after the chunk that threw
+        for (std::size_t k = 0; k < delivered.size(); ++k)
+            EXPECT_EQ(delivered[k], k * 10);
+
+        job.Work = [](WorkQueue::Chunk, unsigned) {};
+        job.Deliver = {};
+        EXPECT_EQ(queue.Run(job), 10000u);
+    }
+}
+
+// A task that throws on one worker does not leave the others waiting for it.
+TEST(WorkQueue, ATaskThatThrowsOnOneWorkerThrowsOnTheCaller) {
+    WorkQueue queue(5);
+    std::atomic<int> ran{0};
+    EXPECT_THROW(queue.OnEveryWorker([&](unsigned w) {
+        ++ran;
+        if (w == 3)
+            throw std::bad_alloc();
+    }),
+                 std::bad_alloc);
+    EXPECT_EQ(ran.load(), 5);
+    std::vector<int> runs(5, 0);
+    queue.OnEveryWorker([&](unsigned w) { ++runs[w]; });
+    EXPECT_EQ(runs, std::vector<int>(5, 1));
 }
 
 } // namespace
