@@ -93,7 +93,8 @@ def test_many_threads_under_a_memory_limit_give_the_result(name, call):
      "the orbit diagram (20000 points, 20000 values each, threads=300)"),
     ("zorv.lyapunov(m, vary=('a', 1.0, 1.4, 400_000_000), threads=300)",
      "the sweep of exponents (400000000 points, 1 exponent each, threads=300)"),
-], ids=["plane", "orbit", "lyapunov sweep"])
+    ("m.run(steps=2 * 10**9, calls=2**31 - 1).values", "the run's states"),
+], ids=["plane", "orbit", "lyapunov sweep", "run"])
 def test_a_result_larger_than_the_limit_raises_a_memory_error(call, message):
     done = run_limited(call)
     assert (done.returncode, done.stderr) == (0, "")
