@@ -10,7 +10,7 @@ the scheduler; a task that fails is tried again up to retries times.
 A task that is cancelled (client.restart(), a closed client) or lost (its workers died more
 often than the scheduler allows: distributed's KilledWorker) raises zorv.ClusterError naming
 the piece; with timeout=SECONDS a computation not done by then raises zorv.ClusterTimeout.
-Either way what is left of the computation is cancelled. Workers that never get a task done
+Either way (and on a Ctrl-C) what is left of the computation is cancelled. Workers that never get a task done
 (restarted over and over, as under a memory limit below their own footprint) keep a
 computation waiting for ever: give it a timeout.
 
@@ -123,10 +123,10 @@ def _collect(client: Any, futures: List[Any], take: Callable[[int, Any], None], 
                 future.release()
                 left -= 1
                 continue
-            if expired.is_set():
-                raise ClusterTimeout(f"{what} was not done within {timeout:g} s: {left} of "
-                                     f"{len(futures)} tasks were left, and are cancelled")
-            if future.status == "cancelled" or future.status == "finished":
+            if future.status != "error":  # cancelled
+                if expired.is_set():
+                    raise ClusterTimeout(f"{what} was not done within {timeout:g} s: {left} of "
+                                         f"{len(futures)} tasks were left, and are cancelled")
                 raise ClusterError(f"{piece(i)} was cancelled (did the cluster restart, or the "
                                    f"client close?); the rest of {what} is cancelled")
             try:
