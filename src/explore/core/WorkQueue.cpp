@@ -13,8 +13,9 @@ namespace zorv {
 
 namespace {
 
-// Memory held back while the threads start. A block this large is mapped on its own and given
-// back to the system when freed, so the room is there again for the workers.
+// Memory held back while the threads start. A block this large (above glibc's largest mmap
+// threshold) is mapped on its own and given back to the system when freed, so the room is
+// there again for the workers.
 constexpr std::size_t StartReserve = std::size_t{64} << 20;
 
 } // namespace
@@ -24,18 +25,18 @@ constexpr std::size_t StartReserve = std::size_t{64} << 20;
 // the number of workers. Threads refused for want of memory (an address space limit) must
 // leave memory for what the workers then make: they start while the queue holds back a
 // reserve, given back once they are all up. Where not even the reserve can be had, no thread
-// is started. Each thread is up, its exception state made, before the next is asked for.
+// is started. Each thread is up, its exception state made, before the next is asked for, so
+// that the next one's stack cannot take the memory that state needs.
 WorkQueue::WorkQueue(unsigned threads) {
     threads = std::max(threads, 1u);
     std::unique_ptr<char[]> reserve(new (std::nothrow) char[StartReserve]);
     if (!reserve)
         return;
-    std::unique_lock<std::mutex> guard(Lock);
     try {
         Threads.reserve(threads);
         for (unsigned w = 0; w < threads; ++w) {
             Threads.emplace_back([this, w] { WorkerLoop(w); });
-            ChunkDone.wait(guard, [&] { return Started == Threads.size(); });
+            Started.wait(w);
         }
     } catch (const std::system_error&) {
     } catch (const std::bad_alloc&) {
@@ -73,10 +74,10 @@ void WorkQueue::WorkerLoop(unsigned worker) {
     // is made now, while there is room, so that a worker whose work runs out of memory can
     // throw and hand the failure to the caller.
     [[maybe_unused]] const volatile int pending = std::uncaught_exceptions();
+    Started.fetch_add(1);
+    Started.notify_one();
     unsigned long seen = 0;
     std::unique_lock<std::mutex> guard(Lock);
-    ++Started;
-    ChunkDone.notify_all();
     for (;;) {
         WorkReady.wait(guard, [&] { return Closing || Generation != seen; });
         if (Closing)

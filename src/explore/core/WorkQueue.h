@@ -4,6 +4,7 @@
 // number of threads, the caller sees the same results in the same order.
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <exception>
@@ -71,9 +72,8 @@ private:
     std::vector<std::thread> Threads;
     std::mutex Lock;
     std::condition_variable WorkReady; // a job started, or the queue closes
-    std::condition_variable ChunkDone; // a chunk finished, a worker left the job or started
-
-    std::size_t Started = 0; // workers up, guarded by Lock
+    std::condition_variable ChunkDone; // a chunk finished, or a worker left the job
+    std::atomic<unsigned> Started = 0; // workers up
 
     // The job in progress, guarded by Lock.
     const Job* Current = nullptr;
