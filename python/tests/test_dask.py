@@ -228,10 +228,11 @@ def test_a_timeout_cancels_what_is_left(client):
         zorv.dask.orbit(client, model, ("a", 1.0, 1.4, 40), "X", transient=10**8, piece=2,
                         timeout=0.5)
     assert tasks_in(client, "_orbit_piece", ("waiting", "queued", "no-worker", "processing")) == 0
-    # A timeout long enough changes nothing.
+    # A timeout long enough, or none, changes nothing.
     vary = (("a", 1.0, 1.4, 9), ("b", 0.0, 0.3, 5))
-    assert (zorv.dask.plane(client, model, vary, tile=(2, 2), timeout=60).tobytes() ==
-            zorv.plane(model, vary).tobytes())
+    for timeout in (60, float("inf")):
+        assert (zorv.dask.plane(client, model, vary, tile=(2, 2), timeout=timeout).tobytes() ==
+                zorv.plane(model, vary).tobytes())
 
 
 @pytest.mark.parametrize("timeout, error", [(0, ValueError), (-1, ValueError),

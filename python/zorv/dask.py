@@ -91,9 +91,9 @@ def _timeout(timeout: object) -> Optional[float]:
     if isinstance(timeout, bool) or not isinstance(timeout, numbers.Real):
         raise TypeError(f"timeout must be a number of seconds, not {type(timeout).__name__}")
     seconds = float(timeout)
-    if not seconds > 0 or math.isnan(seconds):
+    if not seconds > 0:
         raise ValueError(f"timeout must be a positive number of seconds, not {timeout}")
-    return seconds
+    return None if math.isinf(seconds) else seconds
 
 
 def _collect(client: Any, futures: List[Any], take: Callable[[int, Any], None], what: str,
@@ -177,7 +177,8 @@ def plane(client: Any, model: Model, vary: Tuple[Sequence, Sequence], measure: s
     threads: threads of one task on its worker (a worker runs as many tasks at once as it
         has threads of its own).
     retries: how often a failed task is tried again.
-    timeout: seconds; a plane not done by then raises zorv.ClusterTimeout.
+    timeout: seconds (None or inf: no limit); a plane not done by then raises
+        zorv.ClusterTimeout.
 
     A cancelled or lost tile raises zorv.ClusterError; the tiles left are then cancelled.
     """
