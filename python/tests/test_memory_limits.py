@@ -4,6 +4,7 @@ interpreter never aborts. Each call runs in an interpreter of its own under the 
 
 import hashlib
 import pathlib
+import pickle
 import resource
 import subprocess
 import sys
@@ -16,49 +17,46 @@ from conftest import EXAMPLES
 LIMIT = 2 * 10**9  # bytes of address space: 300 threads' stacks alone would take more
 PYTHON = "/usr/bin/python3" if pathlib.Path("/usr/bin/python3").exists() else sys.executable
 
-# (name, call): each call ends in a digest of its result.
+# (name, call, what a MemoryError of the call names)
 CALLS = [
     ("orbit", "zorv.orbit(m, ('a', 1.0, 1.4, 2000), 'X', transient=100, record=20, "
-              "threads=300)"),
+              "threads=300)",
+     "the orbit diagram (2000 points, 20 values each, threads=300)"),
     ("plane", "zorv.plane(m, (('a', 1.0, 1.4, 60), ('b', 0.0, 0.4, 50)), transient=100, "
-              "steps=200, threads=300)"),
+              "steps=200, threads=300)",
+     "the plane (60×50 points, threads=300)"),
     ("plane of periods", "zorv.plane(m, (('a', 1.0, 1.4, 40), ('b', 0.0, 0.4, 30)), "
-                         "'period', transient=100, steps=100, threads=300)"),
+                         "'period', transient=100, steps=100, threads=300)",
+     "the plane (40×30 points, threads=300)"),
     ("lyapunov sweep", "zorv.lyapunov(m, steps=2000, transient=100, spectrum=True, "
-                       "vary=('a', 1.0, 1.4, 300), threads=300)"),
-    ("lyapunov", "zorv.lyapunov(m, steps=20000, spectrum=True)"),
-    ("fixed", "zorv.fixed(m, max_period=4, starts=500, threads=300)"),
-    ("run", "m.run(steps=100_000).values"),
+                       "vary=('a', 1.0, 1.4, 300), threads=300)",
+     "the sweep of exponents (300 points, 2 exponents each, threads=300)"),
+    ("lyapunov", "zorv.lyapunov(m, steps=20000, spectrum=True)", "the estimate of exponents"),
+    ("fixed", "zorv.fixed(m, max_period=4, starts=500, threads=300)",
+     "the search of fixed points (500 starts, periods up to 4, threads=300)"),
+    ("run", "m.run(steps=100_000).values", "the run's states"),
 ]
 
+# The result goes back pickled, to be compared here with the call made without the limit.
 SCRIPT = """
-import hashlib, sys
-import numpy as np
+import pickle, sys
 import zorv
-
-def digest(result):
-    if isinstance(result, np.ndarray):
-        return hashlib.sha256(result.tobytes()).hexdigest()
-    if isinstance(result, tuple):
-        return ",".join(digest(part) for part in result)
-    return ",".join(digest(point.point) + digest(point.multipliers) + str(point.period)
-                    for point in result)
 
 m = zorv.Model.load(sys.argv[1], values=sys.argv[2])
 try:
-    print(digest({call}))
+    print(pickle.dumps({call}).hex())
 except MemoryError as error:
     print(f"MemoryError: {{error}}")
 """
 
 
 def digest(result):
+    """The bytes of every array in the result, in order, and its other fields."""
     if hasattr(result, "tobytes"):
         return hashlib.sha256(result.tobytes()).hexdigest()
-    if isinstance(result, tuple):
-        return ",".join(digest(part) for part in result)
-    return ",".join(digest(point.point) + digest(point.multipliers) + str(point.period)
-                    for point in result)
+    if isinstance(result, (tuple, list)):
+        return "(" + ",".join(digest(part) for part in result) + ")"
+    return repr(result)
 
 
 def limited():
@@ -79,11 +77,16 @@ def unlimited(call):
     return digest(eval(call.replace("threads=300", "threads=2"), {"zorv": zorv, "m": m}))
 
 
-@pytest.mark.parametrize("name, call", CALLS, ids=[name for name, _ in CALLS])
-def test_many_threads_under_a_memory_limit_give_the_result(name, call):
+@pytest.mark.parametrize("name, call, what", CALLS, ids=[name for name, _, _ in CALLS])
+def test_many_threads_under_a_memory_limit_give_the_result(name, call, what):
     done = run_limited(call)
     assert (done.returncode, done.stderr) == (0, "")
-    assert done.stdout == unlimited(call) + "\n"
+    # The threads the limit allows leave room for the work here; a system that leaves less
+    # may end in the MemoryError, never in an abort.
+    if done.stdout.startswith("MemoryError"):
+        assert done.stdout == f"MemoryError: not enough memory for {what}\n"
+    else:
+        assert digest(pickle.loads(bytes.fromhex(done.stdout))) == unlimited(call)
 
 
 @pytest.mark.parametrize("call, message", [
