@@ -8,6 +8,7 @@
 #include "Interruption.h"
 #include "LoadedModel.h"
 #include "NumpyArrays.h"
+#include "OutOfMemory.h"
 #include "analysis/Lyapunov.h"
 #include "analysis/WorkQueue.h"
 
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <string>
 
 namespace py = pybind11;
 
@@ -59,6 +61,11 @@ unsigned Threads(std::optional<unsigned> threads) {
     return threads && *threads > 0 ? *threads : WorkQueue::EveryCore();
 }
 
+// What a call makes, for its MemoryError: "the plane (400×300 points, threads=8)".
+std::string Making(const std::string& what, const std::string& size, unsigned threads) {
+    return what + " (" + size + ", threads=" + std::to_string(threads) + ")";
+}
+
 template <typename T>
 py::array Array(const std::vector<T>& values, std::vector<py::ssize_t> shape) {
     py::array_t<T> array(shape);
@@ -78,11 +85,15 @@ py::tuple Orbit(const LoadedModel& model, const SweepArgs& vary, const std::stri
     const std::unique_ptr<LoadedModel> copy = WorkingCopy(model);
     Interruption interruption;
     OrbitDiagram diagram;
-    {
-        py::gil_scoped_release unlocked;
-        diagram = MakeOrbitDiagram(copy->Model(), sweep, points, var->Index, transient, record,
-                                   Threads(threads), interruption.Asker());
-    }
+    const unsigned workers = Threads(threads);
+    WithoutLock(Making("the orbit diagram",
+                       std::to_string(points.Size()) + " points, " + std::to_string(record) +
+                           " values each",
+                       workers),
+                [&] {
+                    diagram = MakeOrbitDiagram(copy->Model(), sweep, points, var->Index, transient,
+                                               record, workers, interruption.Asker());
+                });
     interruption.RaiseIfStopped();
     const auto k = static_cast<py::ssize_t>(diagram.Values.size());
     std::vector<double> params(diagram.Params.begin(), diagram.Params.end());
@@ -95,13 +106,12 @@ py::tuple LyapunovRun(const LoadedModel& model, uint64_t transient, uint64_t ste
     const std::unique_ptr<LoadedModel> copy = WorkingCopy(model);
     Interruption interruption;
     Exponents exponents;
-    {
-        py::gil_scoped_release unlocked;
+    WithoutLock("the estimate of exponents", [&] {
         interruption.RunAsking([&] {
             exponents =
                 LyapunovOfRun(copy->Model(), transient, steps, directions, interruption.StopFlag());
         });
-    }
+    });
     interruption.RaiseIfStopped();
     py::object step = exponents.Undefined ? py::object(py::int_(exponents.UndefinedAtStep))
                                           : py::object(py::none());
@@ -119,11 +129,16 @@ py::array LyapunovSweep(const LoadedModel& model, const SweepArgs& vary, uint64_
     const std::unique_ptr<LoadedModel> copy = WorkingCopy(model);
     Interruption interruption;
     Exponents exponents;
-    {
-        py::gil_scoped_release unlocked;
-        exponents = LyapunovOfSweep(copy->Model(), sweep, points, transient, steps, directions,
-                                    Threads(threads), interruption.Asker());
-    }
+    const unsigned workers = Threads(threads);
+    WithoutLock(Making("the sweep of exponents",
+                       std::to_string(points.Size()) + " points, " +
+                           (directions > 1 ? std::to_string(directions) + " exponents each"
+                                           : std::string("1 exponent each")),
+                       workers),
+                [&] {
+                    exponents = LyapunovOfSweep(copy->Model(), sweep, points, transient, steps,
+                                                directions, workers, interruption.Asker());
+                });
     interruption.RaiseIfStopped();
     return HandOver(std::move(exponents.Values), {static_cast<py::ssize_t>(points.Size()),
                                                   static_cast<py::ssize_t>(exponents.Directions)});
@@ -152,11 +167,15 @@ py::array Plane(const LoadedModel& model, const SweepArgs& x, const SweepArgs& y
     const std::unique_ptr<LoadedModel> copy = WorkingCopy(model);
     Interruption interruption;
     PlaneTile tile;
-    {
-        py::gil_scoped_release unlocked;
-        tile = MakePlaneTile(copy->Model(), first, second, columns, rows, settings,
-                             Threads(threads), interruption.Asker());
-    }
+    const unsigned workers = Threads(threads);
+    WithoutLock(
+        Making("the plane",
+               std::to_string(columns.Size()) + "×" + std::to_string(rows.Size()) + " points",
+               workers),
+        [&] {
+            tile = MakePlaneTile(copy->Model(), first, second, columns, rows, settings, workers,
+                                 interruption.Asker());
+        });
     interruption.RaiseIfStopped();
     return HandOver(std::move(tile.Values), {static_cast<py::ssize_t>(rows.Size()),
                                              static_cast<py::ssize_t>(columns.Size())});
@@ -175,12 +194,16 @@ py::list Fixed(const LoadedModel& model, int maxPeriod,
     const std::unique_ptr<LoadedModel> copy = WorkingCopy(model);
     Interruption interruption;
     std::vector<PeriodicPoint> points;
-    {
-        py::gil_scoped_release unlocked;
-        const KeepGoing ask = interruption.Asker();
-        points = FindPeriodicPoints(copy->Model(), settings, Threads(threads),
-                                    [&](std::size_t) { return ask(); });
-    }
+    const unsigned workers = Threads(threads);
+    const KeepGoing ask = interruption.Asker();
+    WithoutLock(
+        Making("the search of fixed points",
+               std::to_string(starts) + " starts, periods up to " + std::to_string(maxPeriod),
+               workers),
+        [&] {
+            points = FindPeriodicPoints(copy->Model(), settings, workers,
+                                        [&](std::size_t) { return ask(); });
+        });
     interruption.RaiseIfStopped();
     py::list found;
     for (const PeriodicPoint& point : points) {

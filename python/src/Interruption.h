@@ -3,12 +3,13 @@
 // asked for a pending signal about every tenth of a second, its exception kept to be raised
 // once the work has stopped.
 
+#include "analysis/WorkQueue.h"
+
 #include <pybind11/pybind11.h>
 
 #include <atomic>
-#include <chrono>
 #include <functional>
-#include <future>
+#include <new>
 
 namespace zorv::python {
 
@@ -25,12 +26,23 @@ public:
         return [this] { return KeepGoing(); };
     }
     // Runs work on a thread of its own, the calling thread asking for signals meanwhile;
-    // work sees the stop through StopFlag(). Call it without the interpreter lock.
+    // work sees the stop through StopFlag(). Call it without the interpreter lock. The thread
+    // is a work queue's, so a thread the system refuses leaves the work to the calling thread
+    // (which then asks for no signal), and an exception of the work is thrown here.
     void RunAsking(const std::function<void()>& work) {
-        auto done = std::async(std::launch::async, work);
-        while (done.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready)
+        WorkQueue queue(1);
+        WorkQueue::Job job;
+        job.Count = 1;
+        job.Work = [&work](WorkQueue::Chunk, unsigned) { work(); };
+        job.KeepGoing = [this] {
             KeepGoing();
-        done.get();
+            return true; // the work itself stops, at the flag
+        };
+        queue.Run(job);
+        // A refused allocation stops the queue's job without leaving the queue: it is the
+        // work's failure, thrown here as the work threw it.
+        if (queue.OutOfMemory())
+            throw std::bad_alloc();
     }
     const std::atomic<bool>* StopFlag() const { return &Stop; }
 

@@ -8,6 +8,7 @@
 #include "Interruption.h"
 #include "LoadedModel.h"
 #include "NumpyArrays.h"
+#include "OutOfMemory.h"
 #include "RecordedRun.h"
 #include "files/FileIdentity.h"
 #include "files/Identifier.h"
@@ -262,12 +263,11 @@ py::object Run(const LoadedModel& model, int32_t calls, std::optional<int32_t> s
     std::unique_ptr<LoadedModel> copy = model.Copy();
     Interruption interruption;
     RecordedRun run;
-    {
-        py::gil_scoped_release unlocked;
+    WithoutLock("the run's states", [&] {
         interruption.RunAsking([&] {
             run = RecordRun(copy->Model(), copy->AllDefined(), request, interruption.StopFlag());
         });
-    }
+    });
     interruption.RaiseIfStopped();
     if (run.Refusal)
         return py::str(*run.Refusal);

@@ -1,8 +1,10 @@
 """zorv.dask on a LocalCluster of separate worker processes: the same planes and orbit
 diagrams as the local calls, bit for bit, for any tiling; a worker killed in the middle of a
-computation has its tiles computed again."""
+computation has its tiles computed again; a restart, a task lost or the timeout raise a
+zorv.ClusterError and cancel what is left."""
 
 import os
+import re
 import signal
 import threading
 import time
@@ -11,6 +13,7 @@ import numpy as np
 import pytest
 
 distributed = pytest.importorskip("distributed")
+dask = pytest.importorskip("dask")
 
 import zorv  # noqa: E402
 import zorv.dask  # noqa: E402
@@ -120,3 +123,126 @@ def test_a_worker_killed_during_the_computation_leaves_the_same_array():
         assert left_at_kill > 0
         assert pids[busy[0]] not in client.run(os.getpid).values()
     assert results[0].tobytes() == local.tobytes()
+
+
+def start_and_wait_for_work(client, call, prefix):
+    """call() on a thread of its own, once some of its tasks are being computed; gives the
+    thread and the list its result or exception goes to."""
+    outcome = []
+
+    def work():
+        try:
+            outcome.append(call())
+        except Exception as error:  # noqa: BLE001 - the test looks at it
+            outcome.append(error)
+
+    thread = threading.Thread(target=work)
+    thread.start()
+    deadline = time.monotonic() + 60
+    while not tasks_in(client, prefix, ("processing",)) and time.monotonic() < deadline:
+        threading.Event().wait(0.01)
+    return thread, outcome
+
+
+def tasks_in(client, prefix, states):
+    return client.run_on_scheduler(lambda dask_scheduler, prefix=prefix, states=states: sum(
+        task.state in states for key, task in dask_scheduler.tasks.items()
+        if str(key).startswith(prefix)))
+
+
+LONG = [
+    ("_plane_tile", lambda c, m: zorv.dask.plane(c, m, (("a", 0.9, 1.5, 30), ("b", -0.3, 0.4, 30)),
+                                                 steps=3_000_000, tile=(3, 3)),
+     r"a tile of the plane \(columns \d+\.\.\d+, rows \d+\.\.\d+\) was cancelled \(did the "
+     r"cluster restart, or the client close\?\); the rest of the plane is cancelled"),
+    ("_orbit_piece", lambda c, m: zorv.dask.orbit(c, m, ("a", 1.0, 1.4, 40), "X",
+                                                  transient=10**8, piece=2),
+     r"a piece of the orbit diagram \(points \d+\.\.\d+\) was cancelled \(did the cluster "
+     r"restart, or the client close\?\); the rest of the orbit diagram is cancelled"),
+    ("_lyapunov_piece", lambda c, m: zorv.dask.lyapunov(c, m, ("a", 1.0, 1.4, 40),
+                                                        steps=10**7, piece=2),
+     r"a piece of the sweep of exponents \(points \d+\.\.\d+\) was cancelled \(did the cluster "
+     r"restart, or the client close\?\); the rest of the sweep of exponents is cancelled"),
+]
+
+
+@pytest.mark.parametrize("prefix, call, message", LONG, ids=["plane", "orbit", "lyapunov"])
+def test_a_restart_during_a_computation_raises_a_cluster_error(prefix, call, message):
+    model = henon()
+    with cluster() as local_cluster, distributed.Client(local_cluster) as client:
+        thread, outcome = start_and_wait_for_work(client, lambda: call(client, model), prefix)
+        client.restart()
+        thread.join()
+        assert isinstance(outcome[0], zorv.ClusterError)
+        assert isinstance(outcome[0], RuntimeError)
+        assert re.fullmatch(message, str(outcome[0]))
+        # Nothing of the call is left to compute, and the cluster computes the next one.
+        assert tasks_in(client, prefix, ("waiting", "queued", "no-worker", "processing")) == 0
+        vary = (("a", 1.0, 1.4, 9), ("b", 0.0, 0.3, 5))
+        assert (zorv.dask.plane(client, model, vary, tile=(2, 2)).tobytes() ==
+                zorv.plane(model, vary).tobytes())
+
+
+def test_a_tile_whose_worker_died_too_often_raises_a_cluster_error():
+    model = henon()
+    with dask.config.set({"distributed.scheduler.allowed-failures": 0}), \
+            cluster() as local_cluster, distributed.Client(local_cluster) as client:
+        thread, outcome = start_and_wait_for_work(client, lambda: LONG[0][1](client, model),
+                                                  "_plane_tile")
+        busy = [address for address, keys in client.processing().items() if keys]
+        os.kill(client.run(os.getpid)[busy[0]], signal.SIGKILL)
+        thread.join()
+        assert isinstance(outcome[0], zorv.ClusterError)
+        assert re.fullmatch(r"a tile of the plane \(columns \d+\.\.\d+, rows \d+\.\.\d+\) was "
+                            r"lost: the workers computing it died \(KilledWorker\); the rest of "
+                            r"the plane is cancelled", str(outcome[0]))
+        assert isinstance(outcome[0].__cause__, distributed.KilledWorker)
+
+
+def test_workers_restarted_over_and_over_end_in_the_timeout():
+    # Each worker is above its memory limit as soon as it starts, so its nanny restarts it
+    # again and again and no tile is ever done; without a timeout the call would wait forever.
+    model = henon()
+    with dask.config.set({"distributed.scheduler.allowed-failures": 1000}), \
+            distributed.LocalCluster(n_workers=1, threads_per_worker=1, processes=True,
+                                     dashboard_address=":0", silence_logs=50,
+                                     memory_limit="60MB") as local_cluster, \
+            distributed.Client(local_cluster) as client:
+        start = time.monotonic()
+        with pytest.raises(zorv.ClusterTimeout) as raised:
+            zorv.dask.plane(client, model, (("a", 0.9, 1.5, 30), ("b", -0.3, 0.4, 30)),
+                            steps=100_000, tile=(10, 10), timeout=2)
+        assert 2 <= time.monotonic() - start < 30
+        assert str(raised.value) == ("the plane was not done within 2 s: 9 of 9 tasks were "
+                                     "left, and are cancelled")
+        assert isinstance(raised.value, TimeoutError)
+        assert isinstance(raised.value, zorv.ClusterError)
+
+
+def test_a_timeout_cancels_what_is_left(client):
+    model = henon()
+    with pytest.raises(zorv.ClusterTimeout,
+                       match=r"^the orbit diagram was not done within 0\.5 s: \d+ of 20 tasks "
+                             r"were left, and are cancelled$"):
+        # Each piece takes about a second: the 20 would take ten on the two workers.
+        zorv.dask.orbit(client, model, ("a", 1.0, 1.4, 40), "X", transient=10**8, piece=2,
+                        timeout=0.5)
+    assert tasks_in(client, "_orbit_piece", ("waiting", "queued", "no-worker", "processing")) == 0
+    # A timeout long enough, or none, changes nothing.
+    vary = (("a", 1.0, 1.4, 9), ("b", 0.0, 0.3, 5))
+    for timeout in (60, float("inf")):
+        assert (zorv.dask.plane(client, model, vary, tile=(2, 2), timeout=timeout).tobytes() ==
+                zorv.plane(model, vary).tobytes())
+
+
+@pytest.mark.parametrize("timeout, error", [(0, ValueError), (-1, ValueError),
+                                            (float("nan"), ValueError), ("5", TypeError),
+                                            (True, TypeError)])
+def test_a_bad_timeout_is_refused_before_anything_is_sent(timeout, error, client):
+    for call in (lambda: zorv.dask.plane(client, henon(), VARY, timeout=timeout),
+                 lambda: zorv.dask.orbit(client, henon(), ("a", 1.0, 1.4, 4), "X",
+                                         timeout=timeout),
+                 lambda: zorv.dask.lyapunov(client, henon(), ("a", 1.0, 1.4, 4),
+                                            timeout=timeout)):
+        with pytest.raises(error, match="timeout must be"):
+            call()

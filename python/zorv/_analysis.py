@@ -4,6 +4,11 @@ Lyapunov exponents, parameter planes, fixed points and cycles.
 Every run is a copy of the model with its varied values set, started from the initial state;
 value k of a sweep (name, FROM, TO, COUNT) is FROM + k (TO - FROM) / (COUNT - 1) in double,
 rounded to single. Results never depend on the number of threads.
+
+threads: worker threads, default every core. Where the system refuses threads (a memory limit
+that cannot hold their stacks) the work is done on those it gives; memory that runs out raises
+MemoryError saying for what, e.g. "not enough memory for the plane (20000×20000 points,
+threads=300)", and never ends the interpreter.
 """
 
 from __future__ import annotations

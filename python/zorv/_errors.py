@@ -4,12 +4,12 @@ from __future__ import annotations
 
 from typing import NamedTuple, Optional, Sequence
 
-__all__ = ["BoundsWarning", "Error", "Finding", "FormulaError", "FormulaWarning", "RefusedLine", "RunError",
-           "ValuesError"]
+__all__ = ["BoundsWarning", "ClusterError", "ClusterTimeout", "Error", "Finding", "FormulaError",
+           "FormulaWarning", "RefusedLine", "RunError", "ValuesError"]
 
 
 class Error(Exception):
-    """The base of every error zorv raises about a model."""
+    """The base of every error zorv raises about a model or a computation of its own."""
 
 
 class FormulaError(Error):
@@ -64,6 +64,17 @@ class RunError(Error):
     """The run cannot start: the message the simulator shows for it."""
 
 
+class ClusterError(Error, RuntimeError):
+    """A computation of zorv.dask did not complete: one of its tasks was cancelled (the cluster
+    restarted, the client closed) or lost (the workers computing it died, more often than the
+    scheduler allows). What was left of the computation is cancelled."""
+
+
+class ClusterTimeout(ClusterError, TimeoutError):
+    """A computation of zorv.dask was not done within its timeout; what was left of it is
+    cancelled."""
+
+
 class Finding(NamedTuple):
     """What a reader found: "error", "warning" or "note", where (1-based line and column of
     the file; 0 where none applies), in English, and the parse log's own text (or "")."""
@@ -112,6 +123,6 @@ def formula_error(log: str, findings: Sequence[Finding], source: str) -> Formula
                         reading=first.text, text=text)
 
 
-for _error in (Error, FormulaError, RefusedLine, ValuesError, RunError, Finding,
-               FormulaWarning, BoundsWarning):
+for _error in (Error, FormulaError, RefusedLine, ValuesError, RunError, ClusterError,
+               ClusterTimeout, Finding, FormulaWarning, BoundsWarning):
     _error.__module__ = "zorv"

@@ -438,7 +438,8 @@ class Model:
 
         The model itself is not changed: the run is made on a copy, without the interpreter
         lock. Raises ValuesError when values are missing, RunError when a bound or the step
-        limit already holds.
+        limit already holds, MemoryError ("not enough memory for the run's states") when the
+        states do not fit in memory.
         """
         if steps is not None:
             steps = _whole_number(steps, "steps", 1)

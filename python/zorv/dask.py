@@ -7,6 +7,13 @@ for bit, whatever the tile size and the number of workers, since every point is 
 from its index in the whole grid alone. A worker that dies has its tasks computed again by
 the scheduler; a task that fails is tried again up to retries times.
 
+A task that is cancelled (client.restart(), a closed client) or lost (its workers died more
+often than the scheduler allows: distributed's KilledWorker) raises zorv.ClusterError naming
+the piece; with timeout=SECONDS a computation not done by then raises zorv.ClusterTimeout.
+Either way (and on a Ctrl-C) what is left of the computation is cancelled. Workers that never get a task done
+(restarted over and over, as under a memory limit below their own footprint) keep a
+computation waiting for ever: give it a timeout.
+
     from dask.distributed import Client
     import zorv, zorv.dask
     client = Client()                       # a LocalCluster of this machine's cores
@@ -21,11 +28,15 @@ or install the module there (cmake --install build --prefix ~/.local).
 
 from __future__ import annotations
 
-from typing import Any, List, Optional, Sequence, Tuple
+import math
+import numbers
+import threading
+from typing import Any, Callable, List, Optional, Sequence, Tuple
 
 import numpy as np
 
 from . import _analysis
+from ._errors import ClusterError, ClusterTimeout
 from ._model import Model, _restore, _whole_number
 
 __all__ = ["lyapunov", "orbit", "plane"]
@@ -74,6 +85,80 @@ def _lyapunov_piece(payload: Payload, vary: Any, steps: int, transient: int, spe
                               window=window, threads=threads)
 
 
+def _timeout(timeout: object) -> Optional[float]:
+    if timeout is None:
+        return None
+    if isinstance(timeout, bool) or not isinstance(timeout, numbers.Real):
+        raise TypeError(f"timeout must be a number of seconds, not {type(timeout).__name__}")
+    seconds = float(timeout)
+    if not seconds > 0:
+        raise ValueError(f"timeout must be a positive number of seconds, not {timeout}")
+    return None if math.isinf(seconds) else seconds
+
+
+def _collect(client: Any, futures: List[Any], take: Callable[[int, Any], None], what: str,
+             piece: Callable[[int], str], timeout: Optional[float]) -> None:
+    """take(i, result) for every future, as each is done, then lets it go (so that the memory
+    held is what is put together, not every result twice). A cancelled or lost task, an
+    exception of a task or the timeout cancels what is left and raises."""
+    from distributed import KilledWorker, as_completed
+
+    index = {future.key: i for i, future in enumerate(futures)}
+    expired = threading.Event()
+
+    def expire() -> None:
+        expired.set()
+        client.cancel([future for future in futures if not future.done()])
+
+    timer = threading.Timer(timeout, expire) if timeout is not None else None
+    if timer is not None:
+        timer.daemon = True
+        timer.start()
+    try:
+        left = len(futures)
+        for future, result in as_completed(futures, with_results=True, raise_errors=False):
+            i = index[future.key]
+            if future.status == "finished" and not isinstance(result, BaseException):
+                take(i, result)
+                future.release()
+                left -= 1
+                continue
+            if future.status != "error":  # cancelled
+                if expired.is_set():
+                    raise ClusterTimeout(f"{what} was not done within {timeout:g} s: {left} of "
+                                         f"{len(futures)} tasks were left, and are cancelled")
+                raise ClusterError(f"{piece(i)} was cancelled (did the cluster restart, or the "
+                                   f"client close?); the rest of {what} is cancelled")
+            try:
+                future.result()  # the task's own exception, with its traceback
+            except KilledWorker as error:
+                raise ClusterError(f"{piece(i)} was lost: the workers computing it died "
+                                   f"(KilledWorker); the rest of {what} is cancelled") from error
+    except BaseException:
+        # Every key, done or not: a task that reached the scheduler only after a restart is
+        # alive there although its future was cancelled with the rest.
+        client.cancel(futures)
+        raise
+    finally:
+        if timer is not None:
+            timer.cancel()
+
+
+def _gather(client: Any, futures: List[Any], windows: List[Tuple[int, int]], what: str,
+            timeout: Optional[float]) -> List[Any]:
+    """The results of the pieces of a sweep, in the order of the sweep."""
+    parts: List[Any] = [None] * len(futures)
+
+    def take(i: int, result: Any) -> None:
+        parts[i] = result
+
+    def piece(i: int) -> str:
+        return f"a piece of {what} (points {windows[i][0]}..{windows[i][1] - 1})"
+
+    _collect(client, futures, take, what, piece, timeout)
+    return parts
+
+
 def _tile_size(tile: Any) -> Tuple[int, int]:
     if not isinstance(tile, (tuple, list)) or len(tile) != 2:
         raise TypeError("tile must be a pair (columns, rows)")
@@ -84,7 +169,7 @@ def _tile_size(tile: Any) -> Tuple[int, int]:
 def plane(client: Any, model: Model, vary: Tuple[Sequence, Sequence], measure: str = "lyapunov",
           transient: int = 1000, steps: int = 1000, max_period: int = 64,
           tolerance: float = 1e-5, *, tile: Tuple[int, int] = (250, 250), threads: int = 1,
-          retries: int = 3) -> np.ndarray:
+          retries: int = 3, timeout: Optional[float] = None) -> np.ndarray:
     """zorv.plane on the cluster of client: the same arguments, the same float64 array
     [COUNT2, COUNT1].
 
@@ -92,6 +177,10 @@ def plane(client: Any, model: Model, vary: Tuple[Sequence, Sequence], measure: s
     threads: threads of one task on its worker (a worker runs as many tasks at once as it
         has threads of its own).
     retries: how often a failed task is tried again.
+    timeout: seconds (None or inf: no limit); a plane not done by then raises
+        zorv.ClusterTimeout.
+
+    A cancelled or lost tile raises zorv.ClusterError; the tiles left are then cancelled.
     """
     settings = dict(transient=transient, steps=steps, max_period=max_period,
                     tolerance=tolerance)
@@ -100,6 +189,7 @@ def plane(client: Any, model: Model, vary: Tuple[Sequence, Sequence], measure: s
     columns, rows = _tile_size(tile)
     threads = _whole_number(threads, "threads", 1, 4096)
     retries = _whole_number(retries, "retries", 0, 1000)
+    timeout = _timeout(timeout)
     payload = _payload(model)
     x_count, y_count = int(vary[0][3]), int(vary[1][3])
     _check_size(x_count, y_count, "the plane")
@@ -107,37 +197,41 @@ def plane(client: Any, model: Model, vary: Tuple[Sequence, Sequence], measure: s
     futures = [client.submit(_plane_tile, payload, tuple(map(tuple, vary)), measure, settings,
                              window, threads, retries=retries, pure=False)
                for window in windows]
-    from distributed import as_completed
-
-    place = {future.key: window for future, window in zip(futures, windows)}
     grid = np.empty((y_count, x_count), dtype=np.float64)
-    # Each tile goes into the grid as it arrives and is then let go, so that the memory held
-    # is the grid and the tiles in flight, not the grid twice.
-    for future, values in as_completed(futures, with_results=True):
-        xs, ys = place[future.key]
+
+    def place(i: int, values: np.ndarray) -> None:
+        xs, ys = windows[i]
         grid[ys[0]:ys[1], xs[0]:xs[1]] = values
-        future.release()
+
+    def piece(i: int) -> str:
+        xs, ys = windows[i]
+        return (f"a tile of the plane (columns {xs[0]}..{xs[1] - 1}, rows {ys[0]}..{ys[1] - 1})")
+
+    _collect(client, futures, place, "the plane", piece, timeout)
     return grid
 
 
 def orbit(client: Any, model: Model, vary: Sequence, plot: str, transient: int = 1000,
           record: int = 200, *, piece: int = 100, threads: int = 1,
-          retries: int = 3) -> Tuple[np.ndarray, np.ndarray]:
+          retries: int = 3, timeout: Optional[float] = None) -> Tuple[np.ndarray, np.ndarray]:
     """zorv.orbit on the cluster of client, for long sweeps: the same arguments, the same
     (param float64 [k], value float32 [k]).
 
     piece: parameter values of one task.
+    timeout, and a cancelled or lost piece: as zorv.dask.plane.
     """
     _analysis.orbit(model, vary, plot, transient, record, window=(0, 0), threads=1)
     piece = _whole_number(piece, "piece", 1, 2**62)
     threads = _whole_number(threads, "threads", 1, 4096)
     retries = _whole_number(retries, "retries", 0, 1000)
+    timeout = _timeout(timeout)
     _check_size(int(vary[3]), int(record), "the orbit diagram")
     payload = _payload(model)
+    windows = _cuts(int(vary[3]), piece)
     futures = [client.submit(_orbit_piece, payload, tuple(vary), plot, transient, record,
                              window, threads, retries=retries, pure=False)
-               for window in _cuts(int(vary[3]), piece)]
-    parts = client.gather(futures)
+               for window in windows]
+    parts = _gather(client, futures, windows, "the orbit diagram", timeout)
     if not parts:
         return np.empty(0, dtype=np.float64), np.empty(0, dtype=np.float32)
     return (np.concatenate([p for p, _ in parts]), np.concatenate([v for _, v in parts]))
@@ -145,11 +239,12 @@ def orbit(client: Any, model: Model, vary: Sequence, plot: str, transient: int =
 
 def lyapunov(client: Any, model: Model, vary: Sequence, steps: int = 100_000,
              transient: int = 1000, spectrum: bool = False, *, piece: int = 100,
-             threads: int = 1, retries: int = 3) -> np.ndarray:
+             threads: int = 1, retries: int = 3, timeout: Optional[float] = None) -> np.ndarray:
     """zorv.lyapunov with vary on the cluster of client: the same arguments, the same float64
     array [COUNT, exponents].
 
     piece: parameter values of one task.
+    timeout, and a cancelled or lost piece: as zorv.dask.plane.
     """
     if vary is None:
         raise TypeError("zorv.dask.lyapunov needs vary: a single estimate is one run")
@@ -157,11 +252,13 @@ def lyapunov(client: Any, model: Model, vary: Sequence, steps: int = 100_000,
     piece = _whole_number(piece, "piece", 1, 2**62)
     threads = _whole_number(threads, "threads", 1, 4096)
     retries = _whole_number(retries, "retries", 0, 1000)
+    timeout = _timeout(timeout)
     _check_size(int(vary[3]), len(model.variables) if spectrum else 1, "the sweep of exponents")
     payload = _payload(model)
+    windows = _cuts(int(vary[3]), piece)
     futures = [client.submit(_lyapunov_piece, payload, tuple(vary), steps, transient,
                              bool(spectrum), window, threads, retries=retries, pure=False)
-               for window in _cuts(int(vary[3]), piece)]
+               for window in windows]
     directions = len(model.variables) if spectrum else 1
-    parts = client.gather(futures)
+    parts = _gather(client, futures, windows, "the sweep of exponents", timeout)
     return np.concatenate(parts) if parts else np.empty((0, directions), dtype=np.float64)

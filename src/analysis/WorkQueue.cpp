@@ -3,22 +3,42 @@
 #include <algorithm>
 #include <barrier>
 #include <chrono>
+#include <exception>
+#include <memory>
 #include <new>
 #include <system_error>
+#include <utility>
 
 namespace zorv {
+
+namespace {
+
+// Memory held back while the threads start. A block this large (above glibc's largest mmap
+// threshold) is mapped on its own and given back to the system when freed, so the room is
+// there again for the workers.
+constexpr std::size_t StartReserve = std::size_t{64} << 20;
+
+} // namespace
 
 // A thread the system refuses (no memory for its stack, too many threads) leaves the sweep to
 // half the workers started before it; with none, to the calling thread. The other half's
 // stacks are given back, so that the work of those kept finds memory. Results never depend on
-// the number of workers.
+// the number of workers. The threads start while the queue holds back a reserve, given back
+// once they are up, and where not even the reserve can be had no thread is started. Each
+// thread is up, its exception state made, before the next is asked for, so that the next
+// one's stack cannot take the memory that state needs.
 WorkQueue::WorkQueue(unsigned threads) {
     threads = std::max(threads, 1u);
+    std::unique_ptr<char[]> reserve(new (std::nothrow) char[StartReserve]);
+    if (!reserve)
+        return;
     bool refused = false;
     try {
         Threads.reserve(threads);
-        for (unsigned w = 0; w < threads; ++w)
+        for (unsigned w = 0; w < threads; ++w) {
             Threads.emplace_back([this, w] { WorkerLoop(w); });
+            Started.wait(w);
+        }
     } catch (const std::system_error&) {
         refused = true;
     } catch (const std::bad_alloc&) {
@@ -58,8 +78,16 @@ bool WorkQueue::TakeChunk(Chunk& chunk, std::size_t& index, std::unique_lock<std
     return true;
 }
 
-// Nothing the work throws leaves the thread: memory that runs out stops the job.
+// Nothing the work throws leaves the thread: memory that runs out stops the job, and any other
+// exception stops it and goes to the caller.
 void WorkQueue::WorkerLoop(unsigned worker) {
+    // A throw needs the thread's exception state, which the C++ runtime of a library loaded
+    // later (the Python module) makes at the first throw, and cannot make without memory: it
+    // is made now, while there is room, so that a worker whose work runs out of memory can
+    // throw.
+    [[maybe_unused]] const volatile int pending = std::uncaught_exceptions();
+    Started.fetch_add(1);
+    Started.notify_one();
     unsigned long seen = 0;
     std::unique_lock<std::mutex> guard(Lock);
     for (;;) {
@@ -72,17 +100,22 @@ void WorkQueue::WorkerLoop(unsigned worker) {
         while (TakeChunk(chunk, index, guard)) {
             const Job& job = *Current;
             guard.unlock();
-            bool done = true;
+            bool outOfMemory = false;
+            std::exception_ptr failure;
             try {
                 job.Work(chunk, worker);
             } catch (const std::bad_alloc&) {
-                done = false;
+                outOfMemory = true;
+            } catch (...) {
+                failure = std::current_exception();
             }
             guard.lock();
-            if (done) {
+            if (!outOfMemory && !failure) {
                 Finished[index] = 1;
             } else {
-                RanOutOfMemory = true;
+                RanOutOfMemory = RanOutOfMemory || outOfMemory;
+                if (failure && !Failure)
+                    Failure = failure;
                 Stopping = true;
                 Delivered.notify_all();
             }
@@ -102,11 +135,15 @@ unsigned WorkQueue::OnEveryWorker(const std::function<void(unsigned worker)>& ta
     Job job;
     job.Count = workers;
     job.ChunkSize = 1;
+    // A worker whose task throws still arrives, so that the others do not wait for it.
     job.Work = [&](Chunk, unsigned worker) {
         try {
             task(worker);
         } catch (const std::bad_alloc&) {
             failed[worker] = 1;
+        } catch (...) {
+            everyone.arrive_and_wait();
+            throw;
         }
         everyone.arrive_and_wait();
     };
@@ -198,6 +235,11 @@ std::size_t WorkQueue::Run(const Job& job) {
     Delivered.notify_all();
     ChunkDone.wait(guard, [&] { return Busy == 0; });
     Current = nullptr;
+    if (Failure) {
+        const std::exception_ptr failure = std::exchange(Failure, nullptr);
+        guard.unlock();
+        std::rethrow_exception(failure);
+    }
     return std::min(job.Count, delivered * size);
 }
 

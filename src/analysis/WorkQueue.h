@@ -4,8 +4,10 @@
 // number of threads, the caller sees the same results in the same order.
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
+#include <exception>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -42,7 +44,8 @@ public:
 
     // threads workers (at least 1), started now and kept until the queue is destroyed; fewer
     // where the system refuses a thread (half of those it gave, for the memory their work
-    // needs), and none (the calling thread works) where that leaves none.
+    // needs), and none (the calling thread works) where that leaves none or there is no
+    // memory to spare for threads at all.
     explicit WorkQueue(unsigned threads);
     ~WorkQueue();
     WorkQueue(const WorkQueue&) = delete;
@@ -55,7 +58,9 @@ public:
     // chunks in work have finished (those are not delivered). Gives the number of items
     // delivered: always a whole number of chunks from the start of the sweep. Work or a
     // delivery that runs out of memory (std::bad_alloc) stops the job as a false delivery
-    // does, and OutOfMemory() tells so until the next job.
+    // does, and OutOfMemory() tells so until the next job. Any other exception that a chunk's
+    // work throws on a worker stops the job too, and is thrown again here, on the calling
+    // thread, once the chunks in work have finished.
     std::size_t Run(const Job& job);
     bool OutOfMemory() const { return RanOutOfMemory; }
 
@@ -100,6 +105,7 @@ private:
     std::condition_variable WorkReady; // a job started, or the queue closes
     std::condition_variable ChunkDone; // a chunk finished, or a worker left the job
     std::condition_variable Delivered; // a chunk was delivered, or the job stops
+    std::atomic<unsigned> Started = 0; // workers up
 
     // The job in progress, guarded by Lock.
     const Job* Current = nullptr;
@@ -112,7 +118,8 @@ private:
     bool Stopping = false;
     bool Closing = false;
     bool RanOutOfMemory = false;
-    unsigned Kept = ~0u; // workers from this number on leave
+    std::exception_ptr Failure; // the first other exception a chunk's work threw on a worker
+    unsigned Kept = ~0u;        // workers from this number on leave
 };
 
 } // namespace zorv

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <memory>
 #include <new>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -204,6 +205,62 @@ TEST(WorkQueue, WorkSpacesThatDoNotFitLeaveFewerWorkers) {
         for (std::size_t i = 0; i < results.size(); ++i)
             EXPECT_EQ(results[i], static_cast<int>(i));
     }
+}
+
+// Work that throws anything but a refused allocation on a worker stops the sweep; the
+// exception reaches the caller once every chunk in work has ended, and the queue takes the
+// next job.
+TEST(WorkQueue, WorkThatThrowsOnAWorkerThrowsOnTheCaller) {
+    for (unsigned threads : {1u, 4u}) {
+        SCOPED_TRACE(threads);
+        WorkQueue queue(threads);
+        std::atomic<int> inWork{0};
+        std::atomic<int> after{0};
+        std::vector<std::size_t> delivered;
+        WorkQueue::Job job;
+        job.Count = 10000;
+        job.ChunkSize = 10;
+        job.Work = [&](WorkQueue::Chunk chunk, unsigned) {
+            ++inWork;
+            if (chunk.First == 500)
+                throw std::runtime_error("chunk 50");
+            if (chunk.First > 500)
+                ++after;
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
+            --inWork;
+        };
+        job.Deliver = [&](WorkQueue::Chunk chunk) {
+            delivered.push_back(chunk.First);
+            return true;
+        };
+        EXPECT_THROW(queue.Run(job), std::runtime_error);
+        EXPECT_FALSE(queue.OutOfMemory());
+        EXPECT_EQ(inWork.load(), 1);      // only the chunk that threw never ended
+        EXPECT_LT(after.load(), 1000);    // the sweep stopped, far from its end
+        ASSERT_LE(delivered.size(), 50u); // nothing at or after the chunk that threw
+        for (std::size_t k = 0; k < delivered.size(); ++k)
+            EXPECT_EQ(delivered[k], k * 10);
+
+        job.Work = [](WorkQueue::Chunk, unsigned) {};
+        job.Deliver = {};
+        EXPECT_EQ(queue.Run(job), 10000u);
+    }
+}
+
+// A task that throws on one worker does not leave the others waiting for it.
+TEST(WorkQueue, ATaskThatThrowsOnOneWorkerThrowsOnTheCaller) {
+    WorkQueue queue(5);
+    std::atomic<int> ran{0};
+    EXPECT_THROW(queue.OnEveryWorker([&](unsigned w) {
+        ++ran;
+        if (w == 3)
+            throw std::runtime_error("worker 3");
+    }),
+                 std::runtime_error);
+    EXPECT_EQ(ran.load(), 5);
+    std::vector<int> runs(5, 0);
+    queue.OnEveryWorker([&](unsigned w) { ++runs[w]; });
+    EXPECT_EQ(runs, std::vector<int>(5, 1));
 }
 
 } // namespace
