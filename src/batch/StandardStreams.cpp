@@ -2,6 +2,7 @@
 
 #include "batch/BatchFiles.h"
 #include "batch/BatchRun.h"
+#include "batch/StopSignals.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -23,6 +24,7 @@ void TakeClosedStandardDescriptors() {
 }
 
 int RunTool(int argc, char** argv, int (*run)(const std::vector<std::string_view>& words)) {
+    CatchEarlySignals();
     TakeClosedStandardDescriptors();
     std::ios::sync_with_stdio(false);
     const std::vector<std::string_view> words(argv + 1, argv + argc);
