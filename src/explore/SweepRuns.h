@@ -41,7 +41,8 @@ int SweepRuns(const CommandContext& context, RunFamily& family, std::string what
         },
         [&] { return progress.Update(done); });
     progress.Finish();
-    if (delivered < count)
+    // A chunk that the stop kept from being written counts as delivered to the queue.
+    if (delivered < count || done < count)
         return context.CloseCsv(csv, ExploreStatus::Interrupted);
     return context.CloseCsv(csv, ExploreStatus::Done);
 }

@@ -10,6 +10,7 @@
 #include "model/StepProgram.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -96,6 +97,14 @@ public:
         bool BecameUndefined = false; // as VariableBecameUndefined
     };
     CallTally LastCallTally;
+    // When set, an engine call looks at it between formulas and ends there once it is true,
+    // with BufferCount 0; the run state then holds nothing of use until ResetToInitialState
+    // (the run is abandoned). For work that must stop within a moment however long one call
+    // takes. Not copied: a copy runs without one.
+    const std::atomic<bool>* CallStop = nullptr;
+    bool CallStopped() const {
+        return CallStop != nullptr && CallStop->load(std::memory_order_relaxed);
+    }
     // The selected program's working memory, sized when it is selected.
     std::vector<float> ProgramScratch;
 

@@ -300,9 +300,12 @@ JacobianEvaluator::JacobianEvaluator(const FormulaSystem& model)
 }
 
 bool JacobianEvaluator::Evaluate(const double* state, const uint8_t* undefined, double time,
-                                 double* values, double* jacobian) {
+                                 double* values, double* jacobian,
+                                 const std::atomic<bool>* stop) {
     const std::size_t n = static_cast<std::size_t>(Count);
     for (int i = 0; i < Count; ++i) {
+        if (stop != nullptr && stop->load(std::memory_order_relaxed))
+            return false;
         double* row = jacobian != nullptr ? jacobian + static_cast<std::size_t>(i) * n : nullptr;
         if (!EvaluateFormula(i + 1, state, undefined, time, values[i], row))
             return false;

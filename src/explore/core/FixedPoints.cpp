@@ -82,10 +82,13 @@ bool NewtonSolver::Iterate(int p, const double* x, double* image, double* jacobi
         Total[i * N + i] = 1.0;
     for (int j = 1; j <= p; ++j) {
         const double time = static_cast<double>(FormulaSystem::StepsAfter(Model.StartStep, j));
-        if (!Jacobian.Evaluate(Point.data(), nullptr, time, Image.data(), Step.data()))
+        if (Stopped() ||
+            !Jacobian.Evaluate(Point.data(), nullptr, time, Image.data(), Step.data(), Stop))
             return false;
         if (jacobian != nullptr) {
             for (std::size_t r = 0; r < N; ++r) {
+                if (Stopped())
+                    return false;
                 for (std::size_t c = 0; c < N; ++c) {
                     double sum = 0.0;
                     for (std::size_t k = 0; k < N; ++k)
@@ -106,6 +109,8 @@ bool NewtonSolver::Iterate(int p, const double* x, double* image, double* jacobi
 // Gaussian elimination with partial pivoting: a x = b, x into b.
 bool NewtonSolver::SolveLinear(std::vector<double>& a, std::vector<double>& b) {
     for (std::size_t col = 0; col < N; ++col) {
+        if (Stopped())
+            return false;
         std::size_t pivot = col;
         for (std::size_t r = col + 1; r < N; ++r) {
             if (std::fabs(a[r * N + col]) > std::fabs(a[pivot * N + col]))
@@ -138,7 +143,7 @@ bool NewtonSolver::Solve(int p, std::vector<double>& x) {
     std::vector<double>& jacobian = System;
     std::vector<double>& image = Mapped;
     for (int round = 0; round < NewtonRounds; ++round) {
-        if (!Iterate(p, x.data(), image.data(), jacobian.data()))
+        if (Stopped() || !Iterate(p, x.data(), image.data(), jacobian.data()))
             return false;
         for (std::size_t i = 0; i < N; ++i) {
             Residual[i] = x[i] - image[i]; // -(f^p(x) - x)
@@ -257,11 +262,15 @@ std::vector<PeriodicPoint> FindPeriodicPoints(const FormulaSystem& model,
     const int periods = std::max(settings.MaxPeriod, 1);
     WorkQueue queue(threads);
     std::vector<std::unique_ptr<NewtonSolver>> solvers(queue.ThreadCount());
-    queue.OnEveryWorker([&](unsigned w) { solvers[w] = std::make_unique<NewtonSolver>(model); });
-    std::vector<StartResult> results(settings.Starts);
-    // Once the search is stopped, the chunks in work skip their other starts: they are never
-    // delivered, and a chunk of many starts would keep the stop waiting.
+    // Once the search is stopped, the chunks in work skip their other starts and break off the
+    // one in work: they are never delivered, and a chunk of many starts, or one start of a
+    // large model, would keep the stop waiting.
     std::atomic<bool> stopping = false;
+    queue.OnEveryWorker([&](unsigned w) {
+        solvers[w] = std::make_unique<NewtonSolver>(model);
+        solvers[w]->Stop = &stopping;
+    });
+    std::vector<StartResult> results(settings.Starts);
     const auto goOn = [&](std::size_t done) {
         const bool more = !keepGoing || keepGoing(done);
         if (!more)
@@ -301,7 +310,7 @@ std::vector<PeriodicPoint> FindPeriodicPoints(const FormulaSystem& model,
     // The merge refines every cycle again and may take long: it stops as the search does.
     Merger merger(*solvers[0], settings, n);
     for (std::size_t k = 0; k < delivered; ++k) {
-        if (k % 256 == 0 && keepGoing && !keepGoing(delivered)) {
+        if (k % 256 == 0 && !goOn(delivered)) {
             if (stopped != nullptr)
                 *stopped = true;
             return {};

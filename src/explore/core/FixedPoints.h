@@ -13,6 +13,7 @@
 #include "model/FormulaSystem.h"
 #include "model/JacobianEvaluator.h"
 
+#include <atomic>
 #include <complex>
 #include <cstddef>
 #include <functional>
@@ -51,8 +52,14 @@ public:
     // not converge.
     bool Solve(int p, std::vector<double>& x);
 
+    // When set, looked at in every round of Newton's method, every iteration of f^p and every
+    // row of its Jacobian: once it is true, Iterate and Solve end there, false, so that a stop
+    // waits for none of the long products of a large model.
+    const std::atomic<bool>* Stop = nullptr;
+
 private:
     bool SolveLinear(std::vector<double>& a, std::vector<double>& b);
+    bool Stopped() const { return Stop != nullptr && Stop->load(std::memory_order_relaxed); }
 
     const FormulaSystem& Model;
     JacobianEvaluator Jacobian;
