@@ -300,8 +300,7 @@ JacobianEvaluator::JacobianEvaluator(const FormulaSystem& model)
 }
 
 bool JacobianEvaluator::Evaluate(const double* state, const uint8_t* undefined, double time,
-                                 double* values, double* jacobian,
-                                 const std::atomic<bool>* stop) {
+                                 double* values, double* jacobian, const std::atomic<bool>* stop) {
     const std::size_t n = static_cast<std::size_t>(Count);
     for (int i = 0; i < Count; ++i) {
         if (stop != nullptr && stop->load(std::memory_order_relaxed))

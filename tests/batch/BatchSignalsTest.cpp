@@ -10,6 +10,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -199,6 +200,34 @@ TEST(BatchSignals, TwoSignalsInAMoment) {
             ASSERT_TRUE(WIFSIGNALED(status));
             EXPECT_TRUE(WTERMSIG(status) == c.First || WTERMSIG(status) == c.Second);
         }
+    }
+}
+
+// A signal that comes before the run, while the model is read, is the run's stop: the run
+// pauses after its first engine call as for a signal during it, "Pause in calculations" and
+// the signal's status. The formula file is a pipe, so that the tool is certainly reading it
+// when the signal comes: opening its other end waits for the tool to open this one.
+TEST(BatchSignals, ASignalWhileTheModelIsReadStopsTheRun) {
+    for (const int signal : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(signal);
+        BatchDir dir;
+        dir.Write("c.val", "X = 0\n");
+        const std::string formulas = (dir.Path / "c.frm").string();
+        ASSERT_EQ(mkfifo(formulas.c_str(), 0644), 0);
+        BatchChild child(dir, LongRun);
+        const int writer = open(formulas.c_str(), O_WRONLY);
+        ASSERT_GE(writer, 0);
+        child.Signal(signal);
+        const std::string text = "dX/dt= X + 1;\n";
+        EXPECT_EQ(write(writer, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+        close(writer);
+        child.ReadToEnd();
+        const int status = child.Wait();
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 128 + signal);
+        EXPECT_EQ(dir.Read(".err"), "Pause in calculations\n");
+        // The state the run starts from and the ten steps of its one call.
+        EXPECT_EQ(LastStepOfWholeRows(child.Text), 10);
     }
 }
 

@@ -29,7 +29,9 @@ struct Iteration {
 template <typename Visit>
 uint64_t Iterate(FormulaSystem& model, uint64_t count, Visit&& visit,
                  const std::atomic<bool>* stop = nullptr) {
-    const auto stopped = [stop] { return stop != nullptr && stop->load(std::memory_order_relaxed); };
+    const auto stopped = [stop] {
+        return stop != nullptr && stop->load(std::memory_order_relaxed);
+    };
     const std::atomic<bool>* const before = model.CallStop;
     model.CallStop = stop;
     uint64_t made = 0;
