@@ -97,10 +97,11 @@ public:
         bool BecameUndefined = false; // as VariableBecameUndefined
     };
     CallTally LastCallTally;
-    // When set, an engine call looks at it between formulas and ends there once it is true,
-    // with BufferCount 0; the run state then holds nothing of use until ResetToInitialState
-    // (the run is abandoned). For work that must stop within a moment however long one call
-    // takes. Not copied: a copy runs without one.
+    // When set, an engine call looks at it between formulas (native code that makes the whole
+    // call of a few short formulas at once, which takes a moment only, before the call) and
+    // ends there once it is true, with BufferCount 0; the run state then holds nothing of use
+    // until ResetToInitialState (the run is abandoned). For work that must stop within a
+    // moment however long one call takes. Not copied: a copy runs without one.
     const std::atomic<bool>* CallStop = nullptr;
     bool CallStopped() const {
         return CallStop != nullptr && CallStop->load(std::memory_order_relaxed);

@@ -281,6 +281,8 @@ void NativeStepProgram::Step(FormulaSystem& model) const {
     int32_t newlyUndefined = 0;
     bool stop = false;
     if (WholeCall) {
+        if (frame.Stopped())
+            return;
         StepWhole(model, frame, undefinedAtStart);
         newlyUndefined = static_cast<int32_t>(frame.NewlyUndefined);
         stop = true;
