@@ -206,10 +206,12 @@ TEST(BatchSignals, TwoSignalsInAMoment) {
 // A signal that comes before the run, while the model is read, is the run's stop: the run
 // pauses after its first engine call as for a signal during it, "Pause in calculations" and
 // the signal's status. The formula file is a pipe, so that the tool is certainly reading it
-// when the signal comes: opening its other end waits for the tool to open this one.
+// when the signal comes: opening its other end waits for the tool to open this one. Thirty
+// times, so that no moment of the reading escapes.
 TEST(BatchSignals, ASignalWhileTheModelIsReadStopsTheRun) {
-    for (const int signal : {SIGINT, SIGTERM}) {
-        SCOPED_TRACE(signal);
+    for (int trial = 0; trial < 30; ++trial) {
+        const int signal = trial % 2 == 0 ? SIGINT : SIGTERM;
+        SCOPED_TRACE(std::to_string(trial) + ": " + std::to_string(signal));
         BatchDir dir;
         dir.Write("c.val", "X = 0\n");
         const std::string formulas = (dir.Path / "c.frm").string();
@@ -217,6 +219,8 @@ TEST(BatchSignals, ASignalWhileTheModelIsReadStopsTheRun) {
         BatchChild child(dir, LongRun);
         const int writer = open(formulas.c_str(), O_WRONLY);
         ASSERT_GE(writer, 0);
+        // From at once to a millisecond later, while the tool waits for the text.
+        usleep(static_cast<useconds_t>(trial % 3 * 500));
         child.Signal(signal);
         const std::string text = "dX/dt= X + 1;\n";
         EXPECT_EQ(write(writer, text.data(), text.size()), static_cast<ssize_t>(text.size()));

@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -159,6 +160,50 @@ TEST(ExploreInterrupt, TwoSignalsInAMoment) {
             ASSERT_TRUE(WIFSIGNALED(raw));
             EXPECT_TRUE(WTERMSIG(raw) == c.First || WTERMSIG(raw) == c.Second);
         }
+    }
+}
+
+// A signal while the model is read (the formula file is a pipe, which the tool is certainly
+// reading once the test's end of it is open) stops the work as soon as it begins: status 130
+// and nothing printed, thirty times over.
+TEST(ExploreInterrupt, ASignalWhileTheModelIsReadStopsTheWork) {
+    for (int trial = 0; trial < 30; ++trial) {
+        SCOPED_TRACE(trial);
+        ToolDir dir;
+        const std::string formulas = (dir.Path / "m.frm").string();
+        ASSERT_EQ(mkfifo(formulas.c_str(), 0644), 0);
+        const std::vector<std::string> words = {ZORV_EXPLORE_EXE, "lyapunov", "--steps",
+                                                "1000000000000",  "--values", "henon.val",
+                                                "m.frm"};
+        std::vector<char*> argv;
+        for (const std::string& w : words)
+            argv.push_back(const_cast<char*>(w.c_str()));
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        const std::string out = (dir.Path / "out.txt").string();
+        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+        const std::string cwd = std::filesystem::current_path().string();
+        std::filesystem::current_path(dir.Path);
+        pid_t pid = 0;
+        const int spawned =
+            posix_spawn(&pid, ZORV_EXPLORE_EXE, &actions, nullptr, argv.data(), environ);
+        std::filesystem::current_path(cwd);
+        posix_spawn_file_actions_destroy(&actions);
+        ASSERT_EQ(spawned, 0);
+        const int writer = open(formulas.c_str(), O_WRONLY);
+        ASSERT_GE(writer, 0);
+        usleep(static_cast<useconds_t>(trial % 3 * 500));
+        kill(pid, SIGINT);
+        const std::string text = dir.Read("henon.frm");
+        EXPECT_EQ(write(writer, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+        close(writer);
+        int raw = 0;
+        ASSERT_EQ(waitpid(pid, &raw, 0), pid);
+        ASSERT_TRUE(WIFEXITED(raw));
+        EXPECT_EQ(WEXITSTATUS(raw), 130);
+        EXPECT_EQ(dir.Read("out.txt"), "");
     }
 }
 
