@@ -5,6 +5,7 @@
 #include "model/FormulaSystem.h"
 #include "model/Functions.h"
 #include "model/PowerRule.h"
+#include "model/StopAsked.h"
 
 #include <algorithm>
 #include <atomic>
@@ -531,7 +532,7 @@ struct IterationFrame {
         target[pc->Target] = value;
         next[pc->Target] = value;
     }
-    return frame.Stop != nullptr && frame.Stop->load(std::memory_order_relaxed);
+    return StopAsked(frame.Stop);
 }
 
 #if !defined(__GNUC__)

@@ -8,6 +8,7 @@
 #include "model/CodeList.h"
 #include "model/EngineKind.h"
 #include "model/StepProgram.h"
+#include "model/StopAsked.h"
 
 #include <array>
 #include <atomic>
@@ -103,9 +104,7 @@ public:
     // until ResetToInitialState (the run is abandoned). For work that must stop within a
     // moment however long one call takes. Not copied: a copy runs without one.
     const std::atomic<bool>* CallStop = nullptr;
-    bool CallStopped() const {
-        return CallStop != nullptr && CallStop->load(std::memory_order_relaxed);
-    }
+    bool CallStopped() const { return StopAsked(CallStop); }
     // The selected program's working memory, sized when it is selected.
     std::vector<float> ProgramScratch;
 

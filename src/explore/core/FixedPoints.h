@@ -12,6 +12,7 @@
 #include "explore/core/WorkQueue.h"
 #include "model/FormulaSystem.h"
 #include "model/JacobianEvaluator.h"
+#include "model/StopAsked.h"
 
 #include <atomic>
 #include <complex>
@@ -59,7 +60,7 @@ public:
 
 private:
     bool SolveLinear(std::vector<double>& a, std::vector<double>& b);
-    bool Stopped() const { return Stop != nullptr && Stop->load(std::memory_order_relaxed); }
+    bool Stopped() const { return StopAsked(Stop); }
 
     const FormulaSystem& Model;
     JacobianEvaluator Jacobian;

@@ -3,6 +3,7 @@
 // calls: an engine call makes up to ten iterations, and an iteration-exact orbit needs each.
 
 #include "model/FormulaSystem.h"
+#include "model/StopAsked.h"
 
 #include <atomic>
 #include <cstdint>
@@ -29,19 +30,16 @@ struct Iteration {
 template <typename Visit>
 uint64_t Iterate(FormulaSystem& model, uint64_t count, Visit&& visit,
                  const std::atomic<bool>* stop = nullptr) {
-    const auto stopped = [stop] {
-        return stop != nullptr && stop->load(std::memory_order_relaxed);
-    };
     const std::atomic<bool>* const before = model.CallStop;
     model.CallStop = stop;
     uint64_t made = 0;
-    while (made < count && !model.AllVariablesUndefined() && !stopped()) {
+    while (made < count && !model.AllVariablesUndefined() && !StopAsked(stop)) {
         model.Step();
         const int filled = model.BufferCount;
         if (filled < 1)
             break;
         for (int k = 1; k <= filled && made < count; ++k) {
-            if (stopped())
+            if (StopAsked(stop))
                 break;
             Iteration it;
             it.Number = ++made;

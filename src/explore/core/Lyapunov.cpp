@@ -1,6 +1,7 @@
 #include "explore/core/Lyapunov.h"
 
 #include "explore/core/Iterations.h"
+#include "model/StopAsked.h"
 
 #include <algorithm>
 #include <cmath>
@@ -29,10 +30,6 @@ double TakeEarlierColumns(double* columns, std::size_t n, std::size_t c) {
     return std::sqrt(norm);
 }
 
-bool Stopping(const std::atomic<bool>* stop) {
-    return stop != nullptr && stop->load(std::memory_order_relaxed);
-}
-
 } // namespace
 
 LyapunovEstimator::LyapunovEstimator(FormulaSystem& model, int directions)
@@ -54,7 +51,7 @@ LyapunovEstimator::LyapunovEstimator(FormulaSystem& model, int directions)
 bool LyapunovEstimator::ResetFrame(const std::atomic<bool>* stop) {
     const auto n = static_cast<std::size_t>(N);
     for (std::size_t c = 0; c < static_cast<std::size_t>(Count); ++c) {
-        if (Stopping(stop))
+        if (StopAsked(stop))
             return false;
         double* v = Frame.data() + c * n;
         for (std::size_t i = 0; i < n; ++i)
@@ -78,7 +75,7 @@ bool LyapunovEstimator::Advance(const float* source, const uint8_t* undefined, i
                            Matrix.data(), stop))
         return false;
     for (std::size_t c = 0; c < static_cast<std::size_t>(Count); ++c) {
-        if (Stopping(stop))
+        if (StopAsked(stop))
             return false;
         const double* v = Frame.data() + c * n;
         double* w = Next.data() + c * n;
@@ -125,7 +122,7 @@ LyapunovEstimate LyapunovEstimator::Run(const LyapunovSettings& settings, double
             const bool defined =
                 std::none_of(it.Undefined + 1, it.Undefined + N + 1, [](uint8_t f) { return f; });
             if (!defined || !Advance(it.Source, it.SourceUndefined, it.Step, average, stop)) {
-                if (defined && Stopping(stop)) {
+                if (defined && StopAsked(stop)) {
                     estimate.Stopped = true;
                     return false;
                 }
@@ -138,7 +135,7 @@ LyapunovEstimate LyapunovEstimator::Run(const LyapunovSettings& settings, double
             return true;
         },
         stop);
-    if (!estimate.Undefined && !estimate.Stopped && made < total && Stopping(stop))
+    if (!estimate.Undefined && !estimate.Stopped && made < total && StopAsked(stop))
         estimate.Stopped = true;
     if (!estimate.Undefined && !estimate.Stopped && made < total) {
         // Every variable was undefined from the start.

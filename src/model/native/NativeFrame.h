@@ -2,6 +2,8 @@
 // What generated code reads and writes in one iteration of an engine call. Each thread that
 // runs code has its own frame, so Failed is written by one thread only.
 
+#include "model/StopAsked.h"
+
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -9,7 +11,7 @@
 namespace zorv::native {
 
 struct NativeFrame {
-    bool Stopped() const { return Stop != nullptr && Stop->load(std::memory_order_relaxed); }
+    bool Stopped() const { return StopAsked(Stop); }
 
     const float* Source = nullptr; // the previous iteration's values, [1..VarCount]
     float* Target = nullptr;       // this iteration's buffer
