@@ -48,6 +48,13 @@ extern "C" void OnEarlySignal(int signal) {
 void CatchEarlySignals() {
     EarlySignal = 0;
     CatchStopSignals(OnEarlySignal);
+    // The launcher blocked them while the libraries loaded: one that came meanwhile is
+    // delivered now, to the handler.
+    sigset_t stops;
+    sigemptyset(&stops);
+    for (const int signal : CaughtSignals)
+        sigaddset(&stops, signal);
+    sigprocmask(SIG_UNBLOCK, &stops, nullptr);
 }
 
 int TakeEarlySignal() {

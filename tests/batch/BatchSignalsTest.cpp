@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -233,6 +234,18 @@ TEST(BatchSignals, ASignalWhileTheModelIsReadStopsTheRun) {
         // The state the run starts from and the ten steps of its one call.
         EXPECT_EQ(LastStepOfWholeRows(child.Text), 10);
     }
+}
+
+// The launcher that blocks the signals while the tool loads finds the tool in libexec beside
+// it; without it, it says so.
+TEST(BatchSignals, TheLauncherWithoutItsToolSaysSo) {
+    BatchDir dir;
+    std::filesystem::copy_file(ZORV_BATCH_EXE, dir.Path / "zorv-batch");
+    const std::string launcher = (dir.Path / "zorv-batch").string();
+    const ToolResult alone = dir.ProcessDir::Run(launcher.c_str(), {"--help"});
+    EXPECT_EQ(alone.Status, 66);
+    EXPECT_EQ(alone.Err, "zorv-batch: the tool cannot be started: No such file or directory\n");
+    EXPECT_EQ(alone.Out, "");
 }
 
 } // namespace
