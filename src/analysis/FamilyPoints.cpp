@@ -23,15 +23,16 @@ float SweepValueAt(double from, double to, std::size_t count, std::size_t k) {
 uint32_t RecordOrbit(FormulaSystem& model, int16_t var, uint64_t transient, std::size_t record,
                      float* values, const std::atomic<bool>* stop) {
     uint32_t count = 0;
-    Iterate(model, transient + record, [&](const Iteration& it) {
-        if ((it.Number & 4095) == 0 && stop != nullptr && stop->load(std::memory_order_relaxed))
-            return false;
-        if (it.SourceUndefined[var] || it.Undefined[var])
-            return false;
-        if (it.Number > transient)
-            values[count++] = it.Values[var];
-        return true;
-    });
+    Iterate(
+        model, transient + record,
+        [&](const Iteration& it) {
+            if (it.SourceUndefined[var] || it.Undefined[var])
+                return false;
+            if (it.Number > transient)
+                values[count++] = it.Values[var];
+            return true;
+        },
+        stop);
     return count;
 }
 

@@ -2,9 +2,9 @@
 // The runs of a family one point at a time, as every tool over the families makes them: the
 // point's varied values are set on a worker's copy of the model, the copy is reset to its
 // initial state, and its run is recorded or measured. Nothing here prints or allocates per
-// point. A routine given a stop flag looks at it every 4096 iterations, so that a long run
-// can be broken off within a fraction of a second; a run broken off gives a value of no
-// meaning, which the caller must not hand out.
+// point. A routine given a stop flag looks at it in every iteration and within every engine
+// call (see Iterate), so that a run can be broken off within a moment however long it is;
+// a run broken off gives a value of no meaning, which the caller must not hand out.
 
 #include "analysis/Lyapunov.h"
 #include "analysis/Measures.h"

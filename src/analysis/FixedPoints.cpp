@@ -83,10 +83,13 @@ bool NewtonSolver::Iterate(int p, const double* x, double* image, double* jacobi
         Total[i * N + i] = 1.0;
     for (int j = 1; j <= p; ++j) {
         const double time = static_cast<double>(FormulaSystem::StepsAfter(Model.StartStep, j));
-        if (!Jacobian.Evaluate(Point.data(), nullptr, time, Image.data(), Step.data()))
+        if (Stopped() ||
+            !Jacobian.Evaluate(Point.data(), nullptr, time, Image.data(), Step.data(), Stop))
             return false;
         if (jacobian != nullptr) {
             for (std::size_t r = 0; r < N; ++r) {
+                if (Stopped())
+                    return false;
                 for (std::size_t c = 0; c < N; ++c) {
                     double sum = 0.0;
                     for (std::size_t k = 0; k < N; ++k)
@@ -107,6 +110,8 @@ bool NewtonSolver::Iterate(int p, const double* x, double* image, double* jacobi
 // Gaussian elimination with partial pivoting: a x = b, x into b.
 bool NewtonSolver::SolveLinear(std::vector<double>& a, std::vector<double>& b) {
     for (std::size_t col = 0; col < N; ++col) {
+        if (Stopped())
+            return false;
         std::size_t pivot = col;
         for (std::size_t r = col + 1; r < N; ++r) {
             if (std::fabs(a[r * N + col]) > std::fabs(a[pivot * N + col]))
@@ -139,7 +144,7 @@ bool NewtonSolver::Solve(int p, std::vector<double>& x) {
     std::vector<double>& jacobian = System;
     std::vector<double>& image = Mapped;
     for (int round = 0; round < NewtonRounds; ++round) {
-        if (!Iterate(p, x.data(), image.data(), jacobian.data()))
+        if (Stopped() || !Iterate(p, x.data(), image.data(), jacobian.data()))
             return false;
         for (std::size_t i = 0; i < N; ++i) {
             Residual[i] = x[i] - image[i]; // -(f^p(x) - x)
@@ -259,9 +264,12 @@ std::vector<PeriodicPoint> FindPeriodicPoints(const FormulaSystem& model,
     WorkQueue queue(threads);
     const auto solvers =
         queue.MakeOnEveryWorker([&](unsigned) { return std::make_unique<NewtonSolver>(model); });
-    // Once the search is stopped, the chunks in work skip their other starts: they are never
-    // delivered, and a chunk of many starts would keep the stop waiting.
+    // Once the search is stopped, the chunks in work skip their other starts and break off the
+    // one in work: they are never delivered, and a chunk of many starts, or one start of a
+    // large model, would keep the stop waiting.
     std::atomic<bool> stopping = false;
+    for (const auto& solver : solvers)
+        solver->Stop = &stopping;
     const auto goOn = [&](std::size_t done) {
         const bool more = !keepGoing || keepGoing(done);
         if (!more)
@@ -315,7 +323,7 @@ std::vector<PeriodicPoint> FindPeriodicPoints(const FormulaSystem& model,
 
         for (std::size_t k = 0; k < delivered; ++k) {
             // Asked at the start of every block too: a stop in the block before shows here.
-            if ((k == 0 || (first + k) % 256 == 0) && keepGoing && !keepGoing(first + delivered)) {
+            if ((k == 0 || (first + k) % 256 == 0) && !goOn(first + delivered)) {
                 if (stopped != nullptr)
                     *stopped = true;
                 return {};

@@ -12,7 +12,9 @@
 #include "analysis/WorkQueue.h"
 #include "model/FormulaSystem.h"
 #include "model/JacobianEvaluator.h"
+#include "model/StopAsked.h"
 
+#include <atomic>
 #include <complex>
 #include <cstddef>
 #include <functional>
@@ -55,8 +57,14 @@ public:
     // not converge.
     bool Solve(int p, std::vector<double>& x);
 
+    // When set, looked at in every round of Newton's method, every iteration of f^p and every
+    // row of its Jacobian: once it is true, Iterate and Solve end there, false, so that a stop
+    // waits for none of the long products of a large model.
+    const std::atomic<bool>* Stop = nullptr;
+
 private:
     bool SolveLinear(std::vector<double>& a, std::vector<double>& b);
+    bool Stopped() const { return StopAsked(Stop); }
 
     const FormulaSystem& Model;
     JacobianEvaluator Jacobian;

@@ -3,7 +3,9 @@
 // calls: an engine call makes up to ten iterations, and an iteration-exact orbit needs each.
 
 #include "model/FormulaSystem.h"
+#include "model/StopAsked.h"
 
+#include <atomic>
 #include <cstdint>
 
 namespace zorv {
@@ -20,16 +22,25 @@ struct Iteration {
 };
 
 // Makes engine calls on model (at the state it is in) until count iterations were visited,
-// visit(const Iteration&) returns false, or every variable is undefined. The last call may
-// make iterations past count; they are not visited. Gives the number of iterations visited.
-template <typename Visit> uint64_t Iterate(FormulaSystem& model, uint64_t count, Visit&& visit) {
+// visit(const Iteration&) returns false, every variable is undefined, or stop (when given) is
+// set: it is looked at before every iteration and, as the model's CallStop, between the
+// formulas of every engine call, so that a run stops within a moment however long one call
+// takes. The last call may make iterations past count; they are not visited. Gives the
+// number of iterations visited.
+template <typename Visit>
+uint64_t Iterate(FormulaSystem& model, uint64_t count, Visit&& visit,
+                 const std::atomic<bool>* stop = nullptr) {
+    const std::atomic<bool>* const before = model.CallStop;
+    model.CallStop = stop;
     uint64_t made = 0;
-    while (made < count && !model.AllVariablesUndefined()) {
+    while (made < count && !model.AllVariablesUndefined() && !StopAsked(stop)) {
         model.Step();
         const int filled = model.BufferCount;
         if (filled < 1)
             break;
         for (int k = 1; k <= filled && made < count; ++k) {
+            if (StopAsked(stop))
+                break;
             Iteration it;
             it.Number = ++made;
             it.Step = model.StepOfBuffer(k);
@@ -38,10 +49,13 @@ template <typename Visit> uint64_t Iterate(FormulaSystem& model, uint64_t count,
             it.SourceUndefined = model.PrevUndefined.data();
             // Only the last iteration of a call can have made a variable undefined.
             it.Undefined = k == filled ? model.Undefined.data() : model.PrevUndefined.data();
-            if (!visit(static_cast<const Iteration&>(it)))
+            if (!visit(static_cast<const Iteration&>(it))) {
+                model.CallStop = before;
                 return made;
+            }
         }
     }
+    model.CallStop = before;
     return made;
 }
 

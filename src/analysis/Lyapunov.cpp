@@ -1,6 +1,7 @@
 #include "analysis/Lyapunov.h"
 
 #include "analysis/Iterations.h"
+#include "model/StopAsked.h"
 
 #include <algorithm>
 #include <cmath>
@@ -45,10 +46,13 @@ LyapunovEstimator::LyapunovEstimator(FormulaSystem& model, int directions)
 }
 
 // The columns of a Hilbert matrix, orthonormalised: a fixed frame that lies along no axis,
-// so that the largest exponent is found even where an axis is an invariant direction.
-void LyapunovEstimator::ResetFrame() {
+// so that the largest exponent is found even where an axis is an invariant direction. False
+// when stop ended it part way (the whole spectrum of a large model takes long).
+bool LyapunovEstimator::ResetFrame(const std::atomic<bool>* stop) {
     const auto n = static_cast<std::size_t>(N);
     for (std::size_t c = 0; c < static_cast<std::size_t>(Count); ++c) {
+        if (StopAsked(stop))
+            return false;
         double* v = Frame.data() + c * n;
         for (std::size_t i = 0; i < n; ++i)
             v[i] = 1.0 / static_cast<double>(i + c + 1);
@@ -57,19 +61,22 @@ void LyapunovEstimator::ResetFrame() {
             v[i] = norm > 0.0 ? v[i] / norm : (i == c ? 1.0 : 0.0);
     }
     std::fill(Sums.begin(), Sums.end(), 0.0);
+    return true;
 }
 
 // One iteration of the tangent frame: the Jacobian at the source state times the frame,
 // then Gram-Schmidt; with average, the logarithms of the diagonal of R are summed.
 bool LyapunovEstimator::Advance(const float* source, const uint8_t* undefined, int32_t step,
-                                bool average) {
+                                bool average, const std::atomic<bool>* stop) {
     const auto n = static_cast<std::size_t>(N);
     for (std::size_t i = 0; i < n; ++i)
         State[i] = source[i + 1];
     if (!Jacobian.Evaluate(State.data(), undefined + 1, static_cast<double>(step), Values.data(),
-                           Matrix.data()))
+                           Matrix.data(), stop))
         return false;
     for (std::size_t c = 0; c < static_cast<std::size_t>(Count); ++c) {
+        if (StopAsked(stop))
+            return false;
         const double* v = Frame.data() + c * n;
         double* w = Next.data() + c * n;
         for (std::size_t i = 0; i < n; ++i) {
@@ -94,31 +101,42 @@ LyapunovEstimate LyapunovEstimator::Run(const LyapunovSettings& settings, double
                                         const std::atomic<bool>* stop,
                                         const std::function<bool(uint64_t made)>& keepGoing) {
     LyapunovEstimate estimate;
-    ResetFrame();
+    if (!ResetFrame(stop)) {
+        estimate.Stopped = true;
+        std::fill(exponents, exponents + Count, std::numeric_limits<double>::quiet_NaN());
+        return estimate;
+    }
     if (N < 1) {
         std::fill(exponents, exponents + Count, 0.0);
         return estimate;
     }
     const uint64_t total = settings.Transient + settings.Steps;
-    const uint64_t made = Iterate(Model, total, [&](const Iteration& it) {
-        if ((it.Number & 4095) == 0 &&
-            ((stop != nullptr && stop->load(std::memory_order_relaxed)) ||
-             (keepGoing && !keepGoing(it.Number)))) {
-            estimate.Stopped = true;
-            return false;
-        }
-        const bool average = it.Number > settings.Transient;
-        const bool defined =
-            std::none_of(it.Undefined + 1, it.Undefined + N + 1, [](uint8_t f) { return f; });
-        if (!defined || !Advance(it.Source, it.SourceUndefined, it.Step, average)) {
-            estimate.Undefined = true;
-            estimate.UndefinedAtStep = it.Step;
-            return false;
-        }
-        if (average)
-            ++estimate.Steps;
-        return true;
-    });
+    const uint64_t made = Iterate(
+        Model, total,
+        [&](const Iteration& it) {
+            if ((it.Number & 4095) == 0 && keepGoing && !keepGoing(it.Number)) {
+                estimate.Stopped = true;
+                return false;
+            }
+            const bool average = it.Number > settings.Transient;
+            const bool defined =
+                std::none_of(it.Undefined + 1, it.Undefined + N + 1, [](uint8_t f) { return f; });
+            if (!defined || !Advance(it.Source, it.SourceUndefined, it.Step, average, stop)) {
+                if (defined && StopAsked(stop)) {
+                    estimate.Stopped = true;
+                    return false;
+                }
+                estimate.Undefined = true;
+                estimate.UndefinedAtStep = it.Step;
+                return false;
+            }
+            if (average)
+                ++estimate.Steps;
+            return true;
+        },
+        stop);
+    if (!estimate.Undefined && !estimate.Stopped && made < total && StopAsked(stop))
+        estimate.Stopped = true;
     if (!estimate.Undefined && !estimate.Stopped && made < total) {
         // Every variable was undefined from the start.
         estimate.Undefined = true;

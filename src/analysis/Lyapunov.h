@@ -36,15 +36,18 @@ public:
 
     // From the model's current state: Directions() exponents, largest first as the QR gives
     // them, into exponents. Over the iterations made so far when the trajectory becomes
-    // undefined (NaN each when none). Every 4096 iterations stop, when given, is looked at, and
+    // undefined (NaN each when none). stop, when given, is looked at in every iteration, also
+    // between the rows of the Jacobian and the columns of the QR, and every 4096 iterations
     // keepGoing, when given, is told the iterations made; either can end the run (Stopped).
     LyapunovEstimate Run(const LyapunovSettings& settings, double* exponents,
                          const std::atomic<bool>* stop = nullptr,
                          const std::function<bool(uint64_t made)>& keepGoing = {});
 
 private:
-    bool Advance(const float* source, const uint8_t* undefined, int32_t step, bool average);
-    void ResetFrame();
+    // False where the map or its derivatives are undefined, or when stop ended it part way.
+    bool Advance(const float* source, const uint8_t* undefined, int32_t step, bool average,
+                 const std::atomic<bool>* stop);
+    bool ResetFrame(const std::atomic<bool>* stop);
 
     FormulaSystem& Model;
     JacobianEvaluator Jacobian;

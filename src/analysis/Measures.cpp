@@ -18,35 +18,26 @@ const float* PeriodFinder::StateBack(uint64_t newest, uint64_t back) const {
     return Ring.data() + slot * static_cast<uint64_t>(N);
 }
 
-namespace {
-
-bool Stopped(const Iteration& it, const std::atomic<bool>* stop) {
-    return (it.Number & 4095) == 0 && stop != nullptr && stop->load(std::memory_order_relaxed);
-}
-
-} // namespace
-
 int PeriodFinder::Run(const PeriodSettings& settings, const std::atomic<bool>* stop) {
     if (N < 1)
         return 0;
     const auto n = static_cast<std::size_t>(N);
     bool undefined = false;
-    bool broken = false;
     const uint64_t total = settings.Transient + settings.Steps;
-    const uint64_t made = Iterate(Model, total, [&](const Iteration& it) {
-        if (Stopped(it, stop)) {
-            broken = true;
-            return false;
-        }
-        if (std::any_of(it.Undefined + 1, it.Undefined + N + 1, [](uint8_t f) { return f; })) {
-            undefined = true;
-            return false;
-        }
-        float* slot = Ring.data() + (it.Number % static_cast<uint64_t>(Capacity)) * n;
-        std::copy(it.Values + 1, it.Values + N + 1, slot);
-        return true;
-    });
-    if (undefined || broken || made < total)
+    const uint64_t made = Iterate(
+        Model, total,
+        [&](const Iteration& it) {
+            if (std::any_of(it.Undefined + 1, it.Undefined + N + 1, [](uint8_t f) { return f; })) {
+                undefined = true;
+                return false;
+            }
+            float* slot = Ring.data() + (it.Number % static_cast<uint64_t>(Capacity)) * n;
+            std::copy(it.Values + 1, it.Values + N + 1, slot);
+            return true;
+        },
+        stop);
+    // A run the stop ended made fewer iterations.
+    if (undefined || made < total)
         return 0;
     const int longest =
         static_cast<int>(std::min<uint64_t>({static_cast<uint64_t>(std::max(settings.MaxPeriod, 0)),
@@ -66,15 +57,16 @@ int PeriodFinder::Run(const PeriodSettings& settings, const std::atomic<bool>* s
 uint64_t EscapeIteration(FormulaSystem& model, uint64_t count, const std::atomic<bool>* stop) {
     uint64_t escaped = 0;
     const int n = model.VarCount;
-    Iterate(model, count, [&](const Iteration& it) {
-        if (Stopped(it, stop))
-            return false;
-        if (std::any_of(it.Undefined + 1, it.Undefined + n + 1, [](uint8_t f) { return f; })) {
-            escaped = it.Number;
-            return false;
-        }
-        return true;
-    });
+    Iterate(
+        model, count,
+        [&](const Iteration& it) {
+            if (std::any_of(it.Undefined + 1, it.Undefined + n + 1, [](uint8_t f) { return f; })) {
+                escaped = it.Number;
+                return false;
+            }
+            return true;
+        },
+        stop);
     return escaped;
 }
 

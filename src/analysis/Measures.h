@@ -27,7 +27,7 @@ public:
     // From the model's current state, Transient + Steps iterations; then the least p <=
     // MaxPeriod such that every variable lies within the tolerance of its value p iterations
     // earlier. 0 when there is none, or when a variable became undefined. stop, when given,
-    // is looked at every 4096 iterations; a run it ends gives 0.
+    // is looked at as Iterate does; a run it ends gives 0.
     int Run(const PeriodSettings& settings, const std::atomic<bool>* stop = nullptr);
 
 private:
@@ -40,8 +40,8 @@ private:
 };
 
 // From the model's current state, the number of the first of at most count iterations after
-// which some variable is undefined; 0 when none is. stop, when given, is looked at every 4096
-// iterations; a run it ends gives 0.
+// which some variable is undefined; 0 when none is. stop, when given, is looked at as Iterate
+// does; a run it ends gives 0.
 uint64_t EscapeIteration(FormulaSystem& model, uint64_t count,
                          const std::atomic<bool>* stop = nullptr);
 

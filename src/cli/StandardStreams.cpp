@@ -1,6 +1,7 @@
 #include "cli/StandardStreams.h"
 
 #include "cli/ExitStatus.h"
+#include "cli/StopSignals.h"
 #include "cli/ToolFiles.h"
 
 #include <fcntl.h>
@@ -24,6 +25,7 @@ void TakeClosedStandardDescriptors() {
 }
 
 int RunTool(int argc, char** argv, int (*run)(const std::vector<std::string_view>& words)) {
+    CatchEarlySignals();
     TakeClosedStandardDescriptors();
     std::ios::sync_with_stdio(false);
     const std::vector<std::string_view> words(argv + 1, argv + argc);

@@ -19,8 +19,9 @@ int StatusAfterOutput(int status, std::ostream& out, std::ostream& err);
 // error and receive its messages, and a write to the closed stream still fails.
 void TakeClosedStandardDescriptors();
 
-// A tool's main: the closed standard descriptors taken, run given the words after the
-// program's name, and its status once both streams are flushed.
+// A tool's main: the stop signals caught (CatchEarlySignals), the closed standard descriptors
+// taken, run given the words after the program's name, and its status once both streams are
+// flushed.
 int RunTool(int argc, char** argv, int (*run)(const std::vector<std::string_view>& words));
 
 } // namespace zorv

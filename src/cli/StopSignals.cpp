@@ -13,6 +13,8 @@ namespace {
 constexpr std::array<int, 3> CaughtSignals = {SIGINT, SIGTERM, SIGHUP};
 
 volatile std::sig_atomic_t FirstSignal = 0;
+// The first signal caught before the work watched for signals, from the first line of main.
+volatile std::sig_atomic_t EarlySignal = 0;
 std::array<struct sigaction, CaughtSignals.size()> EarlierActions;
 
 // Written by the handlers only, which never run at the same time.
@@ -32,7 +34,34 @@ extern "C" void OnStopSignal(int signal) {
     EndByLaterSignal(signal);
 }
 
+extern "C" void OnEarlySignal(int signal) {
+    if (EarlySignal == 0) {
+        EarlySignal = signal;
+        RememberFirstSignal(signal);
+        return;
+    }
+    EndByLaterSignal(signal);
+}
+
 } // namespace
+
+void CatchEarlySignals() {
+    EarlySignal = 0;
+    CatchStopSignals(OnEarlySignal);
+    // The launcher blocked them while the libraries loaded: one that came meanwhile is
+    // delivered now, to the handler.
+    sigset_t stops;
+    sigemptyset(&stops);
+    for (const int signal : CaughtSignals)
+        sigaddset(&stops, signal);
+    sigprocmask(SIG_UNBLOCK, &stops, nullptr);
+}
+
+int TakeEarlySignal() {
+    const int signal = EarlySignal;
+    EarlySignal = 0;
+    return signal;
+}
 
 void RememberFirstSignal(int signal) {
     clock_gettime(CLOCK_MONOTONIC, &RememberedAt);
@@ -74,8 +103,13 @@ void EndBySignal(int signal) {
 
 StopSignals::StopSignals() {
     FirstSignal = 0;
-    RememberedSignal = 0;
+    // A signal caught before is the run's stop request; taken once the run's handler is in
+    // place, so that none falls between the two.
     CatchStopSignals(OnStopSignal, EarlierActions.data());
+    if (const int early = TakeEarlySignal(); early != 0 && FirstSignal == 0)
+        FirstSignal = early;
+    if (FirstSignal == 0)
+        RememberedSignal = 0;
 }
 
 StopSignals::~StopSignals() {

@@ -40,12 +40,15 @@ int RunCobweb(CommandContext& context) {
 
     // The trajectory as the engine makes it, until it becomes undefined.
     std::vector<float> trajectory{model.Values[1]};
-    Iterate(model, options.Steps.value_or(DefaultSteps), [&](const Iteration& it) {
-        if (it.Undefined[1] || InterruptRequested.load(std::memory_order_relaxed))
-            return false;
-        trajectory.push_back(it.Values[1]);
-        return true;
-    });
+    Iterate(
+        model, options.Steps.value_or(DefaultSteps),
+        [&](const Iteration& it) {
+            if (it.Undefined[1])
+                return false;
+            trajectory.push_back(it.Values[1]);
+            return true;
+        },
+        &InterruptRequested);
     if (InterruptRequested.load())
         return ExitStatus::Interrupted;
 

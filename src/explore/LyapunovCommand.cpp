@@ -34,8 +34,9 @@ int PrintExponents(CommandContext& context, const LyapunovSettings& settings) {
     std::vector<double> exponents(static_cast<std::size_t>(estimator.Directions()));
     ProgressLine progress(context.Err, !context.Options.Quiet, "lyapunov",
                           settings.Transient + settings.Steps);
-    const LyapunovEstimate estimate = estimator.Run(
-        settings, exponents.data(), nullptr, [&](uint64_t made) { return progress.Update(made); });
+    const LyapunovEstimate estimate =
+        estimator.Run(settings, exponents.data(), &InterruptRequested,
+                      [&](uint64_t made) { return progress.Update(made); });
     progress.Finish();
     if (estimate.Stopped)
         return ExitStatus::Interrupted;

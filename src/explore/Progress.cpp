@@ -36,6 +36,9 @@ std::string Duration(double seconds) {
 void WatchForInterrupts() {
     static_assert(std::atomic<bool>::is_always_lock_free);
     CatchStopSignals(RequestInterrupt);
+    // A signal before, from the first line of main on, is the stop request of the work.
+    if (TakeEarlySignal() != 0)
+        InterruptRequested.store(true);
 }
 
 ProgressLine::ProgressLine(std::ostream& err, bool wanted, std::string what, uint64_t total)

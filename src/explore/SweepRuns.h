@@ -50,7 +50,8 @@ int SweepRuns(const CommandContext& context, RunFamily& family, std::string what
     progress.Finish();
     if (family.OutOfMemory())
         return context.CloseCsv(csv, context.NotEnoughMemory());
-    if (delivered < count)
+    // A chunk that the stop kept from being written counts as delivered to the queue.
+    if (delivered < count || done < count)
         return context.CloseCsv(csv, ExitStatus::Interrupted);
     return context.CloseCsv(csv, ExitStatus::Done);
 }

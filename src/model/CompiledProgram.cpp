@@ -5,7 +5,9 @@
 #include "model/Functions.h"
 #include "model/PowerRule.h"
 #include "model/ProgramCompiler.h"
+#include "model/StopAsked.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 
@@ -71,11 +73,14 @@ struct IterationFrame {
     const uint8_t* WasUndefined = nullptr;
     const int16_t* UsedVariables = nullptr;
     int32_t NewlyUndefined = 0;
+    const std::atomic<bool>* Stop = nullptr; // the model's CallStop
+    bool Stopped = false;
 };
 
 // The end of a formula: its value goes to the buffer and to the place the next iteration reads,
-// or the variable becomes undefined and both keep what they held.
-[[gnu::always_inline]] inline void Finish(const Instruction* pc, float value, float* target,
+// or the variable becomes undefined and both keep what they held. True when the call is to
+// stop here.
+[[gnu::always_inline]] inline bool Finish(const Instruction* pc, float value, float* target,
                                           float* next, uint32_t& failed, bool& anyFailed,
                                           IterationFrame& frame) {
     if (failed) {
@@ -87,6 +92,7 @@ struct IterationFrame {
         target[pc->Target] = value;
         next[pc->Target] = value;
     }
+    return StopAsked(frame.Stop);
 }
 
 #if !defined(__GNUC__)
@@ -104,7 +110,8 @@ struct IterationFrame {
 #define ZORV_PUT2(value)                                                                           \
     do {                                                                                           \
         failed |= NotFinite(value);                                                                \
-        Finish(pc, value, target, next, failed, anyFailed, frame);                                 \
+        if (Finish(pc, value, target, next, failed, anyFailed, frame))                             \
+            goto Stopped;                                                                          \
     } while (0)
 
 #define ZORV_NEXT()                                                                                \
@@ -173,7 +180,8 @@ struct IterationFrame {
     &&name, &&Invalid, &&Invalid, &&Invalid, ZORV_INVALID4, ZORV_INVALID4, ZORV_INVALID4
 
 // One iteration: every formula of the stream in turn, the values to target and to the area
-// next, which the next iteration reads. True when a formula failed.
+// next, which the next iteration reads. True when a formula failed, or when the frame's stop
+// ended the iteration after a formula (frame.Stopped).
 bool RunIteration(const Instruction* pc, float* target, float* next, IterationFrame& frame) {
     static const void* const labels[OpcodeCount * VariantCount] = {
         ZORV_BINARY_LABELS(Add),        ZORV_BINARY_LABELS(Sub),
@@ -231,9 +239,13 @@ bool RunIteration(const Instruction* pc, float* target, float* next, IterationFr
     ZORV_READER(Finite, failed |= NotFinite(x))
     ZORV_READER(EndChecked, {
         failed |= NotFinite(x);
-        Finish(pc, x, target, next, failed, anyFailed, frame);
+        if (Finish(pc, x, target, next, failed, anyFailed, frame))
+            goto Stopped;
     })
-    ZORV_READER(End, Finish(pc, x, target, next, failed, anyFailed, frame))
+    ZORV_READER(End, {
+        if (Finish(pc, x, target, next, failed, anyFailed, frame))
+            goto Stopped;
+    })
 Check : {
     const int16_t* used = frame.UsedVariables + pc->A;
     for (uint32_t j = 0; j < pc->B; ++j)
@@ -249,6 +261,9 @@ Fail : {
 Invalid:
 Halt:
     return anyFailed;
+Stopped:
+    frame.Stopped = true;
+    return true;
 }
 
 #undef ZORV_A0
@@ -293,6 +308,7 @@ void CompiledProgram::Step(FormulaSystem& model) const {
     frame.Undefined = model.Undefined.data();
     frame.WasUndefined = model.PrevUndefined.data();
     frame.UsedVariables = Code.UsedVariables.data();
+    frame.Stop = model.CallStop;
     model.BufferCount = 0;
     bool stop = false;
     while (!stop && model.BufferCount < StepBufferCount) {
@@ -306,6 +322,10 @@ void CompiledProgram::Step(FormulaSystem& model) const {
             undefinedBefore > 0 ? Code.Checked.data() : Code.Plain[(k - 1) % 2].data();
         float* next = f + Code.VarBase[undefinedBefore > 0 ? 1 : k % 2];
         stop = RunIteration(stream, model.Buffers[k].data(), next, frame) || undefinedBefore > 0;
+    }
+    if (frame.Stopped) {
+        model.BufferCount = 0;
+        return;
     }
     CopyEntries(model.Buffers[static_cast<std::size_t>(model.BufferCount)].data(), n + 1,
                 model.Values.data());

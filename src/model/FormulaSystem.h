@@ -8,8 +8,10 @@
 #include "model/CodeList.h"
 #include "model/EngineOptions.h"
 #include "model/StepProgram.h"
+#include "model/StopAsked.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -92,6 +94,13 @@ public:
         bool BecameUndefined = false; // as VariableBecameUndefined
     };
     CallTally LastCallTally;
+    // When set, an engine call looks at it between formulas (native code that makes the whole
+    // call of a few short formulas at once, which takes a moment only, before the call) and
+    // ends there once it is true, with BufferCount 0; the run state then holds nothing of use
+    // until ResetToInitialState (the run is abandoned). For work that must stop within a
+    // moment however long one call takes. Not copied: a copy runs without one.
+    const std::atomic<bool>* CallStop = nullptr;
+    bool CallStopped() const { return StopAsked(CallStop); }
     // The selected program's working memory, sized when it is selected.
     std::vector<float> ProgramScratch;
 

@@ -2,6 +2,7 @@
 
 #include "model/Functions.h"
 #include "model/PowerRule.h"
+#include "model/StopAsked.h"
 
 #include <algorithm>
 #include <cmath>
@@ -235,9 +236,11 @@ JacobianEvaluator::JacobianEvaluator(const FormulaSystem& model)
 }
 
 bool JacobianEvaluator::Evaluate(const double* state, const uint8_t* undefined, double time,
-                                 double* values, double* jacobian) {
+                                 double* values, double* jacobian, const std::atomic<bool>* stop) {
     const std::size_t n = static_cast<std::size_t>(Count);
     for (int i = 0; i < Count; ++i) {
+        if (StopAsked(stop))
+            return false;
         double* row = jacobian != nullptr ? jacobian + static_cast<std::size_t>(i) * n : nullptr;
         if (!EvaluateFormula(i + 1, state, undefined, time, values[i], row))
             return false;

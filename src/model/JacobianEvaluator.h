@@ -21,6 +21,7 @@
 
 #include "model/FormulaSystem.h"
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -37,9 +38,11 @@ public:
     // The values of all formulas at state (n doubles) with the step number time, and, when
     // jacobian is not null, the n x n derivatives. undefined (n flags, or null for none) marks
     // variables whose use makes a formula fail. False when some formula fails; then values and
-    // jacobian hold nothing of use. Allocates nothing.
+    // jacobian hold nothing of use. stop, when given, is looked at before every formula: once
+    // it is set the evaluation ends there, false, so that a stop waits for one row, not the
+    // whole Jacobian of a large model. Allocates nothing.
     bool Evaluate(const double* state, const uint8_t* undefined, double time, double* values,
-                  double* jacobian);
+                  double* jacobian, const std::atomic<bool>* stop = nullptr);
 
     // One formula only: its value and, when gradient is not null, its n derivatives.
     bool EvaluateFormula(int variable, const double* state, const uint8_t* undefined, double time,

@@ -116,6 +116,10 @@ void FormulaSystem::ReferenceStep() {
         inputs.ConstCount = static_cast<int16_t>(ConstValues.empty() ? 0 : ConstValues.size() - 1);
         inputs.Time = static_cast<float>(StepCounter);
         for (int i = 1; i <= VarCount; ++i) {
+            if (CallStopped()) {
+                BufferCount = 0;
+                return;
+            }
             const std::size_t slot = static_cast<std::size_t>(i);
             // A variable without a formula, or whose formula fails, becomes undefined; its
             // buffer entry keeps what was last written there.

@@ -1,5 +1,5 @@
 // The per-point runs of the families: what they record and measure, and a stop that breaks a
-// long run off within 4096 iterations.
+// long run off before its first engine call.
 
 #include "analysis/FamilyPoints.h"
 #include "analysis/FixedPoints.h"
@@ -75,7 +75,7 @@ TEST(FamilyPoints, PlaneMeasuresOfOnePoint) {
     EXPECT_EQ(escapes.AtPoint(c, 2.0f, start, 2.0f), 1.0);
 }
 
-// A stop already asked ends every run at its 4096th iteration, far before its end.
+// A stop already asked ends every run before its first engine call.
 TEST(FamilyPoints, AStopBreaksALongRunOff) {
     const std::atomic<bool> stop = true;
     const uint64_t endless = uint64_t{1} << 50;
@@ -85,9 +85,7 @@ TEST(FamilyPoints, AStopBreaksALongRunOff) {
 
     std::vector<float> values(1);
     EXPECT_EQ(OrbitOfPoint(*logistic.Model, r, 3.2f, 1, endless, 1, values.data(), &stop), 0u);
-    // An engine call makes up to ten iterations.
-    EXPECT_GE(logistic.Model->StepCounter - logistic.Model->StartStep, 4096);
-    EXPECT_LE(logistic.Model->StepCounter - logistic.Model->StartStep, 4096 + 10);
+    EXPECT_EQ(logistic.Model->StepCounter, logistic.Model->StartStep);
 
     for (const PlaneMeasure measure :
          {PlaneMeasure::Lyapunov, PlaneMeasure::Period, PlaneMeasure::Escape}) {
@@ -98,7 +96,7 @@ TEST(FamilyPoints, AStopBreaksALongRunOff) {
         settings.Steps = endless;
         PlaneMeasurer measurer(*logistic.Model, settings);
         measurer.AtPoint(r, 3.2f, x, 0.2f, &stop);
-        EXPECT_LE(logistic.Model->StepCounter - logistic.Model->StartStep, 4096 + 10);
+        EXPECT_EQ(logistic.Model->StepCounter, logistic.Model->StartStep);
     }
     // Measured without a stop, the same point gives its period; broken off, none.
     PeriodFinder finder(*logistic.Model, 8);

@@ -10,10 +10,12 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -200,6 +202,50 @@ TEST(BatchSignals, TwoSignalsInAMoment) {
             EXPECT_TRUE(WTERMSIG(status) == c.First || WTERMSIG(status) == c.Second);
         }
     }
+}
+
+// A signal that comes before the run, while the model is read, is the run's stop: the run
+// pauses after its first engine call as for a signal during it, "Pause in calculations" and
+// the signal's status. The formula file is a pipe, so that the tool is certainly reading it
+// when the signal comes: opening its other end waits for the tool to open this one. Thirty
+// times, so that no moment of the reading escapes.
+TEST(BatchSignals, ASignalWhileTheModelIsReadStopsTheRun) {
+    for (int trial = 0; trial < 30; ++trial) {
+        const int signal = trial % 2 == 0 ? SIGINT : SIGTERM;
+        SCOPED_TRACE(std::to_string(trial) + ": " + std::to_string(signal));
+        BatchDir dir;
+        dir.Write("c.val", "X = 0\n");
+        const std::string formulas = (dir.Path / "c.frm").string();
+        ASSERT_EQ(mkfifo(formulas.c_str(), 0644), 0);
+        BatchChild child(dir, LongRun);
+        const int writer = open(formulas.c_str(), O_WRONLY);
+        ASSERT_GE(writer, 0);
+        // From at once to a millisecond later, while the tool waits for the text.
+        usleep(static_cast<useconds_t>(trial % 3 * 500));
+        child.Signal(signal);
+        const std::string text = "dX/dt= X + 1;\n";
+        EXPECT_EQ(write(writer, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+        close(writer);
+        child.ReadToEnd();
+        const int status = child.Wait();
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 128 + signal);
+        EXPECT_EQ(dir.Read(".err"), "Pause in calculations\n");
+        // The state the run starts from and the ten steps of its one call.
+        EXPECT_EQ(LastStepOfWholeRows(child.Text), 10);
+    }
+}
+
+// The launcher that blocks the signals while the tool loads finds the tool in libexec beside
+// it; without it, it says so.
+TEST(BatchSignals, TheLauncherWithoutItsToolSaysSo) {
+    BatchDir dir;
+    std::filesystem::copy_file(ZORV_BATCH_EXE, dir.Path / "zorv-batch");
+    const std::string launcher = (dir.Path / "zorv-batch").string();
+    const ToolResult alone = dir.ProcessDir::Run(launcher.c_str(), {"--help"});
+    EXPECT_EQ(alone.Status, 66);
+    EXPECT_EQ(alone.Err, "zorv-batch: the tool cannot be started: No such file or directory\n");
+    EXPECT_EQ(alone.Out, "");
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -159,6 +160,98 @@ TEST(ExploreInterrupt, TwoSignalsInAMoment) {
             ASSERT_TRUE(WIFSIGNALED(raw));
             EXPECT_TRUE(WTERMSIG(raw) == c.First || WTERMSIG(raw) == c.Second);
         }
+    }
+}
+
+// A signal a millisecond after the start, while the system still loads the tool's libraries,
+// is the tool's stop request as later: thirty times each, every one ends with status 130 and
+// the message of a stop, none by the signal's default action.
+TEST(ExploreInterrupt, ASignalAMillisecondAfterTheStartIsAStop) {
+    struct Tool {
+        std::vector<std::string> Words;
+        const char* Err; // what the tool writes to standard error
+    };
+    const Tool tools[] = {
+        {{ZORV_EXPLORE_EXE, "lyapunov", "--steps", "1000000000000", "--values", "henon.val",
+          "henon.frm"},
+         ""},
+        {{ZORV_BATCH_EXE, "--calls", "2000000000", "--csv", "out.csv", "--values", "henon.val",
+          "henon.frm"},
+         "Pause in calculations\n"},
+    };
+    ToolDir dir;
+    for (const Tool& tool : tools) {
+        std::vector<char*> argv;
+        for (const std::string& w : tool.Words)
+            argv.push_back(const_cast<char*>(w.c_str()));
+        argv.push_back(nullptr);
+        for (int trial = 0; trial < 30; ++trial) {
+            SCOPED_TRACE(tool.Words[0] + ", trial " + std::to_string(trial));
+            posix_spawn_file_actions_t actions;
+            posix_spawn_file_actions_init(&actions);
+            const std::string err = (dir.Path / "err.txt").string();
+            posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+            posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                             0644);
+            const std::string cwd = std::filesystem::current_path().string();
+            std::filesystem::current_path(dir.Path);
+            pid_t pid = 0;
+            const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+            std::filesystem::current_path(cwd);
+            posix_spawn_file_actions_destroy(&actions);
+            ASSERT_EQ(spawned, 0);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            kill(pid, SIGINT);
+            int raw = 0;
+            ASSERT_EQ(waitpid(pid, &raw, 0), pid);
+            ASSERT_TRUE(WIFEXITED(raw)) << "ended by signal " << WTERMSIG(raw);
+            EXPECT_EQ(WEXITSTATUS(raw), 130);
+            EXPECT_EQ(dir.Read("err.txt"), tool.Err);
+        }
+    }
+}
+
+// A signal while the model is read (the formula file is a pipe, which the tool is certainly
+// reading once the test's end of it is open) stops the work as soon as it begins: status 130
+// and nothing printed, thirty times over.
+TEST(ExploreInterrupt, ASignalWhileTheModelIsReadStopsTheWork) {
+    for (int trial = 0; trial < 30; ++trial) {
+        SCOPED_TRACE(trial);
+        ToolDir dir;
+        const std::string formulas = (dir.Path / "m.frm").string();
+        ASSERT_EQ(mkfifo(formulas.c_str(), 0644), 0);
+        const std::vector<std::string> words = {ZORV_EXPLORE_EXE, "lyapunov", "--steps",
+                                                "1000000000000",  "--values", "henon.val",
+                                                "m.frm"};
+        std::vector<char*> argv;
+        for (const std::string& w : words)
+            argv.push_back(const_cast<char*>(w.c_str()));
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        const std::string out = (dir.Path / "out.txt").string();
+        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+        const std::string cwd = std::filesystem::current_path().string();
+        std::filesystem::current_path(dir.Path);
+        pid_t pid = 0;
+        const int spawned =
+            posix_spawn(&pid, ZORV_EXPLORE_EXE, &actions, nullptr, argv.data(), environ);
+        std::filesystem::current_path(cwd);
+        posix_spawn_file_actions_destroy(&actions);
+        ASSERT_EQ(spawned, 0);
+        const int writer = open(formulas.c_str(), O_WRONLY);
+        ASSERT_GE(writer, 0);
+        usleep(static_cast<useconds_t>(trial % 3 * 500));
+        kill(pid, SIGINT);
+        const std::string text = dir.Read("henon.frm");
+        EXPECT_EQ(write(writer, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+        close(writer);
+        int raw = 0;
+        ASSERT_EQ(waitpid(pid, &raw, 0), pid);
+        ASSERT_TRUE(WIFEXITED(raw));
+        EXPECT_EQ(WEXITSTATUS(raw), 130);
+        EXPECT_EQ(dir.Read("out.txt"), "");
     }
 }
 

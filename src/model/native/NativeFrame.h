@@ -2,12 +2,17 @@
 // What generated code reads and writes in one iteration of an engine call. Each thread that
 // runs code has its own frame, so Failed is written by one thread only.
 
+#include "model/StopAsked.h"
+
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
 namespace zorv::native {
 
 struct NativeFrame {
+    bool Stopped() const { return StopAsked(Stop); }
+
     const float* Source = nullptr; // the previous iteration's values, [1..VarCount]
     float* Target = nullptr;       // this iteration's buffer
     uint8_t* Undefined = nullptr;
@@ -15,6 +20,8 @@ struct NativeFrame {
     const float* Consts = nullptr; // [1..ConstCount]; may be null when there are none
     int32_t ConstCount = 0;
     float Time = 0.0f;
+    // The model's CallStop, looked at between pieces of work (never by generated code).
+    const std::atomic<bool>* Stop = nullptr;
     // Set (never cleared) by generated code when a formula fails.
     uint32_t Failed = 0;
     // Failures of variables whose flag was not yet set.

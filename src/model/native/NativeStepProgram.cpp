@@ -4,6 +4,7 @@
 
 #include "model/EngineSelection.h"
 #include "model/FormulaSystem.h"
+#include "model/PowerRule.h"
 #include "model/native/LaneClasses.h"
 #include "model/native/LaneEmitter.h"
 #include "model/native/PlanEvaluation.h"
@@ -13,6 +14,7 @@
 #include <asmjit/x86.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 
@@ -33,6 +35,10 @@ constexpr uint32_t LaneChunkBlocks = 64;
 constexpr long DefaultThreadedWorkFloor = 1000000;
 constexpr long CallWork = 40;
 constexpr int MostChosenThreads = 4;
+// The most work of a unit, a power counting as the products it may make (up to 32767): a call
+// looks at its stop between units, so that a stop waits about a millisecond, never a whole
+// iteration of a model of many long formulas.
+constexpr long MostUnitWork = 1L << 20;
 
 int ChosenLaneWidth(int requested) {
     const bool avx2 = asmjit::CpuInfo::host().hasFeature(asmjit::CpuFeatures::X86::kAVX2);
@@ -46,6 +52,19 @@ long PlanWork(const FormulaPlan& plan, int lanes) {
     long work = 1;
     for (const PlanOp& op : plan.Ops)
         work += op.Kind == OpKind::Func || op.Kind == OpKind::Pow ? CallWork * lanes : 1;
+    return work;
+}
+
+long LongestWork(const FormulaPlan& plan, int lanes) {
+    long work = 1;
+    for (const PlanOp& op : plan.Ops) {
+        if (op.Kind == OpKind::Pow)
+            work += static_cast<long>(LargestPowerCount) * lanes;
+        else if (op.Kind == OpKind::Func)
+            work += CallWork * lanes;
+        else
+            work += op.Kind == OpKind::PowInt ? std::abs(op.Arg) + 1 : 1;
+    }
     return work;
 }
 
@@ -117,13 +136,20 @@ std::unique_ptr<NativeStepProgram> NativeStepProgram::Make(const FormulaSystem& 
     std::vector<PendingUnit> pending;
     long work = 0;
     std::vector<PlannedFormula> chunk;
-    // A model of a few formulas, none over lanes, makes its whole call in one piece of code.
-    const bool wholeCall = classes.empty() && model.VarCount <= static_cast<int>(ScalarChunk);
+    long chunkWork = 0;
+    // A model of a few short formulas, none over lanes, makes its whole call in one piece of
+    // code.
+    long longest = 0;
+    for (int var = 1; var <= model.VarCount; ++var)
+        longest += LongestWork(program->Plans[static_cast<std::size_t>(var)], 1);
+    const bool wholeCall = classes.empty() && model.VarCount <= static_cast<int>(ScalarChunk) &&
+                           longest * StepBufferCount <= MostUnitWork;
     auto flushChunk = [&] {
         if (chunk.empty())
             return;
         pending.push_back({EmitScalarCode(assembler, chunk, wholeCall), false, 0, 0});
         chunk.clear();
+        chunkWork = 0;
     };
     for (int var = 1; var <= model.VarCount; ++var) {
         const FormulaPlan& plan = program->Plans[static_cast<std::size_t>(var)];
@@ -132,7 +158,11 @@ std::unique_ptr<NativeStepProgram> NativeStepProgram::Make(const FormulaSystem& 
             continue;
         }
         work += PlanWork(plan, 1);
+        const long formulaWork = LongestWork(plan, 1);
+        if (!wholeCall && chunkWork + formulaWork > MostUnitWork)
+            flushChunk();
         chunk.push_back({var, &plan});
+        chunkWork += formulaWork;
         if (chunk.size() == ScalarChunk)
             flushChunk();
     }
@@ -147,8 +177,11 @@ std::unique_ptr<NativeStepProgram> NativeStepProgram::Make(const FormulaSystem& 
         const uint32_t blocks =
             static_cast<uint32_t>(table.size()) / static_cast<uint32_t>(laneClass.RowWords);
         work += PlanWork(laneClass.Shape, program->Width) * blocks;
-        for (uint32_t begin = 0; begin < blocks; begin += LaneChunkBlocks)
-            pending.push_back({entry, true, begin, std::min(blocks, begin + LaneChunkBlocks)});
+        const long blockWork = LongestWork(laneClass.Shape, program->Width);
+        const auto unitBlocks = static_cast<uint32_t>(
+            std::clamp<long>(MostUnitWork / std::max(blockWork, 1L), 1, LaneChunkBlocks));
+        for (uint32_t begin = 0; begin < blocks; begin += unitBlocks)
+            pending.push_back({entry, true, begin, std::min(blocks, begin + unitBlocks)});
     }
     if (assembler.finalize() != asmjit::kErrorOk || errors.Failed)
         return nullptr;
@@ -181,6 +214,8 @@ std::unique_ptr<NativeStepProgram> NativeStepProgram::Make(const FormulaSystem& 
 
 void NativeStepProgram::RunUnits(NativeFrame& frame, bool lanes) const {
     for (const WorkUnit& unit : Units) {
+        if (frame.Stopped())
+            return;
         if (unit.Scalar)
             unit.Scalar(&frame);
         else if (lanes)
@@ -190,6 +225,8 @@ void NativeStepProgram::RunUnits(NativeFrame& frame, bool lanes) const {
 
 void NativeStepProgram::EvaluateLaneFormulas(NativeFrame& frame) const {
     for (int var : LaneVars) {
+        if (frame.Stopped())
+            return;
         float value;
         if (EvaluatePlan(Plans[static_cast<std::size_t>(var)], frame, value)) {
             frame.Target[var] = value;
@@ -238,12 +275,15 @@ void NativeStepProgram::Step(FormulaSystem& model) const {
     frame.Consts = model.ConstValues.empty() ? nullptr : model.ConstValues.data();
     frame.ConstCount =
         model.ConstValues.empty() ? 0 : static_cast<int32_t>(model.ConstValues.size() - 1);
+    frame.Stop = model.CallStop;
     // Lane code reads no flags and no constant counts: it runs while none can fail a formula.
     const bool lanes = !undefinedAtStart && frame.ConstCount >= LaneMaxConstIndex;
     model.BufferCount = 0;
     int32_t newlyUndefined = 0;
     bool stop = false;
     if (WholeCall) {
+        if (frame.Stopped())
+            return;
         StepWhole(model, frame, undefinedAtStart);
         newlyUndefined = static_cast<int32_t>(frame.NewlyUndefined);
         stop = true;
@@ -258,6 +298,11 @@ void NativeStepProgram::Step(FormulaSystem& model) const {
         frame.Time = static_cast<float>(model.StepCounter);
         frame.Failed = 0;
         RunIteration(frame, lanes);
+        // A stopped call is abandoned, its iteration unfinished.
+        if (frame.Stopped()) {
+            model.BufferCount = 0;
+            return;
+        }
         newlyUndefined += frame.NewlyUndefined;
         frame.NewlyUndefined = 0;
         stop = undefinedAtStart || frame.Failed != 0;

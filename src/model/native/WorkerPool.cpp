@@ -98,7 +98,9 @@ void WorkerPool::TakeUnits(uint32_t generation, const NativeFrame& inputs) const
         NativeFrame frame = inputs;
         frame.Failed = 0;
         frame.NewlyUndefined = 0;
-        RunUnit(units[unit], frame);
+        // A stopped call's units are taken and left undone: the call is abandoned.
+        if (!frame.Stopped())
+            RunUnit(units[unit], frame);
         if (frame.Failed != 0)
             AnyFailed.store(1, std::memory_order_relaxed);
         if (frame.NewlyUndefined != 0)
@@ -130,8 +132,11 @@ void WorkerPool::Work() {
 void WorkerPool::Run(const std::vector<WorkUnit>& units, NativeFrame& frame) const {
     std::unique_lock<std::mutex> lock(CallLock, std::try_to_lock);
     if (!lock.owns_lock()) {
-        for (const WorkUnit& unit : units)
+        for (const WorkUnit& unit : units) {
+            if (frame.Stopped())
+                return;
             RunUnit(unit, frame);
+        }
         return;
     }
     const uint32_t generation = ++LastGeneration;
