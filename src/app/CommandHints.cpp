@@ -24,6 +24,13 @@ constexpr HintEntry HintTable[] = {
     {CmRestart, "Run from X0"},
     {CmMinimizeAll, "Minimize all windows"},
     {CmNewPlotWindow, "Create new visualization window"},
+    {CmModelWindow, "Edit the formulas, apply and save them"},
+    {CmConstantsWindow, "Set constants and start values with sliders"},
+    {CmOpenModel, "Load formulas with the values and bounds of the same name"},
+    {CmReload, "Read the model's files again, keeping the plots"},
+    {CmRecentModels, "Open one of the models opened last"},
+    {CmSaveSession, "Save the files, plots and settings in a session file"},
+    {CmOpenSession, "Open the files, plots and settings of a session file"},
 };
 
 // The popups of the menu bar are numbered 1000 + their position.

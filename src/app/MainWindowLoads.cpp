@@ -14,6 +14,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
+#include <sstream>
+
 namespace zorv {
 
 namespace {
@@ -44,6 +46,8 @@ void MainWindow::DiscardModel() {
     CloseReport(MissingValuesWindow);
     CloseReport(FindingsWindow);
     InitialState.reset();
+    if (!Reloading)
+        InForce = {};
     // The values window never sees a destroyed model: it shows no lines until the next one.
     if (ValuesWindow)
         ValuesWindow->SetModel(nullptr);
@@ -64,9 +68,13 @@ void MainWindow::RefuseFormulaFile(const QString& text) {
     Warn(text);
 }
 
-void MainWindow::ReadFormulas(const QString& name) {
+void MainWindow::ReadFormulas(const QString& name, const std::string* text) {
     QString reason;
-    const std::unique_ptr<std::istream> file = OpenModelFile(name, reason);
+    std::unique_ptr<std::istream> file;
+    if (text != nullptr)
+        file = std::make_unique<std::istringstream>(*text);
+    else
+        file = OpenModelFile(name, reason);
     if (!file) {
         RefuseFormulaFile(CannotOpenText(name, reason));
         return;
@@ -74,7 +82,7 @@ void MainWindow::ReadFormulas(const QString& name) {
     std::ofstream log;
     const QString logName = QString::fromLatin1(ParseLogName);
     // Creating the log would empty the very file about to be read.
-    if (IsSameFile(name, logName)) {
+    if (text == nullptr && IsSameFile(name, logName)) {
         RefuseFormulaFile(
             CannotCreateText(logName, QStringLiteral("it is the file with formulas")));
         return;
@@ -86,6 +94,7 @@ void MainWindow::ReadFormulas(const QString& name) {
     Diagnostics findings(ShownFindingLimit);
     Model = ReadFormulaFile(*file, log, &findings, Engine);
     log.close();
+    LastFormulaFindings = findings.Findings();
     if (file->bad()) {
         // A model from part of a file is not the model the user wrote.
         Model.reset();
@@ -102,6 +111,8 @@ void MainWindow::ReadFormulas(const QString& name) {
     }
     CloseReport(ParseLogWindow);
     CheckMenuItem(CmLoadFormulas, true);
+    if (!Reloading)
+        InForce = {name, {}, {}, {}};
     ShowValuesWindow();
     // A model that loaded may still hold what was likely not meant (a typo of a name, an
     // exponent that is rounded): no box tells of it, the window Findings does.
@@ -148,6 +159,8 @@ void MainWindow::ReadInitialValuesFile(const QString& name) {
         Warn(CannotReadText(name));
         return;
     }
+    if (!Reloading)
+        InForce.Values.push_back(name);
     if (!ok)
         Warn(ValuesErrorText);
     ShowFindings(name, findings);
@@ -195,6 +208,8 @@ void MainWindow::ReadBoundsFile(const QString& name) {
         Warn(CannotReadText(name));
         return;
     }
+    if (!Reloading)
+        InForce.Bounds.push_back(name);
     if (result.Dropped > 0)
         Warn(QString::fromLatin1(TooManyRestrictionsText.data(),
                                  static_cast<qsizetype>(TooManyRestrictionsText.size())));

@@ -4,6 +4,7 @@
 #include "app/MainWindow.h"
 #include "app/RunDialog.h"
 #include "app/RunMessageBox.h"
+#include "app/UserSettings.h"
 #include "files/InitialState.h"
 #include "model/FormulaSystem.h"
 #include "model/RunController.h"
@@ -18,7 +19,11 @@ namespace {
 
 // The commands that close the run or replace the model, and the quit that closes both.
 constexpr int RunClosingCommands[] = {CmLoadFormulas, CmLoadInitialValues, CmLoadBounds, CmRestart,
-                                      CmExit};
+                                      CmExit,         CmOpenModel,         CmReload,     CmOpenSession};
+
+bool OpensRecentModel(int id) {
+    return id >= CmFirstRecentModel && id < CmFirstRecentModel + RecentModelLimit;
+}
 
 } // namespace
 
@@ -67,7 +72,8 @@ bool MainWindow::HoldWhileAsking(int id) {
     if (!RunDialog || !RunDialog->QuestionOpen())
         return false;
     if (std::find(std::begin(RunClosingCommands), std::end(RunClosingCommands), id) ==
-        std::end(RunClosingCommands))
+            std::end(RunClosingCommands) &&
+        !OpensRecentModel(id))
         return false;
     HeldCommands.push_back(id);
     return true;

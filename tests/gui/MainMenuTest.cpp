@@ -74,6 +74,15 @@ TEST(MainMenu, HasEveryPopupAndItemInOrderWithTheirIds) {
                                                       {"&4. Setup graphic(s)", 1041},
                                                       {"Setup &colors for graphics", 1042},
                                                       {"", 0},
+                                                      {"&Model window", 1050},
+                                                      {"Co&nstants window", 1051},
+                                                      {"", 0},
+                                                      {"&Open model...\tCtrl+O", 1052},
+                                                      {"R&eload\tF5", 1053},
+                                                      {"Recent mo&dels", 1054},
+                                                      {"&Save session...", 1055},
+                                                      {"O&pen session...", 1056},
+                                                      {"", 0},
                                                       {"&Quit\tEsc,Alt+F4", 24340}}));
     EXPECT_EQ(ItemsOf(*popups[1]),
               (std::vector<Item>{{"(Re)start &run", 1037}, {"&Continue from last break", 1035}}));
