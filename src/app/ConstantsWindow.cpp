@@ -25,24 +25,19 @@ namespace zorv {
 
 namespace {
 
-QString DoubleText(double value) {
-    char text[32];
-    const auto result = std::to_chars(text, text + sizeof text, value);
-    return QString::fromLatin1(text, static_cast<qsizetype>(result.ptr - text));
-}
-
-std::optional<double> NumberOf(const QString& text) {
+std::optional<float> NumberOf(const QString& text) {
     bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
+    const float value = text.trimmed().toFloat(&ok);
     if (!ok || !std::isfinite(value))
         return std::nullopt;
     return value;
 }
 
-int PositionOf(double value, double from, double to) {
+int PositionOf(float value, float from, float to) {
     if (!(to > from))
         return 0;
-    const double position = std::round((value - from) / (to - from) * ConstantsWindow::SliderSteps);
+    const double position = std::round((double(value) - from) / (double(to) - from) *
+                                       ConstantsWindow::SliderSteps);
     return static_cast<int>(std::clamp(position, 0.0, double(ConstantsWindow::SliderSteps)));
 }
 
@@ -79,15 +74,16 @@ QString ConstantsWindow::FloatText(float value) {
     return QString::fromLatin1(text, static_cast<qsizetype>(result.ptr - text));
 }
 
-std::pair<double, double> ConstantsWindow::DefaultRange(float value) {
+std::pair<float, float> ConstantsWindow::DefaultRange(float value) {
     if (value == 0 || !std::isfinite(value))
-        return {-1.0, 1.0};
-    const double size = std::fabs(double(value));
-    return {double(value) - size, double(value) + size};
+        return {-1.0f, 1.0f};
+    const float size = std::fabs(value);
+    return {value - size, value + size};
 }
 
 QString ConstantsWindow::SliderValueText(const Line& line, int position) {
-    const double value = line.From + (line.To - line.From) * position / SliderSteps;
+    const double value =
+        double(line.From) + (double(line.To) - double(line.From)) * position / SliderSteps;
     return FloatText(static_cast<float>(value));
 }
 
@@ -167,8 +163,8 @@ void ConstantsWindow::ShowValues() {
         const float value = ValueOf(*model, line.Target);
         line.Value->setText(FloatText(value));
         line.Value->setModified(false);
-        line.RangeFrom->setText(DoubleText(line.From));
-        line.RangeTo->setText(DoubleText(line.To));
+        line.RangeFrom->setText(FloatText(line.From));
+        line.RangeTo->setText(FloatText(line.To));
         const QSignalBlocker blocker(line.Slider);
         line.Slider->setValue(PositionOf(value, line.From, line.To));
     }
@@ -221,8 +217,8 @@ void ConstantsWindow::RangeEdited(size_t row) {
     if (Showing || row >= Rows.size())
         return;
     Line& line = Rows[row];
-    const std::optional<double> from = NumberOf(line.RangeFrom->text());
-    const std::optional<double> to = NumberOf(line.RangeTo->text());
+    const std::optional<float> from = NumberOf(line.RangeFrom->text());
+    const std::optional<float> to = NumberOf(line.RangeTo->text());
     if (!from || !to || !(*to > *from)) {
         Status->setText(QStringLiteral("A range needs two numbers, the second above the first"));
         ShowValues();

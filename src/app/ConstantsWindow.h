@@ -43,8 +43,8 @@ public:
     struct Line {
         std::string Name; // as the model spells it (Windows-1251)
         ValueTarget Target;
-        double From = -1;
-        double To = 1;
+        float From = -1;
+        float To = 1;
         QLineEdit* Value = nullptr;
         QSlider* Slider = nullptr;
         QLineEdit* RangeFrom = nullptr;
@@ -60,7 +60,7 @@ public:
     // The shortest text that reads back to the float.
     static QString FloatText(float value);
     // The range a value starts with.
-    static std::pair<double, double> DefaultRange(float value);
+    static std::pair<float, float> DefaultRange(float value);
 
     // The slider's pending value is set (the drag timer's handler).
     void ApplyPendingSlider();
