@@ -5,6 +5,7 @@
 #include "app/CommandIds.h"
 #include "app/ConstantsWindow.h"
 #include "app/MainWindow.h"
+#include "app/ModelFiles.h"
 #include "app/ModelWindow.h"
 #include "app/UserSettings.h"
 #include "files/FormulaFileParser.h"
@@ -21,6 +22,7 @@
 #include <QMenu>
 #include <QMimeData>
 
+#include <iterator>
 #include <sstream>
 
 namespace zorv {
@@ -93,18 +95,33 @@ void MainWindow::OpenModelFiles(const QString& formulas, const QString& values,
 
 bool MainWindow::ReloadModel(const std::string* text) {
     if (InForce.Formulas.isEmpty()) {
-        ShowMessageBox(this, QStringLiteral("No formulas loaded"), BoxIcon::Exclamation);
+        Warn(QStringLiteral("No formulas loaded"));
         return false;
     }
-    if (text != nullptr) {
-        // A text that does not read leaves the model in force; the model window marks why.
+    // The formula file is read whole first: one that cannot be read changes nothing either.
+    std::string fileText;
+    if (text == nullptr) {
+        QString reason;
+        const std::unique_ptr<std::istream> file = OpenModelFile(InForce.Formulas, reason);
+        if (!file) {
+            Warn(CannotOpenText(InForce.Formulas, reason));
+            return false;
+        }
+        fileText.assign(std::istreambuf_iterator<char>(*file), std::istreambuf_iterator<char>());
+        if (file->bad()) {
+            Warn(CannotReadText(InForce.Formulas));
+            return false;
+        }
+        text = &fileText;
+    }
+    // A text that does not read leaves the model in force; the model window marks why.
+    {
         std::istringstream check(*text);
         std::ostringstream log;
         Diagnostics findings(ShownFindingLimit);
         if (ReadFormulaFile(check, log, &findings, Engine) == nullptr) {
             LastFormulaFindings = findings.Findings();
-            ShowMessageBox(this, QStringLiteral("Errors in the formulas: nothing was changed"),
-                           BoxIcon::Exclamation);
+            Warn(QStringLiteral("Errors in the formulas: nothing was changed"));
             return false;
         }
     }

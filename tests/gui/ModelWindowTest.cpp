@@ -122,6 +122,30 @@ TEST(ModelWindow, ATextThatDoesNotReadChangesNothingAndIsMarked) {
     EXPECT_EQ(file.readAll().toStdString(), LorenzFormulas);
 }
 
+TEST(ModelWindow, ReloadReadsTheChangedFileAndABrokenOneChangesNothing) {
+    AppFixture app;
+    app.CommandWithFile(CmLoadFormulas, app.Write("lorenz.frm", LorenzFormulas));
+    app.CommandWithFile(CmLoadInitialValues, app.Write("lorenz.val", LorenzValues));
+    PlotWindow* plot = MakePlot(app, 1, 3, -20, 20, 0, 50);
+    app.Write("lorenz.frm", std::string(LorenzFormulas) + "dW/dt= W;\n");
+    app.Write("lorenz.val", std::string(LorenzValues) + "W = 2\n");
+    app.Dialogs.TakeLog();
+    app.Command(CmReload);
+    EXPECT_EQ(app.Dialogs.TakeLog(), std::vector<std::string>{});
+    EXPECT_EQ(app.Window->Model->VarCount, 4);
+    EXPECT_EQ(app.Window->PlotWindows(), std::vector<PlotWindow*>{plot});
+    ASSERT_TRUE(app.Window->RunDialog);
+    const FormulaSystem* model = app.Window->Model.get();
+    app.Write("lorenz.frm", "dX/dt= (;\n");
+    app.Command(CmReload);
+    EXPECT_EQ(app.Dialogs.TakeLog(),
+              (std::vector<std::string>{
+                  "box: Errors in the formulas: nothing was changed | <none> | exclamation"}));
+    EXPECT_EQ(app.Window->Model.get(), model);
+    EXPECT_EQ(app.Window->Model->VarCount, 4);
+    EXPECT_EQ(app.Window->PlotWindows(), std::vector<PlotWindow*>{plot});
+}
+
 TEST(ModelWindow, SaveWritesTheTextToTheFormulaFile) {
     AppFixture app;
     app.CommandWithFile(CmLoadFormulas, app.Write("lorenz.frm", LorenzFormulas));
