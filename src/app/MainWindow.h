@@ -131,6 +131,7 @@ private:
 
     // Runs (MainWindowRuns.cpp).
     void CloseRun();
+    void CloseRunQuietly();
     void Restart();
     void Continue();
     void StartRun();

@@ -125,7 +125,7 @@ bool MainWindow::ReloadModel(const std::string* text) {
             return false;
         }
     }
-    CloseRun();
+    CloseRunQuietly();
     const ModelSources sources = InForce;
     const uint8_t colorCount = Model ? Model->ColorCount : 1;
     const int32_t colorInterval = Model ? Model->ColorStepInterval : 0;
@@ -170,7 +170,7 @@ bool MainWindow::ReloadModel(const std::string* text) {
 ValuesLine MainWindow::SetValueLine(const std::string& line) {
     if (Model == nullptr || InitialState == nullptr)
         return ValuesLine::NoModel;
-    CloseRun();
+    CloseRunQuietly();
     const ValuesLine verdict = ApplySettingFor(*InitialState, line);
     if (verdict != ValuesLine::Accepted)
         return verdict;

@@ -36,6 +36,16 @@ void MainWindow::CloseRun() {
     RunStatus = RunStatusValue::None;
 }
 
+// A run closed so tells nothing of how it stood: the workbench's changes start it again at
+// once, as often as a slider moves.
+void MainWindow::CloseRunQuietly() {
+    if (!RunDialog)
+        return;
+    RunStatus = RunStatusValue::None;
+    RunDialog->CloseWindow();
+    RunDialog = nullptr;
+}
+
 void MainWindow::Restart() {
     CloseRun();
     if (Model != nullptr && InitialState != nullptr) {

@@ -94,9 +94,8 @@ TEST(ConstantsWindow, ASliderMoveGivesTheStateOfTheValuesLineAndRestartsTheRun) 
     ASSERT_GT(plot->Picture().States().Size(), 0u);
     EXPECT_EQ(plot->Picture().States()[0].Ordinal, 0);
     EXPECT_EQ(plot->Picture().States()[0].Step, 1);
-    EXPECT_EQ(app.Dialogs.TakeLog(),
-              (std::vector<std::string>{"box: Break of calculations |  | none",
-                                        "box: Break of calculations |  | none"}));
+    // Each change broke the run off without a box.
+    EXPECT_EQ(app.Dialogs.TakeLog(), std::vector<std::string>{});
 }
 
 TEST(ConstantsWindow, ARefusedNumberSaysWhyAndChangesNothing) {

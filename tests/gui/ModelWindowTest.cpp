@@ -82,7 +82,6 @@ TEST(ModelWindow, ApplyKeepsThePlotsRangesAndColoursAndClosesThoseOfARemovedVari
     EXPECT_EQ(ValueOf(*app.Window->Model, *FindValueTarget(*app.Window->Model, "s")), 10.0f);
     EXPECT_EQ(app.Dialogs.TakeLog(),
               (std::vector<std::string>{
-                  "box: Break of calculations |  | none",
                   "box: Error while loading initial values | <none> | exclamation"}));
     ASSERT_TRUE(app.Window->RunDialog);
     ASSERT_GT(kept->Picture().States().Size(), 0u);
