@@ -36,8 +36,8 @@ std::optional<float> NumberOf(const QString& text) {
 int PositionOf(float value, float from, float to) {
     if (!(to > from))
         return 0;
-    const double position = std::round((double(value) - from) / (double(to) - from) *
-                                       ConstantsWindow::SliderSteps);
+    const double position =
+        std::round((double(value) - from) / (double(to) - from) * ConstantsWindow::SliderSteps);
     return static_cast<int>(std::clamp(position, 0.0, double(ConstantsWindow::SliderSteps)));
 }
 
@@ -236,15 +236,15 @@ std::string ConstantsWindow::ValuesText() const {
         return {};
     std::string text = "T = " + std::to_string(model->StartStep) + "\n";
     for (int i = 1; i <= model->VarCount && size_t(i) < model->VarNames.size(); ++i)
-        text += model->VarNames[i] + " = " +
-                FloatText(ValueOf(*model, {ValueTarget::Kind::StartValue, int16_t(i)}))
-                    .toStdString() +
-                "\n";
+        text +=
+            model->VarNames[i] + " = " +
+            FloatText(ValueOf(*model, {ValueTarget::Kind::StartValue, int16_t(i)})).toStdString() +
+            "\n";
     for (int i = 1; i <= model->ConstCount && size_t(i) < model->ConstNames.size(); ++i)
-        text += model->ConstNames[i] + " = " +
-                FloatText(ValueOf(*model, {ValueTarget::Kind::Constant, int16_t(i)}))
-                    .toStdString() +
-                "\n";
+        text +=
+            model->ConstNames[i] + " = " +
+            FloatText(ValueOf(*model, {ValueTarget::Kind::Constant, int16_t(i)})).toStdString() +
+            "\n";
     return text;
 }
 

@@ -81,10 +81,12 @@ void MainWindow::OpenModelFiles(const QString& formulas, const QString& values,
     }
     RememberRecentModel(formulas);
     RememberFolderOf('f', formulas);
-    const QString valuesFile = values.isEmpty() ? SiblingFile(formulas, QStringLiteral("val")) : values;
+    const QString valuesFile =
+        values.isEmpty() ? SiblingFile(formulas, QStringLiteral("val")) : values;
     if (!valuesFile.isEmpty())
         ReadInitialValuesFile(valuesFile);
-    const QString boundsFile = bounds.isEmpty() ? SiblingFile(formulas, QStringLiteral("bou")) : bounds;
+    const QString boundsFile =
+        bounds.isEmpty() ? SiblingFile(formulas, QStringLiteral("bou")) : bounds;
     if (!boundsFile.isEmpty() && InitialState != nullptr)
         ReadBoundsFile(boundsFile);
     if (ModelEditor)

@@ -18,8 +18,9 @@ namespace zorv {
 namespace {
 
 // The commands that close the run or replace the model, and the quit that closes both.
-constexpr int RunClosingCommands[] = {CmLoadFormulas, CmLoadInitialValues, CmLoadBounds, CmRestart,
-                                      CmExit,         CmOpenModel,         CmReload,     CmOpenSession};
+constexpr int RunClosingCommands[] = {
+    CmLoadFormulas, CmLoadInitialValues, CmLoadBounds, CmRestart,
+    CmExit,         CmOpenModel,         CmReload,     CmOpenSession};
 
 bool OpensRecentModel(int id) {
     return id >= CmFirstRecentModel && id < CmFirstRecentModel + RecentModelLimit;

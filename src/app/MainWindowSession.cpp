@@ -172,8 +172,8 @@ bool MainWindow::OpenSessionFile(const QString& name) {
                 missing << QString::fromStdString(saved.YName + "/" + saved.XName);
                 continue;
             }
-            auto* plot = new PlotWindow(this, *Model, x, y, saved.SetRanges[0],
-                                        saved.SetRanges[1], saved.SetRanges[2], saved.SetRanges[3]);
+            auto* plot = new PlotWindow(this, *Model, x, y, saved.SetRanges[0], saved.SetRanges[1],
+                                        saved.SetRanges[2], saved.SetRanges[3]);
             plot->ShowAsMdiChild();
             PlotWindow::Settings settings = plot->CurrentSettings();
             settings.Ranges = {saved.Ranges[0], saved.Ranges[1], saved.Ranges[2], saved.Ranges[3]};

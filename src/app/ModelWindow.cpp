@@ -158,7 +158,8 @@ QString ModelWindow::FileName() const {
 
 void ModelWindow::ShowModel() {
     const QString name = FileName();
-    setWindowTitle(name.isEmpty() ? Title : Title + QStringLiteral(" - ") + QFileInfo(name).fileName());
+    setWindowTitle(name.isEmpty() ? Title
+                                  : Title + QStringLiteral(" - ") + QFileInfo(name).fileName());
     QString text;
     if (!name.isEmpty()) {
         QFile file(name);
@@ -178,7 +179,8 @@ void ModelWindow::ShowFindings() {
         const int line = finding.Where.Line;
         const int column = finding.Where.Column;
         const QString reading = QString::fromStdString(finding.Text);
-        const QString place = line > 0 ? QStringLiteral("%1:%2: ").arg(line).arg(column) : QString();
+        const QString place =
+            line > 0 ? QStringLiteral("%1:%2: ").arg(line).arg(column) : QString();
         auto* item = new QListWidgetItem(place + FindingKindName(finding.Kind) +
                                          QStringLiteral(": ") + reading);
         item->setData(Qt::UserRole, line);

@@ -101,7 +101,8 @@ std::optional<Session> ReadSession(const std::string& text, std::string& error) 
             continue;
         const size_t space = line.find(' ');
         const std::string key = line.substr(0, space);
-        const std::string rest = space == std::string::npos ? std::string() : line.substr(space + 1);
+        const std::string rest =
+            space == std::string::npos ? std::string() : line.substr(space + 1);
         std::istringstream words(rest);
         if (key == "formulas" || key == "values" || key == "bounds" || key == "set") {
             if (rest.empty())

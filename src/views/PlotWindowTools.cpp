@@ -4,7 +4,6 @@
 #include "views/PlotWindow.h"
 
 #include "model/FormulaSystem.h"
-
 #include "platform/UserDialogs.h"
 #include "views/SkipStepsDlg.h"
 #include "views/picture/PlotZoom.h"

@@ -1,8 +1,8 @@
 // The constants window: a slider moved or a number entered sets the value as the values line
 // does, bit for bit, and starts the run again; a refused number; the values saved read back.
 
-#include "WorkbenchTestSupport.h"
 #include "app/ConstantsWindow.h"
+#include "WorkbenchTestSupport.h"
 #include "files/FormulaFileParser.h"
 #include "files/InitialState.h"
 #include "files/InitialValuesReader.h"
@@ -54,10 +54,10 @@ TEST(ConstantsWindow, ListsEveryConstantAndStartValueWithARangeAboutIt) {
                         line.RangeFrom->text().toStdString() + ", " +
                         line.RangeTo->text().toStdString() + "] " +
                         std::to_string(line.Slider->value()));
-    EXPECT_EQ(names, (std::vector<std::string>{
-                         "H 0.01 [0, 0.02] 500", "S 10 [0, 20] 500", "R 28 [0, 56] 500",
-                         "B 2.5 [0, 5] 500", "X 1 [0, 2] 500",
-                         "Y 1 [0, 2] 500", "Z 1 [0, 2] 500"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"H 0.01 [0, 0.02] 500", "S 10 [0, 20] 500",
+                                        "R 28 [0, 56] 500", "B 2.5 [0, 5] 500", "X 1 [0, 2] 500",
+                                        "Y 1 [0, 2] 500", "Z 1 [0, 2] 500"}));
     EXPECT_EQ(ConstantsWindow::DefaultRange(0), (std::pair{-1.0f, 1.0f}));
     EXPECT_EQ(ConstantsWindow::DefaultRange(-3), (std::pair{-6.0f, 0.0f}));
 }

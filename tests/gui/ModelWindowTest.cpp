@@ -1,8 +1,8 @@
 // The model window: the formula file's text, Apply that reads it again with the plots kept
 // (those whose variables are gone close), a text that does not read, and Save.
 
-#include "WorkbenchTestSupport.h"
 #include "app/ModelWindow.h"
+#include "WorkbenchTestSupport.h"
 #include "files/InitialState.h"
 #include "files/ValueTargets.h"
 
@@ -56,7 +56,7 @@ TEST(ModelWindow, ApplyKeepsThePlotsRangesAndColoursAndClosesThoseOfARemovedVari
 
     ModelWindow& window = OpenModelWindow(app);
     TypeText(*window.Editor(), QStringLiteral("dX/dt= X + h*s*(Y - X);\n"
-                                                 "dY/dt= Y - h*X;\n"));
+                                              "dY/dt= Y - h*X;\n"));
     ASSERT_TRUE(window.IsModified());
     ASSERT_TRUE(window.Apply());
     AppFixture::Flush();

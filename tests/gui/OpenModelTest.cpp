@@ -157,7 +157,8 @@ TEST_F(OpenModel, DroppedFilesLoad) {
     // A values file alone is read into the model in force.
     Drop(app, {app.Write("more.val", "r = 99.5\n")});
     EXPECT_EQ(Value(app, "r"), 99.5f);
-    EXPECT_EQ(app.Window->Sources().Values, (QStringList{values, app.Directory.filePath("more.val")}));
+    EXPECT_EQ(app.Window->Sources().Values,
+              (QStringList{values, app.Directory.filePath("more.val")}));
 }
 
 } // namespace

@@ -81,14 +81,19 @@ TEST(Session, SavedAndOpenedAgainGivesTheSameWindowsRangesAndPictures) {
     app.Dialogs.SaveFiles().push_back(session);
     app.Command(CmSaveSession);
     const std::string dir = app.Directory.path().toStdString();
-    EXPECT_EQ(ReadAll(session), "Zorv session 1\n"
-                                "formulas " + dir + "/lorenz.frm\n"
-                                "values " + dir + "/lorenz.val\n"
-                                "set r=24.5\n"
-                                "colors 4 7\n"
-                                "plot X Y -20 20 -30 30 -20 20 -30 30 lines 0 10 20 260 210\n"
-                                "plot t Z 0.5 150.25 0.33333334 45 0 200 0 50 points 5 280 20 300 "
-                                "180\n");
+    EXPECT_EQ(ReadAll(session),
+              "Zorv session 1\n"
+              "formulas " +
+                  dir +
+                  "/lorenz.frm\n"
+                  "values " +
+                  dir +
+                  "/lorenz.val\n"
+                  "set r=24.5\n"
+                  "colors 4 7\n"
+                  "plot X Y -20 20 -30 30 -20 20 -30 30 lines 0 10 20 260 210\n"
+                  "plot t Z 0.5 150.25 0.33333334 45 0 200 0 50 points 5 280 20 300 "
+                  "180\n");
 
     // Another model in between, then the session.
     app.CommandWithFile(CmOpenModel, app.Write("predprey.frm", PredPreyFormulas));
@@ -129,9 +134,8 @@ TEST(Session, AFileThatIsNoSessionChangesNothing) {
         app.Dialogs.TakeLog();
         EXPECT_FALSE(app.Window->OpenSessionFile(name));
         EXPECT_EQ(app.Dialogs.TakeLog(),
-                  std::vector<std::string>{"box: Cannot open the session " +
-                                           name.toStdString() + ": " + why +
-                                           " | <none> | exclamation"});
+                  std::vector<std::string>{"box: Cannot open the session " + name.toStdString() +
+                                           ": " + why + " | <none> | exclamation"});
         EXPECT_EQ(app.Window->Model.get(), model);
     }
 }
