@@ -193,6 +193,11 @@ std::string MainWindow::GetBannerText() {
 bool MainWindow::CanClose() {
     if (HoldWhileAsking(CmExit))
         return false;
+    if (!MayDiscardEdits())
+        return false;
+    // Asked once: the model window that closes with the frame does not ask again.
+    if (ModelEditor)
+        ModelEditor->ForgetEdits();
     return FrameWindow::CanClose();
 }
 

@@ -118,6 +118,9 @@ private:
     void DiscardModel();
     void ShowValuesWindow();
     void CreateValuesWindow();
+    // The model window (after formulas were read) and the constants window show the model
+    // in force.
+    void ShowWorkbench(bool formulas);
 
     // Reports (MainWindowReports.cpp).
     void ShowParseLog(const std::vector<Finding>& findings);

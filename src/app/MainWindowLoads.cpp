@@ -1,8 +1,10 @@
 // The main window's commands that load the three files of a model.
 
 #include "app/CommandIds.h"
+#include "app/ConstantsWindow.h"
 #include "app/MainWindow.h"
 #include "app/ModelFiles.h"
+#include "app/ModelWindow.h"
 #include "files/BoundsReader.h"
 #include "files/FormulaFileParser.h"
 #include "files/InitialState.h"
@@ -31,6 +33,9 @@ const QString NoInitialStateText = QStringLiteral("No initial state loaded");
 
 // The old model goes before the user is asked for a file: a cancelled dialog leaves no model.
 void MainWindow::LoadFormulas() {
+    // Only the model window's unsaved edits ask first; without them the command is as it was.
+    if (!MayDiscardEdits())
+        return;
     CloseRun();
     DiscardModel();
     CheckMenuItem(CmLoadFormulas, false);
@@ -40,6 +45,7 @@ void MainWindow::LoadFormulas() {
     if (ChooseFile(this, FileKind::Formulas, name))
         ReadFormulas(name);
     BroadcastToChildren(UM_CLOSE);
+    ShowWorkbench(true);
 }
 
 void MainWindow::DiscardModel() {
@@ -95,6 +101,9 @@ void MainWindow::ReadFormulas(const QString& name, const std::string* text) {
     Model = ReadFormulaFile(*file, log, &findings, Engine);
     log.close();
     LastFormulaFindings = findings.Findings();
+    // A file that does not read stays in force for the model window to mend.
+    if (!Reloading && !file->bad())
+        InForce = {name, {}, {}, {}};
     if (file->bad()) {
         // A model from part of a file is not the model the user wrote.
         Model.reset();
@@ -111,8 +120,6 @@ void MainWindow::ReadFormulas(const QString& name, const std::string* text) {
     }
     CloseReport(ParseLogWindow);
     CheckMenuItem(CmLoadFormulas, true);
-    if (!Reloading)
-        InForce = {name, {}, {}, {}};
     ShowValuesWindow();
     // A model that loaded may still hold what was likely not meant (a typo of a name, an
     // exponent that is rounded): no box tells of it, the window Findings does.
@@ -131,6 +138,7 @@ void MainWindow::LoadInitialValues() {
     QString name;
     if (ChooseFile(this, FileKind::InitialValues, name))
         ReadInitialValuesFile(name);
+    ShowWorkbench(false);
 }
 
 void MainWindow::ReadInitialValuesFile(const QString& name) {
@@ -191,6 +199,7 @@ void MainWindow::LoadBounds() {
     QString name;
     if (ChooseFile(this, FileKind::Bounds, name))
         ReadBoundsFile(name);
+    ShowWorkbench(false);
 }
 
 void MainWindow::ReadBoundsFile(const QString& name) {
@@ -216,6 +225,13 @@ void MainWindow::ReadBoundsFile(const QString& name) {
     ShowFindings(name, findings);
     CheckMenuItem(CmLoadBounds, true);
     ShowValuesWindow();
+}
+
+void MainWindow::ShowWorkbench(bool formulas) {
+    if (formulas && ModelEditor)
+        ModelEditor->ShowModel();
+    if (ConstantsList)
+        ConstantsList->ShowModel();
 }
 
 void MainWindow::ShowValuesWindow() {

@@ -29,9 +29,6 @@ namespace zorv {
 
 namespace {
 
-const QString DiscardEditsText =
-    QStringLiteral("The formulas in the model window are not saved. Discard the changes?");
-
 // The file of the same name beside the formulas with that suffix, or empty when none is.
 QString SiblingFile(const QString& formulas, const QString& suffix) {
     const QFileInfo info(formulas);
@@ -75,8 +72,7 @@ void MainWindow::OpenModelFiles(const QString& formulas, const QString& values,
     BroadcastToChildren(UM_CLOSE);
     ReadFormulas(formulas);
     if (Model == nullptr) {
-        if (ModelEditor)
-            ModelEditor->ShowModel();
+        ShowWorkbench(true);
         return;
     }
     RememberRecentModel(formulas);
@@ -89,10 +85,7 @@ void MainWindow::OpenModelFiles(const QString& formulas, const QString& values,
         bounds.isEmpty() ? SiblingFile(formulas, QStringLiteral("bou")) : bounds;
     if (!boundsFile.isEmpty() && InitialState != nullptr)
         ReadBoundsFile(boundsFile);
-    if (ModelEditor)
-        ModelEditor->ShowModel();
-    if (ConstantsList)
-        ConstantsList->ShowModel();
+    ShowWorkbench(true);
 }
 
 bool MainWindow::ReloadModel(const std::string* text) {
@@ -162,8 +155,7 @@ bool MainWindow::ReloadModel(const std::string* text) {
         }
     if (ModelEditor)
         ModelEditor->ShowFindings();
-    if (ConstantsList)
-        ConstantsList->ShowModel();
+    ShowWorkbench(false);
     if (Model != nullptr && InitialState != nullptr && InitialState->AllDefined())
         Restart();
     return Model != nullptr;
@@ -249,8 +241,7 @@ void MainWindow::OpenDroppedFiles(const QStringList& files) {
     }
     if (!bounds.isEmpty() && Model != nullptr && InitialState != nullptr)
         ReadBoundsFile(bounds);
-    if (ConstantsList)
-        ConstantsList->ShowModel();
+    ShowWorkbench(false);
 }
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* event) {

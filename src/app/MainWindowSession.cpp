@@ -188,10 +188,7 @@ bool MainWindow::OpenSessionFile(const QString& name) {
             Warn(QStringLiteral("The model has no variables for the plots %1")
                      .arg(missing.join(QStringLiteral(", "))));
     }
-    if (ModelEditor)
-        ModelEditor->ShowModel();
-    if (ConstantsList)
-        ConstantsList->ShowModel();
+    ShowWorkbench(true);
     return Model != nullptr;
 }
 

@@ -5,6 +5,7 @@
 #include "platform/Cp1251.h"
 #include "platform/UserDialogs.h"
 
+#include <QCloseEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
@@ -207,6 +208,19 @@ void ModelWindow::ShowFindings() {
 
 bool ModelWindow::IsModified() const {
     return Text->document()->isModified();
+}
+
+void ModelWindow::ForgetEdits() {
+    Text->document()->setModified(false);
+}
+
+void ModelWindow::closeEvent(QCloseEvent* event) {
+    if (IsModified() && ShowMessageBox(this, DiscardEditsText, BoxIcon::Question,
+                                       BoxButtons::YesNo) != BoxAnswer::Yes) {
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
 }
 
 bool ModelWindow::Apply() {

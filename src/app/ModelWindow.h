@@ -17,6 +17,9 @@ namespace zorv {
 
 class MainWindow;
 
+inline const QString DiscardEditsText =
+    QStringLiteral("The formulas in the model window are not saved. Discard the changes?");
+
 // A plain text editor with the line numbers in a margin at its left.
 class NumberedEditor : public QPlainTextEdit {
     Q_OBJECT
@@ -49,6 +52,8 @@ public:
     // The findings of the last formulas read, marked in the text.
     void ShowFindings();
     bool IsModified() const;
+    // The edits are no longer counted as unsaved: closing does not ask.
+    void ForgetEdits();
     // Reads the text as the model's formulas; false when it does not read.
     bool Apply();
     // Writes the text to the formula file; false, after a message box, when it cannot.
@@ -56,6 +61,10 @@ public:
 
     NumberedEditor* Editor() const { return Text; }
     QListWidget* FindingList() const { return Findings; }
+
+protected:
+    // Unsaved edits ask first.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     QString FileName() const;

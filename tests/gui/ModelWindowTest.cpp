@@ -145,6 +145,53 @@ TEST(ModelWindow, ReloadReadsTheChangedFileAndABrokenOneChangesNothing) {
     EXPECT_EQ(app.Window->PlotWindows(), std::vector<PlotWindow*>{plot});
 }
 
+TEST(ModelWindow, AFileThatDidNotReadIsMendedAndApplied) {
+    AppFixture app;
+    app.CommandWithFile(CmLoadFormulas, app.Write("broken.frm", "dX/dt= X +;\n"));
+    ASSERT_EQ(app.Window->Model, nullptr);
+    ModelWindow& window = OpenModelWindow(app);
+    EXPECT_EQ(window.Editor()->toPlainText(), "dX/dt= X +;\n");
+    ASSERT_GE(window.FindingList()->count(), 1);
+    EXPECT_TRUE(window.FindingList()->item(0)->text().startsWith(QStringLiteral("1:")));
+    EXPECT_EQ(window.Editor()->LineTips.front().first, 1);
+    TypeText(*window.Editor(), QStringLiteral("dX/dt= X + 1;\n"));
+    app.Dialogs.TakeLog();
+    ASSERT_TRUE(window.Apply());
+    ASSERT_NE(app.Window->Model, nullptr);
+    EXPECT_EQ(window.FindingList()->count(), 0);
+    EXPECT_TRUE(window.Editor()->extraSelections().isEmpty());
+    EXPECT_TRUE(app.Window->IsMenuItemChecked(CmLoadFormulas));
+}
+
+TEST(ModelWindow, UnsavedEditsAskBeforeTheyAreLost) {
+    AppFixture app;
+    app.CommandWithFile(CmLoadFormulas, app.Write("lorenz.frm", LorenzFormulas));
+    ModelWindow& window = OpenModelWindow(app);
+    TypeText(*window.Editor(), QStringLiteral("dX/dt= 2*X;\n"));
+    const std::string question = "box: The formulas in the model window are not saved. Discard "
+                                 "the changes? | <none> | question";
+    app.Dialogs.TakeLog();
+    // No: nothing is asked for, nothing changes.
+    app.Dialogs.Answers.push_back(BoxAnswer::No);
+    app.Command(CmOpenModel);
+    app.Dialogs.Answers.push_back(BoxAnswer::No);
+    app.Command(CmLoadFormulas);
+    app.Dialogs.Answers.push_back(BoxAnswer::No);
+    EXPECT_FALSE(window.parentWidget()->close());
+    app.Dialogs.Answers.push_back(BoxAnswer::No);
+    EXPECT_FALSE(app.Window->close());
+    EXPECT_EQ(app.Dialogs.TakeLog(), (std::vector<std::string>(4, question)));
+    EXPECT_EQ(app.Window->Model->VarCount, 3);
+    EXPECT_EQ(window.Editor()->toPlainText(), "dX/dt= 2*X;\n");
+    // Yes: the command goes on.
+    app.CommandWithFile(CmOpenModel, app.Write("predprey.frm", PredPreyFormulas));
+    EXPECT_EQ(app.Dialogs.TakeLog(),
+              (std::vector<std::string>{question, "file: Specify the file with formulas"}));
+    EXPECT_EQ(app.Window->Model->VarCount, 2);
+    EXPECT_EQ(window.Editor()->toPlainText().toStdString(), PredPreyFormulas);
+    EXPECT_FALSE(window.IsModified());
+}
+
 TEST(ModelWindow, SaveWritesTheTextToTheFormulaFile) {
     AppFixture app;
     app.CommandWithFile(CmLoadFormulas, app.Write("lorenz.frm", LorenzFormulas));
