@@ -1,6 +1,7 @@
 #include "app/CommandHints.h"
 
 #include "app/CommandIds.h"
+#include "app/UserSettings.h"
 
 #include <cstdint>
 
@@ -45,6 +46,8 @@ std::string MainCommandHint(int id) {
             return entry.Hint;
     if (id >= FirstPopupId && id <= LastPopupId)
         return " ";
+    if (id >= CmFirstRecentModel && id < CmFirstRecentModel + RecentModelLimit)
+        return "Open this model with the values and bounds of the same name";
     return "New text for code = " + std::to_string(static_cast<uint16_t>(id));
 }
 

@@ -5,6 +5,7 @@
 #include "app/MainWindow.h"
 #include "app/ModelFiles.h"
 #include "app/ModelWindow.h"
+#include "app/UserSettings.h"
 #include "files/BoundsReader.h"
 #include "files/FormulaFileParser.h"
 #include "files/InitialState.h"
@@ -167,8 +168,10 @@ void MainWindow::ReadInitialValuesFile(const QString& name) {
         Warn(CannotReadText(name));
         return;
     }
-    if (!Reloading)
+    if (!Reloading) {
         InForce.Values.push_back(name);
+        RememberFolderOf('v', name);
+    }
     if (!ok)
         Warn(ValuesErrorText);
     ShowFindings(name, findings);
@@ -217,8 +220,10 @@ void MainWindow::ReadBoundsFile(const QString& name) {
         Warn(CannotReadText(name));
         return;
     }
-    if (!Reloading)
+    if (!Reloading) {
         InForce.Bounds.push_back(name);
+        RememberFolderOf('b', name);
+    }
     if (result.Dropped > 0)
         Warn(QString::fromLatin1(TooManyRestrictionsText.data(),
                                  static_cast<qsizetype>(TooManyRestrictionsText.size())));
