@@ -20,6 +20,7 @@
 #include <charconv>
 #include <cmath>
 #include <fstream>
+#include <tuple>
 
 namespace zorv {
 
@@ -97,6 +98,10 @@ const ConstantsWindow::Line* ConstantsWindow::LineOf(const std::string& name) co
 void ConstantsWindow::ShowModel() {
     Drag.stop();
     PendingRow.reset();
+    // A line that comes again keeps the range the user gave it.
+    std::vector<std::pair<std::string, std::pair<float, float>>> ranges;
+    for (const Line& line : Rows)
+        ranges.push_back({line.Name, {line.From, line.To}});
     while (QLayoutItem* item = Grid->takeAt(0)) {
         delete item->widget();
         delete item;
@@ -136,9 +141,10 @@ void ConstantsWindow::ShowModel() {
         Grid->addWidget(line.RangeFrom, r, 2);
         Grid->addWidget(line.Slider, r, 3);
         Grid->addWidget(line.RangeTo, r, 4);
-        const auto [from, to] = DefaultRange(ValueOf(*model, line.Target));
-        line.From = from;
-        line.To = to;
+        std::tie(line.From, line.To) = DefaultRange(ValueOf(*model, line.Target));
+        for (const auto& [name, range] : ranges)
+            if (name == line.Name)
+                std::tie(line.From, line.To) = range;
         connect(line.Value, &QLineEdit::editingFinished, this, [this, row] {
             if (!Showing && row < Rows.size() && Rows[row].Value->isModified())
                 SetLine(row, Rows[row].Value->text().trimmed());

@@ -37,7 +37,8 @@ public:
 
     explicit ConstantsWindow(MainWindow& main);
 
-    // The lines of the model in force, their ranges made anew.
+    // The lines of the model in force; a name that had a line keeps its range, the others
+    // start about their values.
     void ShowModel();
 
     struct Line {

@@ -98,6 +98,27 @@ TEST(ConstantsWindow, ASliderMoveGivesTheStateOfTheValuesLineAndRestartsTheRun) 
     EXPECT_EQ(app.Dialogs.TakeLog(), std::vector<std::string>{});
 }
 
+TEST(ConstantsWindow, ARangeTypedOverMovesTheSliderAndStaysAcrossAReload) {
+    AppFixture app;
+    ConstantsWindow& window = OpenConstants(app);
+    const ConstantsWindow::Line& s = *window.LineOf("S");
+    s.RangeTo->setText(QStringLiteral("40"));
+    emit s.RangeTo->editingFinished();
+    EXPECT_EQ(s.To, 40.0f);
+    EXPECT_EQ(s.Slider->value(), 250);
+    EXPECT_EQ(ValueOf(*app.Window->Model, s.Target), 10.0f); // the value stays
+    s.RangeFrom->setText(QStringLiteral("50"));
+    emit s.RangeFrom->editingFinished();
+    EXPECT_EQ(window.findChild<QLabel*>()->text(),
+              "A range needs two numbers, the second above the first");
+    EXPECT_EQ(s.RangeFrom->text(), "0");
+    app.Command(CmReload);
+    const ConstantsWindow::Line& again = *window.LineOf("S");
+    EXPECT_EQ(again.From, 0.0f);
+    EXPECT_EQ(again.To, 40.0f);
+    EXPECT_EQ(window.LineOf("R")->To, 56.0f);
+}
+
 TEST(ConstantsWindow, ARefusedNumberSaysWhyAndChangesNothing) {
     AppFixture app;
     ConstantsWindow& window = OpenConstants(app);
