@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Takes docs/screenshot.png: the simulator, built in build/, is started in examples/ on a
 # virtual screen and driven through its own menus and dialogs with xdotool, as a user would:
-# the predator and prey model, a phase plot and a plot against the step, seven colours, one
-# run to its step limit. Needs xvfb-run, xdotool and ImageMagick's import.
+# the predator and prey model, a phase plot and a plot against the step, seven colours, the
+# model window and the constants window, one run to its step limit. Needs xvfb-run, xdotool and ImageMagick's import.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [ "${1:-}" != "--inside" ]; then
@@ -40,6 +40,8 @@ plot Down 0 25 Down 0 12   # Y against X
 plot Home 0 500 Down 0 25  # X against the step
 menu s c                   # seven colours, ten steps each
 xdotool key ctrl+a; xdotool type 7; field 10; xdotool key Return; sleep 0.5
+menu s m                   # the model window
+menu s n                   # the constants window
 menu w t                   # tile
 menu r r                   # (re)start the run; it stops at t<=500
 sleep 3

@@ -1,6 +1,7 @@
 #include "app/CommandHints.h"
 
 #include "app/CommandIds.h"
+#include "app/UserSettings.h"
 
 #include <cstdint>
 
@@ -24,6 +25,13 @@ constexpr HintEntry HintTable[] = {
     {CmRestart, "Run from X0"},
     {CmMinimizeAll, "Minimize all windows"},
     {CmNewPlotWindow, "Create new visualization window"},
+    {CmModelWindow, "Edit the formulas, apply and save them"},
+    {CmConstantsWindow, "Set constants and start values with sliders"},
+    {CmOpenModel, "Load formulas with the values and bounds of the same name"},
+    {CmReload, "Read the model's files again, keeping the plots"},
+    {CmRecentModels, "Open one of the models opened last"},
+    {CmSaveSession, "Save the files, plots and settings in a session file"},
+    {CmOpenSession, "Open the files, plots and settings of a session file"},
 };
 
 // The popups of the menu bar are numbered 1000 + their position.
@@ -38,6 +46,8 @@ std::string MainCommandHint(int id) {
             return entry.Hint;
     if (id >= FirstPopupId && id <= LastPopupId)
         return " ";
+    if (id >= CmFirstRecentModel && id < CmFirstRecentModel + RecentModelLimit)
+        return "Open this model with the values and bounds of the same name";
     return "New text for code = " + std::to_string(static_cast<uint16_t>(id));
 }
 

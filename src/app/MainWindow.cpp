@@ -3,7 +3,9 @@
 #include "app/CommandHints.h"
 #include "app/CommandIds.h"
 #include "app/MainMenu.h"
+#include "app/ModelWindow.h"
 #include "app/RunDialog.h"
+#include "app/UserSettings.h"
 #include "files/InitialState.h"
 #include "frame/FrameHints.h"
 #include "frame/SpeedBar.h"
@@ -15,6 +17,7 @@
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QShortcut>
 
 namespace zorv {
@@ -57,6 +60,10 @@ MainWindow::MainWindow(const EngineOptions& engine)
     setWindowIcon(LoadIconResource(QStringLiteral("AMainWinIco")));
     BindNamedKeys();
     CreateChildWindows();
+    setAcceptDrops(true);
+    FillRecentModels();
+    if (QAction* recent = MenuAction(CmRecentModels); recent != nullptr && recent->menu())
+        connect(recent->menu(), &QMenu::aboutToShow, this, &MainWindow::FillRecentModels);
 }
 
 // The windows that refer to the model go before it does.
@@ -75,6 +82,11 @@ void MainWindow::BindNamedKeys() {
         auto* shortcut = new QShortcut(QKeySequence(key), this);
         connect(shortcut, &QShortcut::activated, this, [this, id] { HandleCommand(id); });
     }
+    // The workbench's keys go with their items, which carry them out through the menu.
+    for (const auto& [key, id] : {std::pair{QKeySequence(Qt::CTRL | Qt::Key_O), CmOpenModel},
+                                  {QKeySequence(Qt::Key_F5), CmReload}})
+        if (QAction* item = MenuAction(id))
+            item->setShortcut(key);
 }
 
 void MainWindow::SetupSpeedBar() {
@@ -122,7 +134,32 @@ void MainWindow::HandleCommand(int id) {
     case CmMinimizeAll:
         MinimizeAll();
         break;
+    case CmModelWindow:
+        ShowModelWindow();
+        break;
+    case CmConstantsWindow:
+        ShowConstantsWindow();
+        break;
+    case CmOpenModel:
+        OpenModel();
+        break;
+    case CmReload:
+        if (ModelEditor && ModelEditor->IsModified())
+            ModelEditor->Apply();
+        else
+            ReloadModel();
+        break;
+    case CmSaveSession:
+        SaveSession();
+        break;
+    case CmOpenSession:
+        OpenSession();
+        break;
     default:
+        if (id >= CmFirstRecentModel && id < CmFirstRecentModel + RecentModelLimit) {
+            OpenRecentModel(id - CmFirstRecentModel);
+            break;
+        }
         FrameWindow::HandleCommand(id);
         break;
     }
@@ -156,6 +193,11 @@ std::string MainWindow::GetBannerText() {
 bool MainWindow::CanClose() {
     if (HoldWhileAsking(CmExit))
         return false;
+    if (!MayDiscardEdits())
+        return false;
+    // Asked once: the model window that closes with the frame does not ask again.
+    if (ModelEditor)
+        ModelEditor->ForgetEdits();
     return FrameWindow::CanClose();
 }
 

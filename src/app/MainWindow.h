@@ -7,11 +7,13 @@
 #include "app/ReportWindow.h"
 #include "app/RunDialog.h"
 #include "files/Diagnostics.h"
+#include "files/InitialValuesReader.h"
 #include "frame/FrameWindow.h"
 #include "model/EngineOptions.h"
 #include "views/VarValsWindow.h"
 
 #include <QPointer>
+#include <QStringList>
 
 #include <cstdint>
 #include <istream>
@@ -21,8 +23,11 @@
 
 namespace zorv {
 
+class ConstantsWindow;
 class FormulaSystem;
 class InitialState;
+class ModelWindow;
+class PlotWindow;
 
 class MainWindow : public FrameWindow {
     Q_OBJECT
@@ -53,6 +58,41 @@ public:
     bool HandleMessage(int message, quintptr wParam, qintptr lParam, qintptr& result) override;
     bool CanClose() override;
 
+    // The files the model in force was read from, in the order they were read, and the values
+    // lines set since (the constants window's); a reload reads them all again.
+    struct ModelSources {
+        QString Formulas;
+        QStringList Values;
+        QStringList Bounds;
+        std::vector<std::string> Settings;
+    };
+    const ModelSources& Sources() const { return InForce; }
+    // The findings of the last formulas read (the model window marks them).
+    const std::vector<Finding>& FormulaFindings() const { return LastFormulaFindings; }
+
+    // Loads a model without a dialog: the formulas, then the values and bounds files given,
+    // or where none is given those of the same name beside the formulas when they exist.
+    // The run, the plots and the model in force go first, as with "1. Load formulas".
+    void OpenModelFiles(const QString& formulas, const QString& values = {},
+                        const QString& bounds = {});
+    // Reads the formulas again (from text when given, the model window's, else from their
+    // file), then the values files, values lines and bounds files in force; the plot windows
+    // whose variables still exist keep their settings and the others close, and the run
+    // starts again from the initial state. A text that does not read changes nothing.
+    bool ReloadModel(const std::string* text = nullptr);
+    // "NAME=VALUE" through the initial values reader, as one more values line, then the run
+    // starts again from the initial state with the plots cleared.
+    ValuesLine SetValueLine(const std::string& line);
+    // The plot windows, in the frame's order.
+    std::vector<PlotWindow*> PlotWindows() const;
+    QPointer<ModelWindow> ModelEditor;       // not owned: an MDI child
+    QPointer<ConstantsWindow> ConstantsList; // not owned: an MDI child
+
+    // Sessions (MainWindowSession.cpp): false, after a message box, when the file cannot be
+    // written or read.
+    bool SaveSessionFile(const QString& name);
+    bool OpenSessionFile(const QString& name);
+
 protected:
     void SetupSpeedBar() override;
     // The values window for the current model, not yet shown.
@@ -60,6 +100,8 @@ protected:
     // A model file the user chose, open for reading; nothing, with the system's reason, when
     // it cannot be opened.
     virtual std::unique_ptr<std::istream> OpenModelFile(const QString& name, QString& reason);
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void BindNamedKeys();
@@ -67,7 +109,7 @@ private:
 
     // Loading the three files (MainWindowLoads.cpp).
     void LoadFormulas();
-    void ReadFormulas(const QString& name);
+    void ReadFormulas(const QString& name, const std::string* text = nullptr);
     void RefuseFormulaFile(const QString& text);
     void LoadInitialValues();
     void ReadInitialValuesFile(const QString& name);
@@ -76,6 +118,9 @@ private:
     void DiscardModel();
     void ShowValuesWindow();
     void CreateValuesWindow();
+    // The model window (after formulas were read) and the constants window show the model
+    // in force.
+    void ShowWorkbench(bool formulas);
 
     // Reports (MainWindowReports.cpp).
     void ShowParseLog(const std::vector<Finding>& findings);
@@ -89,6 +134,7 @@ private:
 
     // Runs (MainWindowRuns.cpp).
     void CloseRun();
+    void CloseRunQuietly();
     void Restart();
     void Continue();
     void StartRun();
@@ -97,6 +143,18 @@ private:
     bool HoldWhileAsking(int id);
     void CarryOutHeldCommands();
 
+    // The workbench's commands (MainWindowModel.cpp, MainWindowSession.cpp).
+    void OpenModel();
+    void OpenRecentModel(int index);
+    void FillRecentModels();
+    void ShowModelWindow();
+    void ShowConstantsWindow();
+    void SaveSession();
+    void OpenSession();
+    void OpenDroppedFiles(const QStringList& files);
+    // True when the model window has no unsaved edits or the user agrees to lose them.
+    bool MayDiscardEdits();
+
     // The other commands (MainWindowCommands.cpp).
     void NewPlotWindow();
     void SetupColors();
@@ -104,6 +162,9 @@ private:
     void MinimizeAll();
 
     std::vector<int> HeldCommands;
+    ModelSources InForce;
+    std::vector<Finding> LastFormulaFindings;
+    bool Reloading = false; // the files read again are already among those in force
     const EngineOptions Engine;
 };
 

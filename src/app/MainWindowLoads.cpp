@@ -1,8 +1,11 @@
 // The main window's commands that load the three files of a model.
 
 #include "app/CommandIds.h"
+#include "app/ConstantsWindow.h"
 #include "app/MainWindow.h"
 #include "app/ModelFiles.h"
+#include "app/ModelWindow.h"
+#include "app/UserSettings.h"
 #include "files/BoundsReader.h"
 #include "files/FormulaFileParser.h"
 #include "files/InitialState.h"
@@ -13,6 +16,8 @@
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
+
+#include <sstream>
 
 namespace zorv {
 
@@ -29,6 +34,9 @@ const QString NoInitialStateText = QStringLiteral("No initial state loaded");
 
 // The old model goes before the user is asked for a file: a cancelled dialog leaves no model.
 void MainWindow::LoadFormulas() {
+    // Only the model window's unsaved edits ask first; without them the command is as it was.
+    if (!MayDiscardEdits())
+        return;
     CloseRun();
     DiscardModel();
     CheckMenuItem(CmLoadFormulas, false);
@@ -38,12 +46,15 @@ void MainWindow::LoadFormulas() {
     if (ChooseFile(this, FileKind::Formulas, name))
         ReadFormulas(name);
     BroadcastToChildren(UM_CLOSE);
+    ShowWorkbench(true);
 }
 
 void MainWindow::DiscardModel() {
     CloseReport(MissingValuesWindow);
     CloseReport(FindingsWindow);
     InitialState.reset();
+    if (!Reloading)
+        InForce = {};
     // The values window never sees a destroyed model: it shows no lines until the next one.
     if (ValuesWindow)
         ValuesWindow->SetModel(nullptr);
@@ -64,9 +75,13 @@ void MainWindow::RefuseFormulaFile(const QString& text) {
     Warn(text);
 }
 
-void MainWindow::ReadFormulas(const QString& name) {
+void MainWindow::ReadFormulas(const QString& name, const std::string* text) {
     QString reason;
-    const std::unique_ptr<std::istream> file = OpenModelFile(name, reason);
+    std::unique_ptr<std::istream> file;
+    if (text != nullptr)
+        file = std::make_unique<std::istringstream>(*text);
+    else
+        file = OpenModelFile(name, reason);
     if (!file) {
         RefuseFormulaFile(CannotOpenText(name, reason));
         return;
@@ -74,7 +89,7 @@ void MainWindow::ReadFormulas(const QString& name) {
     WholeFile log;
     const QString logName = QString::fromLatin1(ParseLogName);
     // Creating the log would empty the very file about to be read.
-    if (IsSameFile(name, logName)) {
+    if (text == nullptr && IsSameFile(name, logName)) {
         RefuseFormulaFile(
             CannotCreateText(logName, QStringLiteral("it is the file with formulas")));
         return;
@@ -85,6 +100,10 @@ void MainWindow::ReadFormulas(const QString& name) {
     }
     Diagnostics findings(ShownFindingLimit);
     Model = ReadFormulaFile(*file, log.Stream(), &findings, Engine);
+    LastFormulaFindings = findings.Findings();
+    // A file that does not read stays in force for the model window to mend.
+    if (!Reloading && !file->bad())
+        InForce = {name, {}, {}, {}};
     if (file->bad()) {
         // A model from part of a file is not the model the user wrote, nor its log: the old
         // log stays.
@@ -121,6 +140,7 @@ void MainWindow::LoadInitialValues() {
     QString name;
     if (ChooseFile(this, FileKind::InitialValues, name))
         ReadInitialValuesFile(name);
+    ShowWorkbench(false);
 }
 
 void MainWindow::ReadInitialValuesFile(const QString& name) {
@@ -148,6 +168,10 @@ void MainWindow::ReadInitialValuesFile(const QString& name) {
             InitialState.reset();
         Warn(CannotReadText(name));
         return;
+    }
+    if (!Reloading) {
+        InForce.Values.push_back(name);
+        RememberFolderOf('v', name);
     }
     if (!ok)
         Warn(ValuesErrorText);
@@ -179,6 +203,7 @@ void MainWindow::LoadBounds() {
     QString name;
     if (ChooseFile(this, FileKind::Bounds, name))
         ReadBoundsFile(name);
+    ShowWorkbench(false);
 }
 
 void MainWindow::ReadBoundsFile(const QString& name) {
@@ -196,12 +221,23 @@ void MainWindow::ReadBoundsFile(const QString& name) {
         Warn(CannotReadText(name));
         return;
     }
+    if (!Reloading) {
+        InForce.Bounds.push_back(name);
+        RememberFolderOf('b', name);
+    }
     if (result.Dropped > 0)
         Warn(QString::fromLatin1(TooManyRestrictionsText.data(),
                                  static_cast<qsizetype>(TooManyRestrictionsText.size())));
     ShowFindings(name, findings);
     CheckMenuItem(CmLoadBounds, true);
     ShowValuesWindow();
+}
+
+void MainWindow::ShowWorkbench(bool formulas) {
+    if (formulas && ModelEditor)
+        ModelEditor->ShowModel();
+    if (ConstantsList)
+        ConstantsList->ShowModel();
 }
 
 void MainWindow::ShowValuesWindow() {

@@ -4,6 +4,7 @@
 #include "app/MainWindow.h"
 #include "app/RunDialog.h"
 #include "app/RunMessageBox.h"
+#include "app/UserSettings.h"
 #include "files/InitialState.h"
 #include "model/FormulaSystem.h"
 #include "model/RunController.h"
@@ -17,8 +18,13 @@ namespace zorv {
 namespace {
 
 // The commands that close the run or replace the model, and the quit that closes both.
-constexpr int RunClosingCommands[] = {CmLoadFormulas, CmLoadInitialValues, CmLoadBounds, CmRestart,
-                                      CmExit};
+constexpr int RunClosingCommands[] = {
+    CmLoadFormulas, CmLoadInitialValues, CmLoadBounds, CmRestart,
+    CmExit,         CmOpenModel,         CmReload,     CmOpenSession};
+
+bool OpensRecentModel(int id) {
+    return id >= CmFirstRecentModel && id < CmFirstRecentModel + RecentModelLimit;
+}
 
 } // namespace
 
@@ -29,6 +35,16 @@ void MainWindow::CloseRun() {
     RunDialog->CloseWindow();
     RunDialog = nullptr;
     RunStatus = RunStatusValue::None;
+}
+
+// A run closed so tells nothing of how it stood: the workbench's changes start it again at
+// once, as often as a slider moves.
+void MainWindow::CloseRunQuietly() {
+    if (!RunDialog)
+        return;
+    RunStatus = RunStatusValue::None;
+    RunDialog->CloseWindow();
+    RunDialog = nullptr;
 }
 
 void MainWindow::Restart() {
@@ -67,7 +83,8 @@ bool MainWindow::HoldWhileAsking(int id) {
     if (!RunDialog || !RunDialog->QuestionOpen())
         return false;
     if (std::find(std::begin(RunClosingCommands), std::end(RunClosingCommands), id) ==
-        std::end(RunClosingCommands))
+            std::end(RunClosingCommands) &&
+        !OpensRecentModel(id))
         return false;
     HeldCommands.push_back(id);
     return true;

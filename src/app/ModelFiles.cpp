@@ -37,6 +37,17 @@ bool CreateForWriting(WholeFile& file, const QString& name, QString& reason) {
     return false;
 }
 
+std::optional<QString> SaveWholeFile(const QString& name, const std::string& text) {
+    WholeFile file;
+    QString reason;
+    if (!CreateForWriting(file, name, reason))
+        return CannotCreateText(name, reason);
+    file.Stream().write(text.data(), static_cast<std::streamsize>(text.size()));
+    if (!file.Commit())
+        return CannotWriteText(name);
+    return std::nullopt;
+}
+
 bool IsSameFile(const QString& first, const QString& second) {
     struct stat a = {};
     struct stat b = {};

@@ -7,6 +7,8 @@
 #include <QString>
 
 #include <fstream>
+#include <optional>
+#include <string>
 
 namespace zorv {
 
@@ -18,6 +20,10 @@ bool OpenForReading(std::ifstream& file, const QString& name, QString& reason);
 // False with the reason when the file cannot be written; it replaces an existing one whole
 // once committed.
 bool CreateForWriting(WholeFile& file, const QString& name, QString& reason);
+
+// The text as the whole file, replacing an existing one only once all of it is written: the
+// text of the box that tells why it could not be, or nothing.
+std::optional<QString> SaveWholeFile(const QString& name, const std::string& text);
 
 // Both names lead to one file (the same device and inode, whatever the names say).
 bool IsSameFile(const QString& first, const QString& second);

@@ -6,6 +6,7 @@
 #include "views/picture/TrajectoryColors.h"
 
 #include <QApplication>
+#include <QStringList>
 
 #include <cstdlib>
 #include <iostream>
@@ -18,6 +19,10 @@ int main(int argc, char** argv) {
         zorv::NativeOptionsFromEnvironment()};
     zorv::MainWindow window(engine);
     window.show();
+    // zorv MODEL.frm [VALUES.val] [BOUNDS.bou]: the model loaded as "Open model..." loads it.
+    const QStringList files = application.arguments().mid(1);
+    if (!files.isEmpty())
+        window.OpenModelFiles(files.value(0), files.value(1), files.value(2));
     int result = 0;
     {
         // Made once the main window stands and deleted when the loop has ended.

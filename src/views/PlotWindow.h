@@ -76,6 +76,26 @@ public:
     // What the window shows: the picture, or before the first update the background at the
     // window's size.
     QImage ShownImage();
+    // What a session keeps of the window and a reload carries to the next model: the
+    // coordinates by name (Windows-1251, "t" for the step), the ranges shown and those it was
+    // made with, points or lines, and the steps not drawn.
+    struct Settings {
+        std::string XName;
+        std::string YName;
+        PlotRanges Ranges{};
+        PlotRanges SetRanges{};
+        bool DrawPoints = false;
+        int64_t SkipSteps = 0;
+    };
+    Settings CurrentSettings() const;
+    // The ranges, mode and skip of the settings; the names stay the window's own.
+    void ApplySettings(const Settings& settings);
+    // Points the window at another model, its coordinates found again by name, and clears
+    // the picture; false (and nothing changed) when the model has no such variable.
+    bool Rebind(FormulaSystem& model);
+    // The coordinate of a name in a model: 0 for "t", a variable's index, or -1 when none.
+    static int16_t VariableIndex(const FormulaSystem& model, const std::string& name);
+
     // The rectangle of the last marker drawn, until a zoom uses it.
     const std::optional<Rect16>& MarkedRectangle() const { return Marked; }
 

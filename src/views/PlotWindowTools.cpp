@@ -3,6 +3,7 @@
 
 #include "views/PlotWindow.h"
 
+#include "model/FormulaSystem.h"
 #include "platform/UserDialogs.h"
 #include "views/SkipStepsDlg.h"
 #include "views/picture/PlotZoom.h"
@@ -125,6 +126,44 @@ void PlotWindow::SetDrawPoints(bool points) {
     ToolAction(points ? Tool::DrawPoints : Tool::DrawLines)->setChecked(true);
     MarkerShown = false;
     update();
+}
+
+PlotWindow::Settings PlotWindow::CurrentSettings() const {
+    return {XName,
+            YName,
+            {PlotImage.XFrom, PlotImage.XTo, PlotImage.YFrom, PlotImage.YTo},
+            SetRanges,
+            PlotImage.DrawPoints,
+            PlotImage.SkipSteps};
+}
+
+void PlotWindow::ApplySettings(const Settings& settings) {
+    SetRanges = settings.SetRanges;
+    PlotImage.SetSkipSteps(settings.SkipSteps);
+    PlotImage.SetDrawPoints(settings.DrawPoints);
+    ToolAction(settings.DrawPoints ? Tool::DrawPoints : Tool::DrawLines)->setChecked(true);
+    ZoomTo(settings.Ranges);
+}
+
+int16_t PlotWindow::VariableIndex(const FormulaSystem& model, const std::string& name) {
+    if (name == "t")
+        return 0;
+    for (size_t i = 1; i < model.VarNames.size() && static_cast<int>(i) <= model.VarCount; ++i)
+        if (model.VarNames[i] == name)
+            return static_cast<int16_t>(i);
+    return -1;
+}
+
+bool PlotWindow::Rebind(FormulaSystem& model) {
+    const int16_t x = VariableIndex(model, XName);
+    const int16_t y = VariableIndex(model, YName);
+    if (x < 0 || y < 0)
+        return false;
+    Model = &model;
+    PlotImage.XVar = x;
+    PlotImage.YVar = y;
+    Clear();
+    return true;
 }
 
 void PlotWindow::ZoomTo(const std::optional<PlotRanges>& ranges) {

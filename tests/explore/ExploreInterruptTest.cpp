@@ -163,10 +163,13 @@ TEST(ExploreInterrupt, TwoSignalsInAMoment) {
     }
 }
 
-// A signal a millisecond after the start, while the system still loads the tool's libraries,
-// is the tool's stop request as later: thirty times each, every one ends with status 130 and
-// the message of a stop, none by the signal's default action.
-TEST(ExploreInterrupt, ASignalAMillisecondAfterTheStartIsAStop) {
+// A signal that comes before the tool's first line, while the system still loads its
+// libraries, is the tool's stop request as later: thirty times each, every one ends with status
+// 130 and the message of a stop, none by the signal's default action. The signal is sent at
+// once and held back by the mask the tool starts with, as the launcher holds it back while the
+// libraries load: on a busy machine a signal a millisecond after the spawn may come before the
+// launcher's own first instruction, which no program can answer.
+TEST(ExploreInterrupt, ASignalBeforeTheFirstLineIsAStop) {
     struct Tool {
         std::vector<std::string> Words;
         const char* Err; // what the tool writes to standard error
@@ -195,12 +198,20 @@ TEST(ExploreInterrupt, ASignalAMillisecondAfterTheStartIsAStop) {
                                              0644);
             const std::string cwd = std::filesystem::current_path().string();
             std::filesystem::current_path(dir.Path);
+            posix_spawnattr_t attributes;
+            posix_spawnattr_init(&attributes);
+            sigset_t held;
+            sigemptyset(&held);
+            sigaddset(&held, SIGINT);
+            posix_spawnattr_setsigmask(&attributes, &held);
+            posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
             pid_t pid = 0;
-            const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+            const int spawned =
+                posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environ);
             std::filesystem::current_path(cwd);
             posix_spawn_file_actions_destroy(&actions);
+            posix_spawnattr_destroy(&attributes);
             ASSERT_EQ(spawned, 0);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
             kill(pid, SIGINT);
             int raw = 0;
             ASSERT_EQ(waitpid(pid, &raw, 0), pid);

@@ -43,6 +43,8 @@ public:
     std::deque<std::optional<QString>>& Files;
     // The answers to Yes/No questions in turn; none left: Yes.
     std::deque<BoxAnswer>& Answers;
+    // The files handed out by the dialogs that save, in turn; nothing left: cancelled.
+    std::deque<std::optional<QString>>& SaveFiles() { return Recording.SaveFiles; }
     const std::vector<MessageBoxRequest>& Boxes() const { return Recording.Messages; }
     const std::vector<OpenFileRequest>& FileRequests() const { return Recording.FileRequests; }
 

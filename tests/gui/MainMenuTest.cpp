@@ -74,6 +74,15 @@ TEST(MainMenu, HasEveryPopupAndItemInOrderWithTheirIds) {
                                                       {"&4. Setup graphic(s)", 1041},
                                                       {"Setup &colors for graphics", 1042},
                                                       {"", 0},
+                                                      {"&Model window", 1050},
+                                                      {"Co&nstants window", 1051},
+                                                      {"", 0},
+                                                      {"&Open model...\tCtrl+O", 1052},
+                                                      {"R&eload\tF5", 1053},
+                                                      {"Recent mo&dels", 1054},
+                                                      {"&Save session...", 1055},
+                                                      {"O&pen session...", 1056},
+                                                      {"", 0},
                                                       {"&Quit\tEsc,Alt+F4", 24340}}));
     EXPECT_EQ(ItemsOf(*popups[1]),
               (std::vector<Item>{{"(Re)start &run", 1037}, {"&Continue from last break", 1035}}));
@@ -195,6 +204,24 @@ TEST(MainMenu, GivesTheHintsOfTheApplicationsCommands) {
         EXPECT_EQ(app.Window->GetCommandHint(id, 80), hint) << id;
     // The frame's own table is asked first.
     EXPECT_EQ(app.Window->GetCommandHint(991, 80), Utf8ToCp1251("Следующее окно"));
+}
+
+TEST(MainMenu, GivesTheHintsOfTheWorkbenchsCommands) {
+    AppFixture app;
+    const std::vector<std::pair<int, std::string>> hints = {
+        {1050, "Edit the formulas, apply and save them"},
+        {1051, "Set constants and start values with sliders"},
+        {1052, "Load formulas with the values and bounds of the same name"},
+        {1053, "Read the model's files again, keeping the plots"},
+        {1054, "Open one of the models opened last"},
+        {1055, "Save the files, plots and settings in a session file"},
+        {1056, "Open the files, plots and settings of a session file"},
+        {1060, "Open this model with the values and bounds of the same name"},
+        {1067, "Open this model with the values and bounds of the same name"},
+        {1068, "New text for code = 1068"},
+    };
+    for (const auto& [id, hint] : hints)
+        EXPECT_EQ(app.Window->GetCommandHint(id, 80), hint) << id;
 }
 
 } // namespace
