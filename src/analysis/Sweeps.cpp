@@ -50,7 +50,7 @@ SweepOutcome RunPoints(const FormulaSystem& model, std::size_t points, uint64_t 
     std::atomic<bool> own = false;
     std::atomic<bool>* const stop = control.Stop ? control.Stop : &own;
     SweepOutcome outcome;
-    outcome.Delivered = family.Sweep(
+    family.Sweep(
         points, chunk,
         [&](FormulaSystem& copy, std::size_t k, unsigned worker) {
             // Once stopped nothing more is delivered: the rest of the chunk is skipped.
@@ -62,7 +62,10 @@ SweepOutcome RunPoints(const FormulaSystem& model, std::size_t points, uint64_t 
             // A chunk finished after a stop may hold skipped runs.
             if (StopAsked(stop))
                 return false;
-            return deliver(SweepChunk{done.First, done.End, slot(done.First)});
+            if (!deliver(SweepChunk{done.First, done.End, slot(done.First)}))
+                return false;
+            outcome.Delivered = done.End;
+            return true;
         },
         [&] {
             if (control.KeepGoing && !control.KeepGoing())

@@ -66,7 +66,8 @@ struct SweepChunk {
 using DeliverChunk = std::function<bool(const SweepChunk&)>;
 
 struct SweepOutcome {
-    std::size_t Delivered = 0; // points delivered, from the window's first: whole chunks
+    // Points delivered (their delivery said yes), from the window's first: whole chunks.
+    std::size_t Delivered = 0;
     bool OutOfMemory = false;  // the work or a delivery ran out of memory, which stopped it
 };
 

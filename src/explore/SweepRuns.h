@@ -37,8 +37,8 @@ int SweepRuns(const CommandContext& context, Sweep& sweep, std::string what, std
     progress.Finish();
     if (outcome.OutOfMemory)
         return context.CloseCsv(csv, context.NotEnoughMemory());
-    // A chunk that the stop kept from being written counts as delivered to the queue.
-    if (outcome.Delivered < count || done < count)
+    // Points whose rows were written, the last chunk's too when a stop came after its write.
+    if (done < count)
         return context.CloseCsv(csv, ExitStatus::Interrupted);
     return context.CloseCsv(csv, ExitStatus::Done);
 }
