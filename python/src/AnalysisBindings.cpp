@@ -274,6 +274,9 @@ void BindAnalysis(py::module_& m) {
     m.attr("PLANE_DEFAULTS") =
         py::dict(py::arg("transient") = plane.Transient, py::arg("steps") = plane.Steps,
                  py::arg("max_period") = plane.MaxPeriod, py::arg("tolerance") = plane.Tolerance);
+    const FixedPointSettings fixed;
+    m.attr("FIXED_DEFAULTS") =
+        py::dict(py::arg("max_period") = fixed.MaxPeriod, py::arg("starts") = fixed.Starts);
     m.def(
         "vary_fault",
         [](double from, double to, int64_t count) -> std::optional<std::string> {

@@ -216,7 +216,9 @@ def test_the_defaults_of_the_sweeps_are_the_cores():
     assert zorv._core.LYAPUNOV_DEFAULTS == {"transient": 1000, "steps": 100_000}
     assert zorv._core.PLANE_DEFAULTS == {"transient": 1000, "steps": 1000, "max_period": 64,
                                          "tolerance": 1e-5}
-    calls = [(zorv.orbit, zorv._core.ORBIT_DEFAULTS),
+    assert zorv._core.FIXED_DEFAULTS == {"max_period": 4, "starts": 1000}
+    calls = [(zorv.fixed, zorv._core.FIXED_DEFAULTS),
+             (zorv.orbit, zorv._core.ORBIT_DEFAULTS),
              (zorv.lyapunov, zorv._core.LYAPUNOV_DEFAULTS),
              (zorv.plane, zorv._core.PLANE_DEFAULTS)]
     try:
@@ -249,3 +251,11 @@ def test_a_sweep_is_refused_by_the_rule_of_the_core(vary, error, message):
     assert str(raised.value) == message
     assert zorv.orbit(henon(), ("a", 1.2, 1.2, 1), "X", transient=0, record=1)[0].tolist() == [
         np.float32(1.2)]
+
+
+def test_a_plane_of_the_defaults_is_the_plane_command_of_its_defaults(explore, tmp_path):
+    text = explore(["plane", "--vary", "a=0.9:1.5:6", "--vary", "b=-0.3:0.4:5", "--measure",
+                    "period", *common(tmp_path, 2), *HENON], tmp_path)
+    _, rows = table(text)
+    grid = zorv.plane(henon(), (("a", 0.9, 1.5, 6), ("b", -0.3, 0.4, 5)), "period", threads=2)
+    assert same_bits(grid.ravel(), floats(rows, 2))

@@ -33,6 +33,7 @@ Window = Tuple[int, int]
 _ORBIT = _core.ORBIT_DEFAULTS
 _LYAPUNOV = _core.LYAPUNOV_DEFAULTS
 _PLANE = _core.PLANE_DEFAULTS
+_FIXED = _core.FIXED_DEFAULTS
 
 
 class PeriodicPoint(NamedTuple):
@@ -200,8 +201,9 @@ def plane(model: Model, vary: Tuple[Vary, Vary], measure: str = "lyapunov",
                        tolerance, windows[0], windows[1], _threads(threads))
 
 
-def fixed(model: Model, max_period: int = 4, box: Optional[Tuple[float, float]] = None,
-          starts: int = 1000, *, threads: Optional[int] = None) -> List[PeriodicPoint]:
+def fixed(model: Model, max_period: int = _FIXED["max_period"],
+          box: Optional[Tuple[float, float]] = None, starts: int = _FIXED["starts"], *,
+          threads: Optional[int] = None) -> List[PeriodicPoint]:
     """Fixed points of the p-th iterate for p = 1..max_period, by Newton's method in double
     from starts points spread over the box (low, high) for every variable (default: each
     variable's bounds where it has both, else -10 to 10), merged when equal to 1e-9 relative,

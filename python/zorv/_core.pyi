@@ -59,6 +59,7 @@ MOST_SWEEP_VALUES: int
 ORBIT_DEFAULTS: Dict[str, int]
 LYAPUNOV_DEFAULTS: Dict[str, int]
 PLANE_DEFAULTS: Dict[str, Any]
+FIXED_DEFAULTS: Dict[str, int]
 def vary_fault(low: float, high: float, count: int) -> Optional[str]: ...
 def result_fits(count: int, each: int) -> bool: ...
 def fixed(model: CoreModel, max_period: int, box: Optional[Tuple[float, float]], starts: int,
