@@ -7,7 +7,9 @@
 // computed alone with the same values for the same points: a point's varied value comes from
 // its index in the whole sweep. Results never depend on the number of threads.
 //
-// The settings structs' member initialisers are the tools' defaults.
+// A sweep made with ring = true holds only the results of the chunks in work, in a ring that a
+// chunk leaves once it was delivered (for a tool that writes the results as they come and
+// keeps none). The settings structs' member initialisers are the tools' defaults.
 
 #include "analysis/FamilyPoints.h"
 #include "analysis/Lyapunov.h"
@@ -49,9 +51,6 @@ struct SweepControl {
     // On the calling thread, at least every tenth of a second while the sweep runs; false
     // stops it. May be empty.
     std::function<bool()> KeepGoing;
-    // Only the results of the chunks in work are held, in a ring that a chunk leaves once it
-    // was delivered (for a tool that writes the results as they come and keeps none).
-    bool Ring = false;
 };
 
 // Points [First, End) of the window, counted from its first point, just finished; their
@@ -68,7 +67,7 @@ using DeliverChunk = std::function<bool(const SweepChunk&)>;
 struct SweepOutcome {
     // Points delivered (their delivery said yes), from the window's first: whole chunks.
     std::size_t Delivered = 0;
-    bool OutOfMemory = false;  // the work or a delivery ran out of memory, which stopped it
+    bool OutOfMemory = false; // the work or a delivery ran out of memory, which stopped it
 };
 
 struct OrbitSettings {
