@@ -1,21 +1,28 @@
 // The analysis functions of the native part: orbit diagrams, Lyapunov exponents, parameter
-// planes and periodic points, computed without the interpreter lock. A Ctrl-C stops a long
-// computation: the families of runs ask every tenth of a second whether to go on.
+// planes and periodic points, computed by the analysis layer's sweeps without the interpreter
+// lock. A Ctrl-C stops a long computation: the sweeps ask every tenth of a second whether to go
+// on. The defaults and the rules of a sweep are the analysis layer's, handed to the Python side.
 
 #include "AnalysisBindings.h"
 
-#include "Analysis.h"
 #include "Interruption.h"
 #include "LoadedModel.h"
 #include "NumpyArrays.h"
 #include "OutOfMemory.h"
+#include "analysis/FixedPoints.h"
+#include "analysis/Limits.h"
 #include "analysis/Lyapunov.h"
+#include "analysis/SweepChecks.h"
+#include "analysis/Sweeps.h"
 #include "analysis/WorkQueue.h"
 
 #include <pybind11/numpy.h>
 #include <pybind11/stl.h>
 
 #include <algorithm>
+#include <functional>
+#include <new>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -29,25 +36,26 @@ namespace {
 using SweepArgs = std::tuple<std::string, double, double, std::size_t>;
 using WindowArgs = std::pair<std::size_t, std::size_t>;
 
-Sweep MakeSweep(const LoadedModel& model, const SweepArgs& args) {
+VaryRange MakeSweep(const LoadedModel& model, const SweepArgs& args) {
     const auto target = FindValueTarget(model.Model(), std::get<0>(args));
     if (!target)
         throw py::key_error(std::get<0>(args));
-    return Sweep{*target, std::get<1>(args), std::get<2>(args), std::get<3>(args)};
+    return VaryRange::Whole(*target, std::get<1>(args), std::get<2>(args), std::get<3>(args));
 }
 
-Window MakeWindow(const Sweep& sweep, const std::optional<WindowArgs>& args) {
+// The window of the sweep that a call computes: the whole sweep without one.
+void SetWindow(VaryRange& sweep, const std::optional<WindowArgs>& args) {
     if (!args)
-        return Window{0, sweep.Count};
+        return;
     if (args->first > args->second || args->second > sweep.Count)
         throw py::value_error("the window lies outside the sweep");
-    return Window{args->first, args->second};
+    sweep.First = args->first;
+    sweep.End = args->second;
 }
 
 // Sizes whose product would not fit memory's counting are refused before anything is made.
 void CheckProduct(std::size_t a, std::size_t b, const char* what) {
-    constexpr std::size_t Most = std::size_t{1} << 48;
-    if (a != 0 && b > Most / a)
+    if (!ResultFits(a, b, MostCountable))
         throw py::value_error(std::string(what) + " is too large");
 }
 
@@ -59,6 +67,17 @@ std::unique_ptr<LoadedModel> WorkingCopy(const LoadedModel& model) {
 
 unsigned Threads(std::optional<unsigned> threads) {
     return threads && *threads > 0 ? *threads : WorkQueue::EveryCore();
+}
+
+// The sweep on workers threads, stopped by a Ctrl-C; memory that ran out on a worker stopped
+// it: a MemoryError, not a part of the result.
+template <typename Sweep>
+void RunSweep(Sweep& sweep, unsigned workers, Interruption& interruption) {
+    SweepControl control;
+    control.Threads = workers;
+    control.KeepGoing = interruption.Asker();
+    if (sweep.Run(control, [](const SweepChunk&) { return true; }).OutOfMemory)
+        throw std::bad_alloc();
 }
 
 // What a call makes, for its MemoryError: "the plane (400×300 points, threads=8)".
@@ -76,72 +95,84 @@ py::array Array(const std::vector<T>& values, std::vector<py::ssize_t> shape) {
 py::tuple Orbit(const LoadedModel& model, const SweepArgs& vary, const std::string& plot,
                 uint64_t transient, std::size_t record, std::optional<WindowArgs> window,
                 std::optional<unsigned> threads) {
-    const Sweep sweep = MakeSweep(model, vary);
+    VaryRange sweep = MakeSweep(model, vary);
     const auto var = FindValueTarget(model.Model(), plot);
     if (!var || var->Is != ValueTarget::Kind::StartValue)
         throw py::key_error(plot);
-    const Window points = MakeWindow(sweep, window);
-    CheckProduct(points.Size(), record, "the orbit diagram");
+    SetWindow(sweep, window);
+    const std::size_t points = sweep.Points();
+    CheckProduct(points, record, "the orbit diagram");
     const std::unique_ptr<LoadedModel> copy = WorkingCopy(model);
     Interruption interruption;
-    OrbitDiagram diagram;
+    std::vector<double> params;
+    std::vector<float> values;
     const unsigned workers = Threads(threads);
-    WithoutLock(Making("the orbit diagram",
-                       std::to_string(points.Size()) + " points, " + std::to_string(record) +
-                           " values each",
-                       workers),
-                [&] {
-                    diagram = MakeOrbitDiagram(copy->Model(), sweep, points, var->Index, transient,
-                                               record, workers, interruption.Asker());
-                });
+    WithoutLock(
+        Making("the orbit diagram",
+               std::to_string(points) + " points, " + std::to_string(record) + " values each",
+               workers),
+        [&] {
+            OrbitSweep diagram(copy->Model(), sweep, var->Index, {transient, record});
+            RunSweep(diagram, workers, interruption);
+            // Only the values each run recorded, in order of the parameter.
+            for (std::size_t k = 0; k < points; ++k) {
+                const auto slots = diagram.Values.begin() + static_cast<std::ptrdiff_t>(k * record);
+                params.insert(params.end(), diagram.Counts[k], sweep.ValueAt(sweep.First + k));
+                values.insert(values.end(), slots, slots + diagram.Counts[k]);
+            }
+        });
     interruption.RaiseIfStopped();
-    const auto k = static_cast<py::ssize_t>(diagram.Values.size());
-    std::vector<double> params(diagram.Params.begin(), diagram.Params.end());
-    return py::make_tuple(HandOver(std::move(params), {k}),
-                          HandOver(std::move(diagram.Values), {k}));
+    const auto k = static_cast<py::ssize_t>(values.size());
+    return py::make_tuple(HandOver(std::move(params), {k}), HandOver(std::move(values), {k}));
 }
 
 py::tuple LyapunovRun(const LoadedModel& model, uint64_t transient, uint64_t steps,
                       int directions) {
     const std::unique_ptr<LoadedModel> copy = WorkingCopy(model);
     Interruption interruption;
-    Exponents exponents;
+    RunExponents exponents;
     WithoutLock("the estimate of exponents", [&] {
         interruption.RunAsking([&] {
-            exponents =
-                LyapunovOfRun(copy->Model(), transient, steps, directions, interruption.StopFlag());
+            copy->Model().ResetToInitialState();
+            exponents = ExponentsOfRun(copy->Model(), {transient, steps, directions},
+                                       interruption.StopFlag());
         });
     });
     interruption.RaiseIfStopped();
-    py::object step = exponents.Undefined ? py::object(py::int_(exponents.UndefinedAtStep))
-                                          : py::object(py::none());
-    return py::make_tuple(Array(exponents.Values, {static_cast<py::ssize_t>(exponents.Directions)}),
-                          step);
+    const LyapunovEstimate& estimate = exponents.Estimate;
+    py::object step = estimate.Undefined ? py::object(py::int_(estimate.UndefinedAtStep))
+                                         : py::object(py::none());
+    return py::make_tuple(
+        Array(exponents.Values, {static_cast<py::ssize_t>(exponents.Values.size())}), step);
 }
 
 py::array LyapunovSweep(const LoadedModel& model, const SweepArgs& vary, uint64_t transient,
                         uint64_t steps, int directions, std::optional<WindowArgs> window,
                         std::optional<unsigned> threads) {
-    const Sweep sweep = MakeSweep(model, vary);
-    const Window points = MakeWindow(sweep, window);
-    CheckProduct(points.Size(), static_cast<std::size_t>(std::max(directions, 1)),
+    VaryRange sweep = MakeSweep(model, vary);
+    SetWindow(sweep, window);
+    const std::size_t points = sweep.Points();
+    CheckProduct(points, static_cast<std::size_t>(std::max(directions, 1)),
                  "the sweep of exponents");
     const std::unique_ptr<LoadedModel> copy = WorkingCopy(model);
     Interruption interruption;
-    Exponents exponents;
+    std::vector<double> values;
+    std::size_t each = 1;
     const unsigned workers = Threads(threads);
     WithoutLock(Making("the sweep of exponents",
-                       std::to_string(points.Size()) + " points, " +
+                       std::to_string(points) + " points, " +
                            (directions > 1 ? std::to_string(directions) + " exponents each"
                                            : std::string("1 exponent each")),
                        workers),
                 [&] {
-                    exponents = LyapunovOfSweep(copy->Model(), sweep, points, transient, steps,
-                                                directions, workers, interruption.Asker());
+                    ExponentSweep exponents(copy->Model(), sweep, {transient, steps, directions});
+                    RunSweep(exponents, workers, interruption);
+                    each = exponents.Directions;
+                    values = std::move(exponents.Values);
                 });
     interruption.RaiseIfStopped();
-    return HandOver(std::move(exponents.Values), {static_cast<py::ssize_t>(points.Size()),
-                                                  static_cast<py::ssize_t>(exponents.Directions)});
+    return HandOver(std::move(values),
+                    {static_cast<py::ssize_t>(points), static_cast<py::ssize_t>(each)});
 }
 
 PlaneMeasure MeasureNamed(const std::string& name) {
@@ -158,27 +189,28 @@ py::array Plane(const LoadedModel& model, const SweepArgs& x, const SweepArgs& y
                 const std::string& measure, uint64_t transient, uint64_t steps, int maxPeriod,
                 double tolerance, std::optional<WindowArgs> xWindow,
                 std::optional<WindowArgs> yWindow, std::optional<unsigned> threads) {
-    const Sweep first = MakeSweep(model, x);
-    const Sweep second = MakeSweep(model, y);
-    const Window columns = MakeWindow(first, xWindow);
-    const Window rows = MakeWindow(second, yWindow);
-    CheckProduct(columns.Size(), rows.Size(), "the plane");
+    VaryRange first = MakeSweep(model, x);
+    VaryRange second = MakeSweep(model, y);
+    SetWindow(first, xWindow);
+    SetWindow(second, yWindow);
+    const std::size_t columns = first.Points();
+    const std::size_t rows = second.Points();
+    CheckProduct(columns, rows, "the plane");
     const PlaneSettings settings{MeasureNamed(measure), transient, steps, maxPeriod, tolerance};
     const std::unique_ptr<LoadedModel> copy = WorkingCopy(model);
     Interruption interruption;
-    PlaneTile tile;
+    std::vector<double> values;
     const unsigned workers = Threads(threads);
-    WithoutLock(
-        Making("the plane",
-               std::to_string(columns.Size()) + "×" + std::to_string(rows.Size()) + " points",
-               workers),
-        [&] {
-            tile = MakePlaneTile(copy->Model(), first, second, columns, rows, settings, workers,
-                                 interruption.Asker());
-        });
+    WithoutLock(Making("the plane",
+                       std::to_string(columns) + "×" + std::to_string(rows) + " points", workers),
+                [&] {
+                    PlaneSweep plane(copy->Model(), first, second, settings);
+                    RunSweep(plane, workers, interruption);
+                    values = std::move(plane.Values);
+                });
     interruption.RaiseIfStopped();
-    return HandOver(std::move(tile.Values), {static_cast<py::ssize_t>(rows.Size()),
-                                             static_cast<py::ssize_t>(columns.Size())});
+    return HandOver(std::move(values),
+                    {static_cast<py::ssize_t>(rows), static_cast<py::ssize_t>(columns)});
 }
 
 py::list Fixed(const LoadedModel& model, int maxPeriod,
@@ -195,7 +227,7 @@ py::list Fixed(const LoadedModel& model, int maxPeriod,
     Interruption interruption;
     std::vector<PeriodicPoint> points;
     const unsigned workers = Threads(threads);
-    const KeepGoing ask = interruption.Asker();
+    const std::function<bool()> ask = interruption.Asker();
     WithoutLock(
         Making("the search of fixed points",
                std::to_string(starts) + " starts, periods up to " + std::to_string(maxPeriod),
@@ -230,6 +262,41 @@ void BindAnalysis(py::module_& m) {
     m.def("fixed", &Fixed, py::arg("model"), py::arg("max_period"), py::arg("box"),
           py::arg("starts"), py::arg("threads"));
     m.attr("MOST_STARTS") = MostStarts;
+    m.attr("MOST_SWEEP_VALUES") = MostSweepValues;
+    // The defaults of the analysis layer's settings, which the Python functions take as theirs.
+    const OrbitSettings orbit;
+    m.attr("ORBIT_DEFAULTS") =
+        py::dict(py::arg("transient") = orbit.Transient, py::arg("record") = orbit.Record);
+    const LyapunovSettings lyapunov;
+    m.attr("LYAPUNOV_DEFAULTS") =
+        py::dict(py::arg("transient") = lyapunov.Transient, py::arg("steps") = lyapunov.Steps);
+    const PlaneSettings plane;
+    m.attr("PLANE_DEFAULTS") =
+        py::dict(py::arg("transient") = plane.Transient, py::arg("steps") = plane.Steps,
+                 py::arg("max_period") = plane.MaxPeriod, py::arg("tolerance") = plane.Tolerance);
+    const FixedPointSettings fixed;
+    m.attr("FIXED_DEFAULTS") =
+        py::dict(py::arg("max_period") = fixed.MaxPeriod, py::arg("starts") = fixed.Starts);
+    m.def(
+        "vary_fault",
+        [](double from, double to, int64_t count) -> std::optional<std::string> {
+            switch (CheckVaryValues(from, to, count, MostSweepValues)) {
+            case VaryFault::None:
+                return std::nullopt;
+            case VaryFault::CountBelowOne:
+                return "count below one";
+            case VaryFault::FromNotBelowTo:
+                return "from not below to";
+            case VaryFault::CountAboveMost:
+                return "count above the most";
+            }
+            return std::nullopt;
+        },
+        py::arg("low"), py::arg("high"), py::arg("count"));
+    m.def(
+        "result_fits",
+        [](uint64_t count, uint64_t each) { return ResultFits(count, each, MostCountable); },
+        py::arg("count"), py::arg("each"));
     m.def("kaplan_yorke", &KaplanYorkeDimension, py::arg("exponents"));
     m.def("every_core", &WorkQueue::EveryCore);
 }

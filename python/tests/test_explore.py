@@ -2,6 +2,8 @@
 any number of threads."""
 
 import csv
+import importlib
+import inspect
 import io
 import subprocess
 
@@ -199,3 +201,61 @@ def test_no_averaged_iteration_gives_no_exponent():
         exponents = zorv.lyapunov(m, transient=0, steps=100, spectrum=True)
     assert np.isnan(exponents).all()
     assert np.isnan(zorv.kaplan_yorke([0.5, float("nan"), -1.0, float("nan"), 2.0]))
+
+
+def _defaults(function):
+    return {name: parameter.default
+            for name, parameter in inspect.signature(function).parameters.items()
+            if parameter.default is not inspect.Parameter.empty}
+
+
+def test_the_defaults_of_the_sweeps_are_the_cores():
+    """The defaults stand once, in the analysis layer's settings (zorv-explore's too): the local
+    calls and the cluster's take them from there."""
+    assert zorv._core.ORBIT_DEFAULTS == {"transient": 1000, "record": 200}
+    assert zorv._core.LYAPUNOV_DEFAULTS == {"transient": 1000, "steps": 100_000}
+    assert zorv._core.PLANE_DEFAULTS == {"transient": 1000, "steps": 1000, "max_period": 64,
+                                         "tolerance": 1e-5}
+    assert zorv._core.FIXED_DEFAULTS == {"max_period": 4, "starts": 1000}
+    calls = [(zorv.fixed, zorv._core.FIXED_DEFAULTS),
+             (zorv.orbit, zorv._core.ORBIT_DEFAULTS),
+             (zorv.lyapunov, zorv._core.LYAPUNOV_DEFAULTS),
+             (zorv.plane, zorv._core.PLANE_DEFAULTS)]
+    try:
+        cluster = importlib.import_module("zorv.dask")
+    except ImportError:
+        pass
+    else:
+        calls += [(cluster.orbit, zorv._core.ORBIT_DEFAULTS),
+                  (cluster.lyapunov, zorv._core.LYAPUNOV_DEFAULTS),
+                  (cluster.plane, zorv._core.PLANE_DEFAULTS)]
+    for function, core in calls:
+        defaults = _defaults(function)
+        assert {name: defaults[name] for name in core} == core, function.__qualname__
+
+
+@pytest.mark.parametrize("vary, error, message", [
+    (("a", 1.2, 1.0, 5), ValueError,
+     "vary a: from must be below to, unless they are equal with count 1"),
+    (("a", 1.2, 1.2, 2), ValueError,
+     "vary a: from must be below to, unless they are equal with count 1"),
+    (("a", 1.0, 1.2, 0), ValueError, "count must be from 1 to 4611686018427387904, not 0"),
+    (("a", 1.0, 1.2, 2**62 + 1), ValueError,
+     "count must be from 1 to 4611686018427387904, not 4611686018427387905"),
+])
+def test_a_sweep_is_refused_by_the_rule_of_the_core(vary, error, message):
+    """The rule of --vary, in the Python module's words and with its limit of a sweep."""
+    assert zorv._core.MOST_SWEEP_VALUES == 2**62
+    with pytest.raises(error) as raised:
+        zorv.orbit(henon(), vary, "X", window=(0, 0))
+    assert str(raised.value) == message
+    assert zorv.orbit(henon(), ("a", 1.2, 1.2, 1), "X", transient=0, record=1)[0].tolist() == [
+        np.float32(1.2)]
+
+
+def test_a_plane_of_the_defaults_is_the_plane_command_of_its_defaults(explore, tmp_path):
+    text = explore(["plane", "--vary", "a=0.9:1.5:6", "--vary", "b=-0.3:0.4:5", "--measure",
+                    "period", *common(tmp_path, 2), *HENON], tmp_path)
+    _, rows = table(text)
+    grid = zorv.plane(henon(), (("a", 0.9, 1.5, 6), ("b", -0.3, 0.4, 5)), "period", threads=2)
+    assert same_bits(grid.ravel(), floats(rows, 2))

@@ -29,6 +29,12 @@ _UINT64_MAX = 2**64 - 1
 Vary = Tuple[str, float, float, int]
 Window = Tuple[int, int]
 
+# The defaults of the analysis layer's sweeps, zorv-explore's too.
+_ORBIT = _core.ORBIT_DEFAULTS
+_LYAPUNOV = _core.LYAPUNOV_DEFAULTS
+_PLANE = _core.PLANE_DEFAULTS
+_FIXED = _core.FIXED_DEFAULTS
+
 
 class PeriodicPoint(NamedTuple):
     """A fixed point of the map's iterate of the least period: its state, the multipliers
@@ -69,8 +75,9 @@ def _vary(model: Model, vary: object) -> Vary:
         raise KeyError(f"the model has no constant or variable {name}")
     low = _real(low, "from")
     high = _real(high, "to")
-    count = _whole_number(count, "count", 1, 2**62)
-    if not (low < high or (low == high and count == 1)):
+    # The count's range first, in Python's words; then the rule of every sweep, the core's.
+    count = _whole_number(count, "count", 1, _core.MOST_SWEEP_VALUES)
+    if _core.vary_fault(low, high, count) is not None:
         raise ValueError(f"vary {name}: from must be below to, unless they are equal with "
                          f"count 1")
     return (normal, low, high, count)
@@ -94,7 +101,8 @@ def _window(window: object, count: int, what: str) -> Optional[Window]:
     return (first, end)
 
 
-def orbit(model: Model, vary: Vary, plot: str, transient: int = 1000, record: int = 200, *,
+def orbit(model: Model, vary: Vary, plot: str, transient: int = _ORBIT["transient"],
+          record: int = _ORBIT["record"], *,
           window: Optional[Window] = None,
           threads: Optional[int] = None) -> Tuple[np.ndarray, np.ndarray]:
     """The orbit (bifurcation) diagram: for each value of vary = (name, FROM, TO, COUNT), the
@@ -118,8 +126,8 @@ def orbit(model: Model, vary: Vary, plot: str, transient: int = 1000, record: in
                        _window(window, vary[3], "window"), _threads(threads))
 
 
-def lyapunov(model: Model, steps: int = 100_000, transient: int = 1000,
-             spectrum: bool = False, vary: Optional[Vary] = None, *,
+def lyapunov(model: Model, steps: int = _LYAPUNOV["steps"],
+             transient: int = _LYAPUNOV["transient"], spectrum: bool = False, vary: Optional[Vary] = None, *,
              window: Optional[Window] = None, threads: Optional[int] = None) -> np.ndarray:
     """Lyapunov exponents along the model's own trajectory (single precision, exactly as a
     run makes it), with the Jacobian in double by forward-mode differentiation; the means of
@@ -153,8 +161,8 @@ _MEASURES = ("lyapunov", "period", "escape")
 
 
 def plane(model: Model, vary: Tuple[Vary, Vary], measure: str = "lyapunov",
-          transient: int = 1000, steps: int = 1000, max_period: int = 64,
-          tolerance: float = 1e-5, *,
+          transient: int = _PLANE["transient"], steps: int = _PLANE["steps"],
+          max_period: int = _PLANE["max_period"], tolerance: float = _PLANE["tolerance"], *,
           window: Optional[Tuple[Window, Window]] = None,
           threads: Optional[int] = None) -> np.ndarray:
     """A parameter plane: every point of the grid vary = ((name1, ...), (name2, ...)) is a run
@@ -193,8 +201,9 @@ def plane(model: Model, vary: Tuple[Vary, Vary], measure: str = "lyapunov",
                        tolerance, windows[0], windows[1], _threads(threads))
 
 
-def fixed(model: Model, max_period: int = 4, box: Optional[Tuple[float, float]] = None,
-          starts: int = 1000, *, threads: Optional[int] = None) -> List[PeriodicPoint]:
+def fixed(model: Model, max_period: int = _FIXED["max_period"],
+          box: Optional[Tuple[float, float]] = None, starts: int = _FIXED["starts"], *,
+          threads: Optional[int] = None) -> List[PeriodicPoint]:
     """Fixed points of the p-th iterate for p = 1..max_period, by Newton's method in double
     from starts points spread over the box (low, high) for every variable (default: each
     variable's bounds where it has both, else -10 to 10), merged when equal to 1e-9 relative,

@@ -1,6 +1,6 @@
 # Type hints of the native part, which the package's Python code calls.
 
-from typing import List, Optional, Tuple
+from typing import Any, Dict, List, Optional, Tuple
 
 import numpy as np
 import numpy.typing as npt
@@ -55,6 +55,13 @@ def plane(model: CoreModel, x: _Sweep, y: _Sweep, measure: str, transient: int, 
           max_period: int, tolerance: float, x_window: Optional[_Window],
           y_window: Optional[_Window], threads: Optional[int]) -> npt.NDArray[np.float64]: ...
 MOST_STARTS: int
+MOST_SWEEP_VALUES: int
+ORBIT_DEFAULTS: Dict[str, int]
+LYAPUNOV_DEFAULTS: Dict[str, int]
+PLANE_DEFAULTS: Dict[str, Any]
+FIXED_DEFAULTS: Dict[str, int]
+def vary_fault(low: float, high: float, count: int) -> Optional[str]: ...
+def result_fits(count: int, each: int) -> bool: ...
 def fixed(model: CoreModel, max_period: int, box: Optional[Tuple[float, float]], starts: int,
           threads: Optional[int]) -> list: ...
 def kaplan_yorke(exponents: List[float]) -> float: ...

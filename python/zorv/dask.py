@@ -35,7 +35,8 @@ from typing import Any, Callable, List, Optional, Sequence, Tuple
 
 import numpy as np
 
-from . import _analysis
+from . import _analysis, _core
+from ._analysis import _LYAPUNOV, _ORBIT, _PLANE
 from ._errors import ClusterError, ClusterTimeout
 from ._model import Model, _restore, _whole_number
 
@@ -53,13 +54,10 @@ def _payload(model: Model) -> Payload:
     return arguments
 
 
-# The local calls refuse a result of more values than this before anything is made; the
-# whole result is checked here, since the tasks' windows are smaller.
-_MOST_VALUES = 2**48
-
-
 def _check_size(a: int, b: int, what: str) -> None:
-    if a * b > _MOST_VALUES:
+    """The local calls' refusal of a result too large to count, before anything is made; the
+    whole result is checked here, since the tasks' windows are smaller."""
+    if not _core.result_fits(a, b):
         raise ValueError(f"{what} is too large")
 
 
@@ -167,8 +165,8 @@ def _tile_size(tile: Any) -> Tuple[int, int]:
 
 
 def plane(client: Any, model: Model, vary: Tuple[Sequence, Sequence], measure: str = "lyapunov",
-          transient: int = 1000, steps: int = 1000, max_period: int = 64,
-          tolerance: float = 1e-5, *, tile: Tuple[int, int] = (250, 250), threads: int = 1,
+          transient: int = _PLANE["transient"], steps: int = _PLANE["steps"],
+          max_period: int = _PLANE["max_period"], tolerance: float = _PLANE["tolerance"], *, tile: Tuple[int, int] = (250, 250), threads: int = 1,
           retries: int = 3, timeout: Optional[float] = None) -> np.ndarray:
     """zorv.plane on the cluster of client: the same arguments, the same float64 array
     [COUNT2, COUNT1].
@@ -211,8 +209,8 @@ def plane(client: Any, model: Model, vary: Tuple[Sequence, Sequence], measure: s
     return grid
 
 
-def orbit(client: Any, model: Model, vary: Sequence, plot: str, transient: int = 1000,
-          record: int = 200, *, piece: int = 100, threads: int = 1,
+def orbit(client: Any, model: Model, vary: Sequence, plot: str,
+          transient: int = _ORBIT["transient"], record: int = _ORBIT["record"], *, piece: int = 100, threads: int = 1,
           retries: int = 3, timeout: Optional[float] = None) -> Tuple[np.ndarray, np.ndarray]:
     """zorv.orbit on the cluster of client, for long sweeps: the same arguments, the same
     (param float64 [k], value float32 [k]).
@@ -221,7 +219,7 @@ def orbit(client: Any, model: Model, vary: Sequence, plot: str, transient: int =
     timeout, and a cancelled or lost piece: as zorv.dask.plane.
     """
     _analysis.orbit(model, vary, plot, transient, record, window=(0, 0), threads=1)
-    piece = _whole_number(piece, "piece", 1, 2**62)
+    piece = _whole_number(piece, "piece", 1, _core.MOST_SWEEP_VALUES)
     threads = _whole_number(threads, "threads", 1, 4096)
     retries = _whole_number(retries, "retries", 0, 1000)
     timeout = _timeout(timeout)
@@ -237,8 +235,8 @@ def orbit(client: Any, model: Model, vary: Sequence, plot: str, transient: int =
     return (np.concatenate([p for p, _ in parts]), np.concatenate([v for _, v in parts]))
 
 
-def lyapunov(client: Any, model: Model, vary: Sequence, steps: int = 100_000,
-             transient: int = 1000, spectrum: bool = False, *, piece: int = 100,
+def lyapunov(client: Any, model: Model, vary: Sequence, steps: int = _LYAPUNOV["steps"],
+             transient: int = _LYAPUNOV["transient"], spectrum: bool = False, *, piece: int = 100,
              threads: int = 1, retries: int = 3, timeout: Optional[float] = None) -> np.ndarray:
     """zorv.lyapunov with vary on the cluster of client: the same arguments, the same float64
     array [COUNT, exponents].
@@ -249,7 +247,7 @@ def lyapunov(client: Any, model: Model, vary: Sequence, steps: int = 100_000,
     if vary is None:
         raise TypeError("zorv.dask.lyapunov needs vary: a single estimate is one run")
     _analysis.lyapunov(model, steps, transient, spectrum, vary, window=(0, 0), threads=1)
-    piece = _whole_number(piece, "piece", 1, 2**62)
+    piece = _whole_number(piece, "piece", 1, _core.MOST_SWEEP_VALUES)
     threads = _whole_number(threads, "threads", 1, 4096)
     retries = _whole_number(retries, "retries", 0, 1000)
     timeout = _timeout(timeout)

@@ -42,10 +42,13 @@ void LyapunovOfPoint(LyapunovEstimator& estimator, FormulaSystem& model,
                      const LyapunovSettings& settings, ValueTarget target, float value,
                      double* exponents, const std::atomic<bool>* stop = nullptr);
 
+// The member initialisers are the defaults of every plane.
 struct PlaneSettings {
     PlaneMeasure Measure = PlaneMeasure::Lyapunov;
     uint64_t Transient = 1000; // iterations before anything is measured
-    uint64_t Steps = 1000;     // iterations measured (escape: looked for over both)
+    // Iterations measured (escape: looked for over both). Every point is a run of its own, so
+    // the default is shorter than a single estimate's.
+    uint64_t Steps = 1000;
     int MaxPeriod = 64;
     double Tolerance = 1e-5; // relative, as PeriodSettings'
 };

@@ -9,6 +9,7 @@
 // iteration of a run from the initial state would be; for a map that does not use t this
 // does not matter.
 
+#include "analysis/Limits.h"
 #include "analysis/WorkQueue.h"
 #include "model/FormulaSystem.h"
 #include "model/JacobianEvaluator.h"
@@ -80,9 +81,6 @@ void SetSearchBox(const FormulaSystem& model, const std::optional<std::pair<doub
 
 // Start k of the search: the Halton sequence (bases 2, 3, 5, ...) scaled to the box.
 std::vector<double> StartPoint(const FixedPointSettings& settings, std::size_t k);
-
-// The most starts a search takes, wherever it is asked for.
-inline constexpr std::size_t MostStarts = 100000000;
 
 // The whole search over threads threads. keepGoing, when given, is told how many starts are
 // done, at least every tenth of a second; false stops the search, which then gives what the

@@ -78,9 +78,6 @@ bool ReadReal(std::string_view text, double& number) {
     return error == std::errc() && end == last && std::isfinite(number);
 }
 
-// Iteration counts are kept far below the range of the counters that add them up.
-constexpr uint64_t MostIterations = 1000000000000000;
-
 std::string Whole(std::string_view name, std::string_view value, uint64_t least,
                   std::optional<uint64_t>& target, uint64_t most = MostIterations) {
     uint64_t number = 0;

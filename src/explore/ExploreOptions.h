@@ -4,6 +4,7 @@
 // the model, or compares one value with another, is checked once the model is loaded
 // (status 65).
 
+#include "analysis/Limits.h"
 #include "analysis/PlaneMeasure.h"
 #include "cli/ModelLoader.h"
 #include "model/EngineOptions.h"
@@ -65,10 +66,6 @@ struct ExploreOptions {
     std::optional<double> Tolerance;
     std::optional<uint64_t> Starts;
 };
-
-// The most results a command keeps in memory: orbit values, plane points (a gigabyte of
-// floats).
-inline constexpr uint64_t MostValues = 268435456;
 
 struct ExploreCommandLine {
     ExploreOptions Options;

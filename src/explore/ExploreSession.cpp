@@ -1,6 +1,6 @@
 #include "explore/ExploreSession.h"
 
-#include "analysis/FamilyPoints.h"
+#include "analysis/SweepChecks.h"
 #include "analysis/WorkQueue.h"
 #include "cli/CsvFile.h"
 #include "cli/ModelLoader.h"
@@ -27,20 +27,12 @@ std::string CheckVary(const FormulaSystem& model, const VaryOption& vary, VaryPl
     const std::optional<ValueTarget> target = FindValueTarget(model, vary.Name);
     if (!target)
         return "--vary: the model has no constant or variable " + vary.Name;
-    if (vary.Count < 1)
-        return "--vary: COUNT must be at least 1, not " + std::to_string(vary.Count) + " in '" +
-               vary.Text + "'";
-    if (!(vary.From < vary.To) && !(vary.From == vary.To && vary.Count == 1))
-        return "--vary: FROM must be below TO, unless FROM = TO with COUNT 1, in '" + vary.Text +
-               "'";
-    if (static_cast<uint64_t>(vary.Count) > MostValues)
-        return "--vary: COUNT must be at most " + std::to_string(MostValues) + " in '" + vary.Text +
-               "'";
+    const VaryFault fault = CheckVaryValues(vary.From, vary.To, vary.Count, MostValues);
+    if (fault != VaryFault::None)
+        return VaryRefusal(fault, vary.Text, vary.Count, MostValues);
+    static_cast<VaryRange&>(plan) =
+        VaryRange::Whole(*target, vary.From, vary.To, static_cast<std::size_t>(vary.Count));
     plan.Name = vary.Name;
-    plan.Target = *target;
-    plan.From = vary.From;
-    plan.To = vary.To;
-    plan.Count = static_cast<std::size_t>(vary.Count);
     return {};
 }
 
@@ -135,19 +127,15 @@ private:
 
     // What a command keeps in memory stays within MostValues.
     std::string CheckResultCount(const std::vector<VaryPlan>& plans) const {
-        if (Options.Command == ExploreCommand::Orbit && !plans.empty()) {
-            const uint64_t record = Options.Record.value_or(200);
-            if (plans[0].Count > MostValues / record)
-                return "orbit: COUNT x --record is more than " + std::to_string(MostValues) +
-                       " values";
-        }
-        if (Options.Command == ExploreCommand::Plane && plans.size() == 2 &&
-            plans[0].Count > MostValues / plans[1].Count)
-            return "plane: COUNT1 x COUNT2 is more than " + std::to_string(MostValues) + " points";
-        if (Options.Command == ExploreCommand::Lyapunov && !plans.empty() &&
-            plans[0].Count > MostValues / static_cast<uint64_t>(Model->VarCount))
-            return "lyapunov: COUNT x exponents is more than " + std::to_string(MostValues) +
-                   " values";
+        if (Options.Command == ExploreCommand::Orbit && !plans.empty())
+            return ResultRefusal(SweepResult::Orbit, plans[0].Count,
+                                 Options.Record.value_or(OrbitSettings{}.Record), MostValues);
+        if (Options.Command == ExploreCommand::Plane && plans.size() == 2)
+            return ResultRefusal(SweepResult::Plane, plans[0].Count, plans[1].Count, MostValues);
+        // Every exponent of the model, with --spectrum or not.
+        if (Options.Command == ExploreCommand::Lyapunov && !plans.empty())
+            return ResultRefusal(SweepResult::Lyapunov, plans[0].Count,
+                                 static_cast<uint64_t>(Model->VarCount), MostValues);
         return {};
     }
 
@@ -175,10 +163,6 @@ private:
 };
 
 } // namespace
-
-float VaryPlan::ValueAt(std::size_t k) const {
-    return SweepValueAt(From, To, Count, k);
-}
 
 std::unique_ptr<CsvOutput> CsvOutput::Open(const std::string& name, std::ostream& out,
                                            std::string& failure) {

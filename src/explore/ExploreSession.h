@@ -3,6 +3,7 @@
 // values file, every --set line, in order), the settings checked, and the command run.
 
 #include "analysis/RunFamily.h"
+#include "analysis/Sweeps.h"
 #include "cli/CsvFile.h"
 #include "cli/ExitStatus.h"
 #include "explore/ExploreOptions.h"
@@ -19,15 +20,9 @@
 
 namespace zorv {
 
-// A --vary option checked against the model: what it varies and its values, value k being
-// FROM + k (TO - FROM) / (COUNT - 1) in double, rounded to single.
-struct VaryPlan {
+// A --vary option checked against the model: what it varies and its values, the whole sweep.
+struct VaryPlan : VaryRange {
     std::string Name; // as typed
-    ValueTarget Target;
-    double From = 0.0;
-    double To = 0.0;
-    std::size_t Count = 1;
-    float ValueAt(std::size_t k) const;
 };
 
 // The CSV output of a command: standard output for "-", otherwise a file created before the

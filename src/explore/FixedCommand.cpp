@@ -11,9 +11,6 @@ namespace zorv {
 
 namespace {
 
-constexpr int DefaultMaxPeriod = 4;
-constexpr std::size_t DefaultStarts = 1000;
-
 std::string Header(const FormulaSystem& model) {
     std::string header = "period";
     for (int16_t i = 1; i <= model.VarCount; ++i)
@@ -44,8 +41,8 @@ std::string Row(const PeriodicPoint& point, int n) {
 int RunFixed(CommandContext& context) {
     const ExploreOptions& options = context.Options;
     FixedPointSettings settings;
-    settings.MaxPeriod = options.MaxPeriod.value_or(DefaultMaxPeriod);
-    settings.Starts = static_cast<std::size_t>(options.Starts.value_or(DefaultStarts));
+    settings.MaxPeriod = options.MaxPeriod.value_or(settings.MaxPeriod);
+    settings.Starts = static_cast<std::size_t>(options.Starts.value_or(settings.Starts));
     context.Holds = "a search from " + std::to_string(settings.Starts) + " starts";
     std::optional<std::pair<double, double>> box;
     if (options.Box)

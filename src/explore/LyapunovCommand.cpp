@@ -16,13 +16,10 @@ namespace zorv {
 
 namespace {
 
-constexpr uint64_t DefaultTransient = 1000;
-constexpr uint64_t DefaultSteps = 100000;
-
 LyapunovSettings Settings(const CommandContext& context) {
     LyapunovSettings settings;
-    settings.Transient = context.Options.Transient.value_or(DefaultTransient);
-    settings.Steps = context.Options.Steps.value_or(DefaultSteps);
+    settings.Transient = context.Options.Transient.value_or(settings.Transient);
+    settings.Steps = context.Options.Steps.value_or(settings.Steps);
     settings.Directions = context.Options.Spectrum ? context.Model.VarCount : 1;
     return settings;
 }
@@ -30,14 +27,13 @@ LyapunovSettings Settings(const CommandContext& context) {
 // "lambda1 0.41922...", then "sum", "kaplan-yorke" with the spectrum, and the step at
 // which the trajectory became undefined.
 int PrintExponents(CommandContext& context, const LyapunovSettings& settings) {
-    LyapunovEstimator estimator(context.Model, settings.Directions);
-    std::vector<double> exponents(static_cast<std::size_t>(estimator.Directions()));
     ProgressLine progress(context.Err, !context.Options.Quiet, "lyapunov",
                           settings.Transient + settings.Steps);
-    const LyapunovEstimate estimate =
-        estimator.Run(settings, exponents.data(), &InterruptRequested,
-                      [&](uint64_t made) { return progress.Update(made); });
+    const RunExponents run = ExponentsOfRun(context.Model, settings, &InterruptRequested,
+                                            [&](uint64_t made) { return progress.Update(made); });
     progress.Finish();
+    const LyapunovEstimate& estimate = run.Estimate;
+    const std::vector<double>& exponents = run.Values;
     if (estimate.Stopped)
         return ExitStatus::Interrupted;
     double sum = 0.0;
@@ -56,13 +52,14 @@ int PrintExponents(CommandContext& context, const LyapunovSettings& settings) {
 int SweepExponents(CommandContext& context, const LyapunovSettings& settings) {
     const ExploreOptions& options = context.Options;
     const VaryPlan& vary = context.Vary[0];
-    const auto directions = static_cast<std::size_t>(std::max(settings.Directions, 1));
     context.Holds = "the exponents of " + std::to_string(vary.Count) + " points";
     std::vector<float> params(vary.Count);
     for (std::size_t k = 0; k < vary.Count; ++k)
         params[k] = vary.ValueAt(k);
     // Each point's exponents as LyapunovOfPoint writes them: NaN where no iteration was averaged.
-    std::vector<double> exponents(vary.Count * directions, 0.0);
+    ExponentSweep sweep(context.Model, vary, settings);
+    const std::size_t directions = sweep.Directions;
+    const std::vector<double>& exponents = sweep.Values;
 
     int status = ExitStatus::Done;
     std::unique_ptr<CsvOutput> csv = context.OpenCsv(status);
@@ -75,30 +72,21 @@ int SweepExponents(CommandContext& context, const LyapunovSettings& settings) {
         csv->Write(header + "\n");
     }
 
-    RunFamily family(context.Model, context.Threads);
-    const auto estimators = family.MakeOnEveryWorker([&](FormulaSystem& model) {
-        return std::make_unique<LyapunovEstimator>(model, settings.Directions);
-    });
-    status = SweepRuns(
-        context, family, "lyapunov", vary.Count, csv,
-        [&](FormulaSystem& model, std::size_t k, unsigned worker) {
-            LyapunovOfPoint(*estimators[worker], model, settings, vary.Target, params[k],
-                            exponents.data() + k * directions, &InterruptRequested);
-        },
-        [&](std::size_t first, std::size_t end) {
-            std::string rows;
-            for (std::size_t k = first; k < end; ++k) {
-                rows += RealText(params[k]);
-                for (std::size_t i = 0; i < directions; ++i) {
-                    const double e = exponents[k * directions + i];
-                    rows += ',';
-                    if (!std::isnan(e))
-                        rows += DoubleText(e);
-                }
-                rows += '\n';
+    status = SweepRuns(context, sweep, "lyapunov", vary.Count, csv, [&](const SweepChunk& chunk) {
+        std::string rows;
+        for (std::size_t k = chunk.First; k < chunk.End; ++k) {
+            const std::size_t slot = chunk.Offset + (k - chunk.First);
+            rows += RealText(params[k]);
+            for (std::size_t i = 0; i < directions; ++i) {
+                const double e = exponents[slot * directions + i];
+                rows += ',';
+                if (!std::isnan(e))
+                    rows += DoubleText(e);
             }
-            return rows;
-        });
+            rows += '\n';
+        }
+        return rows;
+    });
     if (status != ExitStatus::Done || !options.PngFile)
         return status;
 

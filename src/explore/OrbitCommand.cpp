@@ -14,22 +14,19 @@ namespace zorv {
 
 namespace {
 
-constexpr uint64_t DefaultTransient = 1000;
-constexpr uint64_t DefaultRecord = 200;
-
 struct OrbitResults {
     std::vector<float> Params;
-    std::vector<uint32_t> Counts;
-    std::vector<float> Values; // Record slots per parameter value
+    OrbitSweep Sweep;
     std::size_t Record = 0;
 };
 
-std::string Rows(const OrbitResults& results, std::size_t first, std::size_t end, int32_t startStep,
+std::string Rows(const OrbitResults& results, const SweepChunk& chunk, int32_t startStep,
                  uint64_t transient) {
     std::string rows;
     char text[3 * MaxRealTextLength + 16];
-    for (std::size_t k = first; k < end; ++k) {
-        for (uint32_t j = 0; j < results.Counts[k]; ++j) {
+    for (std::size_t k = chunk.First; k < chunk.End; ++k) {
+        const std::size_t slot = chunk.Offset + (k - chunk.First);
+        for (uint32_t j = 0; j < results.Sweep.Counts[slot]; ++j) {
             char* p = WriteReal(text, results.Params[k]);
             *p++ = ',';
             const int32_t step =
@@ -37,7 +34,7 @@ std::string Rows(const OrbitResults& results, std::size_t first, std::size_t end
             const std::string stepText = std::to_string(step);
             p = std::copy(stepText.begin(), stepText.end(), p);
             *p++ = ',';
-            p = WriteReal(p, results.Values[k * results.Record + j]);
+            p = WriteReal(p, results.Sweep.Values[slot * results.Record + j]);
             *p++ = '\n';
             rows.append(text, p);
         }
@@ -61,8 +58,8 @@ PictureRanges OrbitRanges(const CommandContext& context, const VaryPlan& vary,
     } else {
         bool any = false;
         for (std::size_t k = 0; k < results.Params.size(); ++k) {
-            for (uint32_t j = 0; j < results.Counts[k]; ++j) {
-                const float v = results.Values[k * results.Record + j];
+            for (uint32_t j = 0; j < results.Sweep.Counts[k]; ++j) {
+                const float v = results.Sweep.Values[k * results.Record + j];
                 if (!std::isfinite(v))
                     continue;
                 low = any ? std::min(low, v) : v;
@@ -84,14 +81,14 @@ int RunOrbit(CommandContext& context) {
     const ExploreOptions& options = context.Options;
     const VaryPlan& vary = context.Vary[0];
     const int16_t var = FindValueTarget(context.Model, *options.PlotVar)->Index;
-    const uint64_t transient = options.Transient.value_or(DefaultTransient);
-    OrbitResults results;
-    results.Record = static_cast<std::size_t>(options.Record.value_or(DefaultRecord));
+    OrbitSettings settings;
+    settings.Transient = options.Transient.value_or(settings.Transient);
+    settings.Record = static_cast<std::size_t>(options.Record.value_or(settings.Record));
+    const uint64_t transient = settings.Transient;
     context.Holds = "an orbit diagram of " + std::to_string(vary.Count) + "x" +
-                    std::to_string(results.Record) + " values";
-    results.Params.resize(vary.Count);
-    results.Counts.assign(vary.Count, 0);
-    results.Values.assign(vary.Count * results.Record, 0.0f);
+                    std::to_string(settings.Record) + " values";
+    OrbitResults results{std::vector<float>(vary.Count),
+                         OrbitSweep(context.Model, vary, var, settings), settings.Record};
     for (std::size_t k = 0; k < vary.Count; ++k)
         results.Params[k] = vary.ValueAt(k);
 
@@ -102,23 +99,17 @@ int RunOrbit(CommandContext& context) {
     if (csv)
         csv->Write(vary.Name + ",step," + *options.PlotVar + "\n");
 
-    RunFamily family(context.Model, context.Threads);
     const int32_t startStep = context.Model.StartStep;
-    status = SweepRuns(
-        context, family, "orbit", vary.Count, csv,
-        [&](FormulaSystem& model, std::size_t k, unsigned) {
-            results.Counts[k] =
-                OrbitOfPoint(model, vary.Target, results.Params[k], var, transient, results.Record,
-                             results.Values.data() + k * results.Record, &InterruptRequested);
-        },
-        [&](std::size_t first, std::size_t end) {
-            return Rows(results, first, end, startStep, transient);
+    status =
+        SweepRuns(context, results.Sweep, "orbit", vary.Count, csv, [&](const SweepChunk& chunk) {
+            return Rows(results, chunk, startStep, transient);
         });
     if (status != ExitStatus::Done || !options.PngFile)
         return status;
     return context.SavePng([&] {
         return OrbitPicture(options.Width, options.Height, OrbitRanges(context, vary, results),
-                            results.Params, results.Counts, results.Values, results.Record);
+                            results.Params, results.Sweep.Counts, results.Sweep.Values,
+                            results.Record);
     });
 }
 
