@@ -7,6 +7,10 @@
 #include "files/InitialState.h"
 #include "model/FormulaSystem.h"
 #include "model/RunController.h"
+#include "views/PlotWindow.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
 
 #include <QTimer>
 
@@ -54,6 +58,11 @@ void MainWindow::StartRun() {
     }
     if (!ValuesWindow)
         CreateValuesWindow();
+    // The plots keep the state the run starts from for their CSV; no window is sent a message,
+    // so what the children are told stays as it was.
+    for (QMdiSubWindow* child : MdiClient()->subWindowList())
+        if (auto* plot = qobject_cast<PlotWindow*>(child->widget()))
+            plot->BeginRun();
     // Every run starts with no status of its own, so that closing it tells how this run ended
     // and never how an earlier one did.
     RunStatus = RunStatusValue::None;

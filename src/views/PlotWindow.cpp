@@ -83,6 +83,11 @@ bool PlotWindow::HandleMessage(int message, quintptr, qintptr, qintptr& result) 
     }
 }
 
+void PlotWindow::BeginRun() {
+    if (Model != nullptr)
+        PlotImage.BeginRun(*Model);
+}
+
 // Draws the new points into the picture, then shows the picture once (with the marker while
 // it is dragged). The screen already shows the rest of the picture, so only what changed is
 // copied, unless a marker is or was on the screen: the whole picture then covers it.

@@ -54,6 +54,9 @@ public:
     bool HandleMessage(int message, quintptr wParam, qintptr lParam, qintptr& result) override;
 
     const PlotPicture& Picture() const { return PlotImage; }
+    // A run starts from the model's state: the picture keeps it for the CSV when its
+    // trajectory is empty.
+    void BeginRun();
     bool MarkerActive = false;
     Rect16 MarkerRect;
 

@@ -182,7 +182,8 @@ void PlotWindow::SaveStates() {
         return;
     std::ofstream out(QFileInfo(*file).filesystemAbsoluteFilePath(),
                       std::ios::binary | std::ios::trunc);
-    if (!out || !WritePlottedStatesCsv(out, PlotImage.States(), XName, YName))
+    if (!out ||
+        !WritePlottedStatesCsv(out, PlotImage.SavedStart(), PlotImage.States(), XName, YName))
         ShowMessageBox(this, QStringLiteral("The states cannot be written to ") + *file,
                        BoxIcon::Exclamation);
 }

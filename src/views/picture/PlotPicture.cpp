@@ -102,16 +102,24 @@ void PlotPicture::Update(const FormulaSystem& model) {
         s.YUndefined = undefined(YVar);
         s.BreakLine = breakLine;
         s.Ordinal = StatesInTrajectory++;
+        s.RunX = RunValue(XVar, step, values);
+        s.RunY = RunValue(YVar, step, values);
+        s.CallEnd = false;
         return s;
     };
     const QPen before = canvas.CurrentPen();
     if (model.BufferCount <= 0 || model.Buffers[1].empty()) {
-        PlotState(canvas, state(model.StepCounter, model.Values));
+        PlottedState s = state(model.StepCounter, model.Values);
+        s.CallEnd = true;
+        PlotState(canvas, s);
     } else {
         const int count = std::min<int>(model.BufferCount, StepBufferCount);
-        for (int j = 1; j <= count; ++j)
-            PlotState(canvas, state(FormulaSystem::StepsAfter(model.StepCounter, j - count),
-                                    model.Buffers[j]));
+        for (int j = 1; j <= count; ++j) {
+            PlottedState s =
+                state(FormulaSystem::StepsAfter(model.StepCounter, j - count), model.Buffers[j]);
+            s.CallEnd = j == count;
+            PlotState(canvas, s);
+        }
     }
     canvas.SelectPen(before);
     Drawn += canvas.PixelsDrawn();
@@ -155,8 +163,34 @@ void PlotPicture::Redraw() {
     Drawn += canvas.PixelsDrawn();
 }
 
+void PlotPicture::BeginRun(const FormulaSystem& model) {
+    if (StatesInTrajectory != 0 || Start)
+        return;
+    PlottedState start;
+    start.Step = model.StepCounter;
+    const auto undefined = [&model](int16_t var) {
+        return var > 0 && static_cast<size_t>(var) < model.Undefined.size() &&
+               model.Undefined[var] != 0;
+    };
+    start.XUndefined = undefined(XVar);
+    start.YUndefined = undefined(YVar);
+    start.RunX = RunValue(XVar, model.StepCounter, model.Values);
+    start.RunY = RunValue(YVar, model.StepCounter, model.Values);
+    start.X = start.XUndefined ? 0.0f : start.RunX;
+    start.Y = start.YUndefined ? 0.0f : start.RunY;
+    start.Ordinal = -1;
+    Start = start;
+}
+
+const PlottedState* PlotPicture::SavedStart() const {
+    if (!Start || SkipSteps > 0 || (!Kept.Empty() && Kept[0].Ordinal != 0))
+        return nullptr;
+    return &*Start;
+}
+
 bool PlotPicture::Clear() {
     HasLastPoint = false;
+    Start.reset();
     StatesInTrajectory = 0;
     Kept.Clear();
     if (!PictureActive)
@@ -196,6 +230,13 @@ float PlotPicture::Coordinate(const FormulaSystem& model, int16_t var, int64_t s
         index >= values.size())
         return 0.0f;
     return values[index];
+}
+
+float PlotPicture::RunValue(int16_t var, int64_t step, const std::vector<float>& values) {
+    if (var == 0)
+        return static_cast<float>(step);
+    const auto index = static_cast<size_t>(var);
+    return var > 0 && index < values.size() ? values[index] : 0.0f;
 }
 
 // The states of a transient are passed over: they neither draw nor begin the line.

@@ -78,6 +78,12 @@ public:
     // fall among them are forgotten and the rest drawn again.
     void SetSkipSteps(int64_t count);
     const PlottedStates& States() const { return Kept; }
+    // The state a run starts from, told before its first engine call: kept, never drawn, when
+    // the trajectory has no state yet. SavedStart gives it while the kept states follow on
+    // from it (none left out by a skip or forgotten), for the CSV to begin with it as
+    // zorv-batch's does; otherwise nothing.
+    void BeginRun(const FormulaSystem& model);
+    const PlottedState* SavedStart() const;
 
     // The picture: (PlotWidth + 20) x (PlotHeight + 20) pixels once active; null before.
     const QImage& Picture() const { return Image; }
@@ -114,10 +120,12 @@ private:
     void DrawState(Canvas& canvas, const PlottedState& state);
     float Coordinate(const FormulaSystem& model, int16_t var, int64_t step,
                      const std::vector<float>& values) const;
+    static float RunValue(int16_t var, int64_t step, const std::vector<float>& values);
 
     const TrajectoryPens& Pens;
     QImage Image;
     PlottedStates Kept;
+    std::optional<PlottedState> Start;
     int64_t Drawn = 0;
     QRect Changed;
 };
