@@ -24,6 +24,10 @@ constexpr HintEntry HintTable[] = {
     {CmRestart, "Run from X0"},
     {CmMinimizeAll, "Minimize all windows"},
     {CmNewPlotWindow, "Create new visualization window"},
+    {CmFast, "Run as fast as the engine goes, drawing once per tick"},
+    {CmRunSteps, "Run the given number of steps, then pause"},
+    {CmOneCall, "Make one engine call"},
+    {CmPauseOrContinue, "Pause the run, or continue it"},
 };
 
 // The popups of the menu bar are numbered 1000 + their position.

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <istream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@ namespace zorv {
 
 class FormulaSystem;
 class InitialState;
+class PlotWindow;
 
 class MainWindow : public FrameWindow {
     Q_OBJECT
@@ -52,6 +54,19 @@ public:
 
     bool HandleMessage(int message, quintptr wParam, qintptr lParam, qintptr& result) override;
     bool CanClose() override;
+
+    // "Fast": runs make as many engine calls per tick as fit in the run dialog's FastTickMs;
+    // off by default, remembered in the settings.
+    bool FastRuns() const { return Fast; }
+    // What a fast run asks of the plot windows (MainWindowRuns.cpp): after every engine call
+    // they collect its states; at the end of a tick they draw them, side by side.
+    void CollectRunStates();
+    void DrawCollectedStates();
+    // Handed to every run dialog: at most this many engine calls in a fast tick (0: as many as
+    // fit in its time), so that a test knows where each tick ends.
+    int FastCallsPerTick = 0;
+    // The steps "Run N steps…" offers, the last number confirmed.
+    int64_t StepsToOffer = 1000;
 
 protected:
     void SetupSpeedBar() override;
@@ -91,7 +106,13 @@ private:
     void CloseRun();
     void Restart();
     void Continue();
-    void StartRun();
+    // A run from the current state; with steps, it pauses after that many.
+    void StartRun(std::optional<int64_t> steps = std::nullopt);
+    void SetFastRuns(bool fast);
+    void RunSteps();
+    void OneCall();
+    void PauseOrContinue();
+    std::vector<PlotWindow*> PlotWindows() const;
     // A command that would close the run or replace the model waits while the run asks its
     // question, and is carried out once the step that asked it has ended.
     bool HoldWhileAsking(int id);
@@ -105,6 +126,7 @@ private:
 
     std::vector<int> HeldCommands;
     const EngineOptions Engine;
+    bool Fast = false;
 };
 
 } // namespace zorv

@@ -66,11 +66,14 @@ void PlotWindow::ShowAsMdiChild() {
     child->setWindowIcon(windowIcon());
 }
 
-bool PlotWindow::HandleMessage(int message, quintptr, qintptr, qintptr& result) {
+bool PlotWindow::HandleMessage(int message, quintptr wParam, qintptr, qintptr& result) {
     result = 0;
     switch (message) {
     case UM_UPDATE:
-        Update();
+        if (wParam == UpdateOfCollected)
+            ShowChanges();
+        else
+            Update();
         return true;
     case UM_CLEAR:
         Clear();
@@ -95,6 +98,15 @@ void PlotWindow::Update() {
     if (Model == nullptr)
         return;
     PlotImage.Update(*Model);
+    ShowChanges();
+}
+
+void PlotWindow::CollectStates() {
+    if (Model != nullptr)
+        PlotImage.Collect(*Model);
+}
+
+void PlotWindow::ShowChanges() {
     const QRect changed = PlotImage.TakeChangedArea();
     const bool markerOnScreen = MarkerShown || MarkerActive;
     MarkerShown = MarkerActive;

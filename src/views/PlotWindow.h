@@ -57,6 +57,12 @@ public:
     // A run starts from the model's state: the picture keeps it for the CSV when its
     // trajectory is empty.
     void BeginRun();
+    // A fast run: after every engine call the states are collected; once per timer tick the
+    // picture draws them (DrawingPicture, possibly beside the other plots on other threads)
+    // and a UM_UPDATE with wParam UpdateOfCollected shows what they changed.
+    static constexpr quintptr UpdateOfCollected = 1;
+    void CollectStates();
+    PlotPicture& DrawingPicture() { return PlotImage; }
     bool MarkerActive = false;
     Rect16 MarkerRect;
 
@@ -93,6 +99,7 @@ protected:
 
 private:
     void Update();
+    void ShowChanges();
     void Clear();
     void CloseWindow();
     void DrawMarker();

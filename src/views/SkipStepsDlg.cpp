@@ -30,6 +30,16 @@ const DialogTemplate SkipStepsTemplate{
 
 } // namespace
 
+std::optional<int64_t> ReadStepCount(const QString& text, int64_t least) {
+    const std::string bytes = text.trimmed().toStdString();
+    int64_t number = 0;
+    const char* last = bytes.data() + bytes.size();
+    const auto [end, error] = std::from_chars(bytes.data(), last, number);
+    if (bytes.empty() || error != std::errc() || end != last || number < least)
+        return std::nullopt;
+    return number;
+}
+
 SkipStepsDlg::SkipStepsDlg(QWidget* parent, int64_t steps)
     : TemplateDialog(SkipStepsTemplate, parent), Steps(steps) {}
 
@@ -38,17 +48,14 @@ void SkipStepsDlg::SetupWindow() {
 }
 
 void SkipStepsDlg::Ok() {
-    const std::string text = ControlText(IdSteps).trimmed().toStdString();
-    int64_t number = 0;
-    const char* last = text.data() + text.size();
-    const auto [end, error] = std::from_chars(text.data(), last, number);
-    if (text.empty() || error != std::errc() || end != last || number < 0) {
+    const std::optional<int64_t> number = ReadStepCount(ControlText(IdSteps), 0);
+    if (!number) {
         ShowMessageBox(this, SkipStepsMessage, BoxIcon::Exclamation);
         if (QLineEdit* edit = Edit(IdSteps))
             edit->setFocus();
         return;
     }
-    Steps = number;
+    Steps = *number;
     EndDialog(IdOk);
 }
 

@@ -75,8 +75,13 @@ TEST(MainMenu, HasEveryPopupAndItemInOrderWithTheirIds) {
                                                       {"Setup &colors for graphics", 1042},
                                                       {"", 0},
                                                       {"&Quit\tEsc,Alt+F4", 24340}}));
-    EXPECT_EQ(ItemsOf(*popups[1]),
-              (std::vector<Item>{{"(Re)start &run", 1037}, {"&Continue from last break", 1035}}));
+    EXPECT_EQ(ItemsOf(*popups[1]), (std::vector<Item>{{"(Re)start &run", 1037},
+                                                      {"&Continue from last break", 1035},
+                                                      {"", 0},
+                                                      {"&Pause or continue", 1063},
+                                                      {"Run N &steps…", 1061},
+                                                      {"&One call", 1062},
+                                                      {"&Fast", 1060}}));
     EXPECT_EQ(ItemsOf(*popups[2]), (std::vector<Item>{{"&Tile", 24336},
                                                       {"&Cascade", 24337},
                                                       {"Arrange &icons", 24335},

@@ -1,6 +1,9 @@
 // The window tests share one application object, on the offscreen platform unless the
 // environment names another.
+#include "platform/AppSettings.h"
+
 #include <QApplication>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -24,6 +27,9 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     StandardHandler = qInstallMessageHandler(QuietPlatformNotes);
     QApplication application(argc, argv);
+    // The remembered settings go to a file of the tests' own, never the user's.
+    QTemporaryDir settings;
+    zorv::UseSettingsFile(settings.filePath(QStringLiteral("zorv.ini")));
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

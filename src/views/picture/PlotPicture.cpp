@@ -80,10 +80,11 @@ void PlotPicture::MeasureClientArea(int clientWidth, int clientHeight) {
 }
 
 void PlotPicture::Update(const FormulaSystem& model) {
-    if (!PictureActive)
-        MakePicture();
-    Canvas canvas(Image);
+    Collect(model);
+    DrawCollected();
+}
 
+void PlotPicture::Collect(const FormulaSystem& model) {
     // A plotted variable that was undefined when the step began: no point joins another.
     const bool breakLine = WasUndefined(model, XVar) || WasUndefined(model, YVar);
     const auto undefined = [&model](int16_t var) {
@@ -107,20 +108,33 @@ void PlotPicture::Update(const FormulaSystem& model) {
         s.CallEnd = false;
         return s;
     };
-    const QPen before = canvas.CurrentPen();
     if (model.BufferCount <= 0 || model.Buffers[1].empty()) {
         PlottedState s = state(model.StepCounter, model.Values);
         s.CallEnd = true;
-        PlotState(canvas, s);
+        Pending.push_back(s);
     } else {
         const int count = std::min<int>(model.BufferCount, StepBufferCount);
         for (int j = 1; j <= count; ++j) {
             PlottedState s =
                 state(FormulaSystem::StepsAfter(model.StepCounter, j - count), model.Buffers[j]);
             s.CallEnd = j == count;
-            PlotState(canvas, s);
+            Pending.push_back(s);
         }
     }
+}
+
+void PlotPicture::PrepareDrawing() {
+    if (!PictureActive)
+        MakePicture();
+}
+
+void PlotPicture::DrawCollected() {
+    PrepareDrawing();
+    Canvas canvas(Image);
+    const QPen before = canvas.CurrentPen();
+    for (const PlottedState& state : Pending)
+        PlotState(canvas, state);
+    Pending.clear();
     canvas.SelectPen(before);
     Drawn += canvas.PixelsDrawn();
     Changed |= canvas.ChangedArea();
@@ -191,6 +205,7 @@ const PlottedState* PlotPicture::SavedStart() const {
 bool PlotPicture::Clear() {
     HasLastPoint = false;
     Start.reset();
+    Pending.clear();
     StatesInTrajectory = 0;
     Kept.Clear();
     if (!PictureActive)

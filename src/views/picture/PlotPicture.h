@@ -64,8 +64,18 @@ public:
     // Frame, range labels and zero axes at the current size.
     void DrawBackground(Canvas& canvas) const;
 
-    // Draws the points of the model's last engine call, making the picture first if needed.
+    // Draws the points of the model's last engine call, making the picture first if needed:
+    // Collect, then DrawCollected.
     void Update(const FormulaSystem& model);
+    // The states of the model's last engine call, taken to be drawn later: a run that makes
+    // many calls between two paints collects every call's states and draws them at once, into
+    // the same picture as one update per call gives.
+    void Collect(const FormulaSystem& model);
+    // Makes the picture if there is none yet; afterwards DrawCollected touches nothing but
+    // this picture and its states, so pictures can be drawn side by side on other threads.
+    void PrepareDrawing();
+    // Draws the collected states in their order, making the picture first if needed.
+    void DrawCollected();
     // Empties the picture and forgets the last point and the kept states. True when there is
     // no picture yet, so the window must repaint itself at once to show the cleared state.
     bool Clear();
@@ -126,6 +136,7 @@ private:
     QImage Image;
     PlottedStates Kept;
     std::optional<PlottedState> Start;
+    std::vector<PlottedState> Pending; // collected, not yet drawn
     int64_t Drawn = 0;
     QRect Changed;
 };
