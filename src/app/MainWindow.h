@@ -127,6 +127,7 @@ private:
     std::vector<int> HeldCommands;
     const EngineOptions Engine;
     bool Fast = false;
+    std::vector<PlotWindow*> CollectingPlots; // of a fast tick, until its states are drawn
 };
 
 } // namespace zorv

@@ -137,14 +137,20 @@ std::vector<PlotWindow*> MainWindow::PlotWindows() const {
     return plots;
 }
 
+// The plots are looked up at the first call after a drawing, not after every call: no
+// window can close before the collected states are drawn, as nothing but the calls happens
+// in between (the question draws them before it is asked).
 void MainWindow::CollectRunStates() {
-    for (PlotWindow* plot : PlotWindows())
+    if (CollectingPlots.empty())
+        CollectingPlots = PlotWindows();
+    for (PlotWindow* plot : CollectingPlots)
         plot->CollectStates();
 }
 
 // Each picture is drawn on a thread of its own, the first on this one; pictures share
 // nothing that drawing changes. Without threads they are drawn one after another.
 void MainWindow::DrawCollectedStates() {
+    CollectingPlots.clear();
     std::vector<PlotPicture*> pictures;
     for (PlotWindow* plot : PlotWindows()) {
         PlotPicture& picture = plot->DrawingPicture();

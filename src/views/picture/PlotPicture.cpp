@@ -131,6 +131,7 @@ void PlotPicture::PrepareDrawing() {
 void PlotPicture::DrawCollected() {
     PrepareDrawing();
     Canvas canvas(Image);
+    SelectedPen = -1;
     const QPen before = canvas.CurrentPen();
     for (const PlottedState& state : Pending)
         PlotState(canvas, state);
@@ -172,6 +173,7 @@ void PlotPicture::Redraw() {
     ResetPicture();
     HasLastPoint = false;
     Canvas canvas(Image);
+    SelectedPen = -1;
     for (std::size_t i = 0; i < Kept.Size(); ++i)
         DrawState(canvas, Kept[i]);
     Drawn += canvas.PixelsDrawn();
@@ -265,7 +267,11 @@ void PlotPicture::PlotState(Canvas& canvas, const PlottedState& state) {
 
 void PlotPicture::DrawState(Canvas& canvas, const PlottedState& state) {
     static const QPen plainPen = SolidPen(Qt::black);
-    canvas.SelectPen(state.Pen > 0 ? Pens.Pen(state.Pen) : plainPen);
+    // A pen is shared by every picture: selected only when it changes, its copies stay few.
+    if (state.Pen != SelectedPen) {
+        canvas.SelectPen(state.Pen > 0 ? Pens.Pen(state.Pen) : plainPen);
+        SelectedPen = state.Pen;
+    }
 
     const std::optional<int32_t> column = MapX(state.X);
     const std::optional<int32_t> row = MapY(state.Y);

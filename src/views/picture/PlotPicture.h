@@ -137,6 +137,7 @@ private:
     PlottedStates Kept;
     std::optional<PlottedState> Start;
     std::vector<PlottedState> Pending; // collected, not yet drawn
+    int SelectedPen = -1;              // the pen of the canvas being drawn on, -1: not known
     int64_t Drawn = 0;
     QRect Changed;
 };
