@@ -1,10 +1,18 @@
 #include "views/PlotWindow.h"
 
 #include "frame/FrameWindow.h"
+#include "frame/StatusLine.h"
 #include "model/FormulaSystem.h"
+#include "model/RealText.h"
 #include "platform/Cp1251.h"
 #include "platform/Resources.h"
 #include "platform/paint/Canvas.h"
+#include "views/picture/AxisTicks.h"
+#include "views/picture/PlotZoom.h"
+
+#include <QPainter>
+
+#include <QWheelEvent>
 
 #include <QMdiSubWindow>
 #include <QMouseEvent>
@@ -12,6 +20,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <cmath>
 
 namespace zorv {
 
@@ -107,10 +116,11 @@ void PlotWindow::CollectStates() {
 }
 
 void PlotWindow::ShowChanges() {
+    ScrollToTheStep();
     const QRect changed = PlotImage.TakeChangedArea();
     const bool markerOnScreen = MarkerShown || MarkerActive;
     MarkerShown = MarkerActive;
-    if (markerOnScreen)
+    if (markerOnScreen || View.Axes) // the axes lie over the picture
         update();
     else if (!changed.isEmpty())
         update(changed);
@@ -148,6 +158,8 @@ void PlotWindow::CloseWindow() {
 void PlotWindow::paintEvent(QPaintEvent*) {
     ScreenOutOfDate = false;
     PlotImage.Paint(*this, width(), height());
+    if (View.Axes)
+        DrawAxes();
     if (MarkerShown)
         DrawMarker();
 }
@@ -173,6 +185,10 @@ void PlotWindow::DrawMarker() {
 }
 
 void PlotWindow::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && !MarkerActive) {
+        PanFrom = event->position();
+        return;
+    }
     if (event->button() != Qt::RightButton || MarkerActive) {
         QWidget::mousePressEvent(event);
         return;
@@ -186,6 +202,16 @@ void PlotWindow::mousePressEvent(QMouseEvent* event) {
 }
 
 void PlotWindow::mouseMoveEvent(QMouseEvent* event) {
+    if (View.PointerPosition)
+        ShowPointerPosition(event->position());
+    if (PanFrom && (event->buttons() & Qt::LeftButton)) {
+        const QPointF to = event->position();
+        if (const auto ranges = PannedBy(PlotImage, *PanFrom, to)) {
+            ZoomTo(ranges);
+            PanFrom = to;
+        }
+        return;
+    }
     if (!MarkerActive) {
         QWidget::mouseMoveEvent(event);
         return;
@@ -203,6 +229,10 @@ void PlotWindow::mouseMoveEvent(QMouseEvent* event) {
 
 // A click without a drag opens the tools; a drag leaves its rectangle to zoom to.
 void PlotWindow::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) {
+        PanFrom.reset();
+        return;
+    }
     if (event->button() != Qt::RightButton) {
         QWidget::mouseReleaseEvent(event);
         return;
@@ -217,6 +247,99 @@ void PlotWindow::mouseReleaseEvent(QMouseEvent* event) {
     }
     if (MarkerRect.Left != MarkerRect.Right && MarkerRect.Top != MarkerRect.Bottom)
         Marked = MarkerRect;
+}
+
+// A wheel notch up zooms in by a fifth about the pointer, down zooms out as far.
+void PlotWindow::wheelEvent(QWheelEvent* event) {
+    const int notches = event->angleDelta().y() / 120;
+    if (notches == 0) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    const QPointF at = event->position();
+    ZoomTo(ZoomedAbout(PlotImage, at.x(), at.y(), std::pow(0.8, notches)));
+    if (View.PointerPosition)
+        ShowPointerPosition(at);
+}
+
+void PlotWindow::resizeEvent(QResizeEvent* event) {
+    WindowWidget<QWidget>::resizeEvent(event);
+    if (View.FollowSize)
+        FitToWindow();
+}
+
+void PlotWindow::leaveEvent(QEvent* event) {
+    if (View.PointerPosition)
+        ShowPointerPosition({-1, -1});
+    WindowWidget<QWidget>::leaveEvent(event);
+}
+
+// "X=value Y=value" while the pointer is over the plot's frame; outside it the banner.
+void PlotWindow::ShowPointerPosition(QPointF at) {
+    auto* frame = qobject_cast<FrameWindow*>(Frame.data());
+    if (frame == nullptr || frame->StatusLine == nullptr)
+        return;
+    const bool inside = PlotImage.PlotWidth > 0 && PlotImage.PlotHeight > 0 &&
+                        at.x() >= PlotMargin && at.x() <= PlotMargin + PlotImage.PlotWidth &&
+                        at.y() >= PlotMargin && at.y() <= PlotMargin + PlotImage.PlotHeight;
+    if (!inside) {
+        frame->StatusLine->SetText({});
+        return;
+    }
+    const std::string text =
+        XName + "=" + RealText(static_cast<float>(ColumnValue(PlotImage, at.x()))) + "  " + YName +
+        "=" + RealText(static_cast<float>(RowValue(PlotImage, at.y())));
+    frame->StatusLine->SetText(text);
+}
+
+// Ticks inward from the frame's bottom and left lines with their values beside them, and the
+// coordinates' names at the far ends, in the window's text colour over the picture: the
+// picture itself stays as it is drawn.
+void PlotWindow::DrawAxes() {
+    const int plotWidth = PlotImage.PlotWidth;
+    const int plotHeight = PlotImage.PlotHeight;
+    if (plotWidth <= 0 || plotHeight <= 0)
+        return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    QFont font = painter.font();
+    font.setPointSizeF(std::max(6.0, font.pointSizeF() * 0.8));
+    painter.setFont(font);
+    painter.setPen(Qt::black); // the picture's background is white whatever the palette
+    const QFontMetrics metrics(font);
+    const int bottom = PlotMargin + plotHeight;
+    const int left = PlotMargin;
+    const std::vector<double> xTicks =
+        TickValues(PlotImage.XFrom, PlotImage.XTo, plotWidth / 80 + 1);
+    const double xSpacing = xTicks.size() > 1 ? xTicks[1] - xTicks[0] : 0;
+    for (const double value : xTicks) {
+        const double share = (value - PlotImage.XFrom) / (double{PlotImage.XTo} - PlotImage.XFrom);
+        const int x = left + static_cast<int>(std::lround(share * plotWidth));
+        painter.drawLine(x, bottom, x, bottom - 4);
+        const QString label = QString::fromStdString(TickLabel(value, xSpacing));
+        painter.drawText(x - metrics.horizontalAdvance(label) / 2, bottom - 6, label);
+    }
+    const std::vector<double> yTicks =
+        TickValues(PlotImage.YFrom, PlotImage.YTo, plotHeight / 50 + 1);
+    const double ySpacing = yTicks.size() > 1 ? yTicks[1] - yTicks[0] : 0;
+    for (const double value : yTicks) {
+        const double share = (value - PlotImage.YFrom) / (double{PlotImage.YTo} - PlotImage.YFrom);
+        const int y = bottom - static_cast<int>(std::lround(share * plotHeight));
+        painter.drawLine(left, y, left + 4, y);
+        const QString label = QString::fromStdString(TickLabel(value, ySpacing));
+        painter.drawText(left + 6, y + metrics.ascent() / 2, label);
+    }
+    const QString xName = Cp1251ToUnicode(XName);
+    const QString yName = Cp1251ToUnicode(YName);
+    QFont bold = font;
+    bold.setBold(true);
+    painter.setFont(bold);
+    const QFontMetrics boldMetrics(bold);
+    painter.drawText(left + plotWidth - boldMetrics.horizontalAdvance(xName) - 2,
+                     bottom - 6 - metrics.height(), xName);
+    painter.drawText(left + 6 + metrics.averageCharWidth(), PlotMargin + boldMetrics.ascent() + 2,
+                     yName);
 }
 
 } // namespace zorv

@@ -11,6 +11,7 @@
 // leave out.
 
 #include "platform/WindowObject.h"
+#include "views/PlotViewOptions.h"
 #include "views/picture/PlotPicture.h"
 #include "views/picture/PlotSettingsChecks.h"
 
@@ -80,6 +81,12 @@ public:
         CopyPicture,
         SaveCsv,
         SkipSteps,
+        FitToWindow,
+        FollowSize,
+        RangesFromKeptStates,
+        Axes,
+        PointerPosition,
+        ScrollWithStep,
     };
     QAction* ToolAction(Tool tool) const;
     // What the window shows: the picture, or before the first update the background at the
@@ -87,6 +94,15 @@ public:
     QImage ShownImage();
     // The rectangle of the last marker drawn, until a zoom uses it.
     const std::optional<Rect16>& MarkedRectangle() const { return Marked; }
+
+    // How the window shows its plot (PlotViewOptions.h), as its menu's check marks say.
+    const PlotViewOptions& ViewOptions() const { return View; }
+    void SetViewOptions(const PlotViewOptions& options);
+    // "Fit the picture to the window": the kept states drawn again into a picture of the
+    // window's size.
+    void FitToWindow();
+    // The ranges the window shows now.
+    PlotRanges Ranges() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -96,6 +112,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void leaveEvent(QEvent* event) override;
 
 private:
     void Update();
@@ -113,6 +132,10 @@ private:
     void CopyPicture();
     void SaveStates();
     void ChooseSkipSteps();
+    void RangesFromKeptStates();
+    void ScrollToTheStep();
+    void ShowPointerPosition(QPointF at);
+    void DrawAxes();
 
     QPointer<QWidget> Frame;
     FormulaSystem* Model; // not owned; read only by updates
@@ -128,6 +151,8 @@ private:
     std::string YName;
     QMenu* Tools = nullptr;
     std::vector<QAction*> ToolActions; // by Tool
+    PlotViewOptions View;
+    std::optional<QPointF> PanFrom; // a left-button drag pans from here
 };
 
 } // namespace zorv

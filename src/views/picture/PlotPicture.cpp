@@ -220,11 +220,22 @@ bool PlotPicture::Clear() {
 // nothing and paints show only the window's background.
 void PlotPicture::MakePicture() {
     PictureActive = true;
+    AllocateImage();
+    ResetPicture();
+}
+
+void PlotPicture::AllocateImage() {
     const int width = PlotWidth + 2 * PlotMargin;
     const int height = PlotHeight + 2 * PlotMargin;
-    if (width > 0 && height > 0)
-        Image = QImage(width, height, QImage::Format_RGB32);
-    ResetPicture();
+    Image = width > 0 && height > 0 ? QImage(width, height, QImage::Format_RGB32) : QImage();
+}
+
+void PlotPicture::FitTo(int clientWidth, int clientHeight) {
+    MeasureClientArea(clientWidth, clientHeight);
+    if (!PictureActive)
+        return;
+    AllocateImage();
+    Redraw();
 }
 
 void PlotPicture::ResetPicture() {

@@ -82,6 +82,9 @@ public:
 
     // New ranges (To > From), the kept states drawn again into them.
     void SetRanges(float xFrom, float xTo, float yFrom, float yTo);
+    // The picture made anew at the size a client area of this size gives, the kept states
+    // drawn again into it; before the first update only the size is measured.
+    void FitTo(int clientWidth, int clientHeight);
     // Points instead of lines, the kept states drawn again so.
     void SetDrawPoints(bool points);
     // The first count states of a trajectory are not drawn (nor kept); kept states that now
@@ -124,6 +127,7 @@ public:
 
 private:
     void MakePicture();
+    void AllocateImage();
     void ResetPicture();
     void Redraw();
     void PlotState(Canvas& canvas, const PlottedState& state);
