@@ -1,5 +1,7 @@
 #include "platform/HelpViewer.h"
 
+#include "platform/CentredPlacement.h"
+
 #include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -77,6 +79,8 @@ bool HelpViewer::PageExists(const QString& page) {
 bool HelpViewer::ShowPage(const QString& page) {
     const bool exists = PageExists(page);
     Pages->setSource(PageUrl(exists ? page : HelpContentsPage));
+    if (!isVisible())
+        KeepOnScreen(*this); // its size is that of a large screen
     show();
     raise();
     activateWindow();

@@ -15,11 +15,11 @@ const DialogTemplate RunStepsTemplate{
     {30, 30, 180, 50},
     true,
     {
-        {NoId, ControlKind::Label, QStringLiteral("Steps to run, then pause:"), {6, 8, 110, 8}},
+        {NoId, ControlKind::Label, QStringLiteral("Steps to run, then pause:"), {6, 8, 112, 8}},
         {RunStepsDlg::IdSteps,
          ControlKind::Edit,
          QStringLiteral("1000"),
-         {120, 6, 54, 12},
+         {122, 6, 52, 12},
          ControlStyle::Bordered},
         {IdOk, ControlKind::DefaultPushButton, QStringLiteral("OK"), {40, 30, 40, 14}},
         {IdCancel, ControlKind::PushButton, QStringLiteral("Cancel"), {100, 30, 40, 14}},

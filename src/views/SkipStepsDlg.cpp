@@ -14,17 +14,18 @@ namespace {
 const DialogTemplate SkipStepsTemplate{
     QStringLiteral("SkipStepsDlg"),
     QStringLiteral("Skip the first steps"),
-    {30, 30, 160, 50},
+    {30, 30, 180, 50},
     true,
     {
-        {NoId, ControlKind::Label, QStringLiteral("Steps not drawn at the start:"), {6, 8, 96, 8}},
+        // Wide enough for the whole text in the usual fonts.
+        {NoId, ControlKind::Label, QStringLiteral("Steps not drawn at the start:"), {6, 8, 112, 8}},
         {SkipStepsDlg::IdSteps,
          ControlKind::Edit,
          QStringLiteral("0"),
-         {104, 6, 50, 12},
+         {122, 6, 52, 12},
          ControlStyle::Bordered},
-        {IdOk, ControlKind::DefaultPushButton, QStringLiteral("OK"), {30, 30, 40, 14}},
-        {IdCancel, ControlKind::PushButton, QStringLiteral("Cancel"), {90, 30, 40, 14}},
+        {IdOk, ControlKind::DefaultPushButton, QStringLiteral("OK"), {40, 30, 40, 14}},
+        {IdCancel, ControlKind::PushButton, QStringLiteral("Cancel"), {100, 30, 40, 14}},
     },
 };
 
