@@ -79,8 +79,11 @@ bool HelpViewer::PageExists(const QString& page) {
 bool HelpViewer::ShowPage(const QString& page) {
     const bool exists = PageExists(page);
     Pages->setSource(PageUrl(exists ? page : HelpContentsPage));
-    if (!isVisible())
-        KeepOnScreen(*this); // its size is that of a large screen
+    // Left to itself, a window manager may put it partly below the screen's edge.
+    if (!isVisible()) {
+        CentreOverMainWindow(*this, parentWidget());
+        KeepOnScreen(*this);
+    }
     show();
     raise();
     activateWindow();

@@ -308,6 +308,7 @@ void PlotWindow::DrawAxes() {
     painter.setFont(font);
     painter.setPen(Qt::black); // the picture's background is white whatever the palette
     const QFontMetrics metrics(font);
+    const int cornerRoom = 4 * metrics.averageCharWidth() + 10;
     const int bottom = PlotMargin + plotHeight;
     const int left = PlotMargin;
     const std::vector<double> xTicks =
@@ -317,8 +318,12 @@ void PlotWindow::DrawAxes() {
         const double share = (value - PlotImage.XFrom) / (double{PlotImage.XTo} - PlotImage.XFrom);
         const int x = left + static_cast<int>(std::lround(share * plotWidth));
         painter.drawLine(x, bottom, x, bottom - 4);
+        // The range labels stand at the corners: no tick label goes over them.
         const QString label = QString::fromStdString(TickLabel(value, xSpacing));
-        painter.drawText(x - metrics.horizontalAdvance(label) / 2, bottom - 6, label);
+        const int labelLeft = x - metrics.horizontalAdvance(label) / 2;
+        if (labelLeft > left + cornerRoom &&
+            labelLeft + metrics.horizontalAdvance(label) < left + plotWidth - cornerRoom)
+            painter.drawText(labelLeft, bottom - 6, label);
     }
     const std::vector<double> yTicks =
         TickValues(PlotImage.YFrom, PlotImage.YTo, plotHeight / 50 + 1);
@@ -328,7 +333,8 @@ void PlotWindow::DrawAxes() {
         const int y = bottom - static_cast<int>(std::lround(share * plotHeight));
         painter.drawLine(left, y, left + 4, y);
         const QString label = QString::fromStdString(TickLabel(value, ySpacing));
-        painter.drawText(left + 6, y + metrics.ascent() / 2, label);
+        if (y > PlotMargin + metrics.height() && y < bottom - 2 * metrics.height())
+            painter.drawText(left + 6, y + metrics.ascent() / 2, label);
     }
     const QString xName = Cp1251ToUnicode(XName);
     const QString yName = Cp1251ToUnicode(YName);

@@ -38,6 +38,7 @@ TEST(ScreenPlacement, TheHelpWindowFitsOnTheScreen) {
     EXPECT_LE(viewer.width(), available.width());
     EXPECT_LE(viewer.height() + 34, available.height());
     EXPECT_EQ(viewer.size(), QSize(640, 520).boundedTo(available.size() - QSize(8, 34)));
+    EXPECT_TRUE(available.contains(viewer.geometry()));
 }
 
 } // namespace
