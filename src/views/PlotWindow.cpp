@@ -123,7 +123,7 @@ void PlotWindow::ShowChanges() {
     if (markerOnScreen || View.Axes) // the axes lie over the picture
         update();
     else if (!changed.isEmpty())
-        update(changed);
+        update(PixelScale() == 1 ? changed : rect());
 }
 
 // A cleared picture shows at the next update or paint; without a picture the window shows
@@ -155,9 +155,28 @@ void PlotWindow::CloseWindow() {
         close();
 }
 
+qreal PlotWindow::PixelScale() const {
+    return View.Axes ? ScreenPixelRatio() : 1.0;
+}
+
+int PlotWindow::Scaled(int length) const {
+    return static_cast<int>(std::lround(length * PixelScale()));
+}
+
+// Before the first update the background is drawn straight onto the window, or, with more
+// pixels than the window has, into an image of that many that is painted at the window's size.
 void PlotWindow::paintEvent(QPaintEvent*) {
     ScreenOutOfDate = false;
-    PlotImage.Paint(*this, width(), height());
+    const qreal scale = PixelScale();
+    if (scale != 1 && !PlotImage.PictureActive) {
+        QImage background(Scaled(width()), Scaled(height()), QImage::Format_RGB32);
+        background.fill(palette().color(QPalette::Base));
+        PlotImage.Paint(background, background.width(), background.height());
+        background.setDevicePixelRatio(scale); // drawn at the window's size
+        QPainter(this).drawImage(0, 0, background);
+    } else {
+        PlotImage.Paint(*this, Scaled(width()), Scaled(height()));
+    }
     if (View.Axes)
         DrawAxes();
     if (MarkerShown)
@@ -186,7 +205,7 @@ void PlotWindow::DrawMarker() {
 
 void PlotWindow::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && !MarkerActive) {
-        PanFrom = event->position();
+        PanFrom = ToPicture(event->position());
         return;
     }
     if (event->button() != Qt::RightButton || MarkerActive) {
@@ -205,7 +224,7 @@ void PlotWindow::mouseMoveEvent(QMouseEvent* event) {
     if (View.PointerPosition)
         ShowPointerPosition(event->position());
     if (PanFrom && (event->buttons() & Qt::LeftButton)) {
-        const QPointF to = event->position();
+        const QPointF to = ToPicture(event->position());
         if (const auto ranges = PannedBy(PlotImage, *PanFrom, to)) {
             ZoomTo(ranges);
             PanFrom = to;
@@ -258,7 +277,8 @@ void PlotWindow::wheelEvent(QWheelEvent* event) {
     }
     event->accept();
     const QPointF at = event->position();
-    ZoomTo(ZoomedAbout(PlotImage, at.x(), at.y(), std::pow(0.8, notches)));
+    const QPointF inPicture = ToPicture(at);
+    ZoomTo(ZoomedAbout(PlotImage, inPicture.x(), inPicture.y(), std::pow(0.8, notches)));
     if (View.PointerPosition)
         ShowPointerPosition(at);
 }
@@ -276,7 +296,8 @@ void PlotWindow::leaveEvent(QEvent* event) {
 }
 
 // "X=value Y=value" while the pointer is over the plot's frame; outside it the banner.
-void PlotWindow::ShowPointerPosition(QPointF at) {
+void PlotWindow::ShowPointerPosition(QPointF shownAt) {
+    const QPointF at = ToPicture(shownAt);
     auto* frame = qobject_cast<FrameWindow*>(Frame.data());
     if (frame == nullptr || frame->StatusLine == nullptr)
         return;
@@ -301,10 +322,13 @@ void PlotWindow::DrawAxes() {
     const int plotHeight = PlotImage.PlotHeight;
     if (plotWidth <= 0 || plotHeight <= 0)
         return;
+    // Drawn in the picture's pixels, so that ticks and picture stay together at any ratio.
+    const qreal scale = PixelScale();
     QPainter painter(this);
+    painter.scale(1 / scale, 1 / scale);
     painter.setRenderHint(QPainter::TextAntialiasing);
     QFont font = painter.font();
-    font.setPointSizeF(std::max(6.0, font.pointSizeF() * 0.8));
+    font.setPointSizeF(std::max(6.0, font.pointSizeF() * 0.8) * scale);
     painter.setFont(font);
     painter.setPen(Qt::black); // the picture's background is white whatever the palette
     const QFontMetrics metrics(font);

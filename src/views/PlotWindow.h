@@ -105,6 +105,9 @@ public:
     PlotRanges Ranges() const;
 
 protected:
+    // The screen's device pixels per window pixel; with "Axes with ticks and names" the
+    // picture holds that many pixels per window pixel, drawn crisp on a high-density screen.
+    virtual qreal ScreenPixelRatio() const { return devicePixelRatioF(); }
     bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -119,6 +122,10 @@ protected:
 private:
     void Update();
     void ShowChanges();
+    // Picture pixels per window pixel: the screen's ratio with axes, otherwise 1.
+    qreal PixelScale() const;
+    int Scaled(int length) const;
+    QPointF ToPicture(QPointF at) const { return at * PixelScale(); }
     void Clear();
     void CloseWindow();
     void DrawMarker();
@@ -128,6 +135,7 @@ private:
     void SetDrawPoints(bool points);
     void ZoomTo(const std::optional<PlotRanges>& ranges);
     void ZoomToMarked();
+    std::optional<PlotRanges> MarkedRanges() const;
     void SavePicture();
     void CopyPicture();
     void SaveStates();

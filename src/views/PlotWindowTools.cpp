@@ -139,6 +139,17 @@ void PlotWindow::SetViewOptions(const PlotViewOptions& options) {
     ToolAction(Tool::PointerPosition)->setChecked(View.PointerPosition);
     ToolAction(Tool::ScrollWithStep)->setChecked(View.ScrollWithStep);
     setMouseTracking(View.PointerPosition);
+    // The axes bring the screen's pixel ratio: a picture made for another ratio is made anew.
+    if (View.Axes != old.Axes && ScreenPixelRatio() != 1) {
+        const qreal scale = PixelScale();
+        PlotImage.SetPixelRatio(scale);
+        const qreal was = View.Axes ? 1.0 : ScreenPixelRatio();
+        if (PlotImage.PictureActive && !PlotImage.Picture().isNull())
+            PlotImage.FitTo(
+                static_cast<int>(std::lround(PlotImage.Picture().width() / was * scale)),
+                static_cast<int>(std::lround(PlotImage.Picture().height() / was * scale)));
+        Marked.reset();
+    }
     if (old.PointerPosition && !View.PointerPosition)
         ShowPointerPosition({-1, -1});
     if (View.FollowSize && !old.FollowSize)
@@ -149,7 +160,8 @@ void PlotWindow::SetViewOptions(const PlotViewOptions& options) {
 }
 
 void PlotWindow::FitToWindow() {
-    PlotImage.FitTo(width(), height());
+    PlotImage.SetPixelRatio(PixelScale());
+    PlotImage.FitTo(Scaled(width()), Scaled(height()));
     Marked.reset(); // marked in pixels that now show other values
     MarkerShown = false;
     update();
@@ -183,10 +195,7 @@ QAction* PlotWindow::ToolAction(Tool tool) const {
 // A zoom that single precision cannot make (ranges no wider than a float's step, or beyond
 // its largest value) is shown disabled rather than doing nothing.
 void PlotWindow::ShowToolsMenu(QPoint at) {
-    ToolAction(Tool::ZoomToMarked)
-        ->setEnabled(Marked.has_value() && RangesOfRectangle(PlotImage, Marked->Left, Marked->Top,
-                                                             Marked->Right, Marked->Bottom)
-                                               .has_value());
+    ToolAction(Tool::ZoomToMarked)->setEnabled(Marked.has_value() && MarkedRanges().has_value());
     ToolAction(Tool::ZoomOut)->setEnabled(ZoomedOut(Ranges()).has_value());
     ToolAction(Tool::RangesFromKeptStates)->setEnabled(RangesOfKeptStates(PlotImage).has_value());
     Tools->popup(mapToGlobal(at));
@@ -227,18 +236,26 @@ void PlotWindow::ZoomTo(const std::optional<PlotRanges>& ranges) {
     update();
 }
 
+// The marker is drawn in window pixels, the picture may hold more.
+std::optional<PlotRanges> PlotWindow::MarkedRanges() const {
+    if (!Marked)
+        return std::nullopt;
+    return RangesOfRectangle(PlotImage, Scaled(Marked->Left), Scaled(Marked->Top),
+                             Scaled(Marked->Right), Scaled(Marked->Bottom));
+}
+
 void PlotWindow::ZoomToMarked() {
     if (!Marked)
         return;
-    ZoomTo(RangesOfRectangle(PlotImage, Marked->Left, Marked->Top, Marked->Right, Marked->Bottom));
+    ZoomTo(MarkedRanges());
 }
 
 QImage PlotWindow::ShownImage() {
     if (PlotImage.PictureActive && !PlotImage.Picture().isNull())
         return PlotImage.Picture();
-    QImage shown(size(), QImage::Format_RGB32);
+    QImage shown(Scaled(width()), Scaled(height()), QImage::Format_RGB32);
     shown.fill(palette().color(QPalette::Base));
-    PlotImage.Paint(shown, width(), height());
+    PlotImage.Paint(shown, shown.width(), shown.height());
     return shown;
 }
 

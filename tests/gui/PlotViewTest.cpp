@@ -192,5 +192,40 @@ TEST_F(PlotViewTest, AxesLieOverThePictureWhichStaysAsDrawn) {
     EXPECT_EQ(test::Screen(*window), picture.convertToFormat(QImage::Format_RGB32));
 }
 
+// A window on a screen of two device pixels per window pixel.
+class HighDensityPlot : public PlotWindow {
+public:
+    using PlotWindow::PlotWindow;
+
+protected:
+    qreal ScreenPixelRatio() const override { return 2; }
+};
+
+// With axes the picture holds the screen's pixels: it is the picture a window of twice the
+// size draws without them; without axes the ratio changes nothing.
+TEST_F(PlotViewTest, WithAxesThePictureIsDrawnAtTheScreensPixelRatio) {
+    auto large = MakeWindow({440, 240});
+    Run(*large);
+    HighDensityPlot plain(nullptr, *Model, 1, 2, 0, 200, 0, 100);
+    plain.resize(220, 120);
+    test::Screen(plain);
+    Run(plain);
+    EXPECT_EQ(plain.Picture().Picture().size(), QSize(220, 120));
+
+    HighDensityPlot crisp(nullptr, *Model, 1, 2, 0, 200, 0, 100);
+    crisp.resize(220, 120);
+    crisp.ToolAction(Tool::Axes)->trigger();
+    test::Screen(crisp); // the paint that measures, in device pixels
+    Run(crisp);
+    EXPECT_EQ(crisp.Picture().Picture(), large->Picture().Picture());
+    // Turned on after the run, the picture is made anew at the ratio; off again, at one.
+    plain.ToolAction(Tool::Axes)->trigger();
+    EXPECT_EQ(plain.Picture().Picture(), large->Picture().Picture());
+    plain.ToolAction(Tool::Axes)->trigger();
+    auto small = MakeWindow({220, 120});
+    Run(*small);
+    EXPECT_EQ(plain.Picture().Picture(), small->Picture().Picture());
+}
+
 } // namespace
 } // namespace zorv

@@ -63,7 +63,11 @@ void PlotPicture::Paint(QPaintDevice& window, int clientWidth, int clientHeight)
     if (PictureActive) {
         if (!Image.isNull()) {
             QPainter painter(&window);
-            painter.drawImage(0, 0, Image);
+            if (PixelRatio == 1)
+                painter.drawImage(0, 0, Image);
+            else // every pixel of the picture a device pixel of the window
+                painter.drawImage(
+                    QRectF(0, 0, Image.width() / PixelRatio, Image.height() / PixelRatio), Image);
         }
         return;
     }

@@ -85,6 +85,9 @@ public:
     // The picture made anew at the size a client area of this size gives, the kept states
     // drawn again into it; before the first update only the size is measured.
     void FitTo(int clientWidth, int clientHeight);
+    // The device pixels per window pixel the picture is made for: a paint shows the picture at
+    // its window's size, one picture pixel to a device pixel. Its pixels are drawn as ever.
+    void SetPixelRatio(qreal ratio) { PixelRatio = ratio; }
     // Points instead of lines, the kept states drawn again so.
     void SetDrawPoints(bool points);
     // The first count states of a trajectory are not drawn (nor kept); kept states that now
@@ -141,7 +144,8 @@ private:
     PlottedStates Kept;
     std::optional<PlottedState> Start;
     std::vector<PlottedState> Pending; // collected, not yet drawn
-    int SelectedPen = -1;              // the pen of the canvas being drawn on, -1: not known
+    qreal PixelRatio = 1;
+    int SelectedPen = -1; // the pen of the canvas being drawn on, -1: not known
     int64_t Drawn = 0;
     QRect Changed;
 };
