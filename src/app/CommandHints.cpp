@@ -32,6 +32,10 @@ constexpr HintEntry HintTable[] = {
     {CmRecentModels, "Open one of the models opened last"},
     {CmSaveSession, "Save the files, plots and settings in a session file"},
     {CmOpenSession, "Open the files, plots and settings of a session file"},
+    {CmFast, "Run as fast as the engine goes, drawing once per tick"},
+    {CmRunSteps, "Run the given number of steps, then pause"},
+    {CmOneCall, "Make one engine call"},
+    {CmPauseOrContinue, "Pause the run, or continue it"},
 };
 
 // The popups of the menu bar are numbered 1000 + their position.

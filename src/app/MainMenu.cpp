@@ -31,6 +31,11 @@ const MenuDescription& MainMenu() {
              {
                  {QStringLiteral("(Re)start &run"), CmRestart},
                  {QStringLiteral("&Continue from last break"), CmContinue},
+                 MenuSeparator,
+                 {QStringLiteral("&Pause or continue"), CmPauseOrContinue},
+                 {QStringLiteral("Run N &steps…"), CmRunSteps},
+                 {QStringLiteral("&One call"), CmOneCall},
+                 {QStringLiteral("&Fast"), CmFast, true},
              }},
             {QStringLiteral("&Windows"),
              {

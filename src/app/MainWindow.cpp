@@ -10,11 +10,13 @@
 #include "frame/FrameHints.h"
 #include "frame/SpeedBar.h"
 #include "model/FormulaSystem.h"
+#include "platform/AppSettings.h"
 #include "platform/Resources.h"
 #include "platform/UserDialogs.h"
 #include "views/VarValsWindow.h"
 #include "views/VersionString.h"
 
+#include <QAction>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -50,6 +52,8 @@ constexpr SpeedButtonEntry SpeedButtons[] = {
     {CmExit, "BtnQuit", "Quit"},
 };
 
+const QString FastSettingKey = QStringLiteral("run/fast");
+
 } // namespace
 
 MainWindow::MainWindow(const EngineOptions& engine)
@@ -64,6 +68,8 @@ MainWindow::MainWindow(const EngineOptions& engine)
     FillRecentModels();
     if (QAction* recent = MenuAction(CmRecentModels); recent != nullptr && recent->menu())
         connect(recent->menu(), &QMenu::aboutToShow, this, &MainWindow::FillRecentModels);
+    Fast = AppSettings().value(FastSettingKey, false).toBool();
+    CheckMenuItem(CmFast, Fast);
 }
 
 // The windows that refer to the model go before it does.
@@ -75,16 +81,20 @@ MainWindow::~MainWindow() {
 
 // F7 and F8 do what the menu says they do. Esc is not bound to "&Quit": a stray Esc, meant
 // for a run dialog that does not have the focus or for a dialog already gone, would end the
-// program and lose the run.
+// program and lose the run. Ctrl+R and Space are the menu items' own keys, which the menu
+// shows beside them.
 void MainWindow::BindNamedKeys() {
     for (const auto& [key, id] :
          {std::pair{Qt::Key_F7, CmNextWindow}, {Qt::Key_F8, CmPreviousWindow}}) {
         auto* shortcut = new QShortcut(QKeySequence(key), this);
         connect(shortcut, &QShortcut::activated, this, [this, id] { HandleCommand(id); });
     }
-    // The workbench's keys go with their items, which carry them out through the menu.
+    // The workbench's and the run's keys go with their items, which carry them out through
+    // the menu.
     for (const auto& [key, id] : {std::pair{QKeySequence(Qt::CTRL | Qt::Key_O), CmOpenModel},
-                                  {QKeySequence(Qt::Key_F5), CmReload}})
+                                  {QKeySequence(Qt::Key_F5), CmReload},
+                                  {QKeySequence(Qt::CTRL | Qt::Key_R), CmRestart},
+                                  {QKeySequence(Qt::Key_Space), CmPauseOrContinue}})
         if (QAction* item = MenuAction(id))
             item->setShortcut(key);
 }
@@ -127,6 +137,18 @@ void MainWindow::HandleCommand(int id) {
         break;
     case CmContinue:
         Continue();
+        break;
+    case CmFast:
+        SetFastRuns(!Fast);
+        break;
+    case CmRunSteps:
+        RunSteps();
+        break;
+    case CmOneCall:
+        OneCall();
+        break;
+    case CmPauseOrContinue:
+        PauseOrContinue();
         break;
     case CmAbout:
         About();
@@ -187,6 +209,14 @@ std::string MainWindow::GetCommandHint(int id, int size) {
 
 std::string MainWindow::GetBannerText() {
     return "Zorv MS Windows version " + VersionString();
+}
+
+void MainWindow::SetFastRuns(bool fast) {
+    Fast = fast;
+    CheckMenuItem(CmFast, fast);
+    AppSettings().setValue(FastSettingKey, fast);
+    if (RunDialog)
+        RunDialog->Fast = fast;
 }
 
 // The program does not end under an unanswered question: the quit waits for the answer.

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <istream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,19 @@ public:
     bool SaveSessionFile(const QString& name);
     bool OpenSessionFile(const QString& name);
 
+    // "Fast": runs make as many engine calls per tick as fit in the run dialog's FastTickMs;
+    // off by default, remembered in the settings.
+    bool FastRuns() const { return Fast; }
+    // What a fast run asks of the plot windows (MainWindowRuns.cpp): after every engine call
+    // they collect its states; at the end of a tick they draw them, side by side.
+    void CollectRunStates();
+    void DrawCollectedStates();
+    // Handed to every run dialog: at most this many engine calls in a fast tick (0: as many as
+    // fit in its time), so that a test knows where each tick ends.
+    int FastCallsPerTick = 0;
+    // The steps "Run N steps…" offers, the last number confirmed.
+    int64_t StepsToOffer = 1000;
+
 protected:
     void SetupSpeedBar() override;
     // The values window for the current model, not yet shown.
@@ -137,7 +151,12 @@ private:
     void CloseRunQuietly();
     void Restart();
     void Continue();
-    void StartRun();
+    // A run from the current state; with steps, it pauses after that many.
+    void StartRun(std::optional<int64_t> steps = std::nullopt);
+    void SetFastRuns(bool fast);
+    void RunSteps();
+    void OneCall();
+    void PauseOrContinue();
     // A command that would close the run or replace the model waits while the run asks its
     // question, and is carried out once the step that asked it has ended.
     bool HoldWhileAsking(int id);
@@ -166,6 +185,8 @@ private:
     std::vector<Finding> LastFormulaFindings;
     bool Reloading = false; // the files read again are already among those in force
     const EngineOptions Engine;
+    bool Fast = false;
+    std::vector<PlotWindow*> CollectingPlots; // of a fast tick, until its states are drawn
 };
 
 } // namespace zorv

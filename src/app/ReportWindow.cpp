@@ -1,5 +1,6 @@
 #include "app/ReportWindow.h"
 
+#include <QEvent>
 #include <QFontDatabase>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -17,8 +18,34 @@ ReportWindow::ReportWindow(const QString& title, QWidget* parent) : QPlainTextEd
     setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
 }
 
+namespace {
+
+bool DarkBackground(const QPalette& palette) {
+    return palette.color(QPalette::Base).lightness() < 128;
+}
+
+} // namespace
+
+QColor ReportWindow::MarkColorFor(const QPalette& palette) {
+    return DarkBackground(palette) ? QColor(110, 30, 30) : MarkColor;
+}
+
+QColor ReportWindow::ReadingColorFor(const QPalette& palette) {
+    return DarkBackground(palette) ? QColor(255, 150, 150) : ReadingColor;
+}
+
 void ReportWindow::SetLines(std::vector<ReportLine> lines) {
     Shown = std::move(lines);
+    ShowLines();
+}
+
+void ReportWindow::changeEvent(QEvent* event) {
+    QPlainTextEdit::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && !Shown.empty())
+        ShowLines();
+}
+
+void ReportWindow::ShowLines() {
     clear();
     QTextCursor cursor(document());
     for (std::size_t i = 0; i < Shown.size(); ++i) {
@@ -26,10 +53,10 @@ void ReportWindow::SetLines(std::vector<ReportLine> lines) {
         QTextBlockFormat block;
         QTextCharFormat characters;
         if (line.LineKind == ReportLine::Kind::Marked) {
-            block.setBackground(MarkColor);
+            block.setBackground(MarkColorFor(palette()));
             characters.setFontWeight(QFont::Bold);
         } else if (line.LineKind == ReportLine::Kind::Reading) {
-            characters.setForeground(ReadingColor);
+            characters.setForeground(ReadingColorFor(palette()));
             characters.setFontItalic(true);
         }
         if (i == 0)

@@ -26,10 +26,20 @@ public:
     void SetLines(std::vector<ReportLine> lines);
     const std::vector<ReportLine>& Lines() const { return Shown; }
 
+    // The colours on a light background; on a dark one (a dark theme's palette) the mark is a
+    // dark red and the reading a light one, so that the palette's text stays readable.
     static const QColor MarkColor;
     static const QColor ReadingColor;
+    static QColor MarkColorFor(const QPalette& palette);
+    static QColor ReadingColorFor(const QPalette& palette);
+
+protected:
+    // A new palette colours the lines anew.
+    void changeEvent(QEvent* event) override;
 
 private:
+    void ShowLines();
+
     std::vector<ReportLine> Shown;
 };
 

@@ -2,6 +2,11 @@
 
 #include "app/MainWindow.h"
 #include "app/RunMessageBox.h"
+#include "views/PlotWindow.h"
+
+#include <QElapsedTimer>
+
+#include <algorithm>
 
 namespace zorv {
 
@@ -12,17 +17,54 @@ RunDialog::RunDialog(MainWindow& mainWindow, FormulaSystem& model, int16_t& runS
 }
 
 bool RunDialog::DoStep() {
+    if (!Fast)
+        return Call();
+    // A question ends the tick, so that the commands held while it was open are carried out.
+    QElapsedTimer clock;
+    clock.start();
+    Asked = false;
+    bool finished = false;
+    int calls = 0;
+    do {
+        finished = Call();
+        ++calls;
+    } while (!finished && !Asked && (FastCallsPerTick <= 0 || calls < FastCallsPerTick) &&
+             clock.elapsed() < FastTickMs);
+    ShowCollected();
+    return finished;
+}
+
+bool RunDialog::Call() {
     const bool finished = Controller.Tick(*this);
     if (TimerLost) {
         TimerLost = false;
         return true;
     }
-    return finished;
+    if (finished)
+        return true;
+    if (StepsToRun) {
+        *StepsToRun -= std::max<int16_t>(Model.BufferCount, 1);
+        if (*StepsToRun <= 0) {
+            RunStatus = RunStatusValue::Paused; // as "Break" would
+            return true;
+        }
+    }
+    return false;
 }
 
 void RunDialog::AfterStep() {
+    if (Fast) {
+        Main.CollectRunStates();
+        return;
+    }
     SetProgressText(Controller.ProgressText());
     Main.BroadcastToChildren(UM_UPDATE);
+}
+
+void RunDialog::ShowCollected() {
+    SetProgressText(Controller.ProgressText());
+    Main.DrawCollectedStates();
+    Main.BroadcastToChildren(UM_UPDATE, PlotWindow::UpdateOfCollected);
 }
 
 // The timer is held while the question is open, so that no tick starts a step inside this
@@ -31,7 +73,10 @@ bool RunDialog::AskContinue(const RunMessage& question) {
     const bool timerWasRunning = TimerId != 0;
     if (timerWasRunning)
         StopStepTimer();
+    if (Fast)
+        ShowCollected(); // the question is asked over the state that raised it
     Asking = true;
+    Asked = true;
     const BoxAnswer answer = ShowRunMessage(this, question, BoxButtons::YesNo);
     Asking = false;
     QMetaObject::invokeMethod(this, &RunDialog::QuestionAnswered, Qt::QueuedConnection);

@@ -1,5 +1,7 @@
 #include "app/UserSettings.h"
 
+#include "platform/AppSettings.h"
+
 #include <QFileInfo>
 
 namespace zorv {
@@ -14,13 +16,8 @@ QString FolderKey(char kind) {
 
 } // namespace
 
-QSettings UserSettings() {
-    return QSettings(QSettings::NativeFormat, QSettings::UserScope, SettingsOrganization,
-                     SettingsApplication);
-}
-
 QStringList RecentModels() {
-    QStringList files = UserSettings().value(RecentKey).toStringList();
+    QStringList files = AppSettings().value(RecentKey).toStringList();
     while (files.size() > RecentModelLimit)
         files.removeLast();
     return files;
@@ -33,15 +30,15 @@ void RememberRecentModel(const QString& file) {
     files.prepend(name);
     while (files.size() > RecentModelLimit)
         files.removeLast();
-    UserSettings().setValue(RecentKey, files);
+    AppSettings().setValue(RecentKey, files);
 }
 
 QString RememberedFolder(char kind) {
-    return UserSettings().value(FolderKey(kind)).toString();
+    return AppSettings().value(FolderKey(kind)).toString();
 }
 
 void RememberFolderOf(char kind, const QString& file) {
-    UserSettings().setValue(FolderKey(kind), QFileInfo(file).absolutePath());
+    AppSettings().setValue(FolderKey(kind), QFileInfo(file).absolutePath());
 }
 
 QString FolderStart(const QString& folder) {

@@ -1,20 +1,13 @@
 #pragma once
-// What the simulator remembers between its sessions, in the user's settings under one
-// organisation and application name: the models opened last and a folder per kind of file.
-// Tests point QSettings at a folder of their own before the first use.
+// What the workbench remembers between the simulator's sessions, in its settings
+// (platform/AppSettings.h): the models opened last and a folder per kind of file.
 
-#include <QSettings>
 #include <QString>
 #include <QStringList>
 
 namespace zorv {
 
-inline const QString SettingsOrganization = QStringLiteral("Zorv");
-inline const QString SettingsApplication = QStringLiteral("Zorv simulator");
 inline constexpr int RecentModelLimit = 8;
-
-// The user's settings of the simulator.
-QSettings UserSettings();
 
 // The formula files opened last, the newest first, at most RecentModelLimit.
 QStringList RecentModels();

@@ -79,9 +79,11 @@ int RunCobweb(CommandContext& context) {
         const std::optional<float> y = EvaluateFormula(model.Formulas[1], inputs, stack);
         graphY[k] = y ? *y : std::numeric_limits<float>::quiet_NaN();
     }
+    // The picture's ranges outside the drawing: clang 14 takes no structured binding into a
+    // lambda.
+    const PictureRanges ranges{low, high, low, high};
     return context.SavePng([&] {
-        return CobwebPicture(options.Width, options.Height, {low, high, low, high}, graphX, graphY,
-                             trajectory);
+        return CobwebPicture(options.Width, options.Height, ranges, graphX, graphY, trajectory);
     });
 }
 

@@ -45,7 +45,7 @@ void WindowList::Update() {
         Entries.push_back(item);
     }
     if (children.size() > MaxListedWindows) {
-        QAction* more = Popup->addAction(QStringLiteral("&More windows…"));
+        QAction* more = Popup->addAction(QStringLiteral("More &windows…"));
         more->setData(MoreWindowsId);
         QObject::connect(more, &QAction::triggered, more, [this] { Chosen(MoreWindowsId); });
         Entries.push_back(more);

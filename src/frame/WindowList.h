@@ -2,7 +2,8 @@
 // The list of child windows at the end of the "&Windows" popup: a separator, then one item a
 // child in the order they were made, "&1 " and its title, ids from 3841, the active child
 // checked (only its item is checkable, so the others show no box). At most nine children are
-// listed; with more, "&More windows…" (id 3850) follows, which opens a list of them all.
+// listed; with more, "More &windows…" (id 3850) follows, which opens a list of them all; its
+// letter is not that of "&Minimize all".
 
 #include <QList>
 

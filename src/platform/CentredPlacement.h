@@ -3,6 +3,9 @@
 // window owns them. Qt would centre a box over a visible owner only, and put one whose owner
 // is hidden (a dialog still being set up) at the edge of the screen.
 
+#include <QMargins>
+#include <QRect>
+
 class QWidget;
 
 namespace zorv {
@@ -16,5 +19,14 @@ void CentreOver(QWidget& window, const QWidget& over);
 
 // CentreOver the main window of owner, when there is one.
 void CentreOverMainWindow(QWidget& window, QWidget* owner);
+
+// The client rectangle of a window with this frame around it, made no larger than area holds
+// and moved as little as needed to lie in it with its frame.
+QRect KeptWithin(const QRect& client, const QMargins& frame, const QRect& area);
+
+// KeptWithin the available part of the window's screen; a window not yet shown is taken to get
+// the frame of the main window, or a title bar of 30 pixels and borders of 4, and one never
+// placed is only made smaller, its place left to the window manager.
+void KeepOnScreen(QWidget& window);
 
 } // namespace zorv

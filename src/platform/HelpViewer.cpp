@@ -1,5 +1,7 @@
 #include "platform/HelpViewer.h"
 
+#include "platform/CentredPlacement.h"
+
 #include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -77,6 +79,11 @@ bool HelpViewer::PageExists(const QString& page) {
 bool HelpViewer::ShowPage(const QString& page) {
     const bool exists = PageExists(page);
     Pages->setSource(PageUrl(exists ? page : HelpContentsPage));
+    // Left to itself, a window manager may put it partly below the screen's edge.
+    if (!isVisible()) {
+        CentreOverMainWindow(*this, parentWidget());
+        KeepOnScreen(*this);
+    }
     show();
     raise();
     activateWindow();

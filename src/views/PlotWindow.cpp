@@ -1,10 +1,18 @@
 #include "views/PlotWindow.h"
 
 #include "frame/FrameWindow.h"
+#include "frame/StatusLine.h"
 #include "model/FormulaSystem.h"
+#include "model/RealText.h"
 #include "platform/Cp1251.h"
 #include "platform/Resources.h"
 #include "platform/paint/Canvas.h"
+#include "views/picture/AxisTicks.h"
+#include "views/picture/PlotZoom.h"
+
+#include <QPainter>
+
+#include <QWheelEvent>
 
 #include <QMdiSubWindow>
 #include <QMouseEvent>
@@ -12,6 +20,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <cmath>
 
 namespace zorv {
 
@@ -66,11 +75,14 @@ void PlotWindow::ShowAsMdiChild() {
     child->setWindowIcon(windowIcon());
 }
 
-bool PlotWindow::HandleMessage(int message, quintptr, qintptr, qintptr& result) {
+bool PlotWindow::HandleMessage(int message, quintptr wParam, qintptr, qintptr& result) {
     result = 0;
     switch (message) {
     case UM_UPDATE:
-        Update();
+        if (wParam == UpdateOfCollected)
+            ShowChanges();
+        else
+            Update();
         return true;
     case UM_CLEAR:
         Clear();
@@ -83,6 +95,11 @@ bool PlotWindow::HandleMessage(int message, quintptr, qintptr, qintptr& result) 
     }
 }
 
+void PlotWindow::BeginRun() {
+    if (Model != nullptr)
+        PlotImage.BeginRun(*Model);
+}
+
 // Draws the new points into the picture, then shows the picture once (with the marker while
 // it is dragged). The screen already shows the rest of the picture, so only what changed is
 // copied, unless a marker is or was on the screen: the whole picture then covers it.
@@ -90,13 +107,23 @@ void PlotWindow::Update() {
     if (Model == nullptr)
         return;
     PlotImage.Update(*Model);
+    ShowChanges();
+}
+
+void PlotWindow::CollectStates() {
+    if (Model != nullptr)
+        PlotImage.Collect(*Model);
+}
+
+void PlotWindow::ShowChanges() {
+    ScrollToTheStep();
     const QRect changed = PlotImage.TakeChangedArea();
     const bool markerOnScreen = MarkerShown || MarkerActive;
     MarkerShown = MarkerActive;
-    if (markerOnScreen)
+    if (markerOnScreen || View.Axes) // the axes lie over the picture
         update();
     else if (!changed.isEmpty())
-        update(changed);
+        update(PixelScale() == 1 ? changed : rect());
 }
 
 // A cleared picture shows at the next update or paint; without a picture the window shows
@@ -128,9 +155,30 @@ void PlotWindow::CloseWindow() {
         close();
 }
 
+qreal PlotWindow::PixelScale() const {
+    return View.Axes ? ScreenPixelRatio() : 1.0;
+}
+
+int PlotWindow::Scaled(int length) const {
+    return static_cast<int>(std::lround(length * PixelScale()));
+}
+
+// Before the first update the background is drawn straight onto the window, or, with more
+// pixels than the window has, into an image of that many that is painted at the window's size.
 void PlotWindow::paintEvent(QPaintEvent*) {
     ScreenOutOfDate = false;
-    PlotImage.Paint(*this, width(), height());
+    const qreal scale = PixelScale();
+    if (scale != 1 && !PlotImage.PictureActive) {
+        QImage background(Scaled(width()), Scaled(height()), QImage::Format_RGB32);
+        background.fill(palette().color(QPalette::Base));
+        PlotImage.Paint(background, background.width(), background.height());
+        background.setDevicePixelRatio(scale); // drawn at the window's size
+        QPainter(this).drawImage(0, 0, background);
+    } else {
+        PlotImage.Paint(*this, Scaled(width()), Scaled(height()));
+    }
+    if (View.Axes)
+        DrawAxes();
     if (MarkerShown)
         DrawMarker();
 }
@@ -156,6 +204,10 @@ void PlotWindow::DrawMarker() {
 }
 
 void PlotWindow::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && !MarkerActive) {
+        PanFrom = ToPicture(event->position());
+        return;
+    }
     if (event->button() != Qt::RightButton || MarkerActive) {
         QWidget::mousePressEvent(event);
         return;
@@ -169,6 +221,16 @@ void PlotWindow::mousePressEvent(QMouseEvent* event) {
 }
 
 void PlotWindow::mouseMoveEvent(QMouseEvent* event) {
+    if (View.PointerPosition)
+        ShowPointerPosition(event->position());
+    if (PanFrom && (event->buttons() & Qt::LeftButton)) {
+        const QPointF to = ToPicture(event->position());
+        if (const auto ranges = PannedBy(PlotImage, *PanFrom, to)) {
+            ZoomTo(ranges);
+            PanFrom = to;
+        }
+        return;
+    }
     if (!MarkerActive) {
         QWidget::mouseMoveEvent(event);
         return;
@@ -186,6 +248,10 @@ void PlotWindow::mouseMoveEvent(QMouseEvent* event) {
 
 // A click without a drag opens the tools; a drag leaves its rectangle to zoom to.
 void PlotWindow::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) {
+        PanFrom.reset();
+        return;
+    }
     if (event->button() != Qt::RightButton) {
         QWidget::mouseReleaseEvent(event);
         return;
@@ -200,6 +266,110 @@ void PlotWindow::mouseReleaseEvent(QMouseEvent* event) {
     }
     if (MarkerRect.Left != MarkerRect.Right && MarkerRect.Top != MarkerRect.Bottom)
         Marked = MarkerRect;
+}
+
+// A wheel notch up zooms in by a fifth about the pointer, down zooms out as far.
+void PlotWindow::wheelEvent(QWheelEvent* event) {
+    const int notches = event->angleDelta().y() / 120;
+    if (notches == 0) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    const QPointF at = event->position();
+    const QPointF inPicture = ToPicture(at);
+    ZoomTo(ZoomedAbout(PlotImage, inPicture.x(), inPicture.y(), std::pow(0.8, notches)));
+    if (View.PointerPosition)
+        ShowPointerPosition(at);
+}
+
+void PlotWindow::resizeEvent(QResizeEvent* event) {
+    WindowWidget<QWidget>::resizeEvent(event);
+    if (View.FollowSize)
+        FitToWindow();
+}
+
+void PlotWindow::leaveEvent(QEvent* event) {
+    if (View.PointerPosition)
+        ShowPointerPosition({-1, -1});
+    WindowWidget<QWidget>::leaveEvent(event);
+}
+
+// "X=value Y=value" while the pointer is over the plot's frame; outside it the banner.
+void PlotWindow::ShowPointerPosition(QPointF shownAt) {
+    const QPointF at = ToPicture(shownAt);
+    auto* frame = qobject_cast<FrameWindow*>(Frame.data());
+    if (frame == nullptr || frame->StatusLine == nullptr)
+        return;
+    const bool inside = PlotImage.PlotWidth > 0 && PlotImage.PlotHeight > 0 &&
+                        at.x() >= PlotMargin && at.x() <= PlotMargin + PlotImage.PlotWidth &&
+                        at.y() >= PlotMargin && at.y() <= PlotMargin + PlotImage.PlotHeight;
+    if (!inside) {
+        frame->StatusLine->SetText({});
+        return;
+    }
+    const std::string text =
+        XName + "=" + RealText(static_cast<float>(ColumnValue(PlotImage, at.x()))) + "  " + YName +
+        "=" + RealText(static_cast<float>(RowValue(PlotImage, at.y())));
+    frame->StatusLine->SetText(text);
+}
+
+// Ticks inward from the frame's bottom and left lines with their values beside them, and the
+// coordinates' names at the far ends, in the window's text colour over the picture: the
+// picture itself stays as it is drawn.
+void PlotWindow::DrawAxes() {
+    const int plotWidth = PlotImage.PlotWidth;
+    const int plotHeight = PlotImage.PlotHeight;
+    if (plotWidth <= 0 || plotHeight <= 0)
+        return;
+    // Drawn in the picture's pixels, so that ticks and picture stay together at any ratio.
+    const qreal scale = PixelScale();
+    QPainter painter(this);
+    painter.scale(1 / scale, 1 / scale);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    QFont font = painter.font();
+    font.setPointSizeF(std::max(6.0, font.pointSizeF() * 0.8) * scale);
+    painter.setFont(font);
+    painter.setPen(Qt::black); // the picture's background is white whatever the palette
+    const QFontMetrics metrics(font);
+    const int cornerRoom = 4 * metrics.averageCharWidth() + 10;
+    const int bottom = PlotMargin + plotHeight;
+    const int left = PlotMargin;
+    const std::vector<double> xTicks =
+        TickValues(PlotImage.XFrom, PlotImage.XTo, plotWidth / 80 + 1);
+    const double xSpacing = xTicks.size() > 1 ? xTicks[1] - xTicks[0] : 0;
+    for (const double value : xTicks) {
+        const double share = (value - PlotImage.XFrom) / (double{PlotImage.XTo} - PlotImage.XFrom);
+        const int x = left + static_cast<int>(std::lround(share * plotWidth));
+        painter.drawLine(x, bottom, x, bottom - 4);
+        // The range labels stand at the corners: no tick label goes over them.
+        const QString label = QString::fromStdString(TickLabel(value, xSpacing));
+        const int labelLeft = x - metrics.horizontalAdvance(label) / 2;
+        if (labelLeft > left + cornerRoom &&
+            labelLeft + metrics.horizontalAdvance(label) < left + plotWidth - cornerRoom)
+            painter.drawText(labelLeft, bottom - 6, label);
+    }
+    const std::vector<double> yTicks =
+        TickValues(PlotImage.YFrom, PlotImage.YTo, plotHeight / 50 + 1);
+    const double ySpacing = yTicks.size() > 1 ? yTicks[1] - yTicks[0] : 0;
+    for (const double value : yTicks) {
+        const double share = (value - PlotImage.YFrom) / (double{PlotImage.YTo} - PlotImage.YFrom);
+        const int y = bottom - static_cast<int>(std::lround(share * plotHeight));
+        painter.drawLine(left, y, left + 4, y);
+        const QString label = QString::fromStdString(TickLabel(value, ySpacing));
+        if (y > PlotMargin + metrics.height() && y < bottom - 2 * metrics.height())
+            painter.drawText(left + 6, y + metrics.ascent() / 2, label);
+    }
+    const QString xName = Cp1251ToUnicode(XName);
+    const QString yName = Cp1251ToUnicode(YName);
+    QFont bold = font;
+    bold.setBold(true);
+    painter.setFont(bold);
+    const QFontMetrics boldMetrics(bold);
+    painter.drawText(left + plotWidth - boldMetrics.horizontalAdvance(xName) - 2,
+                     bottom - 6 - metrics.height(), xName);
+    painter.drawText(left + 6 + metrics.averageCharWidth(), PlotMargin + boldMetrics.ascent() + 2,
+                     yName);
 }
 
 } // namespace zorv

@@ -11,6 +11,7 @@
 // leave out.
 
 #include "platform/WindowObject.h"
+#include "views/PlotViewOptions.h"
 #include "views/picture/PlotPicture.h"
 #include "views/picture/PlotSettingsChecks.h"
 
@@ -54,6 +55,15 @@ public:
     bool HandleMessage(int message, quintptr wParam, qintptr lParam, qintptr& result) override;
 
     const PlotPicture& Picture() const { return PlotImage; }
+    // A run starts from the model's state: the picture keeps it for the CSV when its
+    // trajectory is empty.
+    void BeginRun();
+    // A fast run: after every engine call the states are collected; once per timer tick the
+    // picture draws them (DrawingPicture, possibly beside the other plots on other threads)
+    // and a UM_UPDATE with wParam UpdateOfCollected shows what they changed.
+    static constexpr quintptr UpdateOfCollected = 1;
+    void CollectStates();
+    PlotPicture& DrawingPicture() { return PlotImage; }
     bool MarkerActive = false;
     Rect16 MarkerRect;
 
@@ -71,6 +81,12 @@ public:
         CopyPicture,
         SaveCsv,
         SkipSteps,
+        FitToWindow,
+        FollowSize,
+        RangesFromKeptStates,
+        Axes,
+        PointerPosition,
+        ScrollWithStep,
     };
     QAction* ToolAction(Tool tool) const;
     // What the window shows: the picture, or before the first update the background at the
@@ -99,7 +115,19 @@ public:
     // The rectangle of the last marker drawn, until a zoom uses it.
     const std::optional<Rect16>& MarkedRectangle() const { return Marked; }
 
+    // How the window shows its plot (PlotViewOptions.h), as its menu's check marks say.
+    const PlotViewOptions& ViewOptions() const { return View; }
+    void SetViewOptions(const PlotViewOptions& options);
+    // "Fit the picture to the window": the kept states drawn again into a picture of the
+    // window's size.
+    void FitToWindow();
+    // The ranges the window shows now.
+    PlotRanges Ranges() const;
+
 protected:
+    // The screen's device pixels per window pixel; with "Axes with ticks and names" the
+    // picture holds that many pixels per window pixel, drawn crisp on a high-density screen.
+    virtual qreal ScreenPixelRatio() const { return devicePixelRatioF(); }
     bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -107,9 +135,17 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void leaveEvent(QEvent* event) override;
 
 private:
     void Update();
+    void ShowChanges();
+    // Picture pixels per window pixel: the screen's ratio with axes, otherwise 1.
+    qreal PixelScale() const;
+    int Scaled(int length) const;
+    QPointF ToPicture(QPointF at) const { return at * PixelScale(); }
     void Clear();
     void CloseWindow();
     void DrawMarker();
@@ -119,10 +155,15 @@ private:
     void SetDrawPoints(bool points);
     void ZoomTo(const std::optional<PlotRanges>& ranges);
     void ZoomToMarked();
+    std::optional<PlotRanges> MarkedRanges() const;
     void SavePicture();
     void CopyPicture();
     void SaveStates();
     void ChooseSkipSteps();
+    void RangesFromKeptStates();
+    void ScrollToTheStep();
+    void ShowPointerPosition(QPointF at);
+    void DrawAxes();
 
     QPointer<QWidget> Frame;
     FormulaSystem* Model; // not owned; read only by updates
@@ -138,6 +179,8 @@ private:
     std::string YName;
     QMenu* Tools = nullptr;
     std::vector<QAction*> ToolActions; // by Tool
+    PlotViewOptions View;
+    std::optional<QPointF> PanFrom; // a left-button drag pans from here
 };
 
 } // namespace zorv

@@ -18,7 +18,9 @@
 #include <QKeyEvent>
 #include <QMenu>
 
+#include <cmath>
 #include <fstream>
+#include <iterator>
 
 namespace zorv {
 
@@ -30,25 +32,46 @@ const QString AllFilter = QStringLiteral("All files *.*");
 
 } // namespace
 
+// The menu in its order; a separator goes before each tool that begins a group.
 void PlotWindow::BuildToolsMenu() {
     Tools = new QMenu(this);
-    const std::pair<Tool, QString> entries[] = {
-        {Tool::DrawPoints, QStringLiteral("Draw &points")},
-        {Tool::DrawLines, QStringLiteral("Draw &lines")},
-        {Tool::ZoomToMarked, QStringLiteral("&Zoom to the marked rectangle")},
-        {Tool::ZoomOut, QStringLiteral("Zoom &out")},
-        {Tool::BackToSetRanges, QStringLiteral("&Back to the set ranges")},
-        {Tool::SavePng, QStringLiteral("&Save picture as PNG…")},
-        {Tool::CopyPicture, QStringLiteral("&Copy picture")},
-        {Tool::SaveCsv, QStringLiteral("Save the plotted &states as CSV…")},
-        {Tool::SkipSteps, QStringLiteral("S&kip the first N steps…")},
+    struct Entry {
+        Tool Which;
+        QString Text;
+        bool BeginsGroup;
     };
+    const Entry entries[] = {
+        {Tool::DrawPoints, QStringLiteral("Draw &points"), false},
+        {Tool::DrawLines, QStringLiteral("Draw &lines"), false},
+        {Tool::ZoomToMarked, QStringLiteral("&Zoom to the marked rectangle"), true},
+        {Tool::ZoomOut, QStringLiteral("Zoom &out"), false},
+        {Tool::BackToSetRanges, QStringLiteral("&Back to the set ranges"), false},
+        {Tool::RangesFromKeptStates, QStringLiteral("&Ranges from the kept states"), false},
+        {Tool::FitToWindow, QStringLiteral("&Fit the picture to the window"), true},
+        {Tool::FollowSize, QStringLiteral("Follow the &window's size"), false},
+        {Tool::Axes, QStringLiteral("&Axes with ticks and names"), false},
+        {Tool::PointerPosition, QStringLiteral("Pointer positio&n in the status line"), false},
+        {Tool::ScrollWithStep, QStringLiteral("Scroll with the s&tep"), false},
+        {Tool::SavePng, QStringLiteral("&Save picture as PNG…"), true},
+        {Tool::CopyPicture, QStringLiteral("&Copy picture"), false},
+        {Tool::SaveCsv, QStringLiteral("Save the plotted states as CS&V…"), false},
+        {Tool::SkipSteps, QStringLiteral("S&kip the first N steps…"), true},
+    };
+    ToolActions.assign(std::size(entries), nullptr);
     auto* modes = new QActionGroup(Tools);
-    for (const auto& [tool, text] : entries) {
-        if (tool == Tool::ZoomToMarked || tool == Tool::SavePng || tool == Tool::SkipSteps)
+    for (const auto& [tool, text, beginsGroup] : entries) {
+        if (beginsGroup)
             Tools->addSeparator();
         QAction* action = Tools->addAction(text);
-        ToolActions.push_back(action);
+        ToolActions[static_cast<std::size_t>(tool)] = action;
+        const auto option = [this, action](bool PlotViewOptions::*field) {
+            action->setCheckable(true);
+            connect(action, &QAction::triggered, this, [this, field](bool checked) {
+                PlotViewOptions options = View;
+                options.*field = checked;
+                SetViewOptions(options);
+            });
+        };
         switch (tool) {
         case Tool::DrawPoints:
         case Tool::DrawLines: {
@@ -63,12 +86,30 @@ void PlotWindow::BuildToolsMenu() {
             connect(action, &QAction::triggered, this, &PlotWindow::ZoomToMarked);
             break;
         case Tool::ZoomOut:
-            connect(action, &QAction::triggered, this, [this] {
-                ZoomTo(ZoomedOut({PlotImage.XFrom, PlotImage.XTo, PlotImage.YFrom, PlotImage.YTo}));
-            });
+            connect(action, &QAction::triggered, this, [this] { ZoomTo(ZoomedOut(Ranges())); });
             break;
         case Tool::BackToSetRanges:
             connect(action, &QAction::triggered, this, [this] { ZoomTo(SetRanges); });
+            break;
+        case Tool::RangesFromKeptStates:
+            connect(action, &QAction::triggered, this, &PlotWindow::RangesFromKeptStates);
+            break;
+        case Tool::FitToWindow:
+            connect(action, &QAction::triggered, this, &PlotWindow::FitToWindow);
+            break;
+        case Tool::FollowSize:
+            option(&PlotViewOptions::FollowSize);
+            break;
+        case Tool::Axes:
+            option(&PlotViewOptions::Axes);
+            break;
+        case Tool::PointerPosition:
+            option(&PlotViewOptions::PointerPosition);
+            break;
+        case Tool::ScrollWithStep:
+            option(&PlotViewOptions::ScrollWithStep);
+            // Only the step's own axis can follow the run.
+            action->setEnabled(PlotImage.XVar == 0);
             break;
         case Tool::SavePng:
             connect(action, &QAction::triggered, this, &PlotWindow::SavePicture);
@@ -86,6 +127,68 @@ void PlotWindow::BuildToolsMenu() {
     }
 }
 
+PlotRanges PlotWindow::Ranges() const {
+    return {PlotImage.XFrom, PlotImage.XTo, PlotImage.YFrom, PlotImage.YTo};
+}
+
+void PlotWindow::SetViewOptions(const PlotViewOptions& options) {
+    const PlotViewOptions old = View;
+    View = options;
+    View.ScrollWithStep = options.ScrollWithStep && PlotImage.XVar == 0;
+    ToolAction(Tool::FollowSize)->setChecked(View.FollowSize);
+    ToolAction(Tool::Axes)->setChecked(View.Axes);
+    ToolAction(Tool::PointerPosition)->setChecked(View.PointerPosition);
+    ToolAction(Tool::ScrollWithStep)->setChecked(View.ScrollWithStep);
+    setMouseTracking(View.PointerPosition);
+    // The axes bring the screen's pixel ratio: a picture made for another ratio is made anew.
+    if (View.Axes != old.Axes && ScreenPixelRatio() != 1) {
+        const qreal scale = PixelScale();
+        PlotImage.SetPixelRatio(scale);
+        const qreal was = View.Axes ? 1.0 : ScreenPixelRatio();
+        if (PlotImage.PictureActive && !PlotImage.Picture().isNull())
+            PlotImage.FitTo(
+                static_cast<int>(std::lround(PlotImage.Picture().width() / was * scale)),
+                static_cast<int>(std::lround(PlotImage.Picture().height() / was * scale)));
+        Marked.reset();
+    }
+    if (old.PointerPosition && !View.PointerPosition)
+        ShowPointerPosition({-1, -1});
+    if (View.FollowSize && !old.FollowSize)
+        FitToWindow();
+    if (View.ScrollWithStep)
+        ScrollToTheStep();
+    update();
+}
+
+void PlotWindow::FitToWindow() {
+    PlotImage.SetPixelRatio(PixelScale());
+    PlotImage.FitTo(Scaled(width()), Scaled(height()));
+    Marked.reset(); // marked in pixels that now show other values
+    MarkerShown = false;
+    update();
+}
+
+void PlotWindow::RangesFromKeptStates() {
+    ZoomTo(RangesOfKeptStates(PlotImage));
+}
+
+// Half a range at a time, so that the kept states are drawn again only now and then.
+void PlotWindow::ScrollToTheStep() {
+    const PlottedStates& states = PlotImage.States();
+    if (!View.ScrollWithStep || states.Empty())
+        return;
+    const double step = states[states.Size() - 1].X;
+    PlotRanges ranges = Ranges();
+    const double width = double{ranges.XTo} - double{ranges.XFrom};
+    if (step <= ranges.XTo || !(width > 0))
+        return;
+    const double shift = std::ceil((step - ranges.XTo) / (width / 2)) * (width / 2);
+    ranges.XFrom = static_cast<float>(ranges.XFrom + shift);
+    ranges.XTo = static_cast<float>(ranges.XTo + shift);
+    if (ranges.XFrom < ranges.XTo)
+        ZoomTo(ranges);
+}
+
 QAction* PlotWindow::ToolAction(Tool tool) const {
     return ToolActions[static_cast<std::size_t>(tool)];
 }
@@ -93,13 +196,9 @@ QAction* PlotWindow::ToolAction(Tool tool) const {
 // A zoom that single precision cannot make (ranges no wider than a float's step, or beyond
 // its largest value) is shown disabled rather than doing nothing.
 void PlotWindow::ShowToolsMenu(QPoint at) {
-    ToolAction(Tool::ZoomToMarked)
-        ->setEnabled(Marked.has_value() && RangesOfRectangle(PlotImage, Marked->Left, Marked->Top,
-                                                             Marked->Right, Marked->Bottom)
-                                               .has_value());
-    ToolAction(Tool::ZoomOut)
-        ->setEnabled(ZoomedOut({PlotImage.XFrom, PlotImage.XTo, PlotImage.YFrom, PlotImage.YTo})
-                         .has_value());
+    ToolAction(Tool::ZoomToMarked)->setEnabled(Marked.has_value() && MarkedRanges().has_value());
+    ToolAction(Tool::ZoomOut)->setEnabled(ZoomedOut(Ranges()).has_value());
+    ToolAction(Tool::RangesFromKeptStates)->setEnabled(RangesOfKeptStates(PlotImage).has_value());
     Tools->popup(mapToGlobal(at));
 }
 
@@ -176,18 +275,26 @@ void PlotWindow::ZoomTo(const std::optional<PlotRanges>& ranges) {
     update();
 }
 
+// The marker is drawn in window pixels, the picture may hold more.
+std::optional<PlotRanges> PlotWindow::MarkedRanges() const {
+    if (!Marked)
+        return std::nullopt;
+    return RangesOfRectangle(PlotImage, Scaled(Marked->Left), Scaled(Marked->Top),
+                             Scaled(Marked->Right), Scaled(Marked->Bottom));
+}
+
 void PlotWindow::ZoomToMarked() {
     if (!Marked)
         return;
-    ZoomTo(RangesOfRectangle(PlotImage, Marked->Left, Marked->Top, Marked->Right, Marked->Bottom));
+    ZoomTo(MarkedRanges());
 }
 
 QImage PlotWindow::ShownImage() {
     if (PlotImage.PictureActive && !PlotImage.Picture().isNull())
         return PlotImage.Picture();
-    QImage shown(size(), QImage::Format_RGB32);
+    QImage shown(Scaled(width()), Scaled(height()), QImage::Format_RGB32);
     shown.fill(palette().color(QPalette::Base));
-    PlotImage.Paint(shown, width(), height());
+    PlotImage.Paint(shown, shown.width(), shown.height());
     return shown;
 }
 
@@ -221,7 +328,8 @@ void PlotWindow::SaveStates() {
         return;
     std::ofstream out(QFileInfo(*file).filesystemAbsoluteFilePath(),
                       std::ios::binary | std::ios::trunc);
-    if (!out || !WritePlottedStatesCsv(out, PlotImage.States(), XName, YName))
+    if (!out ||
+        !WritePlottedStatesCsv(out, PlotImage.SavedStart(), PlotImage.States(), XName, YName))
         ShowMessageBox(this, QStringLiteral("The states cannot be written to ") + *file,
                        BoxIcon::Exclamation);
 }

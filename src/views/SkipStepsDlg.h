@@ -5,11 +5,16 @@
 #include "platform/TemplateDialog.h"
 
 #include <cstdint>
+#include <optional>
 
 namespace zorv {
 
 inline const QString SkipStepsMessage =
     QStringLiteral("The number of steps to skip must be a whole number of at least 0");
+
+// A number of steps as typed: a whole number of at least least, blanks around it allowed;
+// nothing otherwise.
+std::optional<int64_t> ReadStepCount(const QString& text, int64_t least);
 
 class SkipStepsDlg : public TemplateDialog {
     Q_OBJECT

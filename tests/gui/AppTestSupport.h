@@ -36,15 +36,18 @@ public:
     // Called while a box is open, before it is answered.
     std::function<void(const MessageBoxRequest&)> WhileOpen;
 
-    ScriptedDialogs() : Files(Recording.Files), Answers(Recording.Answers) { InstallDialogs(this); }
+    ScriptedDialogs()
+        : Files(Recording.Files), SaveFiles(Recording.SaveFiles), Answers(Recording.Answers) {
+        InstallDialogs(this);
+    }
     ~ScriptedDialogs() override { InstallDialogs(nullptr); }
 
     // Files handed out by the file dialog in turn; nothing left (or nullopt): cancelled.
     std::deque<std::optional<QString>>& Files;
+    // The same for the dialogs that save.
+    std::deque<std::optional<QString>>& SaveFiles;
     // The answers to Yes/No questions in turn; none left: Yes.
     std::deque<BoxAnswer>& Answers;
-    // The files handed out by the dialogs that save, in turn; nothing left: cancelled.
-    std::deque<std::optional<QString>>& SaveFiles() { return Recording.SaveFiles; }
     const std::vector<MessageBoxRequest>& Boxes() const { return Recording.Messages; }
     const std::vector<OpenFileRequest>& FileRequests() const { return Recording.FileRequests; }
 

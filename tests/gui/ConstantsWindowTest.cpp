@@ -140,7 +140,7 @@ TEST(ConstantsWindow, SavedValuesReadBackToTheSameState) {
     h.Slider->setValue(333);
     window.ApplyPendingSlider();
     const QString saved = app.Directory.filePath("tuned.val");
-    app.Dialogs.SaveFiles().push_back(saved);
+    app.Dialogs.SaveFiles.push_back(saved);
     ASSERT_TRUE(window.SaveValuesAs());
     QFile file(saved);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));

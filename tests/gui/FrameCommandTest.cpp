@@ -162,7 +162,7 @@ TEST_F(FrameCommandTest, PastNineChildrenMoreWindowsListsThemAllToChooseFrom) {
             shown << action->text();
     EXPECT_EQ(shown,
               (QStringList{"&1 Plot 1", "&2 Plot 2", "&3 Plot 3", "&4 Plot 4", "&5 Plot 5",
-                           "&6 Plot 6", "&7 Plot 7", "&8 Plot 8", "&9 Plot 9", "&More windows…"}));
+                           "&6 Plot 6", "&7 Plot 7", "&8 Plot 8", "&9 Plot 9", "More &windows…"}));
     QAction* more = windows->actions().back();
     EXPECT_EQ(more->data().toInt(), 3850);
     frame.ShowMenuHint(more);

@@ -84,8 +84,13 @@ TEST(MainMenu, HasEveryPopupAndItemInOrderWithTheirIds) {
                                                       {"O&pen session...", 1056},
                                                       {"", 0},
                                                       {"&Quit\tEsc,Alt+F4", 24340}}));
-    EXPECT_EQ(ItemsOf(*popups[1]),
-              (std::vector<Item>{{"(Re)start &run", 1037}, {"&Continue from last break", 1035}}));
+    EXPECT_EQ(ItemsOf(*popups[1]), (std::vector<Item>{{"(Re)start &run", 1037},
+                                                      {"&Continue from last break", 1035},
+                                                      {"", 0},
+                                                      {"&Pause or continue", 1073},
+                                                      {"Run N &steps…", 1071},
+                                                      {"&One call", 1072},
+                                                      {"&Fast", 1070}}));
     EXPECT_EQ(ItemsOf(*popups[2]), (std::vector<Item>{{"&Tile", 24336},
                                                       {"&Cascade", 24337},
                                                       {"Arrange &icons", 24335},

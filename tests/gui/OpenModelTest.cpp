@@ -4,6 +4,7 @@
 
 #include "WorkbenchTestSupport.h"
 #include "app/UserSettings.h"
+#include "platform/AppSettings.h"
 #include "files/InitialState.h"
 #include "files/ValueTargets.h"
 
@@ -21,8 +22,8 @@ namespace {
 // Each test starts with nothing remembered.
 class OpenModel : public testing::Test {
 protected:
-    void SetUp() override { UserSettings().clear(); }
-    void TearDown() override { UserSettings().clear(); }
+    void SetUp() override { AppSettings().clear(); }
+    void TearDown() override { AppSettings().clear(); }
 };
 
 float Value(AppFixture& app, const char* name) {

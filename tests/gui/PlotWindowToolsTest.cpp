@@ -98,9 +98,11 @@ TEST_F(PlotWindowToolsTest, ARightClickWithoutADragOpensTheToolsAndADragStaysThe
     ASSERT_TRUE(menu.isVisible());
     EXPECT_EQ(Entries(menu),
               (QStringList{"Draw &points", "Draw &lines", "", "&Zoom to the marked rectangle",
-                           "Zoom &out", "&Back to the set ranges", "", "&Save picture as PNG…",
-                           "&Copy picture", "Save the plotted &states as CSV…", "",
-                           "S&kip the first N steps…"}));
+                           "Zoom &out", "&Back to the set ranges", "&Ranges from the kept states",
+                           "", "&Fit the picture to the window", "Follow the &window's size",
+                           "&Axes with ticks and names", "Pointer positio&n in the status line",
+                           "Scroll with the s&tep", "", "&Save picture as PNG…", "&Copy picture",
+                           "Save the plotted states as CS&V…", "", "S&kip the first N steps…"}));
     EXPECT_TRUE(window->ToolAction(Tool::DrawLines)->isChecked()); // lines by default
     EXPECT_FALSE(window->ToolAction(Tool::DrawPoints)->isChecked());
     EXPECT_FALSE(window->ToolAction(Tool::ZoomToMarked)->isEnabled());

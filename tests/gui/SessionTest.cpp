@@ -78,7 +78,7 @@ TEST(Session, SavedAndOpenedAgainGivesTheSameWindowsRangesAndPictures) {
     const std::vector<PlotShown> before = PlotsOf(app);
 
     const QString session = app.Directory.filePath("lorenz.zss");
-    app.Dialogs.SaveFiles().push_back(session);
+    app.Dialogs.SaveFiles.push_back(session);
     app.Command(CmSaveSession);
     const std::string dir = app.Directory.path().toStdString();
     EXPECT_EQ(ReadAll(session),

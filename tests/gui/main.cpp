@@ -1,7 +1,8 @@
 // The window tests share one application object, on the offscreen platform unless the
 // environment names another.
+#include "platform/AppSettings.h"
+
 #include <QApplication>
-#include <QSettings>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -26,9 +27,9 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     StandardHandler = qInstallMessageHandler(QuietPlatformNotes);
     QApplication application(argc, argv);
-    // What the simulator remembers goes to a folder of the tests', never the user's settings.
-    const QTemporaryDir settings;
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
+    // The remembered settings go to a file of the tests' own, never the user's.
+    QTemporaryDir settings;
+    zorv::UseSettingsFile(settings.filePath(QStringLiteral("zorv.ini")));
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

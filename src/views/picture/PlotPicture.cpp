@@ -63,7 +63,11 @@ void PlotPicture::Paint(QPaintDevice& window, int clientWidth, int clientHeight)
     if (PictureActive) {
         if (!Image.isNull()) {
             QPainter painter(&window);
-            painter.drawImage(0, 0, Image);
+            if (PixelRatio == 1)
+                painter.drawImage(0, 0, Image);
+            else // every pixel of the picture a device pixel of the window
+                painter.drawImage(
+                    QRectF(0, 0, Image.width() / PixelRatio, Image.height() / PixelRatio), Image);
         }
         return;
     }
@@ -80,10 +84,11 @@ void PlotPicture::MeasureClientArea(int clientWidth, int clientHeight) {
 }
 
 void PlotPicture::Update(const FormulaSystem& model) {
-    if (!PictureActive)
-        MakePicture();
-    Canvas canvas(Image);
+    Collect(model);
+    DrawCollected();
+}
 
+void PlotPicture::Collect(const FormulaSystem& model) {
     // A plotted variable that was undefined when the step began: no point joins another.
     const bool breakLine = WasUndefined(model, XVar) || WasUndefined(model, YVar);
     const auto undefined = [&model](int16_t var) {
@@ -102,17 +107,39 @@ void PlotPicture::Update(const FormulaSystem& model) {
         s.YUndefined = undefined(YVar);
         s.BreakLine = breakLine;
         s.Ordinal = StatesInTrajectory++;
+        s.RunX = RunValue(XVar, step, values);
+        s.RunY = RunValue(YVar, step, values);
+        s.CallEnd = false;
         return s;
     };
-    const QPen before = canvas.CurrentPen();
     if (model.BufferCount <= 0 || model.Buffers[1].empty()) {
-        PlotState(canvas, state(model.StepCounter, model.Values));
+        PlottedState s = state(model.StepCounter, model.Values);
+        s.CallEnd = true;
+        Pending.push_back(s);
     } else {
         const int count = std::min<int>(model.BufferCount, StepBufferCount);
-        for (int j = 1; j <= count; ++j)
-            PlotState(canvas, state(FormulaSystem::StepsAfter(model.StepCounter, j - count),
-                                    model.Buffers[j]));
+        for (int j = 1; j <= count; ++j) {
+            PlottedState s =
+                state(FormulaSystem::StepsAfter(model.StepCounter, j - count), model.Buffers[j]);
+            s.CallEnd = j == count;
+            Pending.push_back(s);
+        }
     }
+}
+
+void PlotPicture::PrepareDrawing() {
+    if (!PictureActive)
+        MakePicture();
+}
+
+void PlotPicture::DrawCollected() {
+    PrepareDrawing();
+    Canvas canvas(Image);
+    SelectedPen = -1;
+    const QPen before = canvas.CurrentPen();
+    for (const PlottedState& state : Pending)
+        PlotState(canvas, state);
+    Pending.clear();
     canvas.SelectPen(before);
     Drawn += canvas.PixelsDrawn();
     Changed |= canvas.ChangedArea();
@@ -150,13 +177,41 @@ void PlotPicture::Redraw() {
     ResetPicture();
     HasLastPoint = false;
     Canvas canvas(Image);
+    SelectedPen = -1;
     for (std::size_t i = 0; i < Kept.Size(); ++i)
         DrawState(canvas, Kept[i]);
     Drawn += canvas.PixelsDrawn();
 }
 
+void PlotPicture::BeginRun(const FormulaSystem& model) {
+    if (StatesInTrajectory != 0 || Start)
+        return;
+    PlottedState start;
+    start.Step = model.StepCounter;
+    const auto undefined = [&model](int16_t var) {
+        return var > 0 && static_cast<size_t>(var) < model.Undefined.size() &&
+               model.Undefined[var] != 0;
+    };
+    start.XUndefined = undefined(XVar);
+    start.YUndefined = undefined(YVar);
+    start.RunX = RunValue(XVar, model.StepCounter, model.Values);
+    start.RunY = RunValue(YVar, model.StepCounter, model.Values);
+    start.X = start.XUndefined ? 0.0f : start.RunX;
+    start.Y = start.YUndefined ? 0.0f : start.RunY;
+    start.Ordinal = -1;
+    Start = start;
+}
+
+const PlottedState* PlotPicture::SavedStart() const {
+    if (!Start || SkipSteps > 0 || (!Kept.Empty() && Kept[0].Ordinal != 0))
+        return nullptr;
+    return &*Start;
+}
+
 bool PlotPicture::Clear() {
     HasLastPoint = false;
+    Start.reset();
+    Pending.clear();
     StatesInTrajectory = 0;
     Kept.Clear();
     if (!PictureActive)
@@ -169,11 +224,22 @@ bool PlotPicture::Clear() {
 // nothing and paints show only the window's background.
 void PlotPicture::MakePicture() {
     PictureActive = true;
+    AllocateImage();
+    ResetPicture();
+}
+
+void PlotPicture::AllocateImage() {
     const int width = PlotWidth + 2 * PlotMargin;
     const int height = PlotHeight + 2 * PlotMargin;
-    if (width > 0 && height > 0)
-        Image = QImage(width, height, QImage::Format_RGB32);
-    ResetPicture();
+    Image = width > 0 && height > 0 ? QImage(width, height, QImage::Format_RGB32) : QImage();
+}
+
+void PlotPicture::FitTo(int clientWidth, int clientHeight) {
+    MeasureClientArea(clientWidth, clientHeight);
+    if (!PictureActive)
+        return;
+    AllocateImage();
+    Redraw();
 }
 
 void PlotPicture::ResetPicture() {
@@ -198,6 +264,13 @@ float PlotPicture::Coordinate(const FormulaSystem& model, int16_t var, int64_t s
     return values[index];
 }
 
+float PlotPicture::RunValue(int16_t var, int64_t step, const std::vector<float>& values) {
+    if (var == 0)
+        return static_cast<float>(step);
+    const auto index = static_cast<size_t>(var);
+    return var > 0 && index < values.size() ? values[index] : 0.0f;
+}
+
 // The states of a transient are passed over: they neither draw nor begin the line.
 void PlotPicture::PlotState(Canvas& canvas, const PlottedState& state) {
     if (state.Ordinal < SkipSteps)
@@ -209,7 +282,11 @@ void PlotPicture::PlotState(Canvas& canvas, const PlottedState& state) {
 
 void PlotPicture::DrawState(Canvas& canvas, const PlottedState& state) {
     static const QPen plainPen = SolidPen(Qt::black);
-    canvas.SelectPen(state.Pen > 0 ? Pens.Pen(state.Pen) : plainPen);
+    // A pen is shared by every picture: selected only when it changes, its copies stay few.
+    if (state.Pen != SelectedPen) {
+        canvas.SelectPen(state.Pen > 0 ? Pens.Pen(state.Pen) : plainPen);
+        SelectedPen = state.Pen;
+    }
 
     const std::optional<int32_t> column = MapX(state.X);
     const std::optional<int32_t> row = MapY(state.Y);

@@ -64,20 +64,42 @@ public:
     // Frame, range labels and zero axes at the current size.
     void DrawBackground(Canvas& canvas) const;
 
-    // Draws the points of the model's last engine call, making the picture first if needed.
+    // Draws the points of the model's last engine call, making the picture first if needed:
+    // Collect, then DrawCollected.
     void Update(const FormulaSystem& model);
+    // The states of the model's last engine call, taken to be drawn later: a run that makes
+    // many calls between two paints collects every call's states and draws them at once, into
+    // the same picture as one update per call gives.
+    void Collect(const FormulaSystem& model);
+    // Makes the picture if there is none yet; afterwards DrawCollected touches nothing but
+    // this picture and its states, so pictures can be drawn side by side on other threads.
+    void PrepareDrawing();
+    // Draws the collected states in their order, making the picture first if needed.
+    void DrawCollected();
     // Empties the picture and forgets the last point and the kept states. True when there is
     // no picture yet, so the window must repaint itself at once to show the cleared state.
     bool Clear();
 
     // New ranges (To > From), the kept states drawn again into them.
     void SetRanges(float xFrom, float xTo, float yFrom, float yTo);
+    // The picture made anew at the size a client area of this size gives, the kept states
+    // drawn again into it; before the first update only the size is measured.
+    void FitTo(int clientWidth, int clientHeight);
+    // The device pixels per window pixel the picture is made for: a paint shows the picture at
+    // its window's size, one picture pixel to a device pixel. Its pixels are drawn as ever.
+    void SetPixelRatio(qreal ratio) { PixelRatio = ratio; }
     // Points instead of lines, the kept states drawn again so.
     void SetDrawPoints(bool points);
     // The first count states of a trajectory are not drawn (nor kept); kept states that now
     // fall among them are forgotten and the rest drawn again.
     void SetSkipSteps(int64_t count);
     const PlottedStates& States() const { return Kept; }
+    // The state a run starts from, told before its first engine call: kept, never drawn, when
+    // the trajectory has no state yet. SavedStart gives it while the kept states follow on
+    // from it (none left out by a skip or forgotten), for the CSV to begin with it as
+    // zorv-batch's does; otherwise nothing.
+    void BeginRun(const FormulaSystem& model);
+    const PlottedState* SavedStart() const;
 
     // The picture: (PlotWidth + 20) x (PlotHeight + 20) pixels once active; null before.
     const QImage& Picture() const { return Image; }
@@ -108,16 +130,22 @@ public:
 
 private:
     void MakePicture();
+    void AllocateImage();
     void ResetPicture();
     void Redraw();
     void PlotState(Canvas& canvas, const PlottedState& state);
     void DrawState(Canvas& canvas, const PlottedState& state);
     float Coordinate(const FormulaSystem& model, int16_t var, int64_t step,
                      const std::vector<float>& values) const;
+    static float RunValue(int16_t var, int64_t step, const std::vector<float>& values);
 
     const TrajectoryPens& Pens;
     QImage Image;
     PlottedStates Kept;
+    std::optional<PlottedState> Start;
+    std::vector<PlottedState> Pending; // collected, not yet drawn
+    qreal PixelRatio = 1;
+    int SelectedPen = -1; // the pen of the canvas being drawn on, -1: not known
     int64_t Drawn = 0;
     QRect Changed;
 };

@@ -5,6 +5,8 @@
 
 #include "views/picture/PlotSettingsChecks.h"
 
+#include <QPointF>
+
 #include <cstdint>
 #include <optional>
 
@@ -18,5 +20,23 @@ std::optional<PlotRanges> RangesOfRectangle(const PlotPicture& picture, int left
                                             int right, int bottom);
 
 std::optional<PlotRanges> ZoomedOut(const PlotRanges& ranges);
+
+// The values under a client pixel (the inverse of the picture's mapping), in double.
+double ColumnValue(const PlotPicture& picture, double x);
+double RowValue(const PlotPicture& picture, double y);
+
+// Ranges factor times as wide and high, the value under client pixel (x, y) staying under it:
+// the mouse wheel's zoom about the pointer.
+std::optional<PlotRanges> ZoomedAbout(const PlotPicture& picture, double x, double y,
+                                      double factor);
+
+// The ranges moved so that what was under client pixel from comes under client pixel to: a
+// drag's pan.
+std::optional<PlotRanges> PannedBy(const PlotPicture& picture, QPointF from, QPointF to);
+
+// The smallest ranges that hold every defined, finite coordinate of the kept states, a
+// twentieth wider on each side (a coordinate of one value: that value +- 1, or +- a tenth of
+// it when larger); nothing without such a state.
+std::optional<PlotRanges> RangesOfKeptStates(const PlotPicture& picture);
 
 } // namespace zorv

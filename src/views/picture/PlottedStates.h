@@ -2,8 +2,10 @@
 // The states a plot has drawn, kept so that it can draw them again into other ranges or in
 // another mode, and save them: per state its step, its horizontal and vertical value as
 // plotted (0 for an undefined coordinate), which coordinates were undefined, whether it broke
-// the line, and its pen. At most the last Capacity states are kept: a longer trajectory
-// forgets its oldest states first.
+// the line, and its pen. Beside what the picture draws, each state keeps the run's own values
+// of its coordinates and whether it ended its engine call, so that a saved state is the run's
+// state: an undefined flag stands only in the last state of a call. At most the last Capacity
+// states are kept: a longer trajectory forgets its oldest states first.
 
 #include <cstddef>
 #include <cstdint>
@@ -20,6 +22,9 @@ struct PlottedState {
     bool YUndefined = false;
     bool BreakLine = false; // a plotted variable was already undefined when its step began
     int64_t Ordinal = 0;    // the state's number in its trajectory, from 0
+    float RunX = 0.0f;      // the run's values: the step for the step's own coordinate
+    float RunY = 0.0f;
+    bool CallEnd = true; // the last state of its engine call: the undefined flags are its own
 };
 
 class PlottedStates {

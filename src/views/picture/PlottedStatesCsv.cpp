@@ -1,38 +1,36 @@
 #include "views/picture/PlottedStatesCsv.h"
 
-#include <charconv>
-#include <cmath>
+#include "model/RealText.h"
 
 namespace zorv {
 
 namespace {
 
-void WriteValue(std::ostream& out, float value, bool undefined) {
+void WriteValue(std::ostream& out, float value, bool empty) {
     out << ',';
-    if (undefined)
+    if (empty)
         return;
-    if (std::isnan(value)) {
-        out << "nan";
-        return;
-    }
-    char text[32];
-    const auto [end, error] = std::to_chars(text, text + sizeof text, value);
-    if (error == std::errc())
-        out.write(text, end - text);
+    char text[MaxRealTextLength];
+    out.write(text, WriteReal(text, value) - text);
+}
+
+void WriteRow(std::ostream& out, const PlottedState& state) {
+    out << state.Step;
+    WriteValue(out, state.RunX, state.CallEnd && state.XUndefined);
+    WriteValue(out, state.RunY, state.CallEnd && state.YUndefined);
+    out << '\n';
 }
 
 } // namespace
 
-bool WritePlottedStatesCsv(std::ostream& out, const PlottedStates& states, const std::string& xName,
+bool WritePlottedStatesCsv(std::ostream& out, const PlottedState* start,
+                           const PlottedStates& states, const std::string& xName,
                            const std::string& yName) {
     out << "t," << xName << ',' << yName << '\n';
-    for (std::size_t i = 0; i < states.Size(); ++i) {
-        const PlottedState& state = states[i];
-        out << state.Step;
-        WriteValue(out, state.X, state.XUndefined);
-        WriteValue(out, state.Y, state.YUndefined);
-        out << '\n';
-    }
+    if (start != nullptr)
+        WriteRow(out, *start);
+    for (std::size_t i = 0; i < states.Size(); ++i)
+        WriteRow(out, states[i]);
     out.flush();
     return static_cast<bool>(out);
 }
