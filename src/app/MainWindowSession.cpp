@@ -78,6 +78,7 @@ bool MainWindow::SaveSessionFile(const QString& name) {
     for (const QString& file : InForce.Bounds)
         session.Bounds.push_back(PathText(file));
     session.Settings = InForce.Settings;
+    session.Fast = FastRuns();
     if (Model != nullptr) {
         session.ColorCount = Model->ColorCount;
         session.ColorStepInterval = Model->ColorStepInterval;
@@ -102,6 +103,7 @@ bool MainWindow::SaveSessionFile(const QString& name) {
         saved.Place[1] = place.top();
         saved.Place[2] = place.width();
         saved.Place[3] = place.height();
+        saved.View = plot->ViewOptions();
         session.Plots.push_back(std::move(saved));
     }
     if (const auto failure = SaveWholeFile(name, SessionText(session))) {
@@ -135,6 +137,8 @@ bool MainWindow::OpenSessionFile(const QString& name) {
     }
     RememberFolderOf('s', name);
     CloseRun();
+    if (session->Fast)
+        SetFastRuns(*session->Fast);
     DiscardModel();
     CheckMenuItem(CmLoadFormulas, false);
     CheckMenuItem(CmLoadInitialValues, false);
@@ -171,6 +175,7 @@ bool MainWindow::OpenSessionFile(const QString& name) {
             settings.DrawPoints = saved.DrawPoints;
             settings.SkipSteps = saved.SkipSteps;
             plot->ApplySettings(settings);
+            plot->SetViewOptions(saved.View);
             if (saved.Place[2] > 0 && saved.Place[3] > 0)
                 plot->parentWidget()->setGeometry(saved.Place[0], saved.Place[1], saved.Place[2],
                                                   saved.Place[3]);

@@ -1,6 +1,8 @@
 #include "app/SessionFile.h"
 
+#include <algorithm>
 #include <charconv>
+#include <iterator>
 #include <sstream>
 
 namespace zorv {
@@ -49,6 +51,36 @@ std::optional<SessionPlot> ReadPlot(std::istringstream& words) {
     return plot;
 }
 
+// The view options by their words in a view line.
+struct ViewWord {
+    const char* Word;
+    bool PlotViewOptions::*Option;
+};
+constexpr ViewWord ViewWords[] = {{"follow", &PlotViewOptions::FollowSize},
+                                  {"axes", &PlotViewOptions::Axes},
+                                  {"pointer", &PlotViewOptions::PointerPosition},
+                                  {"scroll", &PlotViewOptions::ScrollWithStep}};
+
+std::string ViewLine(const PlotViewOptions& view) {
+    std::string line;
+    for (const ViewWord& word : ViewWords)
+        if (view.*word.Option)
+            line += std::string(line.empty() ? "view " : " ") + word.Word;
+    return line.empty() ? line : line + "\n";
+}
+
+bool ReadView(std::istringstream& words, PlotViewOptions& view) {
+    view = {};
+    for (std::string word; words >> word;) {
+        const auto known = std::find_if(std::begin(ViewWords), std::end(ViewWords),
+                                        [&](const ViewWord& w) { return word == w.Word; });
+        if (known == std::end(ViewWords))
+            return false;
+        view.*known->Option = true;
+    }
+    return true;
+}
+
 } // namespace
 
 std::string SessionText(const Session& session) {
@@ -63,6 +95,8 @@ std::string SessionText(const Session& session) {
     if (session.ColorCount)
         text += "colors " + std::to_string(*session.ColorCount) + " " +
                 std::to_string(session.ColorStepInterval) + "\n";
+    if (session.Fast)
+        text += std::string("fast ") + (*session.Fast ? "on" : "off") + "\n";
     for (const SessionPlot& plot : session.Plots) {
         text += "plot " + plot.XName + " " + plot.YName;
         for (float value : plot.Ranges)
@@ -73,7 +107,7 @@ std::string SessionText(const Session& session) {
         text += std::to_string(plot.SkipSteps);
         for (int value : plot.Place)
             text += " " + std::to_string(value);
-        text += "\n";
+        text += "\n" + ViewLine(plot.View);
     }
     return text;
 }
@@ -131,6 +165,13 @@ std::optional<Session> ReadSession(const std::string& text, std::string& error) 
                 return refuse("'plot' needs two names, eight ranges (each To above its From), "
                               "points or lines, the steps not drawn and four numbers of its place");
             session.Plots.push_back(std::move(*plot));
+        } else if (key == "view") {
+            if (session.Plots.empty() || !ReadView(words, session.Plots.back().View))
+                return refuse("'view' follows a plot and names follow, axes, pointer or scroll");
+        } else if (key == "fast") {
+            if (rest != "on" && rest != "off")
+                return refuse("'fast' is on or off");
+            session.Fast = rest == "on";
         }
     }
     if (number == 0)

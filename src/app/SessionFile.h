@@ -9,12 +9,19 @@
 //     bounds /home/me/henon.bou
 //     set a=1.4
 //     colors 7 100
+//     fast on
 //     plot X Y -1.5 1.5 -0.4 0.4 -1.5 1.5 -0.4 0.4 points 100 0 0 400 300
+//     view axes follow
 //
 // A plot line holds the names of x and y ("t" for the step), the ranges shown (x from, x to,
 // y from, y to), the ranges it was made with, "points" or "lines", the steps not drawn, and
-// the left, top, width and height of its window in the frame. Lines of other keywords are
-// passed over, so that a later version can add its own.
+// the left, top, width and height of its window in the frame. A view line after it names the
+// options of its window's menu that are on: "follow" (the window's size), "axes", "pointer"
+// (the position in the status line), "scroll" (with the step). "fast on" or "fast off" is the
+// Run menu's Fast. Lines of other keywords are passed over, so that a later version can add
+// its own.
+
+#include "views/PlotViewOptions.h"
 
 #include <cstdint>
 #include <optional>
@@ -31,6 +38,7 @@ struct SessionPlot {
     bool DrawPoints = false;
     int64_t SkipSteps = 0;
     int Place[4] = {0, 0, 0, 0}; // left, top, width, height
+    PlotViewOptions View;
 };
 
 struct Session {
@@ -40,6 +48,7 @@ struct Session {
     std::vector<std::string> Settings;
     std::optional<int> ColorCount;
     int32_t ColorStepInterval = 0;
+    std::optional<bool> Fast;
     std::vector<SessionPlot> Plots;
 };
 

@@ -72,10 +72,12 @@ TEST(Session, SavedAndOpenedAgainGivesTheSameWindowsRangesAndPictures) {
     settings.DrawPoints = true;
     settings.SkipSteps = 5;
     points->ApplySettings(settings);
+    points->SetViewOptions({true, true, true, false});
     points->parentWidget()->setGeometry(280, 20, 300, 180);
     app.Command(CmRestart);
     ASSERT_TRUE(Tick(app, 6));
     const std::vector<PlotShown> before = PlotsOf(app);
+    app.Command(CmFast); // on: a fast run draws other steps per tick, so only once drawn
 
     const QString session = app.Directory.filePath("lorenz.zss");
     app.Dialogs.SaveFiles.push_back(session);
@@ -91,11 +93,14 @@ TEST(Session, SavedAndOpenedAgainGivesTheSameWindowsRangesAndPictures) {
                   "/lorenz.val\n"
                   "set r=24.5\n"
                   "colors 4 7\n"
+                  "fast on\n"
                   "plot X Y -20 20 -30 30 -20 20 -30 30 lines 0 10 20 260 210\n"
                   "plot t Z 0.5 150.25 0.33333334 45 0 200 0 50 points 5 280 20 300 "
-                  "180\n");
+                  "180\n"
+                  "view follow axes pointer\n");
 
-    // Another model in between, then the session.
+    // Another model in between, with Fast off, then the session.
+    app.Command(CmFast); // off
     app.CommandWithFile(CmOpenModel, app.Write("predprey.frm", PredPreyFormulas));
     ASSERT_TRUE(app.Window->PlotWindows().empty());
     app.Dialogs.TakeLog();
@@ -106,13 +111,24 @@ TEST(Session, SavedAndOpenedAgainGivesTheSameWindowsRangesAndPictures) {
     EXPECT_EQ(app.Window->Model->ColorCount, 4);
     EXPECT_EQ(app.Window->Model->ColorStepInterval, 7);
     EXPECT_EQ(app.Window->Sources().Settings, std::vector<std::string>{"r=24.5"});
+    EXPECT_TRUE(app.Window->FastRuns());
+    const std::vector<PlotWindow*> reopened = app.Window->PlotWindows();
+    ASSERT_EQ(reopened.size(), 2u);
+    EXPECT_FALSE(reopened[0]->ViewOptions().Axes);
+    EXPECT_TRUE(reopened[1]->ViewOptions().FollowSize);
+    EXPECT_TRUE(reopened[1]->ViewOptions().Axes);
+    EXPECT_TRUE(reopened[1]->ViewOptions().PointerPosition);
+    EXPECT_FALSE(reopened[1]->ViewOptions().ScrollWithStep);
+    app.Command(CmFast); // off, for the same steps as before
     app.Command(CmRestart);
     ASSERT_TRUE(Tick(app, 6));
     ExpectSame(PlotsOf(app), before);
+    app.Command(CmFast); // on, as the session was saved
     // Saved again, the same file.
     const QString again = app.Directory.filePath("again.zss");
     ASSERT_TRUE(app.Window->SaveSessionFile(again));
     EXPECT_EQ(ReadAll(again), ReadAll(session));
+    app.Command(CmFast); // off again, for the tests after this one
 }
 
 TEST(Session, AFileThatIsNoSessionChangesNothing) {
@@ -128,6 +144,11 @@ TEST(Session, AFileThatIsNoSessionChangesNothing) {
          "lines, the steps not drawn and four numbers of its place"},
         {"Zorv session 1\nformulas a.frm\ncolors 0 1\n",
          "line 3: 'colors' needs a count of 1 to 255 and a step interval"},
+        {"Zorv session 1\nformulas a.frm\nview axes\n",
+         "line 3: 'view' follows a plot and names follow, axes, pointer or scroll"},
+        {"Zorv session 1\nformulas a.frm\nplot X Y 0 1 0 1 0 1 0 1 lines 0 0 0 9 9\nview grid\n",
+         "line 4: 'view' follows a plot and names follow, axes, pointer or scroll"},
+        {"Zorv session 1\nformulas a.frm\nfast yes\n", "line 3: 'fast' is on or off"},
     };
     for (const auto& [text, why] : cases) {
         const QString name = app.Write("bad.zss", text);
