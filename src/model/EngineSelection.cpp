@@ -35,9 +35,9 @@ std::shared_ptr<const StepProgram> TryToMake(Maker make, const FormulaSystem& mo
     }
 }
 
-bool MakeScratch(std::vector<float>& scratch, std::size_t size) {
+template <typename Real> bool MakeScratch(std::vector<Real>& scratch, std::size_t size) {
     try {
-        scratch.assign(size, 0.0f);
+        scratch.assign(size, Real(0));
         return true;
     } catch (const std::bad_alloc&) {
         scratch.clear();
@@ -78,9 +78,12 @@ void FormulaSystem::SelectEngine(EngineKind kind, const NativeOptions& native) {
     // The old program goes first, so that its memory can serve the new one.
     Program.reset();
     ProgramScratch.clear();
+    DoubleProgramScratch.clear();
     std::shared_ptr<const StepProgram> program;
     EngineKind active = EngineKind::Reference;
-    if (kind == EngineKind::Jit) {
+    // Native code is made in single precision only: a double-precision model asking for it
+    // runs the compiled program in double.
+    if (kind == EngineKind::Jit && !IsDouble()) {
         program = TryToMake(
             [&native](const FormulaSystem& model) { return MakeNativeProgram(model, native); },
             *this);
@@ -90,7 +93,9 @@ void FormulaSystem::SelectEngine(EngineKind kind, const NativeOptions& native) {
         program = TryToMake(MakeCompiledProgram, *this);
         active = EngineKind::Compiled;
     }
-    if (program != nullptr && !MakeScratch(ProgramScratch, program->ScratchSize()))
+    if (program != nullptr &&
+        !(program->UsesDoubleScratch() ? MakeScratch(DoubleProgramScratch, program->ScratchSize())
+                                       : MakeScratch(ProgramScratch, program->ScratchSize())))
         program.reset();
     if (program == nullptr)
         active = EngineKind::Reference;

@@ -14,7 +14,7 @@ namespace zorv::native {
 // known only when it runs (one multiplied out needs no call).
 inline const void* CalledFunction(const PlanOp& op) {
     if (op.Kind == OpKind::Pow)
-        return reinterpret_cast<const void*>(&PowerValue);
+        return reinterpret_cast<const void*>(static_cast<float (*)(float, float)>(&PowerValue));
     return reinterpret_cast<const void*>(Functions[static_cast<std::size_t>(op.Arg)].Value);
 }
 
