@@ -61,6 +61,12 @@ EngineKind EngineThatRuns(EngineKind kind) {
     return kind == EngineKind::Jit ? FastestEngine() : kind;
 }
 
+EngineKind EngineThatRuns(EngineKind kind, Precision precision) {
+    if (kind == EngineKind::Jit && precision == Precision::Double)
+        return EngineKind::Compiled;
+    return EngineThatRuns(kind);
+}
+
 #if !ZORV_HAS_NATIVE
 // This build has no code generator (another processor, or none found when it was configured).
 

@@ -78,13 +78,15 @@ inline std::unique_ptr<FormulaSystem>
 MakeRunningModel(const std::vector<std::string>& varNames, const std::vector<std::string>& formulas,
                  const std::vector<float>& initialValues,
                  const std::vector<std::string>& constNames = {},
-                 const std::vector<float>& constValues = {}) {
+                 const std::vector<float>& constValues = {},
+                 Precision precision = Precision::Single) {
     auto model = MakeModel(varNames, formulas, constNames);
+    model->Real = precision;
     model->PrepareRunState();
     for (std::size_t i = 0; i < initialValues.size(); ++i)
-        model->InitialValues[i + 1] = initialValues[i];
+        model->SetStartValue(static_cast<int16_t>(i + 1), initialValues[i]);
     for (std::size_t i = 0; i < constValues.size(); ++i)
-        model->ConstValues[i + 1] = constValues[i];
+        model->SetConstValue(static_cast<int16_t>(i + 1), constValues[i]);
     model->ResetToInitialState();
     return model;
 }
