@@ -81,7 +81,10 @@ py::list FindingTuples(const std::vector<Finding>& findings) {
     return tuples;
 }
 
-py::tuple Parse(py::bytes text) {
+py::tuple Parse(py::bytes text, const std::string& precisionName) {
+    const std::optional<Precision> precision = ParsePrecision(precisionName);
+    if (!precision)
+        throw py::value_error("precision must be 'single' or 'double'");
     std::string log;
     std::vector<Finding> findings;
     std::unique_ptr<LoadedModel> model;
@@ -89,7 +92,7 @@ py::tuple Parse(py::bytes text) {
         std::string formulas = text;
         py::gil_scoped_release unlocked;
         model = LoadedModel::Parse(std::move(formulas), log, findings,
-                                   EngineOptions{std::nullopt, ModuleNative});
+                                   EngineOptions{std::nullopt, ModuleNative, *precision});
     }
     return py::make_tuple(py::cast(std::move(model)), py::bytes(log), FindingTuples(findings));
 }
@@ -132,11 +135,14 @@ py::tuple ValuesState(const LoadedModel& model) {
     }
     return py::make_tuple(ArrayBytes(values.InitialValues), ArrayBytes(values.ConstValues),
                           ArrayBytes(values.VarDefined), ArrayBytes(values.ConstDefined),
-                          values.StartStep, restrictions, values.StepLimit, values.StepLimitSet);
+                          values.StartStep, restrictions, values.StepLimit, values.StepLimitSet,
+                          ArrayBytes(values.DoubleInitialValues),
+                          ArrayBytes(values.DoubleConstValues));
 }
 
 bool SetValuesState(LoadedModel& model, const py::tuple& state) {
-    if (state.size() != 8)
+    // A state of eight fields comes from a single-precision model of an older module.
+    if (state.size() != 8 && state.size() != 10)
         return false;
     ModelValues values;
     values.InitialValues = BytesArray<float>(state[0].cast<std::string>());
@@ -163,6 +169,10 @@ bool SetValuesState(LoadedModel& model, const py::tuple& state) {
     }
     values.StepLimit = state[6].cast<int32_t>();
     values.StepLimitSet = state[7].cast<bool>();
+    if (state.size() == 10) {
+        values.DoubleInitialValues = BytesArray<double>(state[8].cast<std::string>());
+        values.DoubleConstValues = BytesArray<double>(state[9].cast<std::string>());
+    }
     return model.SetValues(values);
 }
 
@@ -198,7 +208,10 @@ py::object Run(const LoadedModel& model, int32_t calls, std::optional<int32_t> s
     const auto n = static_cast<py::ssize_t>(copy->Model().VarCount);
     py::dict result;
     result["t"] = HandOver(run.Steps, {states});
-    result["values"] = HandOver(run.Values, {states, n});
+    if (copy->Model().IsDouble())
+        result["values"] = HandOver(run.DoubleValues, {states, n});
+    else
+        result["values"] = HandOver(run.Values, {states, n});
     result["undefined"] = HandOver(run.Undefined, {states, n}, py::dtype("bool"));
     result["status"] = StatusName(run.Status);
     result["message"] = run.Message;
@@ -217,8 +230,8 @@ PYBIND11_MODULE(_core, m) {
 
     m.def("normalize", &Normalized, py::arg("name"),
           "The normal form of an identifier, or None when the text is no identifier.");
-    m.def("parse", &Parse, py::arg("text"),
-          "Reads a formula file's bytes: (model or None, parse log bytes).");
+    m.def("parse", &Parse, py::arg("text"), py::arg("precision") = "single",
+          "Reads a formula file's bytes in that precision: (model or None, parse log bytes).");
 
     py::class_<LoadedModel>(m, "CoreModel")
         .def("copy", &LoadedModel::Copy)
@@ -245,7 +258,7 @@ PYBIND11_MODULE(_core, m) {
         .def("find", &LoadedModel::FindName, py::arg("name"))
         .def(
             "set_value",
-            [](LoadedModel& model, int16_t index, float value) {
+            [](LoadedModel& model, int16_t index, double value) {
                 CheckIndex(model, index);
                 model.SetValue(index, value);
             },
@@ -280,6 +293,10 @@ PYBIND11_MODULE(_core, m) {
                     throw py::value_error("engine must be 'reference', 'compiled' or 'jit'");
                 model.Model().SelectEngine(*kind, ModuleNative);
             })
+        .def_property_readonly("precision",
+                               [](const LoadedModel& model) {
+                                   return std::string(PrecisionName(model.Model().Real));
+                               })
         .def("listing", &Listing)
         .def("restrictions", &RestrictionTexts)
         .def("step_limit", &StepLimit)

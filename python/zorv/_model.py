@@ -113,8 +113,11 @@ class Model:
         return model
 
     @classmethod
-    def _parse(cls, text: bytes, source: str, log: Optional[PathLike]) -> "Model":
-        core, log_bytes, found = _core.parse(text)
+    def _parse(cls, text: bytes, source: str, log: Optional[PathLike],
+               precision: str = "single") -> "Model":
+        if not isinstance(precision, str):
+            raise TypeError(f"precision must be str, not {type(precision).__name__}")
+        core, log_bytes, found = _core.parse(text, precision)
         if log is not None:
             with open(log, "wb") as file:
                 file.write(log_bytes)
@@ -130,7 +133,7 @@ class Model:
 
     @classmethod
     def load(cls, formulas: PathLike, values: Any = None, bounds: Any = None, *,
-             log: Optional[PathLike] = None) -> "Model":
+             log: Optional[PathLike] = None, precision: str = "single") -> "Model":
         """Reads a formula file, then every initial values file, then every bounds file.
 
         formulas: the formula file's name.
@@ -138,18 +141,20 @@ class Model:
             them, read in order into one record as loading several files does.
         bounds: a bounds file's name or a list of them, read in order.
         log: where to write the parse log (it is always kept as .parse_log).
+        precision: "single" (the default) or "double": the arithmetic of every step, kept
+            by copies and pickles; a double-precision model gives float64 arrays.
 
         Raises FormulaError when the formula file has errors, ValuesError when a values line
         is refused or, with values given, a value is still missing; OSError when a file
         cannot be read.
         """
-        model = cls._parse(_read_file(formulas), os.fspath(formulas), log)
+        model = cls._parse(_read_file(formulas), os.fspath(formulas), log, precision)
         model._read_sources(values, _read_file, bounds)
         return model
 
     @classmethod
     def from_text(cls, formulas: Union[str, bytes], values: Any = None, bounds: Any = None,
-                  *, log: Optional[PathLike] = None) -> "Model":
+                  *, log: Optional[PathLike] = None, precision: str = "single") -> "Model":
         """As load, with the texts of the files instead of their names.
 
         values: the text of an initial values file, a mapping of names to values, or a list
@@ -157,7 +162,7 @@ class Model:
         bounds: the text of a bounds file, or a list of them.
         str is encoded as Windows-1251, as the files are; bytes are taken as they are.
         """
-        model = cls._parse(_encode(formulas, "the formula text"), "<text>", log)
+        model = cls._parse(_encode(formulas, "the formula text"), "<text>", log, precision)
         model._read_sources(values, lambda text: _encode(text, "a values text"), bounds)
         return model
 
@@ -372,6 +377,11 @@ class Model:
             raise TypeError(f"engine must be str, not {type(name).__name__}")
         self._core.engine = name
 
+    @property
+    def precision(self) -> str:
+        """The arithmetic of the steps, "single" or "double", as the model was loaded."""
+        return self._core.precision
+
     def listing(self) -> str:
         """The compiled model as `zorv-batch --print-model` prints it."""
         return self._core.listing()
@@ -430,7 +440,7 @@ class Model:
 
     def __reduce__(self) -> Tuple[Any, ...]:
         return (_restore, (self._core.formula_text, self._core.values_state(), self._source,
-                           self._core.engine))
+                           self._core.engine, self._core.precision))
 
     def __repr__(self) -> str:
         names = ", ".join(self.variables[:8]) + (", ..." if len(self.variables) > 8 else "")
@@ -440,9 +450,10 @@ class Model:
                 f"{'; constants ' + consts if consts else ''}{missing}>")
 
 
-def _restore(text: bytes, values: tuple, source: str, engine: Optional[str] = None) -> Model:
+def _restore(text: bytes, values: tuple, source: str, engine: Optional[str] = None,
+             precision: str = "single") -> Model:
     """A model from its formula text and values, as pickling sends it."""
-    model = Model._parse(text, source, None)
+    model = Model._parse(text, source, None, precision)
     if not model._core.set_values_state(values):
         raise ValueError("the values do not fit the formulas")
     if engine is not None:
