@@ -61,11 +61,11 @@ void LyapunovEstimator::ResetFrame() {
 
 // One iteration of the tangent frame: the Jacobian at the source state times the frame,
 // then Gram-Schmidt; with average, the logarithms of the diagonal of R are summed.
-bool LyapunovEstimator::Advance(const float* source, const uint8_t* undefined, int32_t step,
-                                bool average) {
+bool LyapunovEstimator::Advance(const float* source, const double* doubleSource,
+                                const uint8_t* undefined, int32_t step, bool average) {
     const auto n = static_cast<std::size_t>(N);
     for (std::size_t i = 0; i < n; ++i)
-        State[i] = source[i + 1];
+        State[i] = doubleSource != nullptr ? doubleSource[i + 1] : source[i + 1];
     if (!Jacobian.Evaluate(State.data(), undefined + 1, static_cast<double>(step), Values.data(),
                            Matrix.data()))
         return false;
@@ -110,7 +110,7 @@ LyapunovEstimate LyapunovEstimator::Run(const LyapunovSettings& settings, double
         const bool average = it.Number > settings.Transient;
         const bool defined =
             std::none_of(it.Undefined + 1, it.Undefined + N + 1, [](uint8_t f) { return f; });
-        if (!defined || !Advance(it.Source, it.SourceUndefined, it.Step, average)) {
+        if (!defined || !Advance(it.Source, it.DoubleSource, it.SourceUndefined, it.Step, average)) {
             estimate.Undefined = true;
             estimate.UndefinedAtStep = it.Step;
             return false;

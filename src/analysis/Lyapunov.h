@@ -43,7 +43,9 @@ public:
                          const std::function<bool(uint64_t made)>& keepGoing = {});
 
 private:
-    bool Advance(const float* source, const uint8_t* undefined, int32_t step, bool average);
+    // The state is doubleSource in a double-precision model, source otherwise.
+    bool Advance(const float* source, const double* doubleSource, const uint8_t* undefined,
+                 int32_t step, bool average);
     void ResetFrame();
 
     FormulaSystem& Model;

@@ -66,6 +66,34 @@ TEST(ExploreKnownValues, LogisticFixedPointAndMultiplier) {
     EXPECT_EQ(zero[4], "0");
 }
 
+// The figures of a lyapunov output, by name.
+std::map<std::string, double> Figures(const std::string& out) {
+    std::map<std::string, double> figures;
+    for (const std::string& line : SplitLines(out)) {
+        const std::size_t blank = line.find(' ');
+        figures[line.substr(0, blank)] = std::stod(line.substr(blank + 1));
+    }
+    return figures;
+}
+
+// In double precision the orbits do not fall onto rounding cycles: the published figures.
+TEST(ExploreKnownValues, DoublePrecisionGivesThePublishedExponents) {
+    ToolDir dir;
+    const ToolResult henon =
+        dir.Explore({"lyapunov", "--spectrum", "--steps", "1000000", "--transient", "1000",
+                     "--precision", "double", "--values", "henon.val", "henon.frm"});
+    ASSERT_EQ(henon.Status, 0) << henon.Err;
+    std::map<std::string, double> figures = Figures(henon.Out);
+    EXPECT_NEAR(figures["lambda1"], 0.41922, 0.001) << henon.Out;
+    EXPECT_NEAR(figures["kaplan-yorke"], 1.2583, 0.001) << henon.Out;
+    const ToolResult logistic =
+        dir.Explore({"lyapunov", "--steps", "10000000", "--set", "r=4", "--precision", "double",
+                     "--values", "logistic.val", "logistic.frm"});
+    ASSERT_EQ(logistic.Status, 0) << logistic.Err;
+    figures = Figures(logistic.Out);
+    EXPECT_NEAR(figures["lambda1"], std::log(2.0), 1e-4) << logistic.Out;
+}
+
 TEST(ExploreKnownValues, HenonExponentsDimensionAndFixedPoints) {
     ToolDir dir;
     const ToolResult result =
