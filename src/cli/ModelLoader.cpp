@@ -34,12 +34,8 @@ int ModelLoader::CannotOpen(const std::string& failure) {
 void ModelLoader::SelectEngine(const EngineOptions& engine) {
     const EngineKind chosen = EngineAskedFor(engine);
     Engine = {chosen, engine.Native, engine.Real};
-    if (!Diagnosing || EngineThatRuns(chosen, engine.Real) == chosen)
-        return;
-    if (EngineThatRuns(chosen) != chosen)
+    if (Diagnosing && EngineThatRuns(chosen) != chosen)
         Say("note: native code cannot be made here; the compiled engine runs");
-    else
-        Say("note: native code is made in single precision only; the compiled engine runs");
 }
 
 void ModelLoader::Report(std::string_view file) {

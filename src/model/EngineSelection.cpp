@@ -61,12 +61,6 @@ EngineKind EngineThatRuns(EngineKind kind) {
     return kind == EngineKind::Jit ? FastestEngine() : kind;
 }
 
-EngineKind EngineThatRuns(EngineKind kind, Precision precision) {
-    if (kind == EngineKind::Jit && precision == Precision::Double)
-        return EngineKind::Compiled;
-    return EngineThatRuns(kind);
-}
-
 #if !ZORV_HAS_NATIVE
 // This build has no code generator (another processor, or none found when it was configured).
 
@@ -87,9 +81,7 @@ void FormulaSystem::SelectEngine(EngineKind kind, const NativeOptions& native) {
     DoubleProgramScratch.clear();
     std::shared_ptr<const StepProgram> program;
     EngineKind active = EngineKind::Reference;
-    // Native code is made in single precision only: a double-precision model asking for it
-    // runs the compiled program in double.
-    if (kind == EngineKind::Jit && !IsDouble()) {
+    if (kind == EngineKind::Jit) {
         program = TryToMake(
             [&native](const FormulaSystem& model) { return MakeNativeProgram(model, native); },
             *this);

@@ -20,9 +20,6 @@ EngineKind EngineAskedFor(const EngineOptions& options);
 // The engine that runs when `kind` is asked for: Jit falls back to Compiled where native code
 // cannot be made here.
 EngineKind EngineThatRuns(EngineKind kind);
-// The same for a model of that precision: native code is made in single precision only, so
-// Jit runs the compiled program in double.
-EngineKind EngineThatRuns(EngineKind kind, Precision precision);
 
 // Native code for a model's engine call. None when it cannot be made here (another processor,
 // no executable memory, a build without the code generator) or for this model.

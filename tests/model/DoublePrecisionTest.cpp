@@ -179,7 +179,7 @@ TEST(DoublePrecision, HenonFromTheOriginMatchesAHandWrittenDoubleLoop) {
             Load(formulas.str(), "X = 0\nY = 0\na = 1.4\nb = 0.3\n", Precision::Double, engine);
         ASSERT_NE(loaded->Model, nullptr) << loaded->Log;
         FormulaSystem& model = *loaded->Model;
-        EXPECT_EQ(model.ActiveEngine(), EngineThatRuns(engine, Precision::Double));
+        EXPECT_EQ(model.ActiveEngine(), EngineThatRuns(engine));
         double x = 0.0;
         double y = 0.0;
         const double a = 1.4;

@@ -116,10 +116,12 @@ RunCounts ExpectSameRuns(const FormulaSystem& start, int calls, const std::strin
     for (EngineKind kind : EnginesUnderTest) {
         std::unique_ptr<FormulaSystem> model = start.Copy();
         model->SelectEngine(kind);
-        if (model->ActiveEngine() != EngineThatRuns(kind, start.Real))
+        if (model->ActiveEngine() != EngineThatRuns(kind))
             continue;
-        // A double-precision program works in memory of doubles only.
-        EXPECT_EQ(model->DoubleProgramScratch.empty(), !start.IsDouble()) << what;
+        // A double-precision compiled program works in memory of doubles only.
+        if (kind == EngineKind::Compiled) {
+            EXPECT_EQ(model->DoubleProgramScratch.empty(), !start.IsDouble()) << what;
+        }
         engines.push_back(std::move(model));
     }
     counts.Engines = static_cast<int>(engines.size());
@@ -186,7 +188,7 @@ TEST(EngineDifferential, TheExamples) {
             if (files.Model == nullptr)
                 continue;
             // A model read from a file starts with the fastest engine.
-            EXPECT_EQ(files.Model->ActiveEngine(), EngineThatRuns(FastestEngine(), precision))
+            EXPECT_EQ(files.Model->ActiveEngine(), FastestEngine())
                 << name;
             EXPECT_EQ(files.Model->Real, precision) << name;
             EXPECT_EQ(ExpectSameRuns(*files.Model, 2000, name).Calls, 2000) << name;

@@ -50,6 +50,9 @@ public:
         FrameBytes = FrameBytesFor(EndSlot + 4);
     }
 
+    // Lanes are made in single precision only.
+    bool IsWide() const { return false; }
+
     Label Emit() {
         const Label entry = A.newLabel();
         const Label loop = A.newLabel();

@@ -88,13 +88,20 @@ std::unique_ptr<NativeStepProgram> NativeStepProgram::Make(const FormulaSystem& 
         return nullptr;
     auto program = std::make_unique<NativeStepProgram>();
     program->VarCount = model.VarCount;
-    program->Width = ChosenLaneWidth(options.LaneWidth);
+    program->Wide = model.IsDouble();
+    // Code over lanes is made in single precision only.
+    program->Width = program->Wide ? 1 : ChosenLaneWidth(options.LaneWidth);
     program->Plans.reserve(static_cast<std::size_t>(model.VarCount) + 1);
     program->Plans.push_back(FailingPlan());
     for (int var = 1; var <= model.VarCount; ++var) {
         const std::size_t slot = static_cast<std::size_t>(var);
+        const std::vector<double>* numerals =
+            program->Wide && slot < model.Numerals.size() ? &model.Numerals[slot] : nullptr;
+        static const std::vector<double> none;
+        if (program->Wide && numerals == nullptr)
+            numerals = &none;
         program->Plans.push_back(slot < model.Formulas.size()
-                                     ? PlanFormula(model.Formulas[slot], model.VarCount)
+                                     ? PlanFormula(model.Formulas[slot], model.VarCount, numerals)
                                      : FailingPlan());
     }
 
@@ -122,7 +129,8 @@ std::unique_ptr<NativeStepProgram> NativeStepProgram::Make(const FormulaSystem& 
     auto flushChunk = [&] {
         if (chunk.empty())
             return;
-        pending.push_back({EmitScalarCode(assembler, chunk, wholeCall), false, 0, 0});
+        pending.push_back(
+            {EmitScalarCode(assembler, chunk, wholeCall, program->Wide), false, 0, 0});
         chunk.clear();
     };
     for (int var = 1; var <= model.VarCount; ++var) {
@@ -215,6 +223,11 @@ void NativeStepProgram::StepWhole(FormulaSystem& model, NativeFrame& frame,
     frame.Source = model.PrevValues.data();
     for (std::size_t k = 0; k < StepBufferCount; ++k)
         frame.Targets[k] = model.Buffers[k + 1].data();
+    if (Wide) {
+        frame.WideSource = model.DoublePrevValues.data();
+        for (std::size_t k = 0; k < StepBufferCount; ++k)
+            frame.WideTargets[k] = model.DoubleBuffers[k + 1].data();
+    }
     frame.Counter = model.StepCounter;
     frame.IterationLimit = undefinedAtStart ? 1 : StepBufferCount;
     WholeCall(&frame);
@@ -226,8 +239,14 @@ void NativeStepProgram::Step(FormulaSystem& model) const {
     // A program serves only the model it was made for; the caller has made its run state.
     if (model.VarCount != VarCount)
         return;
+    if (model.IsDouble() != Wide) {
+        model.ReferenceStep();
+        return;
+    }
     const std::size_t entries = static_cast<std::size_t>(VarCount) + 1;
     CopyEntries(model.Values.data(), entries, model.PrevValues.data());
+    if (Wide)
+        CopyEntries(model.DoubleValues.data(), entries, model.DoublePrevValues.data());
     CopyEntries(model.Undefined.data(), entries, model.PrevUndefined.data());
     const int32_t undefinedBefore = static_cast<int32_t>(std::count_if(
         model.Undefined.begin() + 1, model.Undefined.end(), [](uint8_t flag) { return flag; }));
@@ -238,6 +257,12 @@ void NativeStepProgram::Step(FormulaSystem& model) const {
     frame.Consts = model.ConstValues.empty() ? nullptr : model.ConstValues.data();
     frame.ConstCount =
         model.ConstValues.empty() ? 0 : static_cast<int32_t>(model.ConstValues.size() - 1);
+    if (Wide) {
+        frame.WideConsts = model.DoubleConstValues.empty() ? nullptr : model.DoubleConstValues.data();
+        frame.ConstCount = model.DoubleConstValues.empty()
+                               ? 0
+                               : static_cast<int32_t>(model.DoubleConstValues.size() - 1);
+    }
     // Lane code reads no flags and no constant counts: it runs while none can fail a formula.
     const bool lanes = !undefinedAtStart && frame.ConstCount >= LaneMaxConstIndex;
     model.BufferCount = 0;
@@ -256,14 +281,26 @@ void NativeStepProgram::Step(FormulaSystem& model) const {
                               : model.Buffers[static_cast<std::size_t>(k - 1)].data();
         frame.Target = model.Buffers[static_cast<std::size_t>(k)].data();
         frame.Time = static_cast<float>(model.StepCounter);
+        if (Wide) {
+            frame.WideSource = k == 1 ? model.DoublePrevValues.data()
+                                      : model.DoubleBuffers[static_cast<std::size_t>(k - 1)].data();
+            frame.WideTarget = model.DoubleBuffers[static_cast<std::size_t>(k)].data();
+            frame.WideTime = static_cast<double>(model.StepCounter);
+        }
         frame.Failed = 0;
         RunIteration(frame, lanes);
         newlyUndefined += frame.NewlyUndefined;
         frame.NewlyUndefined = 0;
         stop = undefinedAtStart || frame.Failed != 0;
     }
-    CopyEntries(model.Buffers[static_cast<std::size_t>(model.BufferCount)].data(), entries,
-                model.Values.data());
+    if (Wide) {
+        CopyEntries(model.DoubleBuffers[static_cast<std::size_t>(model.BufferCount)].data(),
+                    entries, model.DoubleValues.data());
+        model.RoundStateToFloat();
+    } else {
+        CopyEntries(model.Buffers[static_cast<std::size_t>(model.BufferCount)].data(), entries,
+                    model.Values.data());
+    }
     model.LastCallTally =
         FormulaSystem::CallTally{true, undefinedBefore + newlyUndefined, newlyUndefined > 0};
 }
