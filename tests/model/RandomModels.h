@@ -101,6 +101,31 @@ inline std::unique_ptr<FormulaSystem> BuildRecipe(const ModelRecipe& recipe,
     return model;
 }
 
+// The same model in double precision, its state as it is: every numeral, start value and
+// constant widened as BuildRecipe widens them, the engine left to be selected.
+inline std::unique_ptr<FormulaSystem> InDouble(const FormulaSystem& model) {
+    auto wide = model.Copy();
+    const std::vector<float> initial = model.InitialValues;
+    const std::vector<float> constants = model.ConstValues;
+    wide->Real = Precision::Double;
+    wide->Numerals.assign(wide->Formulas.size(), {});
+    for (std::size_t f = 1; f < wide->Formulas.size(); ++f) {
+        for (const CodeItem& item : wide->Formulas[f]) {
+            if (item.Kind == 'r')
+                wide->Numerals[f].push_back(WidenedNumeral(item.Real(), wide->Numerals[f].size()));
+        }
+    }
+    wide->DoubleInitialValues.clear();
+    wide->PrepareRunState();
+    for (std::size_t i = 1; i < initial.size(); ++i)
+        wide->SetStartValue(static_cast<int16_t>(i), WidenedNumeral(initial[i], i));
+    for (std::size_t i = 1; i < constants.size(); ++i)
+        wide->SetConstValue(static_cast<int16_t>(i), WidenedNumeral(constants[i], i));
+    wide->ResetToInitialState();
+    wide->SelectEngine(EngineKind::Reference);
+    return wide;
+}
+
 // Postfix text of a formula's items, for messages: r<value> c<i> v<i> t o<arity><op> f<k>.
 inline std::string ItemsText(const CodeList& formula) {
     std::string text;

@@ -15,6 +15,12 @@ struct NativeFrame {
     const float* Consts = nullptr; // [1..ConstCount]; may be null when there are none
     int32_t ConstCount = 0;
     float Time = 0.0f;
+    // The same arrays and the time for code of a double-precision model, which reads these
+    // instead of Source, Target, Consts, Time (and WideTargets instead of Targets).
+    const double* WideSource = nullptr;
+    double* WideTarget = nullptr;
+    const double* WideConsts = nullptr;
+    double WideTime = 0.0;
     // Set (never cleared) by generated code when a formula fails.
     uint32_t Failed = 0;
     // Failures of variables whose flag was not yet set.
@@ -31,13 +37,7 @@ struct NativeFrame {
     int32_t Counter = 0;
     uint32_t IterationLimit = 0;
     uint32_t Iterations = 0;
-
-    // The same arrays and the time for code of a double-precision model, which reads these
-    // instead of Source, Target, Consts, Time and Targets.
-    const double* WideSource = nullptr;
-    double* WideTarget = nullptr;
-    const double* WideConsts = nullptr;
-    double WideTime = 0.0;
+    // Targets for code of a double-precision model.
     double* WideTargets[10];
 };
 

@@ -89,8 +89,10 @@ std::unique_ptr<NativeStepProgram> NativeStepProgram::Make(const FormulaSystem& 
     auto program = std::make_unique<NativeStepProgram>();
     program->VarCount = model.VarCount;
     program->Wide = model.IsDouble();
-    // Code over lanes is made in single precision only.
-    program->Width = program->Wide ? 1 : ChosenLaneWidth(options.LaneWidth);
+    // A register holds half as many doubles as floats: 2 lanes with SSE2, 4 with AVX2.
+    program->Width = ChosenLaneWidth(options.LaneWidth);
+    if (program->Wide && program->Width > 1)
+        program->Width /= 2;
     program->Plans.reserve(static_cast<std::size_t>(model.VarCount) + 1);
     program->Plans.push_back(FailingPlan());
     for (int var = 1; var <= model.VarCount; ++var) {
@@ -151,7 +153,7 @@ std::unique_ptr<NativeStepProgram> NativeStepProgram::Make(const FormulaSystem& 
         program->BlockTables.push_back(std::move(laneClass.Blocks));
         const std::vector<uint32_t>& table = program->BlockTables.back();
         const asmjit::Label entry =
-            EmitLaneCode(assembler, laneClass, table.data(), program->Width);
+            EmitLaneCode(assembler, laneClass, table.data(), program->Width, program->Wide);
         const uint32_t blocks =
             static_cast<uint32_t>(table.size()) / static_cast<uint32_t>(laneClass.RowWords);
         work += PlanWork(laneClass.Shape, program->Width) * blocks;
@@ -198,9 +200,16 @@ void NativeStepProgram::RunUnits(NativeFrame& frame, bool lanes) const {
 
 void NativeStepProgram::EvaluateLaneFormulas(NativeFrame& frame) const {
     for (int var : LaneVars) {
-        float value;
-        if (EvaluatePlan(Plans[static_cast<std::size_t>(var)], frame, value)) {
-            frame.Target[var] = value;
+        const FormulaPlan& plan = Plans[static_cast<std::size_t>(var)];
+        float value = 0.0f;
+        double wideValue = 0.0;
+        const bool evaluated =
+            Wide ? EvaluatePlan(plan, frame, wideValue) : EvaluatePlan(plan, frame, value);
+        if (evaluated) {
+            if (Wide)
+                frame.WideTarget[var] = wideValue;
+            else
+                frame.Target[var] = value;
         } else {
             frame.NewlyUndefined += frame.Undefined[var] == 0;
             frame.Undefined[var] = 1;
