@@ -88,6 +88,8 @@ public:
         A.test(x::ecx, x::ecx);
         A.jnz(slow);
         Move(TargetOfBlock(), value);
+        if (Wide)
+            StoreRoundedBlock(value);
         A.bind(next);
         A.inc(x::r13d);
         A.cmp(x::r13d, x::dword_ptr(x::rsp, EndSlot));
@@ -114,6 +116,17 @@ private:
     static bool IsRegister(int entry) { return entry < RegisterEntries; }
     x::Mem Home(int entry) const { return x::ptr(x::rsp, VectorBytes * entry); }
     x::Mem TargetOfBlock() const { return x::ptr(x::r12, x::rax, Wide ? 3 : 2); }
+    // The block's values rounded to float into the float buffer, for whoever reads floats.
+    void StoreRoundedBlock(const x::Vec& value) {
+        A.mov(x::r10, x::ptr(x::rbp, FrameTarget));
+        if (Avx) {
+            A.vcvtpd2ps(x::xmm11, x::ymm(value.id()));
+            A.vmovups(x::ptr(x::r10, x::rax, 2), x::xmm11);
+        } else {
+            A.cvtpd2ps(x::xmm11, x::xmm(value.id()));
+            A.movsd(x::qword_ptr(x::r10, x::rax, 2), x::xmm11);
+        }
+    }
     // The instruction of the precision: on floats, or on doubles.
     Id P(Id single, Id wide) const { return Wide ? wide : single; }
     // Element index of the array at base.
@@ -438,6 +451,15 @@ private:
         if (Wide) {
             A.mov(x::r10, x::qword_ptr(x::rsp, x::r9, 3, LaneScratch));
             A.mov(x::qword_ptr(x::r12, x::r11, 3), x::r10);
+            if (Avx)
+                A.vcvtsd2ss(x::xmm11, x::xmm11, x::qword_ptr(x::rsp, x::r9, 3, LaneScratch));
+            else
+                A.cvtsd2ss(x::xmm11, x::qword_ptr(x::rsp, x::r9, 3, LaneScratch));
+            A.mov(x::r10, x::ptr(x::rbp, FrameTarget));
+            if (Avx)
+                A.vmovss(x::dword_ptr(x::r10, x::r11, 2), x::xmm11);
+            else
+                A.movss(x::dword_ptr(x::r10, x::r11, 2), x::xmm11);
         } else {
             A.mov(x::r10d, x::dword_ptr(x::rsp, x::r9, 2, LaneScratch));
             A.mov(x::dword_ptr(x::r12, x::r11, 2), x::r10d);

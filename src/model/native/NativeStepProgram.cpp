@@ -206,10 +206,12 @@ void NativeStepProgram::EvaluateLaneFormulas(NativeFrame& frame) const {
         const bool evaluated =
             Wide ? EvaluatePlan(plan, frame, wideValue) : EvaluatePlan(plan, frame, value);
         if (evaluated) {
-            if (Wide)
+            if (Wide) {
                 frame.WideTarget[var] = wideValue;
-            else
+                frame.Target[var] = static_cast<float>(wideValue);
+            } else {
                 frame.Target[var] = value;
+            }
         } else {
             frame.NewlyUndefined += frame.Undefined[var] == 0;
             frame.Undefined[var] = 1;
@@ -302,14 +304,12 @@ void NativeStepProgram::Step(FormulaSystem& model) const {
         frame.NewlyUndefined = 0;
         stop = undefinedAtStart || frame.Failed != 0;
     }
-    if (Wide) {
+    // The code wrote every value in both precisions.
+    CopyEntries(model.Buffers[static_cast<std::size_t>(model.BufferCount)].data(), entries,
+                model.Values.data());
+    if (Wide)
         CopyEntries(model.DoubleBuffers[static_cast<std::size_t>(model.BufferCount)].data(),
                     entries, model.DoubleValues.data());
-        model.RoundStateToFloat();
-    } else {
-        CopyEntries(model.Buffers[static_cast<std::size_t>(model.BufferCount)].data(), entries,
-                    model.Values.data());
-    }
     model.LastCallTally =
         FormulaSystem::CallTally{true, undefinedBefore + newlyUndefined, newlyUndefined > 0};
 }

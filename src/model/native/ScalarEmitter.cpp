@@ -10,7 +10,8 @@
 //
 // Code for a double-precision model (wide) is the same code on doubles: sd instead of ss
 // instructions, entries of 8 bytes, the frame's double arrays, and the finite checks on the
-// 64-bit patterns (r11 holds the doubled exponent bits while a check compares).
+// 64-bit patterns (r11 holds the doubled exponent bits while a check compares); each value is
+// also stored rounded to float in the float buffer, through r10.
 
 #include "model/native/ScalarEmitter.h"
 
@@ -62,6 +63,7 @@ public:
     // neither goes through memory from one iteration to the next; the time is converted only
     // for formulas that read it.
     void EmitIterationStart(bool readsTime) {
+        WholeCall = true;
         IterationLoop = A.newLabel();
         for (int var = 1; var <= Carried; ++var)
             Load(CarriedValue(var), Value(x::rbx, var));
@@ -127,6 +129,13 @@ public:
         const int top = plan.FinalDepth - 1;
         const x::Xmm value = InRegister(top, Scratch);
         Store(Value(x::r12, formula.Var), value);
+        if (Wide) {
+            // The float buffer holds the value rounded, for whoever reads floats.
+            A.mov(x::r10, WholeCall ? x::ptr(x::rbp, x::r13, 3, FrameTargets)
+                                    : x::ptr(x::rbp, FrameTarget));
+            A.cvtsd2ss(SignScratch, value);
+            A.movss(x::dword_ptr(x::r10, 4 * formula.Var), SignScratch);
+        }
         if (Carried > 0)
             A.movaps(MadeValue(formula.Var), value);
         A.bind(Done);
@@ -407,6 +416,7 @@ private:
     int StackRegisters;
     bool Wide;
     int Size; // bytes of an entry
+    bool WholeCall = false;
     int FrameBytes = 0;
     Label IterationLoop;
     Label Fail;
