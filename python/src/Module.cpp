@@ -293,10 +293,9 @@ PYBIND11_MODULE(_core, m) {
                     throw py::value_error("engine must be 'reference', 'compiled' or 'jit'");
                 model.Model().SelectEngine(*kind, ModuleNative);
             })
-        .def_property_readonly("precision",
-                               [](const LoadedModel& model) {
-                                   return std::string(PrecisionName(model.Model().Real));
-                               })
+        .def_property_readonly(
+            "precision",
+            [](const LoadedModel& model) { return std::string(PrecisionName(model.Model().Real)); })
         .def("listing", &Listing)
         .def("restrictions", &RestrictionTexts)
         .def("step_limit", &StepLimit)

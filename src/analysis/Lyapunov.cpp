@@ -110,7 +110,8 @@ LyapunovEstimate LyapunovEstimator::Run(const LyapunovSettings& settings, double
         const bool average = it.Number > settings.Transient;
         const bool defined =
             std::none_of(it.Undefined + 1, it.Undefined + N + 1, [](uint8_t f) { return f; });
-        if (!defined || !Advance(it.Source, it.DoubleSource, it.SourceUndefined, it.Step, average)) {
+        if (!defined ||
+            !Advance(it.Source, it.DoubleSource, it.SourceUndefined, it.Step, average)) {
             estimate.Undefined = true;
             estimate.UndefinedAtStep = it.Step;
             return false;

@@ -117,8 +117,7 @@ void CsvWriter::WriteLastCall(const FormulaSystem& model) {
     for (int16_t k = 1; k <= model.BufferCount; ++k) {
         const std::size_t slot = static_cast<std::size_t>(k);
         if (model.IsDouble())
-            PutRow(model.StepOfBuffer(k), model.DoubleBuffers[slot], model,
-                   k == model.BufferCount);
+            PutRow(model.StepOfBuffer(k), model.DoubleBuffers[slot], model, k == model.BufferCount);
         else
             PutRow(model.StepOfBuffer(k), model.Buffers[slot], model, k == model.BufferCount);
     }

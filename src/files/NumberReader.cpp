@@ -98,8 +98,8 @@ template <typename Real> std::optional<Real> ReadNumeral(std::string_view text) 
         const char* last = first + parts->Body.size();
         const auto [end, error] = std::from_chars(first, last, value);
         if (error == std::errc::result_out_of_range)
-            value = LeadingExponent(parts->Body) >= 0 ? std::numeric_limits<Real>::infinity()
-                                                      : Real(0);
+            value =
+                LeadingExponent(parts->Body) >= 0 ? std::numeric_limits<Real>::infinity() : Real(0);
         else if (error != std::errc() || end != last)
             return std::nullopt;
     }

@@ -330,7 +330,8 @@ template <typename Real> void CompiledProgram<Real>::Step(FormulaSystem& model) 
     Real* const f = State::Scratch(model).data();
     CopyEntries(Numerals.data(), Numerals.size(), f + Code.NumeralBase);
     if (Code.LargestConstIndex > 0)
-        CopyEntries(State::ConstValues(model).data() + 1, Code.LargestConstIndex, f + Code.ConstBase + 1);
+        CopyEntries(State::ConstValues(model).data() + 1, Code.LargestConstIndex,
+                    f + Code.ConstBase + 1);
     // The first iteration reads area 0; each writes the area the next one reads.
     CopyEntries(State::PrevValues(model).data() + 1, n, f + Code.VarBase[0] + 1);
     IterationFrame<Real> frame;
@@ -350,7 +351,8 @@ template <typename Real> void CompiledProgram<Real>::Step(FormulaSystem& model) 
         const Instruction* stream =
             undefinedBefore > 0 ? Code.Checked.data() : Code.Plain[(k - 1) % 2].data();
         Real* next = f + Code.VarBase[undefinedBefore > 0 ? 1 : k % 2];
-        stop = RunIteration(stream, State::Buffer(model, k).data(), next, frame) || undefinedBefore > 0;
+        stop = RunIteration(stream, State::Buffer(model, k).data(), next, frame) ||
+               undefinedBefore > 0;
     }
     CopyEntries(State::Buffer(model, static_cast<std::size_t>(model.BufferCount)).data(), n + 1,
                 State::Values(model).data());

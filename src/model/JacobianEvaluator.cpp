@@ -106,9 +106,8 @@ private:
             const std::size_t slot = static_cast<std::size_t>(index);
             if (index < 1 || slot >= Model.ConstValues.size())
                 return false;
-            entry[0] = Wide && slot < Model.DoubleConstValues.size()
-                           ? Model.DoubleConstValues[slot]
-                           : Model.ConstValues[slot];
+            entry[0] = Wide && slot < Model.DoubleConstValues.size() ? Model.DoubleConstValues[slot]
+                                                                     : Model.ConstValues[slot];
             break;
         }
         case 'v': {

@@ -38,11 +38,12 @@ bool FormulaSystem::HasRunState() const {
         !Holds(PrevValues, VarCount) || !Holds(PrevUndefined, VarCount) ||
         !Holds(InitialValues, VarCount))
         return false;
-    if (IsDouble() &&
-        (!Holds(DoubleValues, VarCount) || !Holds(DoublePrevValues, VarCount) ||
-         !Holds(DoubleInitialValues, VarCount) ||
-         !std::all_of(DoubleBuffers.begin() + 1, DoubleBuffers.end(),
-                      [this](const std::vector<double>& buffer) { return Holds(buffer, VarCount); })))
+    if (IsDouble() && (!Holds(DoubleValues, VarCount) || !Holds(DoublePrevValues, VarCount) ||
+                       !Holds(DoubleInitialValues, VarCount) ||
+                       !std::all_of(DoubleBuffers.begin() + 1, DoubleBuffers.end(),
+                                    [this](const std::vector<double>& buffer) {
+                                        return Holds(buffer, VarCount);
+                                    })))
         return false;
     return std::all_of(
         Buffers.begin() + 1, Buffers.end(),

@@ -54,11 +54,12 @@ uint64_t Bits(double value) {
 
 constexpr EngineKind Engines[] = {EngineKind::Reference, EngineKind::Compiled, EngineKind::Jit};
 
-// X's value after one engine call (ten steps) of "dX/dt= formula;" in double, none when X becomes undefined.
+// X's value after one engine call (ten steps) of "dX/dt= formula;" in double, none when X becomes
+// undefined.
 std::optional<double> OneStep(const std::string& formula, const std::string& values,
                               EngineKind engine) {
-    const auto loaded = Load("dX/dt= " + formula + ";\n", "X = 0\n" + values, Precision::Double,
-                             engine);
+    const auto loaded =
+        Load("dX/dt= " + formula + ";\n", "X = 0\n" + values, Precision::Double, engine);
     if (loaded->Model == nullptr) {
         ADD_FAILURE() << formula << "\n" << loaded->Log;
         return std::nullopt;
@@ -132,8 +133,8 @@ TEST(DoublePrecision, SmallFormulasGiveTheDoubleValuesByHand) {
 
 // Arccos by its arctangent form gives -pi/3 at -0.5 in both precisions, not 2pi/3.
 TEST(DoublePrecision, ArccosOfMinusAHalfIsMinusAThirdOfPiInBothPrecisions) {
-    const auto single = Load("dX/dt= Arccos(-0.5);\n", "X = 0\n", Precision::Single,
-                             EngineKind::Reference);
+    const auto single =
+        Load("dX/dt= Arccos(-0.5);\n", "X = 0\n", Precision::Single, EngineKind::Reference);
     ASSERT_NE(single->Model, nullptr);
     single->Model->Step();
     EXPECT_EQ(single->Model->Values[1], static_cast<float>(-M_PI / 3));
@@ -159,8 +160,7 @@ TEST(DoublePrecision, TheParseLogIsTheSameInBothPrecisions) {
         text << file.rdbuf();
         const std::string broken = text.str() + "dZ/dt = 1.5 + * 2;\n";
         for (const std::string& formulas : {text.str(), broken}) {
-            const auto single =
-                Load(formulas, "", Precision::Single, EngineKind::Reference);
+            const auto single = Load(formulas, "", Precision::Single, EngineKind::Reference);
             const auto wide = Load(formulas, "", Precision::Double, EngineKind::Reference);
             EXPECT_FALSE(single->Log.empty()) << name;
             EXPECT_EQ(single->Log, wide->Log) << name;

@@ -188,8 +188,7 @@ TEST(EngineDifferential, TheExamples) {
             if (files.Model == nullptr)
                 continue;
             // A model read from a file starts with the fastest engine.
-            EXPECT_EQ(files.Model->ActiveEngine(), FastestEngine())
-                << name;
+            EXPECT_EQ(files.Model->ActiveEngine(), FastestEngine()) << name;
             EXPECT_EQ(files.Model->Real, precision) << name;
             EXPECT_EQ(ExpectSameRuns(*files.Model, 2000, name).Calls, 2000) << name;
         }
@@ -277,11 +276,10 @@ void CompareRandomModels(uint32_t seed, int models, int calls, const char* famil
         else
             recipe = random.Chain();
         const std::unique_ptr<FormulaSystem> model = test::BuildRecipe(recipe, precision);
-        const RunCounts counts =
-            ExpectSameRuns(*model, calls,
-                           std::string(family) + " model " + std::to_string(m) + " of seed " +
-                               std::to_string(seed) + " in " +
-                               std::string(PrecisionName(precision)));
+        const RunCounts counts = ExpectSameRuns(
+            *model, calls,
+            std::string(family) + " model " + std::to_string(m) + " of seed " +
+                std::to_string(seed) + " in " + std::string(PrecisionName(precision)));
         totalCalls += counts.Calls;
         definedCalls += counts.DefinedCalls;
         if (::testing::Test::HasFailure())

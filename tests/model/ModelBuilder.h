@@ -74,12 +74,10 @@ inline std::unique_ptr<FormulaSystem> MakeModel(const std::vector<std::string>& 
 }
 
 // The model with its run state prepared, the given initial values and constants, and reset.
-inline std::unique_ptr<FormulaSystem>
-MakeRunningModel(const std::vector<std::string>& varNames, const std::vector<std::string>& formulas,
-                 const std::vector<float>& initialValues,
-                 const std::vector<std::string>& constNames = {},
-                 const std::vector<float>& constValues = {},
-                 Precision precision = Precision::Single) {
+inline std::unique_ptr<FormulaSystem> MakeRunningModel(
+    const std::vector<std::string>& varNames, const std::vector<std::string>& formulas,
+    const std::vector<float>& initialValues, const std::vector<std::string>& constNames = {},
+    const std::vector<float>& constValues = {}, Precision precision = Precision::Single) {
     auto model = MakeModel(varNames, formulas, constNames);
     model->Real = precision;
     model->PrepareRunState();

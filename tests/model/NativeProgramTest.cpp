@@ -162,8 +162,8 @@ TEST(NativeProgramTest, ADoubleLatticeRunsOverHalfAsManyLanes) {
         EXPECT_EQ(choice.LaneFormulas, 998 / (width / 2) * (width / 2)) << width;
     }
     ExpectSameCalls(*lattice, 200, "double lattice");
-    for (const auto& model : {bench::LogisticMap(), bench::HenonMap(), bench::PredatorPrey(),
-                              bench::Trigonometric()})
+    for (const auto& model :
+         {bench::LogisticMap(), bench::HenonMap(), bench::PredatorPrey(), bench::Trigonometric()})
         ExpectSameCalls(*test::InDouble(*model), 500, "double benchmark model");
 }
 
@@ -204,8 +204,7 @@ TEST(NativeProgramTest, NetworksOfOneShapeGoOverLanesWithTheReferenceBits) {
         EXPECT_EQ(ChoiceOf(*program).LaneFormulas, 200) << shapes[s];
         ExpectSameCalls(*model, 100, "network " + shapes[s]);
         const auto wide = test::InDouble(*model);
-        EXPECT_EQ(ChoiceOf(*MakeNativeProgram(*wide, {4, 1, -1})).LaneFormulas, 202)
-            << shapes[s];
+        EXPECT_EQ(ChoiceOf(*MakeNativeProgram(*wide, {4, 1, -1})).LaneFormulas, 202) << shapes[s];
         ExpectSameCalls(*wide, 100, "double network " + shapes[s]);
     }
 }

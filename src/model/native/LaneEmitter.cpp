@@ -311,8 +311,8 @@ private:
         const x::Vec target = IsRegister(entry) ? V(entry) : V(10);
         switch (op.Kind) {
         case OpKind::Real:
-            Broadcast(target, Wide ? std::bit_cast<uint64_t>(op.Number)
-                                   : static_cast<uint32_t>(op.Arg));
+            Broadcast(target,
+                      Wide ? std::bit_cast<uint64_t>(op.Number) : static_cast<uint32_t>(op.Arg));
             break;
         case OpKind::Var:
             if (Gather)

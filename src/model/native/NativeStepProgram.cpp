@@ -269,7 +269,8 @@ void NativeStepProgram::Step(FormulaSystem& model) const {
     frame.ConstCount =
         model.ConstValues.empty() ? 0 : static_cast<int32_t>(model.ConstValues.size() - 1);
     if (Wide) {
-        frame.WideConsts = model.DoubleConstValues.empty() ? nullptr : model.DoubleConstValues.data();
+        frame.WideConsts =
+            model.DoubleConstValues.empty() ? nullptr : model.DoubleConstValues.data();
         frame.ConstCount = model.DoubleConstValues.empty()
                                ? 0
                                : static_cast<int32_t>(model.DoubleConstValues.size() - 1);

@@ -263,8 +263,8 @@ private:
         const x::Xmm target = IsRegister(entry) ? Register(entry) : Scratch;
         switch (op.Kind) {
         case OpKind::Real: {
-            const uint64_t bits = Wide ? std::bit_cast<uint64_t>(op.Number)
-                                       : static_cast<uint32_t>(op.Arg);
+            const uint64_t bits =
+                Wide ? std::bit_cast<uint64_t>(op.Number) : static_cast<uint32_t>(op.Arg);
             if (!IsRegister(entry)) {
                 if (Wide) {
                     A.mov(x::rax, Imm(bits));
