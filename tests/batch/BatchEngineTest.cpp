@@ -57,10 +57,9 @@ TEST(BatchEngine, DoublePrecisionPrintsTheDoubles) {
         << wide.Out;
     std::string reference;
     for (const char* engine : {"reference", "compiled", "jit"}) {
-        const BatchResult r =
-            dir.Run({"--precision", "double", "--engine", engine, "--values", "d.val", "--bounds",
-                     "d.bou", "--calls", "1", "--csv", "-", "--values-window",
-                     "--quiet-diagnostics", "d.frm"});
+        const BatchResult r = dir.Run({"--precision", "double", "--engine", engine, "--values",
+                                       "d.val", "--bounds", "d.bou", "--calls", "1", "--csv", "-",
+                                       "--values-window", "--quiet-diagnostics", "d.frm"});
         EXPECT_EQ(r.Status, 0) << r.Err;
         if (reference.empty())
             reference = r.Out;
