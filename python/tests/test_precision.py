@@ -77,3 +77,11 @@ def test_the_csv_of_zorv_batch_in_double_reads_back_to_the_same_doubles(batch, t
             digits = len(field.replace("-", "").replace(".", "").split("e")[0].lstrip("0"))
             if digits > 1:
                 assert float(f"%.{digits - 1}g" % float(field)) != float(field)
+
+
+def test_lyapunov_of_a_double_model_gives_the_published_exponent():
+    wide = zorv.Model.load(*HENON, precision="double")
+    exponents = zorv.lyapunov(wide, steps=1000000, transient=1000, spectrum=True)
+    assert abs(exponents[0] - 0.41922) < 0.001
+    single = zorv.lyapunov(zorv.Model.load(*HENON), steps=1000000, transient=1000)
+    assert abs(single[0] - 0.41922) > 0.003  # the single orbit ends on a rounding cycle
