@@ -141,20 +141,24 @@ int16_t LoadedModel::FindName(std::string_view name) const {
     return static_cast<int16_t>(-State.Names().FindConstant(name));
 }
 
-void LoadedModel::SetValue(int16_t index, float value) {
+void LoadedModel::SetValue(int16_t index, double value) {
     if (const auto target = TargetOfSignedIndex(*System, index))
         GiveValue(State, *target, value);
 }
 
-std::optional<float> LoadedModel::Value(int16_t index) const {
+std::optional<double> LoadedModel::Value(int16_t index) const {
     const auto target = TargetOfSignedIndex(*System, index);
-    return target ? GivenValue(State, *target) : std::nullopt;
+    if (!target || !GivenValue(State, *target))
+        return std::nullopt;
+    return ValueInPrecision(*System, *target);
 }
 
 ModelValues LoadedModel::Values() const {
     ModelValues values;
     values.InitialValues = System->InitialValues;
     values.ConstValues = System->ConstValues;
+    values.DoubleInitialValues = System->DoubleInitialValues;
+    values.DoubleConstValues = System->DoubleConstValues;
     values.VarDefined = State.VarDefined;
     values.ConstDefined = State.ConstDefined;
     values.StartStep = System->StartStep;
@@ -167,6 +171,8 @@ ModelValues LoadedModel::Values() const {
 bool LoadedModel::SetValues(const ModelValues& values) {
     if (!SameSize(values.InitialValues, System->InitialValues) ||
         !SameSize(values.ConstValues, System->ConstValues) ||
+        !SameSize(values.DoubleInitialValues, System->DoubleInitialValues) ||
+        !SameSize(values.DoubleConstValues, System->DoubleConstValues) ||
         !SameSize(values.VarDefined, State.VarDefined) ||
         !SameSize(values.ConstDefined, State.ConstDefined) ||
         values.Restrictions.size() > static_cast<std::size_t>(MaxRestrictions) + 1)
@@ -178,6 +184,8 @@ bool LoadedModel::SetValues(const ModelValues& values) {
     }
     System->InitialValues = values.InitialValues;
     System->ConstValues = values.ConstValues;
+    System->DoubleInitialValues = values.DoubleInitialValues;
+    System->DoubleConstValues = values.DoubleConstValues;
     State.VarDefined = values.VarDefined;
     State.ConstDefined = values.ConstDefined;
     System->StartStep = values.StartStep;

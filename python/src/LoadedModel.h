@@ -25,7 +25,10 @@ namespace zorv::python {
 struct ModelValues {
     std::vector<float> InitialValues; // [1..VarCount] as the model numbers them, slot 0 unused
     std::vector<float> ConstValues;   // [1..ConstCount], slot 0 unused; empty when none
-    std::vector<uint8_t> VarDefined;  // as InitialState holds them
+    // A double-precision model's values, numbered alike; empty in single precision.
+    std::vector<double> DoubleInitialValues;
+    std::vector<double> DoubleConstValues;
+    std::vector<uint8_t> VarDefined; // as InitialState holds them
     std::vector<uint8_t> ConstDefined;
     int32_t StartStep = 0;
     std::vector<Restriction> Restrictions; // [1..RestrictionCount], slot 0 unused
@@ -83,9 +86,10 @@ public:
     // Whether index names a variable (1..VarCount) or a constant (-1..-ConstCount).
     bool HasIndex(int index) const { return TargetOfSignedIndex(*System, index).has_value(); }
     // Stores a value as it is, and marks it given; index as FindName gives it.
-    void SetValue(int16_t index, float value);
+    // In a single-precision model the value is rounded to float.
+    void SetValue(int16_t index, double value);
     // The value of a name as FindName gives it, or nothing while it has none.
-    std::optional<float> Value(int16_t index) const;
+    std::optional<double> Value(int16_t index) const;
 
     ModelValues Values() const;
     // Puts values taken from a model of the same text into this one; false, and nothing

@@ -89,20 +89,30 @@ py::list FindingTuples(const std::vector<Finding>& findings) {
     return tuples;
 }
 
-py::tuple Parse(py::bytes text) {
+// What a model read by the module runs: the fastest engine, native code as the environment set
+// it at import, in the precision named.
+EngineOptions ModuleEngine(const std::string& precisionName) {
+    const std::optional<Precision> precision = ParsePrecision(precisionName);
+    if (!precision)
+        throw py::value_error("precision must be 'single' or 'double'");
+    return EngineOptions{std::nullopt, ModuleNative, *precision};
+}
+
+py::tuple Parse(py::bytes text, const std::string& precisionName) {
+    const EngineOptions engine = ModuleEngine(precisionName);
     std::string log;
     std::vector<Finding> findings;
     std::unique_ptr<LoadedModel> model;
     {
         std::string formulas = text;
         py::gil_scoped_release unlocked;
-        model = LoadedModel::Parse(std::move(formulas), log, findings,
-                                   EngineOptions{std::nullopt, ModuleNative});
+        model = LoadedModel::Parse(std::move(formulas), log, findings, engine);
     }
     return py::make_tuple(py::cast(std::move(model)), py::bytes(log), FindingTuples(findings));
 }
 
-py::tuple ParseFormulaFile(const py::str& name) {
+py::tuple ParseFormulaFile(const py::str& name, const std::string& precisionName) {
+    const EngineOptions engine = ModuleEngine(precisionName);
     std::ifstream file = OpenForReading(name);
     std::string log;
     std::vector<Finding> findings;
@@ -112,8 +122,7 @@ py::tuple ParseFormulaFile(const py::str& name) {
     {
         py::gil_scoped_release unlocked;
         errno = 0;
-        model =
-            LoadedModel::ParseFile(file, log, findings, EngineOptions{std::nullopt, ModuleNative});
+        model = LoadedModel::ParseFile(file, log, findings, engine);
         failed = file.bad();
         error = errno;
     }
@@ -210,11 +219,14 @@ py::tuple ValuesState(const LoadedModel& model) {
     }
     return py::make_tuple(ArrayBytes(values.InitialValues), ArrayBytes(values.ConstValues),
                           ArrayBytes(values.VarDefined), ArrayBytes(values.ConstDefined),
-                          values.StartStep, restrictions, values.StepLimit, values.StepLimitSet);
+                          values.StartStep, restrictions, values.StepLimit, values.StepLimitSet,
+                          ArrayBytes(values.DoubleInitialValues),
+                          ArrayBytes(values.DoubleConstValues));
 }
 
 bool SetValuesState(LoadedModel& model, const py::tuple& state) {
-    if (state.size() != 8)
+    // A state of eight fields comes from a single-precision model of an older module.
+    if (state.size() != 8 && state.size() != 10)
         return false;
     ModelValues values;
     values.InitialValues = BytesArray<float>(state[0].cast<std::string>());
@@ -241,6 +253,10 @@ bool SetValuesState(LoadedModel& model, const py::tuple& state) {
     }
     values.StepLimit = state[6].cast<int32_t>();
     values.StepLimitSet = state[7].cast<bool>();
+    if (state.size() == 10) {
+        values.DoubleInitialValues = BytesArray<double>(state[8].cast<std::string>());
+        values.DoubleConstValues = BytesArray<double>(state[9].cast<std::string>());
+    }
     return model.SetValues(values);
 }
 
@@ -275,7 +291,10 @@ py::object Run(const LoadedModel& model, int32_t calls, std::optional<int32_t> s
     const auto n = static_cast<py::ssize_t>(copy->Model().VarCount);
     py::dict result;
     result["t"] = HandOver(run.Steps, {states});
-    result["values"] = HandOver(run.Values, {states, n});
+    if (copy->Model().IsDouble())
+        result["values"] = HandOver(run.DoubleValues, {states, n});
+    else
+        result["values"] = HandOver(run.Values, {states, n});
     result["undefined"] = HandOver(run.Undefined, {states, n}, py::dtype("bool"));
     result["status"] = StatusName(run.Status);
     result["message"] = run.Message;
@@ -294,10 +313,10 @@ PYBIND11_MODULE(_core, m) {
 
     m.def("normalize", &Normalized, py::arg("name"),
           "The normal form of an identifier, or None when the text is no identifier.");
-    m.def("parse", &Parse, py::arg("text"),
-          "Reads a formula file's bytes: (model or None, parse log bytes).");
-    m.def("parse_file", &ParseFormulaFile, py::arg("name"),
-          "Reads a formula file: (model or None, parse log bytes, findings).");
+    m.def("parse", &Parse, py::arg("text"), py::arg("precision") = "single",
+          "Reads a formula file's bytes in that precision: (model or None, parse log bytes).");
+    m.def("parse_file", &ParseFormulaFile, py::arg("name"), py::arg("precision") = "single",
+          "Reads a formula file in that precision: (model or None, parse log bytes, findings).");
     m.def("write_whole", &WriteWhole, py::arg("name"), py::arg("data"),
           "Replaces the file with the bytes, whole or not at all.");
     m.def("output_overwrites_input", &OverwritesInput, py::arg("inputs"), py::arg("outputs"),
@@ -330,7 +349,7 @@ PYBIND11_MODULE(_core, m) {
         .def("find", &LoadedModel::FindName, py::arg("name"))
         .def(
             "set_value",
-            [](LoadedModel& model, int16_t index, float value) {
+            [](LoadedModel& model, int16_t index, double value) {
                 CheckIndex(model, index);
                 model.SetValue(index, value);
             },
@@ -365,6 +384,9 @@ PYBIND11_MODULE(_core, m) {
                     throw py::value_error("engine must be 'reference', 'compiled' or 'jit'");
                 model.Model().SelectEngine(*kind, ModuleNative);
             })
+        .def_property_readonly(
+            "precision",
+            [](const LoadedModel& model) { return std::string(PrecisionName(model.Model().Real)); })
         .def("listing", &Listing)
         .def("restrictions", &RestrictionTexts)
         .def("step_limit", &StepLimit)

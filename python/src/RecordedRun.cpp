@@ -22,14 +22,29 @@ public:
     void Reserve(int64_t states) {
         const auto n = static_cast<std::size_t>(Model.VarCount);
         Run.Steps.Reserve(static_cast<std::size_t>(states));
-        Run.Values.Reserve(static_cast<std::size_t>(states) * n);
+        if (Model.IsDouble())
+            Run.DoubleValues.Reserve(static_cast<std::size_t>(states) * n);
+        else
+            Run.Values.Reserve(static_cast<std::size_t>(states) * n);
         Run.Undefined.Reserve(static_cast<std::size_t>(states) * n);
     }
-    void AddCurrentState() { AddRow(Model.StepCounter, Model.Values, true); }
+    // A double-precision model's rows are its double state.
+    void AddCurrentState() {
+        if (Model.IsDouble())
+            AddRow(Model.StepCounter, Model.DoubleValues, Run.DoubleValues, true);
+        else
+            AddRow(Model.StepCounter, Model.Values, Run.Values, true);
+    }
     void AfterStep() override {
-        for (int16_t k = 1; k <= Model.BufferCount; ++k)
-            AddRow(Model.StepOfBuffer(k), Model.Buffers[static_cast<std::size_t>(k)],
-                   k == Model.BufferCount);
+        for (int16_t k = 1; k <= Model.BufferCount; ++k) {
+            const std::size_t slot = static_cast<std::size_t>(k);
+            if (Model.IsDouble())
+                AddRow(Model.StepOfBuffer(k), Model.DoubleBuffers[slot], Run.DoubleValues,
+                       k == Model.BufferCount);
+            else
+                AddRow(Model.StepOfBuffer(k), Model.Buffers[slot], Run.Values,
+                       k == Model.BufferCount);
+        }
     }
     bool AskContinue(const RunMessage&) override {
         ++Run.Questions;
@@ -39,17 +54,19 @@ public:
 private:
     // Only the last iteration of a call can have failed, so only its row has undefined fields.
     // A row is the buffer's entries 1..VarCount, which lie side by side.
-    void AddRow(int32_t step, const std::vector<float>& values, bool lastRow) {
+    template <typename Real>
+    void AddRow(int32_t step, const std::vector<Real>& values, GrowingArray<Real>& rows,
+                bool lastRow) {
         const auto n = static_cast<std::size_t>(Model.VarCount);
         Run.Steps.Push(step);
-        float* row = Run.Values.Extend(n);
-        std::memcpy(row, values.data() + 1, n * sizeof(float));
+        Real* row = rows.Extend(n);
+        std::memcpy(row, values.data() + 1, n * sizeof(Real));
         uint8_t* flags = Run.Undefined.Extend(n);
         if (lastRow) {
             for (std::size_t v = 0; v < n; ++v) {
                 flags[v] = Model.Undefined[v + 1] != 0 ? 1 : 0;
                 if (flags[v])
-                    row[v] = std::numeric_limits<float>::quiet_NaN();
+                    row[v] = std::numeric_limits<Real>::quiet_NaN();
             }
         } else {
             std::memset(flags, 0, n);

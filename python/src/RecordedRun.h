@@ -21,9 +21,10 @@ struct RunRequest {
 };
 
 struct RecordedRun {
-    GrowingArray<int64_t> Steps;     // [states]
-    GrowingArray<float> Values;      // [states][VarCount], row by row
-    GrowingArray<uint8_t> Undefined; // [states][VarCount], 0 or 1
+    GrowingArray<int64_t> Steps;       // [states]
+    GrowingArray<float> Values;        // [states][VarCount], row by row; single precision
+    GrowingArray<double> DoubleValues; // the same for a double-precision model
+    GrowingArray<uint8_t> Undefined;   // [states][VarCount], 0 or 1
     int64_t States = 0;
     int16_t Status = 0;    // a RunStatusValue
     std::string Message;   // the closing message of the run dialog

@@ -102,6 +102,13 @@ def _normal_name(name: Any) -> str:
     return normal
 
 
+
+def _precision(precision: object) -> str:
+    """The precision's name, checked for its type; the native part checks the name."""
+    if not isinstance(precision, str):
+        raise TypeError(f"precision must be str, not {type(precision).__name__}")
+    return precision
+
 class Model:
     """A model: a formula file read by the simulator's formula reader, its initial values and
     constants, its bounds and step limit.
@@ -128,8 +135,9 @@ class Model:
         return model
 
     @classmethod
-    def _parse(cls, text: bytes, source: str, log: Optional[PathLike]) -> "Model":
-        return cls._parsed(*_core.parse(text), source, log, stacklevel=4)
+    def _parse(cls, text: bytes, source: str, log: Optional[PathLike],
+               precision: str = "single") -> "Model":
+        return cls._parsed(*_core.parse(text, _precision(precision)), source, log, stacklevel=4)
 
     @classmethod
     def _parsed(cls, core: Optional["_core.CoreModel"], log_bytes: bytes, found: list,
@@ -149,7 +157,7 @@ class Model:
 
     @classmethod
     def load(cls, formulas: PathLike, values: Any = None, bounds: Any = None, *,
-             log: Optional[PathLike] = None) -> "Model":
+             log: Optional[PathLike] = None, precision: str = "single") -> "Model":
         """Reads a formula file, then every initial values file, then every bounds file.
 
         formulas: the formula file's name.
@@ -159,6 +167,8 @@ class Model:
         log: where to write the parse log (it is always kept as .parse_log); it replaces the
             file whole once the formula file has been read, and must not be one of the files
             read.
+        precision: "single" (the default) or "double": the arithmetic of every step, kept
+            by copies and pickles; a double-precision model gives float64 arrays.
 
         The files are read as the tools read them: a line longer than 255 characters costs no
         more than its first characters, and a line of more than 2**30 characters (a source
@@ -172,13 +182,14 @@ class Model:
         name = _file_name(formulas)
         if log is not None:
             _check_log(log, name, values, bounds)
-        model = cls._parsed(*_core.parse_file(name), name, log, stacklevel=3)
+        model = cls._parsed(*_core.parse_file(name, _precision(precision)), name, log,
+                            stacklevel=3)
         model._read_sources(values, True, bounds)
         return model
 
     @classmethod
     def from_text(cls, formulas: Union[str, bytes], values: Any = None, bounds: Any = None,
-                  *, log: Optional[PathLike] = None) -> "Model":
+                  *, log: Optional[PathLike] = None, precision: str = "single") -> "Model":
         """As load, with the texts of the files instead of their names.
 
         values: the text of an initial values file, a mapping of names to values, or a list
@@ -186,7 +197,7 @@ class Model:
         bounds: the text of a bounds file, or a list of them.
         str is encoded as Windows-1251, as the files are; bytes are taken as they are.
         """
-        model = cls._parse(_encode(formulas, "the formula text"), "<text>", log)
+        model = cls._parse(_encode(formulas, "the formula text"), "<text>", log, precision)
         model._read_sources(values, False, bounds)
         return model
 
@@ -419,6 +430,11 @@ class Model:
             raise TypeError(f"engine must be str, not {type(name).__name__}")
         self._core.engine = name
 
+    @property
+    def precision(self) -> str:
+        """The arithmetic of the steps, "single" or "double", as the model was loaded."""
+        return self._core.precision
+
     def listing(self) -> str:
         """The compiled model as `zorv-batch --print-model` prints it."""
         return self._core.listing()
@@ -478,7 +494,7 @@ class Model:
 
     def __reduce__(self) -> Tuple[Any, ...]:
         return (_restore, (self._core.formula_text, self._core.values_state(), self._source,
-                           self._core.engine))
+                           self._core.engine, self._core.precision))
 
     def __repr__(self) -> str:
         names = ", ".join(self.variables[:8]) + (", ..." if len(self.variables) > 8 else "")
@@ -488,9 +504,10 @@ class Model:
                 f"{'; constants ' + consts if consts else ''}{missing}>")
 
 
-def _restore(text: bytes, values: tuple, source: str, engine: Optional[str] = None) -> Model:
+def _restore(text: bytes, values: tuple, source: str, engine: Optional[str] = None,
+             precision: str = "single") -> Model:
     """A model from its formula text and values, as pickling sends it."""
-    model = Model._parse(text, source, None)
+    model = Model._parse(text, source, None, precision)
     if not model._core.set_values_state(values):
         raise ValueError("the values do not fit the formulas")
     if engine is not None:

@@ -19,6 +19,10 @@ struct Iteration {
     const float* Values = nullptr;            // the state it produced
     const uint8_t* SourceUndefined = nullptr; // flags of the source: the call's start flags
     const uint8_t* Undefined = nullptr;       // flags after it: a variable flagged has no value
+    // A double-precision model's states (Source and Values hold them rounded to float);
+    // null in single precision.
+    const double* DoubleSource = nullptr;
+    const double* DoubleValues = nullptr;
 };
 
 // Makes engine calls on model (at the state it is in) until count iterations were visited,
@@ -46,6 +50,11 @@ uint64_t Iterate(FormulaSystem& model, uint64_t count, Visit&& visit,
             it.Step = model.StepOfBuffer(k);
             it.Source = k == 1 ? model.PrevValues.data() : model.Buffers[k - 1].data();
             it.Values = model.Buffers[k].data();
+            if (model.IsDouble()) {
+                it.DoubleSource =
+                    k == 1 ? model.DoublePrevValues.data() : model.DoubleBuffers[k - 1].data();
+                it.DoubleValues = model.DoubleBuffers[k].data();
+            }
             it.SourceUndefined = model.PrevUndefined.data();
             // Only the last iteration of a call can have made a variable undefined.
             it.Undefined = k == filled ? model.Undefined.data() : model.PrevUndefined.data();

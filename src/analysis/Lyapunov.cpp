@@ -66,11 +66,12 @@ bool LyapunovEstimator::ResetFrame(const std::atomic<bool>* stop) {
 
 // One iteration of the tangent frame: the Jacobian at the source state times the frame,
 // then Gram-Schmidt; with average, the logarithms of the diagonal of R are summed.
-bool LyapunovEstimator::Advance(const float* source, const uint8_t* undefined, int32_t step,
-                                bool average, const std::atomic<bool>* stop) {
+bool LyapunovEstimator::Advance(const float* source, const double* doubleSource,
+                                const uint8_t* undefined, int32_t step, bool average,
+                                const std::atomic<bool>* stop) {
     const auto n = static_cast<std::size_t>(N);
     for (std::size_t i = 0; i < n; ++i)
-        State[i] = source[i + 1];
+        State[i] = doubleSource != nullptr ? doubleSource[i + 1] : source[i + 1];
     if (!Jacobian.Evaluate(State.data(), undefined + 1, static_cast<double>(step), Values.data(),
                            Matrix.data(), stop))
         return false;
@@ -121,7 +122,8 @@ LyapunovEstimate LyapunovEstimator::Run(const LyapunovSettings& settings, double
             const bool average = it.Number > settings.Transient;
             const bool defined =
                 std::none_of(it.Undefined + 1, it.Undefined + N + 1, [](uint8_t f) { return f; });
-            if (!defined || !Advance(it.Source, it.SourceUndefined, it.Step, average, stop)) {
+            if (!defined ||
+                !Advance(it.Source, it.DoubleSource, it.SourceUndefined, it.Step, average, stop)) {
                 if (defined && StopAsked(stop)) {
                     estimate.Stopped = true;
                     return false;

@@ -45,8 +45,9 @@ public:
 
 private:
     // False where the map or its derivatives are undefined, or when stop ended it part way.
-    bool Advance(const float* source, const uint8_t* undefined, int32_t step, bool average,
-                 const std::atomic<bool>* stop);
+    // The state is doubleSource in a double-precision model, source otherwise.
+    bool Advance(const float* source, const double* doubleSource, const uint8_t* undefined,
+                 int32_t step, bool average, const std::atomic<bool>* stop);
     bool ResetFrame(const std::atomic<bool>* stop);
 
     FormulaSystem& Model;

@@ -32,6 +32,7 @@ const std::string_view UsageText =
     "  --size WxH             the plot window's client size in pixels (default 400x300)\n"
     "  --colors COUNT,INTERVAL  the trajectory colours and the steps per colour (default 1,0)\n"
     "  --engine NAME          the engine: reference, compiled or jit (default: the fastest)\n"
+    "  --precision P          the arithmetic: single or double (default: single)\n"
     "  --set NAME=VALUE       one more initial values line, after the files; may be repeated\n"
     "  --points               with --png: one pixel per state in its colour instead of lines\n"
     "  --skip N               with --png: draw nothing for the first N steps of the run\n"
@@ -127,7 +128,7 @@ std::string CheckPlotOptions(const PlotRequest& plot) {
     return {};
 }
 
-const std::array<OptionRule, 21> OptionRules = {{
+const std::array<OptionRule, 22> OptionRules = {{
     {"--values", true,
      [](BatchOptions& o, std::string_view v) {
          o.ValuesFiles.emplace_back(v);
@@ -196,6 +197,8 @@ const std::array<OptionRule, 21> OptionRules = {{
      }},
     {"--engine", true,
      [](BatchOptions& o, std::string_view v) { return ReadEngine(v, o.Engine.Kind); }},
+    {"--precision", true,
+     [](BatchOptions& o, std::string_view v) { return ReadPrecision(v, o.Engine.Real); }},
     {"--set", true,
      [](BatchOptions& o, std::string_view v) {
          o.Settings.emplace_back(v);

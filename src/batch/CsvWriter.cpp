@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <charconv>
 #include <string_view>
+#include <type_traits>
 
 namespace zorv {
 
@@ -13,7 +14,7 @@ namespace {
 
 constexpr std::size_t BufferSize = 1 << 18;
 // A comma and a real, or a comma and a step number, fit in this much room.
-constexpr std::size_t FieldRoom = MaxRealTextLength + 16;
+constexpr std::size_t FieldRoom = MaxDoubleTextLength + 16;
 
 } // namespace
 
@@ -84,7 +85,8 @@ void CsvWriter::PutStep(int32_t step) {
     Used += static_cast<std::size_t>(std::to_chars(start, start + FieldRoom, step).ptr - start);
 }
 
-void CsvWriter::PutRow(int32_t step, const std::vector<float>& values, const FormulaSystem& model,
+template <typename Real>
+void CsvWriter::PutRow(int32_t step, const std::vector<Real>& values, const FormulaSystem& model,
                        bool lastRow) {
     PutStep(step);
     const bool flagsKnown = model.Undefined.size() > static_cast<std::size_t>(model.VarCount);
@@ -94,20 +96,31 @@ void CsvWriter::PutRow(int32_t step, const std::vector<float>& values, const For
         const std::size_t v = static_cast<std::size_t>(i);
         if (lastRow && flagsKnown && model.Undefined[v] != 0)
             continue;
-        Used = static_cast<std::size_t>(WriteReal(Buffer.data() + Used, values[v]) - Buffer.data());
+        char* const end = std::is_same_v<Real, double>
+                              ? WriteDoubleReal(Buffer.data() + Used, values[v])
+                              : WriteReal(Buffer.data() + Used, static_cast<float>(values[v]));
+        Used = static_cast<std::size_t>(end - Buffer.data());
     }
     MakeRoom(1);
     EndRow();
 }
 
+// A double-precision model writes its double state.
 void CsvWriter::WriteCurrentState(const FormulaSystem& model) {
-    PutRow(model.StepCounter, model.Values, model, true);
+    if (model.IsDouble())
+        PutRow(model.StepCounter, model.DoubleValues, model, true);
+    else
+        PutRow(model.StepCounter, model.Values, model, true);
 }
 
 void CsvWriter::WriteLastCall(const FormulaSystem& model) {
-    for (int16_t k = 1; k <= model.BufferCount; ++k)
-        PutRow(model.StepOfBuffer(k), model.Buffers[static_cast<std::size_t>(k)], model,
-               k == model.BufferCount);
+    for (int16_t k = 1; k <= model.BufferCount; ++k) {
+        const std::size_t slot = static_cast<std::size_t>(k);
+        if (model.IsDouble())
+            PutRow(model.StepOfBuffer(k), model.DoubleBuffers[slot], model, k == model.BufferCount);
+        else
+            PutRow(model.StepOfBuffer(k), model.Buffers[slot], model, k == model.BufferCount);
+    }
 }
 
 } // namespace zorv

@@ -3,7 +3,8 @@
 // the run starts from, then one row per iteration of every engine call, taken from the step
 // buffers. Rows go out through a fixed buffer as the run goes, so memory stays constant
 // however long the run is. The buffer is handed on at row boundaries only, so the stream
-// never holds part of a row, and after a failed write nothing more is written.
+// never holds part of a row, and after a failed write nothing more is written. A
+// double-precision model's rows hold its double values (DoubleRealText).
 
 #include "model/FormulaSystem.h"
 
@@ -45,7 +46,8 @@ private:
         RowStart = Used;
     }
     void PutStep(int32_t step);
-    void PutRow(int32_t step, const std::vector<float>& values, const FormulaSystem& model,
+    template <typename Real>
+    void PutRow(int32_t step, const std::vector<Real>& values, const FormulaSystem& model,
                 bool lastRow);
 
     std::ostream& Out;

@@ -34,7 +34,7 @@ int ModelLoader::CannotOpen(const std::string& failure) {
 
 void ModelLoader::SelectEngine(const EngineOptions& engine) {
     const EngineKind chosen = EngineAskedFor(engine);
-    Engine = {chosen, engine.Native};
+    Engine = {chosen, engine.Native, engine.Real};
     if (Diagnosing && EngineThatRuns(chosen) != chosen)
         Say("note: native code cannot be made here; the compiled engine runs");
 }

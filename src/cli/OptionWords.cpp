@@ -73,4 +73,12 @@ std::string ReadEngine(std::string_view value, std::optional<EngineKind>& engine
     return {};
 }
 
+std::string ReadPrecision(std::string_view value, Precision& precision) {
+    const std::optional<Precision> read = ParsePrecision(value);
+    if (!read)
+        return WrongForm("--precision", "single or double", value);
+    precision = *read;
+    return {};
+}
+
 } // namespace zorv

@@ -3,6 +3,7 @@
 // "--name VALUE" or "--name=VALUE" among file names, and the option values both tools take.
 
 #include "model/EngineKind.h"
+#include "model/Precision.h"
 
 #include <charconv>
 #include <cstddef>
@@ -78,5 +79,7 @@ std::string ReadPngFile(std::string_view value, std::optional<std::string>& pngF
 
 // --engine NAME; what is wrong, or empty.
 std::string ReadEngine(std::string_view value, std::optional<EngineKind>& engine);
+// --precision single|double; what is wrong, or empty.
+std::string ReadPrecision(std::string_view value, Precision& precision);
 
 } // namespace zorv

@@ -41,6 +41,7 @@ const std::string_view ExploreUsageText =
     "  --quiet-diagnostics    no diagnostics (file:line: error: ...) before the messages\n"
     "  --engine NAME          the engine: reference, compiled or jit (default: the\n"
     "                         fastest); every engine gives the same bits\n"
+    "  --precision P          the arithmetic: single or double (default: single)\n"
     "  --help                 print this text\n"
     "\n"
     "An option's value follows as the next word or after '=' (--steps=500).\n"
@@ -210,6 +211,8 @@ const OptionRule OptionRules[] = {
      }},
     {"--engine", true, Every,
      [](ExploreOptions& o, std::string_view v) { return ReadEngine(v, o.Engine.Kind); }},
+    {"--precision", true, Every,
+     [](ExploreOptions& o, std::string_view v) { return ReadPrecision(v, o.Engine.Real); }},
     {"--vary", true, Running, Vary},
     {"--plot", true, OrbitOnly,
      [](ExploreOptions& o, std::string_view v) { return Text(o.PlotVar, v); }},

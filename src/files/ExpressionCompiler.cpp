@@ -178,6 +178,7 @@ bool LevelCompiler::TakeNameOrNumber(const Token& token) {
     const int16_t tokenPosition = Position;
     if (const auto value = ReadNumber(token.Text)) {
         PushSingleItem(CodeItem::MakeReal(*value));
+        Context.Numerals.push_back(ReadDoubleNumber(token.Text).value_or(*value));
         Position = static_cast<int16_t>(Position + token.Text.size());
         return true;
     }
@@ -248,6 +249,9 @@ bool LevelCompiler::ApplyPendingSign() {
     CodeList& operand = LastOperand();
     if (operand.Count() == 1 && operand.ItemAt(1)->Kind == 'r') {
         operand.SetItemAt(1, CodeItem::MakeReal(-operand.ItemAt(1)->Real()));
+        // The lone number is the one read last.
+        if (!Context.Numerals.empty())
+            Context.Numerals.back() = -Context.Numerals.back();
         return true;
     }
     if (!operand.Push(CodeItem::MakeOperator('-', 1)))

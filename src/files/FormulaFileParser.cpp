@@ -146,6 +146,7 @@ int16_t FormulaFileReader::EnterVariable(const std::string& name, int namePositi
 void FormulaFileReader::CompileRightHandSide(int16_t variable) {
     int16_t position = 0;
     Context.NestingDepth = 0;
+    Context.Numerals.clear();
     auto code = CompileExpression(Context, Line, position, ';');
     if (!code) {
         ++Context.ErrorCount;
@@ -154,6 +155,7 @@ void FormulaFileReader::CompileRightHandSide(int16_t variable) {
     // The stored formula is full, so that further pushes are refused; the compiler's list goes
     // back for the operands of the next formula.
     Context.Symbols[variable].Code = code->FittedCopy();
+    Context.Symbols[variable].Numerals = Context.Numerals;
     Context.DiscardList(*code);
     ++FormulaCount;
     WarnOfTextAfterFormula(position);
@@ -198,6 +200,11 @@ std::unique_ptr<FormulaSystem> FormulaFileReader::BuildModel() {
         return nullptr;
 
     auto model = std::make_unique<FormulaSystem>();
+    model->Real = Engine.Real;
+    if (model->IsDouble()) {
+        model->Numerals.reserve(static_cast<std::size_t>(varCount) + 1);
+        model->Numerals.emplace_back();
+    }
     model->VarCount = varCount;
     model->ConstCount = constCount;
     model->VarNames.reserve(static_cast<std::size_t>(varCount) + 1);
@@ -225,6 +232,8 @@ std::unique_ptr<FormulaSystem> FormulaFileReader::BuildModel() {
         }
         model->VarNames.push_back(std::move(entry.Name));
         model->Formulas.push_back(std::move(code));
+        if (model->IsDouble())
+            model->Numerals.push_back(std::move(entry.Numerals));
     }
     // The formulas are complete: the engine's program is made from them now.
     model->SelectEngine(EngineAskedFor(Engine), Engine.Native);

@@ -32,19 +32,20 @@ ValuesLine StoreStartStep(FormulaSystem& model, std::string_view valueText) {
 
 // Without the value arrays (PrepareRunState not called) a line is rejected, never stored
 // out of bounds.
-ValuesLine StoreValue(InitialState& state, const std::string& name, float value) {
+// The value is read in the model's precision, so a single-precision one is a float.
+ValuesLine StoreValue(InitialState& state, const std::string& name, double value) {
     FormulaSystem& model = *state.Model;
     if (const int16_t i = state.Names().FindVariable(name); i > 0) {
         if (static_cast<std::size_t>(i) >= model.InitialValues.size())
             return ValuesLine::NoModel;
-        model.InitialValues[static_cast<std::size_t>(i)] = value;
+        model.SetStartValue(i, value);
         state.VarDefined[static_cast<std::size_t>(i)] = 1;
         return ValuesLine::Accepted;
     }
     if (const int16_t i = state.Names().FindConstant(name); i > 0) {
         if (static_cast<std::size_t>(i) >= model.ConstValues.size())
             return ValuesLine::NoModel;
-        model.ConstValues[static_cast<std::size_t>(i)] = value;
+        model.SetConstValue(i, value);
         state.ConstDefined[static_cast<std::size_t>(i)] = 1;
         return ValuesLine::Accepted;
     }
@@ -59,6 +60,8 @@ public:
         if (state.Model != nullptr) {
             InitialValues = state.Model->InitialValues;
             ConstValues = state.Model->ConstValues;
+            DoubleInitialValues = state.Model->DoubleInitialValues;
+            DoubleConstValues = state.Model->DoubleConstValues;
             StartStep = state.Model->StartStep;
         }
     }
@@ -69,6 +72,8 @@ public:
         if (state.Model != nullptr) {
             state.Model->InitialValues = InitialValues;
             state.Model->ConstValues = ConstValues;
+            state.Model->DoubleInitialValues = DoubleInitialValues;
+            state.Model->DoubleConstValues = DoubleConstValues;
             state.Model->StartStep = StartStep;
         }
     }
@@ -78,6 +83,8 @@ private:
     std::vector<uint8_t> ConstDefined;
     std::vector<float> InitialValues;
     std::vector<float> ConstValues;
+    std::vector<double> DoubleInitialValues;
+    std::vector<double> DoubleConstValues;
     int32_t StartStep = 0;
 };
 
@@ -113,7 +120,9 @@ ValuesLine ReadInitialValuesLineFor(InitialState& state, std::string_view line) 
         return ValuesLine::NoValue;
     if (IsTimeName(name))
         return StoreStartStep(*state.Model, valueText);
-    const auto value = ReadNumber(valueText);
+    const std::optional<double> value = state.Model->IsDouble()
+                                            ? ReadDoubleNumber(valueText)
+                                            : std::optional<double>(ReadNumber(valueText));
     if (!value)
         return NoNumber(valueText);
     return StoreValue(state, name, *value);

@@ -87,24 +87,33 @@ long LeadingExponent(std::string_view body) {
     return leading + (negative ? -exponent : exponent);
 }
 
-} // namespace
-
-std::optional<float> ReadNumber(std::string_view text) {
+// The numeral in the precision of Real, rounded once.
+template <typename Real> std::optional<Real> ReadNumeral(std::string_view text) {
     const auto parts = SplitNumeral(text);
     if (!parts)
         return std::nullopt;
-    float value = 0.0f;
+    Real value = 0;
     if (parts->HasDigits) {
         const char* first = parts->Body.data();
         const char* last = first + parts->Body.size();
         const auto [end, error] = std::from_chars(first, last, value);
         if (error == std::errc::result_out_of_range)
             value =
-                LeadingExponent(parts->Body) >= 0 ? std::numeric_limits<float>::infinity() : 0.0f;
+                LeadingExponent(parts->Body) >= 0 ? std::numeric_limits<Real>::infinity() : Real(0);
         else if (error != std::errc() || end != last)
             return std::nullopt;
     }
     return parts->Negative ? -value : value;
+}
+
+} // namespace
+
+std::optional<float> ReadNumber(std::string_view text) {
+    return ReadNumeral<float>(text);
+}
+
+std::optional<double> ReadDoubleNumber(std::string_view text) {
+    return ReadNumeral<double>(text);
 }
 
 bool IsNumber(std::string_view text) {

@@ -90,6 +90,9 @@ public:
     int NestingDepth = 0;
     // The end of the file inside a formula is reported once per file.
     bool EndOfFileReported = false;
+    // The numerals of the formula being compiled, in double, in the order of their real
+    // items (the compiler keeps operands in their order): a double-precision model's table.
+    std::vector<double> Numerals;
     // A list of the full capacity, empty: a spare one when there is one, since a new list is a
     // block of 1000 items, too dear to make for every number and name.
     CodeList NewList() {

@@ -45,7 +45,7 @@ int16_t SymbolTable::Append(std::string_view name, bool hasFormula) {
         return 0;
     if (2 * (Entries.size() + 1) > Slots.size())
         GrowIndex();
-    Entries.push_back(SymbolEntry{std::string(name), hasFormula, std::nullopt});
+    Entries.push_back(SymbolEntry{std::string(name), hasFormula, std::nullopt, {}});
     const auto number = Count();
     Index(number, HashOf(name));
     return number;

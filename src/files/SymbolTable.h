@@ -19,6 +19,7 @@ struct SymbolEntry {
     std::string Name; // normal form
     bool HasFormula = false;
     std::optional<CodeList> Code;
+    std::vector<double> Numerals; // the formula's numerals in double (see ParseContext)
 };
 
 class SymbolTable {

@@ -25,12 +25,16 @@ std::optional<ValueTarget> FindValueTarget(const FormulaSystem& model, std::stri
     return std::nullopt;
 }
 
-void SetValue(FormulaSystem& model, ValueTarget target, float value) {
-    std::vector<float>& values =
-        target.Is == ValueTarget::Kind::Constant ? model.ConstValues : model.InitialValues;
-    const auto slot = static_cast<std::size_t>(target.Index);
-    if (slot < values.size())
-        values[slot] = value;
+void SetValue(FormulaSystem& model, ValueTarget target, double value) {
+    if (target.Is == ValueTarget::Kind::Constant)
+        model.SetConstValue(target.Index, value);
+    else
+        model.SetStartValue(target.Index, value);
+}
+
+double ValueInPrecision(const FormulaSystem& model, ValueTarget target) {
+    return target.Is == ValueTarget::Kind::Constant ? model.ConstValue(target.Index)
+                                                    : model.StartValue(target.Index);
 }
 
 float ValueOf(const FormulaSystem& model, ValueTarget target) {
@@ -62,7 +66,7 @@ template <typename State> auto& GivenFlags(State& state, ValueTarget target) {
 
 } // namespace
 
-void GiveValue(InitialState& state, ValueTarget target, float value) {
+void GiveValue(InitialState& state, ValueTarget target, double value) {
     std::vector<uint8_t>& given = GivenFlags(state, target);
     const auto slot = static_cast<std::size_t>(target.Index);
     if (state.Model == nullptr || slot >= given.size())

@@ -27,8 +27,11 @@ std::optional<ValueTarget> FindValueTarget(const FormulaSystem& model, std::stri
 
 // Sets the value; the model's run state must be prepared. A start value takes effect at the
 // next ResetToInitialState.
-void SetValue(FormulaSystem& model, ValueTarget target, float value);
+// In a single-precision model the value is a float (a double is rounded to one).
+void SetValue(FormulaSystem& model, ValueTarget target, double value);
 float ValueOf(const FormulaSystem& model, ValueTarget target);
+// The value in the model's precision.
+double ValueInPrecision(const FormulaSystem& model, ValueTarget target);
 
 // "NAME=VALUE" as if one more initial values file held just that line: the same reader,
 // so the same names, numbers and refusals, and a line longer than MaxLineLength cut as a
@@ -41,7 +44,7 @@ ValuesLine ApplySettingFor(InitialState& state, std::string_view line);
 
 // The value given as a values line gives it: set, and marked given in the record; the model is
 // reset to its initial state once every value is known. And the value given so far, or none.
-void GiveValue(InitialState& state, ValueTarget target, float value);
+void GiveValue(InitialState& state, ValueTarget target, double value);
 std::optional<float> GivenValue(const InitialState& state, ValueTarget target);
 
 // A target as one signed number, as the Python module names values: variable i is i,

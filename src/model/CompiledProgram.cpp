@@ -10,6 +10,8 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <type_traits>
+#include <vector>
 
 namespace zorv {
 
@@ -17,58 +19,98 @@ namespace {
 
 using namespace compiled;
 
-// The interpreter of the program.
-class CompiledProgram final : public StepProgram {
+// The model's state in the precision Real: its float arrays, or its double ones.
+template <typename Real> struct StateOf;
+template <> struct StateOf<float> {
+    static std::vector<float>& Values(FormulaSystem& m) { return m.Values; }
+    static std::vector<float>& PrevValues(FormulaSystem& m) { return m.PrevValues; }
+    static const std::vector<float>& ConstValues(const FormulaSystem& m) { return m.ConstValues; }
+    static std::vector<float>& Buffer(FormulaSystem& m, std::size_t k) { return m.Buffers[k]; }
+    static std::vector<float>& Scratch(FormulaSystem& m) { return m.ProgramScratch; }
+    static std::size_t ScratchSize(const FormulaSystem& m) { return m.ProgramScratch.size(); }
+};
+template <> struct StateOf<double> {
+    static std::vector<double>& Values(FormulaSystem& m) { return m.DoubleValues; }
+    static std::vector<double>& PrevValues(FormulaSystem& m) { return m.DoublePrevValues; }
+    static const std::vector<double>& ConstValues(const FormulaSystem& m) {
+        return m.DoubleConstValues;
+    }
+    static std::vector<double>& Buffer(FormulaSystem& m, std::size_t k) {
+        return m.DoubleBuffers[k];
+    }
+    static std::vector<double>& Scratch(FormulaSystem& m) { return m.DoubleProgramScratch; }
+    static std::size_t ScratchSize(const FormulaSystem& m) { return m.DoubleProgramScratch.size(); }
+};
+
+// The interpreter of the program, in the precision Real: every result rounded to Real.
+template <typename Real> class CompiledProgram final : public StepProgram {
 public:
-    explicit CompiledProgram(const FormulaSystem& model) : Code(CompileProgram(model)) {}
+    explicit CompiledProgram(const FormulaSystem& model) : Code(CompileProgram(model)) {
+        Numerals.assign(Code.NumeralValues.begin(), Code.NumeralValues.end());
+    }
     void Step(FormulaSystem& model) const override;
     std::size_t ScratchSize() const override { return Code.FrameSize; }
+    bool UsesDoubleScratch() const override { return std::is_same_v<Real, double>; }
 
 private:
     bool Fits(const FormulaSystem& model) const;
 
     ProgramCode Code;
+    std::vector<Real> Numerals; // the numerals in the frame's precision
 };
 
-bool CompiledProgram::Fits(const FormulaSystem& model) const {
+template <typename Real> bool CompiledProgram<Real>::Fits(const FormulaSystem& model) const {
     return model.VarCount == Code.VarCount && model.Formulas.size() == Code.FormulaCount &&
-           (Code.LargestConstIndex == 0 || model.ConstValues.size() > Code.LargestConstIndex) &&
-           model.ProgramScratch.size() >= Code.FrameSize;
+           model.IsDouble() == std::is_same_v<Real, double> &&
+           (Code.LargestConstIndex == 0 ||
+            StateOf<Real>::ConstValues(model).size() > Code.LargestConstIndex) &&
+           StateOf<Real>::ScratchSize(model) >= Code.FrameSize;
 }
 
-inline float Rounded(double value) {
-    return static_cast<float>(value);
+// The result of an operation computed in double, rounded to Real.
+template <typename Real> inline Real Rounded(double value) {
+    return static_cast<Real>(value);
 }
 
-inline uint32_t NotFinite(float value) {
+template <typename Real> inline uint32_t NotFinite(Real value) {
     return !std::isfinite(value);
 }
 
 // base ^ count by rounded products. Nothing is tested: a product that is not finite stays so,
 // and fails where the value is tested.
-[[gnu::noinline]] float PowerBy(float base, uint32_t count) {
-    float product = 1.0f;
+template <typename Real> [[gnu::noinline]] Real PowerBy(Real base, uint32_t count) {
+    Real product = 1;
     for (uint32_t i = 0; i < count; ++i)
-        product = Rounded(static_cast<double>(product) * base);
+        product = Rounded<Real>(static_cast<double>(product) * base);
     return product;
 }
 
 // 1 / base ^ count: the product must be finite and not 0. Gives the failure.
-[[gnu::noinline]] uint32_t PowerNegative(float base, uint32_t count, float& result) {
-    const float product = PowerBy(base, count);
-    result = Rounded(1.0 / static_cast<double>(product == 0.0f ? 1.0f : product));
-    return NotFinite(product) | (product == 0.0f);
+template <typename Real>
+[[gnu::noinline]] uint32_t PowerNegative(Real base, uint32_t count, Real& result) {
+    const Real product = PowerBy(base, count);
+    result = Rounded<Real>(1.0 / static_cast<double>(product == Real(0) ? Real(1) : product));
+    return NotFinite(product) | (product == Real(0));
 }
 
 // base ^ exponent as the evaluator computes it, after the base's own test. Gives the failure.
-[[gnu::noinline]] uint32_t Power(float base, float exponent, uint32_t baseFails, float& result) {
-    result = 0.0f;
+template <typename Real>
+[[gnu::noinline]] uint32_t Power(Real base, Real exponent, uint32_t baseFails, Real& result) {
+    result = 0;
     return baseFails | !RaisePower(base, exponent, result);
 }
 
+// The function's value through the table, as every engine calls it.
+inline float FunctionValue(uint32_t number, float x) {
+    return Functions[number].Value(x);
+}
+inline double FunctionValue(uint32_t number, double x) {
+    return Functions[number].DoubleValue(x);
+}
+
 // What the iterations of one call work on.
-struct IterationFrame {
-    float* Frame = nullptr;
+template <typename Real> struct IterationFrame {
+    Real* Frame = nullptr;
     uint8_t* Undefined = nullptr;
     const uint8_t* WasUndefined = nullptr;
     const int16_t* UsedVariables = nullptr;
@@ -80,9 +122,10 @@ struct IterationFrame {
 // The end of a formula: its value goes to the buffer and to the place the next iteration reads,
 // or the variable becomes undefined and both keep what they held. True when the call is to
 // stop here.
-[[gnu::always_inline]] inline bool Finish(const Instruction* pc, float value, float* target,
-                                          float* next, uint32_t& failed, bool& anyFailed,
-                                          IterationFrame& frame) {
+template <typename Real>
+[[gnu::always_inline]] inline bool Finish(const Instruction* pc, Real value, Real* target,
+                                          Real* next, uint32_t& failed, bool& anyFailed,
+                                          IterationFrame<Real>& frame) {
     if (failed) {
         frame.NewlyUndefined += frame.Undefined[pc->Target] == 0;
         frame.Undefined[pc->Target] = 1;
@@ -123,9 +166,9 @@ struct IterationFrame {
 // x and y the operands, z the result.
 #define ZORV_BINARY_VARIANT(name, a, b, r, body)                                                   \
     name##_##a##b##r : {                                                                           \
-        const float x = ZORV_A##a;                                                                 \
-        const float y = ZORV_B##b;                                                                 \
-        float z;                                                                                   \
+        const Real x = ZORV_A##a;                                                                  \
+        const Real y = ZORV_B##b;                                                                  \
+        Real z;                                                                                    \
         body;                                                                                      \
         ZORV_PUT##r(z);                                                                            \
         ZORV_NEXT();                                                                               \
@@ -147,8 +190,8 @@ struct IterationFrame {
 
 #define ZORV_UNARY_VARIANT(name, a, r, body)                                                       \
     name##_##a##r : {                                                                              \
-        const float x = ZORV_A##a;                                                                 \
-        float z;                                                                                   \
+        const Real x = ZORV_A##a;                                                                  \
+        Real z;                                                                                    \
         body;                                                                                      \
         ZORV_PUT##r(z);                                                                            \
         ZORV_NEXT();                                                                               \
@@ -167,7 +210,7 @@ struct IterationFrame {
 // An instruction that only reads A.
 #define ZORV_READER_VARIANT(name, a, body)                                                         \
     name##_##a : {                                                                                 \
-        const float x = ZORV_A##a;                                                                 \
+        const Real x = ZORV_A##a;                                                                  \
         body;                                                                                      \
         ZORV_NEXT();                                                                               \
     }
@@ -182,7 +225,8 @@ struct IterationFrame {
 // One iteration: every formula of the stream in turn, the values to target and to the area
 // next, which the next iteration reads. True when a formula failed, or when the frame's stop
 // ended the iteration after a formula (frame.Stopped).
-bool RunIteration(const Instruction* pc, float* target, float* next, IterationFrame& frame) {
+template <typename Real>
+bool RunIteration(const Instruction* pc, Real* target, Real* next, IterationFrame<Real>& frame) {
     static const void* const labels[OpcodeCount * VariantCount] = {
         ZORV_BINARY_LABELS(Add),        ZORV_BINARY_LABELS(Sub),
         ZORV_BINARY_LABELS(Mul),        ZORV_BINARY_LABELS(Div),
@@ -196,44 +240,44 @@ bool RunIteration(const Instruction* pc, float* target, float* next, IterationFr
         ZORV_READER_LABELS(EndChecked), ZORV_PLAIN_LABELS(Check),
         ZORV_PLAIN_LABELS(Fail),        ZORV_PLAIN_LABELS(Halt),
     };
-    float* const f = frame.Frame;
-    float accumulator = 0.0f;
+    Real* const f = frame.Frame;
+    Real accumulator = 0;
     uint32_t failed = 0;
     bool anyFailed = false;
     goto* labels[pc->Op];
 
-    ZORV_BINARY(Add, z = Rounded(static_cast<double>(x) + y))
-    ZORV_BINARY(Sub, z = Rounded(static_cast<double>(x) - y))
-    ZORV_BINARY(Mul, z = Rounded(static_cast<double>(x) * y))
+    ZORV_BINARY(Add, z = Rounded<Real>(static_cast<double>(x) + y))
+    ZORV_BINARY(Sub, z = Rounded<Real>(static_cast<double>(x) - y))
+    ZORV_BINARY(Mul, z = Rounded<Real>(static_cast<double>(x) * y))
     ZORV_BINARY(Div, {
-        failed |= y == 0.0f;
-        z = Rounded(x / static_cast<double>(y == 0.0f ? 1.0f : y));
+        failed |= y == Real(0);
+        z = Rounded<Real>(x / static_cast<double>(y == Real(0) ? Real(1) : y));
     })
     ZORV_BINARY(DivChecked, {
-        failed |= (y == 0.0f) | NotFinite(y);
-        z = Rounded(x / static_cast<double>(y == 0.0f ? 1.0f : y));
+        failed |= (y == Real(0)) | NotFinite(y);
+        z = Rounded<Real>(x / static_cast<double>(y == Real(0) ? Real(1) : y));
     })
     ZORV_BINARY(Pow, failed |= Power(x, y, std::isnan(x), z))
     ZORV_BINARY(PowChecked, failed |= Power(x, y, NotFinite(x), z))
     ZORV_UNARY(Neg, z = -x)
     ZORV_UNARY(Pos, z = x)
-    ZORV_UNARY(Square, z = Rounded(static_cast<double>(x) * x))
+    ZORV_UNARY(Square, z = Rounded<Real>(static_cast<double>(x) * x))
     ZORV_UNARY(PowBy, z = PowerBy(x, pc->B))
     ZORV_UNARY(PowNegative, failed |= PowerNegative(x, pc->B, z))
     ZORV_UNARY(PowZero, {
         failed |= std::isnan(x);
-        z = 1.0f;
+        z = 1;
     })
     ZORV_UNARY(PowZeroChecked, {
         failed |= NotFinite(x);
-        z = 1.0f;
+        z = 1;
     })
     ZORV_UNARY(Function, {
-        z = Functions[pc->B].Value(x);
+        z = FunctionValue(pc->B, x);
         failed |= std::isnan(x) | NotFinite(z);
     })
     ZORV_UNARY(FunctionChecked, {
-        z = Functions[pc->B].Value(x);
+        z = FunctionValue(pc->B, x);
         failed |= NotFinite(x) | NotFinite(z);
     })
     ZORV_READER(Finite, failed |= NotFinite(x))
@@ -286,24 +330,26 @@ Stopped:
 #undef ZORV_READER_LABELS
 #undef ZORV_PLAIN_LABELS
 
-void CompiledProgram::Step(FormulaSystem& model) const {
+template <typename Real> void CompiledProgram<Real>::Step(FormulaSystem& model) const {
+    using State = StateOf<Real>;
     if (!Fits(model)) {
         model.ReferenceStep();
         return;
     }
     const std::size_t n = static_cast<std::size_t>(Code.VarCount);
-    CopyEntries(model.Values.data(), n + 1, model.PrevValues.data());
+    CopyEntries(State::Values(model).data(), n + 1, State::PrevValues(model).data());
     CopyEntries(model.Undefined.data(), n + 1, model.PrevUndefined.data());
     int32_t undefinedBefore = 0;
     for (std::size_t i = 1; i <= n; ++i)
         undefinedBefore += model.Undefined[i] != 0;
-    float* const f = model.ProgramScratch.data();
-    CopyEntries(Code.NumeralValues.data(), Code.NumeralValues.size(), f + Code.NumeralBase);
+    Real* const f = State::Scratch(model).data();
+    CopyEntries(Numerals.data(), Numerals.size(), f + Code.NumeralBase);
     if (Code.LargestConstIndex > 0)
-        CopyEntries(model.ConstValues.data() + 1, Code.LargestConstIndex, f + Code.ConstBase + 1);
+        CopyEntries(State::ConstValues(model).data() + 1, Code.LargestConstIndex,
+                    f + Code.ConstBase + 1);
     // The first iteration reads area 0; each writes the area the next one reads.
-    CopyEntries(model.PrevValues.data() + 1, n, f + Code.VarBase[0] + 1);
-    IterationFrame frame;
+    CopyEntries(State::PrevValues(model).data() + 1, n, f + Code.VarBase[0] + 1);
+    IterationFrame<Real> frame;
     frame.Frame = f;
     frame.Undefined = model.Undefined.data();
     frame.WasUndefined = model.PrevUndefined.data();
@@ -315,20 +361,23 @@ void CompiledProgram::Step(FormulaSystem& model) const {
         const std::size_t k = static_cast<std::size_t>(++model.BufferCount);
         // The step counter grows before any formula of the iteration reads it.
         model.StepCounter = FormulaSystem::StepsAfter(model.StepCounter, 1);
-        f[0] = static_cast<float>(model.StepCounter);
+        f[0] = static_cast<Real>(model.StepCounter);
         // Once a variable is undefined the call makes one iteration, which tests the flags: a
         // flag set in an earlier call ends the call as one set now does.
         const Instruction* stream =
             undefinedBefore > 0 ? Code.Checked.data() : Code.Plain[(k - 1) % 2].data();
-        float* next = f + Code.VarBase[undefinedBefore > 0 ? 1 : k % 2];
-        stop = RunIteration(stream, model.Buffers[k].data(), next, frame) || undefinedBefore > 0;
+        Real* next = f + Code.VarBase[undefinedBefore > 0 ? 1 : k % 2];
+        stop = RunIteration(stream, State::Buffer(model, k).data(), next, frame) ||
+               undefinedBefore > 0;
     }
     if (frame.Stopped) {
         model.BufferCount = 0;
         return;
     }
-    CopyEntries(model.Buffers[static_cast<std::size_t>(model.BufferCount)].data(), n + 1,
-                model.Values.data());
+    CopyEntries(State::Buffer(model, static_cast<std::size_t>(model.BufferCount)).data(), n + 1,
+                State::Values(model).data());
+    if constexpr (std::is_same_v<Real, double>)
+        model.RoundStateToFloat();
     model.LastCallTally = FormulaSystem::CallTally{true, undefinedBefore + frame.NewlyUndefined,
                                                    frame.NewlyUndefined > 0};
 }
@@ -336,7 +385,9 @@ void CompiledProgram::Step(FormulaSystem& model) const {
 } // namespace
 
 std::unique_ptr<StepProgram> MakeCompiledProgram(const FormulaSystem& model) {
-    return std::make_unique<CompiledProgram>(model);
+    if (model.IsDouble())
+        return std::make_unique<CompiledProgram<double>>(model);
+    return std::make_unique<CompiledProgram<float>>(model);
 }
 
 } // namespace zorv

@@ -4,6 +4,7 @@
 // nothing below reads a setting of its own.
 
 #include "model/EngineKind.h"
+#include "model/Precision.h"
 
 #include <optional>
 
@@ -27,6 +28,8 @@ struct NativeOptions {
 struct EngineOptions {
     std::optional<EngineKind> Kind; // none: the fastest available
     NativeOptions Native;
+    // The arithmetic of every model read; every engine runs in either.
+    Precision Real = Precision::Single;
 };
 
 // The options from ZORV_JIT_LANES and ZORV_JIT_THREADS (a number each; absent or

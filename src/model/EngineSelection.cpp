@@ -35,9 +35,9 @@ std::shared_ptr<const StepProgram> TryToMake(Maker make, const FormulaSystem& mo
     }
 }
 
-bool MakeScratch(std::vector<float>& scratch, std::size_t size) {
+template <typename Real> bool MakeScratch(std::vector<Real>& scratch, std::size_t size) {
     try {
-        scratch.assign(size, 0.0f);
+        scratch.assign(size, Real(0));
         return true;
     } catch (const std::bad_alloc&) {
         scratch.clear();
@@ -78,6 +78,7 @@ void FormulaSystem::SelectEngine(EngineKind kind, const NativeOptions& native) {
     // The old program goes first, so that its memory can serve the new one.
     Program.reset();
     ProgramScratch.clear();
+    DoubleProgramScratch.clear();
     std::shared_ptr<const StepProgram> program;
     EngineKind active = EngineKind::Reference;
     if (kind == EngineKind::Jit) {
@@ -90,7 +91,9 @@ void FormulaSystem::SelectEngine(EngineKind kind, const NativeOptions& native) {
         program = TryToMake(MakeCompiledProgram, *this);
         active = EngineKind::Compiled;
     }
-    if (program != nullptr && !MakeScratch(ProgramScratch, program->ScratchSize()))
+    if (program != nullptr &&
+        !(program->UsesDoubleScratch() ? MakeScratch(DoubleProgramScratch, program->ScratchSize())
+                                       : MakeScratch(ProgramScratch, program->ScratchSize())))
         program.reset();
     if (program == nullptr)
         active = EngineKind::Reference;

@@ -84,6 +84,22 @@ public:
     void SelectEngine(EngineKind kind, const NativeOptions& native = {});
     EngineKind ActiveEngine() const { return Engine; }
 
+    // The arithmetic of the steps, set before the run state is prepared and the engine
+    // selected (the formula reader does both). In double precision the Double arrays below are
+    // the state: every engine reads and writes them, and the float arrays of the same names
+    // hold their values rounded to float after every call, for whoever only reads floats.
+    // Whoever sets a start value or a constant, or a value of the state, sets it through
+    // SetStartValue, SetConstValue or SetValue, which keep both.
+    Precision Real = Precision::Single;
+    bool IsDouble() const { return Real == Precision::Double; }
+    void SetStartValue(int16_t index, double value);
+    void SetConstValue(int16_t index, double value);
+    void SetValue(int16_t index, double value);
+    double StartValue(int16_t index) const;
+    double ConstValue(int16_t index) const;
+    double Value(int16_t index) const;
+    double BufferValue(int k, int16_t index) const;
+
     // What the last engine call counted as it ran, so that the run's tests right after it need
     // not scan every variable; Known is false when its engine does not count (then ask
     // AllVariablesUndefined and VariableBecameUndefined). Valid only until something else
@@ -134,7 +150,23 @@ public:
     std::array<std::vector<float>, StepBufferCount + 1> Buffers; // [1..10], each [1..VarCount]
     int16_t BufferCount = 0;
 
+    // Double precision only (see Real); otherwise empty.
+    std::vector<std::vector<double>> Numerals; // [1..VarCount]: a formula's numerals in double
+    std::vector<double> DoubleInitialValues;   // [1..VarCount]
+    std::vector<double> DoubleConstValues;     // [1..ConstCount]
+    std::vector<double> DoublePrevValues;      // [1..VarCount]
+    std::vector<double> DoubleValues;          // [1..VarCount]
+    std::array<std::vector<double>, StepBufferCount + 1> DoubleBuffers; // as Buffers
+    // The selected program's working memory in double precision.
+    std::vector<double> DoubleProgramScratch;
+
+    // Rounds the double state of the last engine call to the float arrays.
+    void RoundStateToFloat();
+
 private:
+    void DoubleReferenceStep();
+    std::vector<double> DoubleStack;
+
     // Reused by every engine call, so that a call allocates nothing.
     CodeList EvaluationStack;
     EngineKind Engine = EngineKind::Reference;

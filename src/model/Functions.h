@@ -22,6 +22,7 @@ struct FunctionPoint {
 
 using FunctionValue = float (*)(float x);
 using FunctionDerivative = bool (*)(double x, FunctionPoint& point);
+using DoubleFunctionValue = double (*)(double x);
 
 struct FunctionEntry {
     // As identifiers are normalised: a capital first letter, the rest in lower case.
@@ -35,6 +36,9 @@ struct FunctionEntry {
     // The value and slope in double; false outside the domain or where the derivative does
     // not exist.
     FunctionDerivative Derivative;
+    // The value in double precision: the defining evaluation computed as Definition computes
+    // it before it rounds to float, or NaN where there is none. Every engine calls this one.
+    DoubleFunctionValue DoubleValue;
 };
 
 // Entry k is function k, the number a function item carries; entry 0 is unused (empty).
@@ -55,5 +59,9 @@ int16_t FunctionNumber(std::string_view normalName);
 //          (-pi/2, 0]: Arccos(-1) is -0; |x| <= 1
 //   Ln     x > 0          Sqrt   x >= 0
 std::optional<float> ApplyFunction(int16_t number, float x);
+
+// The same in double precision: the same rules with the result in double, none where it is
+// not finite.
+std::optional<double> ApplyFunction(int16_t number, double x);
 
 } // namespace zorv

@@ -12,9 +12,10 @@ namespace zorv {
 
 namespace {
 
-// A value is a result only where the float evaluator would store one.
-bool StorableValue(double value) {
-    return std::isfinite(static_cast<float>(value));
+// A value is a result only where the model's evaluator would store one: finite as a float,
+// or in double precision as a double.
+bool StorableValue(double value, bool wide) {
+    return wide ? std::isfinite(value) : std::isfinite(static_cast<float>(value));
 }
 
 // The width of a stack entry, a value and n derivatives: fixed at compile time for the few
@@ -33,8 +34,8 @@ template <typename Width> void Scale(double* a, double scale, Width width) {
         a[j] *= scale;
 }
 
-template <typename Width> bool FiniteEntry(const double* a, Width width) {
-    if (!StorableValue(a[0]))
+template <typename Width> bool FiniteEntry(const double* a, Width width, bool wide) {
+    if (!StorableValue(a[0], wide))
         return false;
     bool finite = true;
     for (std::size_t j = 1; j < width.Size(); ++j)
@@ -53,8 +54,11 @@ double RepeatedProduct(double base, int count) {
 // One formula's items applied to a stack of entries of the given width.
 template <typename Width> class FormulaPass {
 public:
-    FormulaPass(const FormulaSystem& model, double* stack, Width width, int count)
-        : Model(model), Stack(stack), W(width), Count(count) {}
+    // numerals: a double-precision model's numerals of the formula, or none.
+    FormulaPass(const FormulaSystem& model, double* stack, Width width, int count,
+                const std::vector<double>* numerals)
+        : Model(model), Stack(stack), W(width), Count(count), Wide(model.IsDouble()),
+          Numerals(numerals) {}
 
     bool Run(const CodeList& formula, const double* state, const uint8_t* undefined, double time,
              double& value, double* gradient) {
@@ -94,13 +98,17 @@ private:
             entry[j] = 0.0;
         switch (item.Kind) {
         case 'r':
-            entry[0] = item.Real();
+            entry[0] = Numerals != nullptr && Numeral < Numerals->size() ? (*Numerals)[Numeral]
+                                                                         : item.Real();
+            ++Numeral;
             break;
         case 'c': {
             const int16_t index = item.Index();
-            if (index < 1 || static_cast<std::size_t>(index) >= Model.ConstValues.size())
+            const std::size_t slot = static_cast<std::size_t>(index);
+            if (index < 1 || slot >= Model.ConstValues.size())
                 return false;
-            entry[0] = Model.ConstValues[static_cast<std::size_t>(index)];
+            entry[0] = Wide && slot < Model.DoubleConstValues.size() ? Model.DoubleConstValues[slot]
+                                                                     : Model.ConstValues[slot];
             break;
         }
         case 'v': {
@@ -112,7 +120,7 @@ private:
             break;
         }
         case 't':
-            entry[0] = static_cast<double>(static_cast<float>(time));
+            entry[0] = Wide ? time : static_cast<double>(static_cast<float>(time));
             break;
         default:
             return false;
@@ -136,7 +144,7 @@ private:
             } else if (op != '+') {
                 return false;
             }
-            return FiniteEntry(r, W);
+            return FiniteEntry(r, W, Wide);
         }
         double* l = Entry(top - 2);
         if (std::isnan(l[0]))
@@ -172,7 +180,7 @@ private:
             return false;
         }
         --top;
-        return FiniteEntry(l, W);
+        return FiniteEntry(l, W, Wide);
     }
 
     // l ^ k for the exponent rv rounded to k: d(L^k) = k L^(k-1) dL.
@@ -190,7 +198,7 @@ private:
         }
         const double below = RepeatedProduct(lv, count - 1); // L^(|k| - 1)
         const double product = below * lv;
-        if (!StorableValue(product))
+        if (!StorableValue(product, Wide))
             return false;
         if (power > 0.0) {
             l[0] = product;
@@ -216,13 +224,16 @@ private:
             return false;
         x[0] = point.Value;
         Scale(x, point.Slope, W);
-        return FiniteEntry(x, W);
+        return FiniteEntry(x, W, Wide);
     }
 
     const FormulaSystem& Model;
     double* Stack;
     Width W;
     int Count;
+    bool Wide;
+    const std::vector<double>* Numerals;
+    std::size_t Numeral = 0; // real items met so far
 };
 
 } // namespace
@@ -253,9 +264,12 @@ bool JacobianEvaluator::EvaluateFormula(int variable, const double* state, const
     if (variable < 1 || variable > Count ||
         static_cast<std::size_t>(variable) >= Model.Formulas.size())
         return false;
-    const CodeList& formula = Model.Formulas[static_cast<std::size_t>(variable)];
+    const std::size_t slot = static_cast<std::size_t>(variable);
+    const CodeList& formula = Model.Formulas[slot];
+    const std::vector<double>* numerals =
+        Model.IsDouble() && slot < Model.Numerals.size() ? &Model.Numerals[slot] : nullptr;
     auto run = [&](auto width) {
-        return FormulaPass(Model, Stack.data(), width, Count)
+        return FormulaPass(Model, Stack.data(), width, Count, numerals)
             .Run(formula, state, undefined, time, value, gradient);
     };
     switch (Width) {

@@ -22,6 +22,10 @@ float Stored(double value) {
     return std::isfinite(result) ? result : None();
 }
 
+double DoubleNone() {
+    return std::numeric_limits<double>::quiet_NaN();
+}
+
 } // namespace
 
 namespace library {
@@ -88,6 +92,65 @@ float Exp(float x) {
 float Sqrt(float argument) {
     const double x = argument;
     return x >= 0.0 ? Stored(std::sqrt(x)) : None();
+}
+
+double DoubleAbs(double x) {
+    return std::fabs(x);
+}
+
+double DoubleSign(double x) {
+    if (std::isnan(x))
+        return DoubleNone();
+    return x > 0.0 ? 1.0 : (x < 0.0 ? -1.0 : 0.0);
+}
+
+double DoubleSin(double x) {
+    return std::sin(x);
+}
+
+double DoubleCos(double x) {
+    return std::cos(x);
+}
+
+double DoubleTan(double x) {
+    const double cosine = std::cos(x);
+    if (cosine == 0.0)
+        return DoubleNone();
+    return std::sin(x) / cosine;
+}
+
+double DoubleArcsin(double x) {
+    if (std::isnan(x) || x < -1.0 || x > 1.0)
+        return DoubleNone();
+    if (x == -1.0)
+        return -HalfPi;
+    if (x == 1.0)
+        return HalfPi;
+    return std::atan(x / std::sqrt(1.0 - x * x));
+}
+
+double DoubleArccos(double x) {
+    if (std::isnan(x) || x < -1.0 || x > 1.0)
+        return DoubleNone();
+    if (x == 0.0)
+        return HalfPi;
+    return std::atan(std::sqrt(1.0 - x * x) / x);
+}
+
+double DoubleArctan(double x) {
+    return std::atan(x);
+}
+
+double DoubleLn(double x) {
+    return x > 0.0 ? std::log(x) : DoubleNone();
+}
+
+double DoubleExp(double x) {
+    return std::exp(x);
+}
+
+double DoubleSqrt(double x) {
+    return x >= 0.0 ? std::sqrt(x) : DoubleNone();
 }
 
 } // namespace library

@@ -34,6 +34,15 @@ std::unique_ptr<FormulaSystem> FormulaSystem::Copy() const {
     copy->ProgramFormulaCount = ProgramFormulaCount;
     copy->LastCallTally = LastCallTally;
     copy->ProgramScratch = ProgramScratch;
+    copy->Real = Real;
+    copy->Numerals = Numerals;
+    copy->DoubleInitialValues = DoubleInitialValues;
+    copy->DoubleConstValues = DoubleConstValues;
+    copy->DoublePrevValues = DoublePrevValues;
+    copy->DoubleValues = DoubleValues;
+    copy->DoubleBuffers = DoubleBuffers;
+    copy->DoubleProgramScratch = DoubleProgramScratch;
+    copy->DoubleStack = DoubleStack;
     return copy;
 }
 

@@ -29,9 +29,19 @@ void PrintModel(const FormulaSystem& model, std::ostream& out) {
     for (int16_t i = 1; i <= model.ConstCount; ++i)
         out << "Const " << i << ' ' << model.ConstNames[static_cast<std::size_t>(i)] << '\n';
     for (int16_t i = 1; i <= model.VarCount; ++i) {
+        const std::size_t slot = static_cast<std::size_t>(i);
         out << "Formula " << i;
-        for (const CodeItem& item : model.Formulas[static_cast<std::size_t>(i)])
-            out << ' ' << CodeItemText(item);
+        // A double-precision model's numerals are shown as it reads them.
+        const std::vector<double>* numerals =
+            model.IsDouble() && slot < model.Numerals.size() ? &model.Numerals[slot] : nullptr;
+        std::size_t numeral = 0;
+        for (const CodeItem& item : model.Formulas[slot]) {
+            if (item.Kind == 'r' && numerals != nullptr && numeral < numerals->size())
+                out << " r" << DoubleRealText((*numerals)[numeral]);
+            else
+                out << ' ' << CodeItemText(item);
+            numeral += item.Kind == 'r';
+        }
         out << '\n';
     }
 }

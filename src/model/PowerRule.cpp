@@ -58,4 +58,32 @@ float PowerValue(float base, float exponent) {
     return result;
 }
 
+bool RaisePower(double base, double exponent, double& result) {
+    const std::optional<int> power = RoundedExponent(exponent);
+    if (!power)
+        return false;
+    const int count = std::abs(*power);
+    double product = 1.0;
+    for (int i = 0; i < count; ++i) {
+        product *= base;
+        if (!std::isfinite(product))
+            return false;
+    }
+    if (*power >= 0) {
+        result = product;
+        return true;
+    }
+    if (product == 0.0)
+        return false;
+    result = 1.0 / product;
+    return std::isfinite(result);
+}
+
+double PowerValue(double base, double exponent) {
+    double result = 0.0;
+    if (std::isnan(base) || !RaisePower(base, exponent, result))
+        return std::numeric_limits<double>::quiet_NaN();
+    return result;
+}
+
 } // namespace zorv

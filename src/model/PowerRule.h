@@ -23,4 +23,8 @@ bool RaisePower(float base, float exponent, float& result);
 // NaN operand.
 float PowerValue(float base, float exponent);
 
+// The same rules in double precision: every product rounded to double.
+bool RaisePower(double base, double exponent, double& result);
+double PowerValue(double base, double exponent);
+
 } // namespace zorv

@@ -69,7 +69,8 @@ struct ProgramCode {
     int16_t VarCount = 0;
     std::size_t FormulaCount = 0;
     std::size_t LargestConstIndex = 0;
-    std::vector<float> NumeralValues;
+    // In the model's precision: in single precision every one is a float.
+    std::vector<double> NumeralValues;
     // The variables each formula names, in the order of the Check instructions.
     std::vector<int16_t> UsedVariables;
     // The frame: [0] the step, [1..StackCapacity] the stack positions, then the numerals, the

@@ -50,10 +50,10 @@ struct CompiledFormula {
 class NumeralIndex {
 public:
     // The index of value, added to values when it is new.
-    uint32_t Find(float value, std::vector<float>& values) {
+    uint32_t Find(double value, std::vector<double>& values) {
         if (2 * (values.size() + 1) > Slots.size())
             Grow(values);
-        const uint32_t bits = std::bit_cast<uint32_t>(value);
+        const uint64_t bits = std::bit_cast<uint64_t>(value);
         for (std::size_t at = Home(bits);; at = (at + 1) & (Slots.size() - 1)) {
             Slot& slot = Slots[at];
             if (!slot.Used) {
@@ -69,16 +69,16 @@ public:
 private:
     struct Slot {
         bool Used = false;
-        uint32_t Bits = 0;
+        uint64_t Bits = 0;
         uint32_t Index = 0;
     };
-    std::size_t Home(uint32_t bits) const {
-        return static_cast<std::size_t>((bits * 0x9E3779B1u) >> 8) & (Slots.size() - 1);
+    std::size_t Home(uint64_t bits) const {
+        return static_cast<std::size_t>((bits * 0x9E3779B97F4A7C15u) >> 40) & (Slots.size() - 1);
     }
-    void Grow(const std::vector<float>& values) {
+    void Grow(const std::vector<double>& values) {
         Slots.assign(std::max<std::size_t>(16, 2 * Slots.size()), Slot{});
         for (uint32_t index = 0; index < values.size(); ++index) {
-            const uint32_t bits = std::bit_cast<uint32_t>(values[index]);
+            const uint64_t bits = std::bit_cast<uint64_t>(values[index]);
             std::size_t at = Home(bits);
             while (Slots[at].Used)
                 at = (at + 1) & (Slots.size() - 1);
@@ -106,8 +106,10 @@ public:
 
 private:
     // Into result, which is cleared first.
-    void CompileFormula(const CodeList& formula, CompiledFormula& result);
-    Operand NumeralOperand(float value);
+    // numerals: the formula's double-precision numerals, none in single precision.
+    void CompileFormula(const CodeList& formula, const std::vector<double>* numerals,
+                        CompiledFormula& result);
+    Operand NumeralOperand(double value);
     uint32_t Place(Operand operand, int area) const;
     Instruction Resolve(const Pending& pending, int area) const;
     void Append(int16_t var, const FormulaSpan& span, const std::vector<Pending>& bodies,
@@ -129,7 +131,9 @@ ProgramCompiler::ProgramCompiler(const FormulaSystem& model) {
         const std::size_t slot = static_cast<std::size_t>(i);
         if (slot >= model.Formulas.size())
             continue;
-        CompileFormula(model.Formulas[slot], formula);
+        const bool hasNumerals = model.IsDouble() && slot < model.Numerals.size();
+        CompileFormula(model.Formulas[slot], hasNumerals ? &model.Numerals[slot] : nullptr,
+                       formula);
         FormulaSpan& span = spans[slot - 1];
         span.Fails = formula.Fails;
         if (formula.Fails)
@@ -159,7 +163,7 @@ ProgramCompiler::ProgramCompiler(const FormulaSystem& model) {
     Code.Checked.push_back(halt);
 }
 
-Operand ProgramCompiler::NumeralOperand(float value) {
+Operand ProgramCompiler::NumeralOperand(double value) {
     return {OperandKind::Numeral, NumeralSlots.Find(value, Code.NumeralValues)};
 }
 
@@ -265,8 +269,10 @@ void HandOverResults(std::vector<Pending>& body) {
 }
 
 // The formula's items walked as the evaluator walks them, with operands in place of values.
-void ProgramCompiler::CompileFormula(const CodeList& formula, CompiledFormula& result) {
+void ProgramCompiler::CompileFormula(const CodeList& formula, const std::vector<double>* numerals,
+                                     CompiledFormula& result) {
     result.Clear();
+    std::size_t numeral = 0;
     std::vector<Operand>& stack = Stack;
     stack.clear();
     std::size_t largestConst = 0;
@@ -291,10 +297,16 @@ void ProgramCompiler::CompileFormula(const CodeList& formula, CompiledFormula& r
     const auto count = [](int n) { return Operand{OperandKind::Step, static_cast<uint32_t>(n)}; };
     for (const CodeItem& item : formula) {
         switch (item.Kind) {
-        case 'r':
-            if (!pushOperand(NumeralOperand(item.Real())))
+        case 'r': {
+            // As the double evaluator reads a real item.
+            const double value = numerals != nullptr && numeral < numerals->size()
+                                     ? (*numerals)[numeral]
+                                     : static_cast<double>(item.Real());
+            ++numeral;
+            if (!pushOperand(NumeralOperand(value)))
                 return fail();
             break;
+        }
         case 'c': {
             const int16_t index = item.Index();
             if (index < 1 || !pushOperand({OperandKind::Constant, static_cast<uint32_t>(index)}))

@@ -15,4 +15,11 @@ char* WriteReal(char* first, float value);
 
 std::string RealText(float value);
 
+// A double-precision real: the shortest "%.{p}g" text, p = 1..17, that reads back to the
+// same double, the smallest p among texts of one length ("0.1", "0.30000000000000004", "100",
+// "1e+300", "inf"); every NaN is "nan".
+inline constexpr int MaxDoubleTextLength = 26;
+char* WriteDoubleReal(char* first, double value);
+std::string DoubleRealText(double value);
+
 } // namespace zorv

@@ -13,7 +13,8 @@ namespace {
 constexpr std::size_t MaxTextLength = 255;
 
 // Bounds are inclusive: a value equal to a bound is inside.
-bool Violates(const Restriction& restriction, float value) {
+// A double-precision value is compared with the float bound as it is.
+bool Violates(const Restriction& restriction, double value) {
     return (restriction.HasLow && value < restriction.Low) ||
            (restriction.HasHigh && value > restriction.High);
 }
@@ -45,7 +46,9 @@ int16_t FormulaSystem::ExitConditionIndex() const {
         // An undefined variable never ends the run through a restriction.
         if (v < 1 || v > VarCount || Undefined[static_cast<std::size_t>(v)])
             continue;
-        if (Violates(restriction, Values[static_cast<std::size_t>(v)]))
+        if (Violates(restriction, IsDouble() && static_cast<std::size_t>(v) < DoubleValues.size()
+                                      ? DoubleValues[static_cast<std::size_t>(v)]
+                                      : Values[static_cast<std::size_t>(v)]))
             return i;
     }
     return -1;

@@ -5,6 +5,7 @@
 // step buffers, and the evaluation stack is the model's own list, emptied for every formula.
 // A model whose run state was never prepared is left alone by the engine.
 
+#include "model/DoubleEvaluator.h"
 #include "model/Evaluator.h"
 #include "model/FormulaSystem.h"
 
@@ -37,6 +38,13 @@ bool FormulaSystem::HasRunState() const {
         !Holds(PrevValues, VarCount) || !Holds(PrevUndefined, VarCount) ||
         !Holds(InitialValues, VarCount))
         return false;
+    if (IsDouble() && (!Holds(DoubleValues, VarCount) || !Holds(DoublePrevValues, VarCount) ||
+                       !Holds(DoubleInitialValues, VarCount) ||
+                       !std::all_of(DoubleBuffers.begin() + 1, DoubleBuffers.end(),
+                                    [this](const std::vector<double>& buffer) {
+                                        return Holds(buffer, VarCount);
+                                    })))
+        return false;
     return std::all_of(
         Buffers.begin() + 1, Buffers.end(),
         [this](const std::vector<float>& buffer) { return Holds(buffer, VarCount); });
@@ -45,7 +53,7 @@ bool FormulaSystem::HasRunState() const {
 void FormulaSystem::PrepareRunState() {
     if (VarCount < 1)
         return;
-    const bool firstTime =
+    bool firstTime =
         !Holds(InitialValues, VarCount) || !Holds(PrevValues, VarCount) || !Holds(Values, VarCount);
     MakeIfAbsent(InitialValues, VarCount);
     if (ConstCount > 0)
@@ -56,6 +64,18 @@ void FormulaSystem::PrepareRunState() {
     MakeIfAbsent(Undefined, VarCount);
     for (std::size_t k = 1; k < Buffers.size(); ++k)
         MakeIfAbsent(Buffers[k], VarCount);
+    if (IsDouble()) {
+        firstTime = firstTime || !Holds(DoubleInitialValues, VarCount) ||
+                    !Holds(DoublePrevValues, VarCount) || !Holds(DoubleValues, VarCount);
+        MakeIfAbsent(DoubleInitialValues, VarCount);
+        if (ConstCount > 0)
+            MakeIfAbsent(DoubleConstValues, ConstCount);
+        MakeIfAbsent(DoublePrevValues, VarCount);
+        MakeIfAbsent(DoubleValues, VarCount);
+        for (std::size_t k = 1; k < DoubleBuffers.size(); ++k)
+            MakeIfAbsent(DoubleBuffers[k], VarCount);
+        MakeIfAbsent(DoubleStack, CodeList::DefaultCapacity - 1);
+    }
     if (firstTime)
         ZeroRunState();
 }
@@ -68,6 +88,10 @@ void FormulaSystem::ZeroRunState() {
     ZeroEntries(Values);
     ZeroEntries(PrevUndefined);
     ZeroEntries(Undefined);
+    ZeroEntries(DoubleConstValues);
+    ZeroEntries(DoubleInitialValues);
+    ZeroEntries(DoublePrevValues);
+    ZeroEntries(DoubleValues);
 }
 
 void FormulaSystem::ResetToInitialState() {
@@ -76,7 +100,20 @@ void FormulaSystem::ResetToInitialState() {
     StepCounter = StartStep;
     BufferCount = 0;
     std::copy(InitialValues.begin(), InitialValues.end(), Values.begin());
+    if (IsDouble())
+        std::copy(DoubleInitialValues.begin(), DoubleInitialValues.end(), DoubleValues.begin());
     ZeroEntries(Undefined);
+}
+
+void FormulaSystem::RoundStateToFloat() {
+    const auto round = [](const std::vector<double>& from, std::vector<float>& to) {
+        std::transform(from.begin(), from.end(), to.begin(),
+                       [](double value) { return static_cast<float>(value); });
+    };
+    round(DoubleValues, Values);
+    round(DoublePrevValues, PrevValues);
+    for (int k = 1; k <= BufferCount; ++k)
+        round(DoubleBuffers[static_cast<std::size_t>(k)], Buffers[static_cast<std::size_t>(k)]);
 }
 
 void FormulaSystem::Step() {
@@ -95,6 +132,10 @@ void FormulaSystem::ReferenceStep() {
     LastCallTally.Known = false;
     if (!HasRunState())
         return;
+    if (IsDouble()) {
+        DoubleReferenceStep();
+        return;
+    }
     std::copy(Values.begin(), Values.end(), PrevValues.begin());
     std::copy(Undefined.begin(), Undefined.end(), PrevUndefined.begin());
     const int32_t undefinedBefore = static_cast<int32_t>(
@@ -137,6 +178,54 @@ void FormulaSystem::ReferenceStep() {
     }
     const std::vector<float>& last = Buffers[static_cast<std::size_t>(BufferCount)];
     std::copy(last.begin(), last.end(), Values.begin());
+    LastCallTally = CallTally{true, undefinedBefore + newlyUndefined, newlyUndefined > 0};
+}
+
+// ReferenceStep in double precision, the same loop over the double state.
+void FormulaSystem::DoubleReferenceStep() {
+    std::copy(DoubleValues.begin(), DoubleValues.end(), DoublePrevValues.begin());
+    std::copy(Undefined.begin(), Undefined.end(), PrevUndefined.begin());
+    const int32_t undefinedBefore = static_cast<int32_t>(
+        std::count_if(Undefined.begin() + 1, Undefined.end(), [](uint8_t flag) { return flag; }));
+    int32_t newlyUndefined = 0;
+    BufferCount = 0;
+    bool stop = false;
+    while (!stop && BufferCount < StepBufferCount) {
+        ++BufferCount;
+        std::vector<double>& target = DoubleBuffers[static_cast<std::size_t>(BufferCount)];
+        StepCounter = StepsAfter(StepCounter, 1);
+        const std::vector<double>& previous =
+            BufferCount == 1 ? DoublePrevValues
+                             : DoubleBuffers[static_cast<std::size_t>(BufferCount - 1)];
+        DoubleFormulaInputs inputs;
+        inputs.Values = previous.data();
+        inputs.WasUndefined = PrevUndefined.data();
+        inputs.VarCount = VarCount;
+        inputs.ConstValues = DoubleConstValues.data();
+        inputs.ConstCount =
+            static_cast<int16_t>(DoubleConstValues.empty() ? 0 : DoubleConstValues.size() - 1);
+        inputs.Time = static_cast<double>(StepCounter);
+        for (int i = 1; i <= VarCount; ++i) {
+            const std::size_t slot = static_cast<std::size_t>(i);
+            std::optional<double> value;
+            if (slot < Formulas.size()) {
+                FormulaNumerals numerals;
+                if (slot < Numerals.size())
+                    numerals = {Numerals[slot].data(), Numerals[slot].size()};
+                value = EvaluateFormula(Formulas[slot], numerals, inputs, DoubleStack);
+            }
+            if (value) {
+                target[slot] = *value;
+            } else {
+                newlyUndefined += Undefined[slot] == 0;
+                Undefined[slot] = 1;
+            }
+            stop = stop || Undefined[slot] != 0;
+        }
+    }
+    const std::vector<double>& last = DoubleBuffers[static_cast<std::size_t>(BufferCount)];
+    std::copy(last.begin(), last.end(), DoubleValues.begin());
+    RoundStateToFloat();
     LastCallTally = CallTally{true, undefinedBefore + newlyUndefined, newlyUndefined > 0};
 }
 

@@ -22,6 +22,9 @@ public:
     // Floats of working memory the program uses in the model (ProgramScratch), so that a call
     // allocates nothing: the model makes it when the engine is selected, and copies it along.
     virtual std::size_t ScratchSize() const { return 0; }
+    // The working memory is doubles (DoubleProgramScratch): a program of a double-precision
+    // model.
+    virtual bool UsesDoubleScratch() const { return false; }
 };
 
 } // namespace zorv

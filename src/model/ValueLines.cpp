@@ -1,6 +1,7 @@
 #include "model/ValueLines.h"
 
 #include "model/NumberText.h"
+#include "model/RealText.h"
 
 namespace zorv {
 
@@ -64,6 +65,13 @@ void AppendValueLine(const FormulaSystem& model, int index, std::string& text) {
         return;
     }
     text += '=';
+    // In double precision the value is the double's shortest text, without the fixed layout.
+    if (model.IsDouble() && static_cast<std::size_t>(index) < model.DoubleValues.size()) {
+        char real[MaxDoubleTextLength];
+        text.append(real,
+                    WriteDoubleReal(real, model.DoubleValues[static_cast<std::size_t>(index)]));
+        return;
+    }
     AppendFixed(text, model.Values[static_cast<std::size_t>(index)], ValueDecimals, ValueWidth);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The lines the variable values window paints, in order: "t=" and the step; one line per
-// variable with its value or "=undefined"; "Restrictions on variables:"; the step limit and
+// variable with its value (in double precision its shortest text, DoubleRealText) or
+// "=undefined"; "Restrictions on variables:"; the step limit and
 // the restriction records, each by its restriction text. The first VarCount + 1 lines (the
 // value part) are the ones a run refreshes. Lines are made one at a time, so that a window
 // builds only those it shows.

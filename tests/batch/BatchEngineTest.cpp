@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -26,6 +27,66 @@ TEST(BatchEngine, TheOptionNamesTheEngine) {
     }
     const std::vector<std::string_view> none = {"m.frm"};
     EXPECT_FALSE(ParseCommandLine(none).Options.Engine.Kind.has_value());
+}
+
+TEST(BatchEngine, TheOptionNamesThePrecision) {
+    for (const char* name : {"single", "double"}) {
+        const std::vector<std::string_view> words = {"--precision", name, "m.frm"};
+        const CommandLine line = ParseCommandLine(words);
+        ASSERT_EQ(line.Error, "") << name;
+        EXPECT_EQ(line.Options.Engine.Real, ParsePrecision(name));
+    }
+    const std::vector<std::string_view> none = {"m.frm"};
+    EXPECT_EQ(ParseCommandLine(none).Options.Engine.Real, Precision::Single);
+    const std::vector<std::string_view> wrong = {"--precision", "quad", "m.frm"};
+    EXPECT_EQ(ParseCommandLine(wrong).Error,
+              "option --precision takes single or double, not 'quad'");
+}
+
+// In double precision the model, the values window and the CSV show the doubles; every engine
+// prints the same run, and restriction lines keep their single layout.
+TEST(BatchEngine, DoublePrecisionPrintsTheDoubles) {
+    BatchDir dir;
+    dir.Write("d.frm", "dX/dt= X*1.0000000001 + 0.1;\ndY/dt= 0.1 + 0.2;\n");
+    dir.Write("d.val", "X = 0.1\nY = 0\n");
+    dir.Write("d.bou", "-1e10<=X<=1e10\n");
+    const BatchResult single = dir.Run({"--print-model", "d.frm"});
+    const BatchResult wide = dir.Run({"--print-model", "--precision", "double", "d.frm"});
+    EXPECT_NE(single.Out.find("Formula 1 v1 r1 o2* r0.1 o2+\n"), std::string::npos) << single.Out;
+    EXPECT_NE(wide.Out.find("Formula 1 v1 r1.0000000001 o2* r0.1 o2+\n"), std::string::npos)
+        << wide.Out;
+    std::string reference;
+    for (const char* engine : {"reference", "compiled", "jit"}) {
+        const BatchResult r = dir.Run({"--precision", "double", "--engine", engine, "--values",
+                                       "d.val", "--bounds", "d.bou", "--calls", "1", "--csv", "-",
+                                       "--values-window", "--quiet-diagnostics", "d.frm"});
+        EXPECT_EQ(r.Status, 0) << r.Err;
+        if (reference.empty())
+            reference = r.Out;
+        EXPECT_EQ(r.Out, reference) << engine;
+    }
+    // Each field reads back to the double of a loop written by hand.
+    std::istringstream lines(reference);
+    std::string line;
+    std::getline(lines, line);
+    EXPECT_EQ(line, "t,X,Y");
+    double x = 0.1;
+    for (int t = 0; t <= 10; ++t) {
+        ASSERT_TRUE(std::getline(lines, line));
+        const std::size_t comma = line.find(',');
+        const std::size_t second = line.find(',', comma + 1);
+        EXPECT_EQ(line.substr(0, comma), std::to_string(t));
+        EXPECT_EQ(std::strtod(line.substr(comma + 1, second - comma - 1).c_str(), nullptr), x)
+            << line;
+        EXPECT_EQ(line.substr(second + 1), t == 0 ? "0" : "0.30000000000000004");
+        x = x * 1.0000000001 + 0.1;
+    }
+    const std::string start = "t,X,Y\n0,0.1,0\n1,0.20000000001,0.30000000000000004\n";
+    EXPECT_EQ(reference.substr(0, start.size()), start);
+    EXPECT_NE(reference.find("\nY=0.30000000000000004\nRestrictions on variables:\n"
+                             "-10000000000.000000<=X<=10000000000.000000\n"),
+              std::string::npos)
+        << reference;
 }
 
 TEST(BatchEngine, TheUsageEndsWithTheEngineThatRuns) {

@@ -66,6 +66,68 @@ TEST(ExploreKnownValues, LogisticFixedPointAndMultiplier) {
     EXPECT_EQ(zero[4], "0");
 }
 
+// The figures of a lyapunov output, by name.
+std::map<std::string, double> Figures(const std::string& out) {
+    std::map<std::string, double> figures;
+    for (const std::string& line : SplitLines(out)) {
+        const std::size_t blank = line.find(' ');
+        figures[line.substr(0, blank)] = std::stod(line.substr(blank + 1));
+    }
+    return figures;
+}
+
+// In double precision the orbits do not fall onto rounding cycles: the published figures.
+TEST(ExploreKnownValues, DoublePrecisionGivesThePublishedExponents) {
+    ToolDir dir;
+    const ToolResult henon =
+        dir.Explore({"lyapunov", "--spectrum", "--steps", "1000000", "--transient", "1000",
+                     "--precision", "double", "--values", "henon.val", "henon.frm"});
+    ASSERT_EQ(henon.Status, 0) << henon.Err;
+    std::map<std::string, double> figures = Figures(henon.Out);
+    EXPECT_NEAR(figures["lambda1"], 0.41922, 0.001) << henon.Out;
+    EXPECT_NEAR(figures["kaplan-yorke"], 1.2583, 0.001) << henon.Out;
+    const ToolResult logistic =
+        dir.Explore({"lyapunov", "--steps", "10000000", "--set", "r=4", "--precision", "double",
+                     "--values", "logistic.val", "logistic.frm"});
+    ASSERT_EQ(logistic.Status, 0) << logistic.Err;
+    figures = Figures(logistic.Out);
+    EXPECT_NEAR(figures["lambda1"], std::log(2.0), 1e-4) << logistic.Out;
+}
+
+// The quadratic map (Hénon with b = 0) in double precision: its period doublings where they
+// are, on grids of step 1e-4 about each, and the stable 2-cycle at a = 1.0401, b = 0.155
+// (multiplier about -0.97) as period 2, where single precision sees 4.
+TEST(ExploreKnownValues, DoublePrecisionFindsThePeriodDoublings) {
+    ToolDir dir;
+    const struct {
+        const char* Range;
+        double Doubling;
+        int Before;
+    } cases[] = {{"a=0.745:0.755:101", 0.75, 1},
+                 {"a=1.245:1.255:101", 1.25, 2},
+                 {"a=1.363:1.373:101", 1.3681, 4}};
+    for (const auto& c : cases) {
+        const ToolResult result =
+            dir.Explore({"plane", "--vary", c.Range, "--vary", "b=0:0:1", "--measure", "period",
+                         "--transient", "100000", "--csv", "-", "--precision", "double", "--values",
+                         "henon.val", "henon.frm"});
+        ASSERT_EQ(result.Status, 0) << result.Err;
+        const std::vector<std::string> lines = SplitLines(result.Out);
+        double first = 0.0;
+        for (std::size_t i = 1; i < lines.size() && first == 0.0; ++i) {
+            const std::vector<std::string> fields = SplitFields(lines[i]);
+            if (std::stoi(fields.at(2)) == 2 * c.Before)
+                first = std::stod(fields[0]);
+        }
+        EXPECT_NEAR(first, c.Doubling, 2e-3) << c.Range << "\n" << result.Out;
+    }
+    const ToolResult cycle =
+        dir.Explore({"plane", "--vary", "a=1.0401:1.0401:1", "--vary", "b=0.155:0.155:1",
+                     "--measure", "period", "--transient", "100000", "--csv", "-", "--precision",
+                     "double", "--values", "henon.val", "henon.frm"});
+    EXPECT_EQ(cycle.Out, "a,b,period\n1.0401,0.155,2\n");
+}
+
 TEST(ExploreKnownValues, HenonExponentsDimensionAndFixedPoints) {
     ToolDir dir;
     const ToolResult result =

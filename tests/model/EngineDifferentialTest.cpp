@@ -69,6 +69,16 @@ std::string StateDifference(const FormulaSystem& expected, const FormulaSystem& 
         const std::string name = "Buffers[" + std::to_string(k) + "]";
         difference = FirstDifference(name.c_str(), expected.Buffers[k], actual.Buffers[k]);
     }
+    if (difference.empty())
+        difference = FirstDifference("DoubleValues", expected.DoubleValues, actual.DoubleValues);
+    if (difference.empty())
+        difference =
+            FirstDifference("DoublePrevValues", expected.DoublePrevValues, actual.DoublePrevValues);
+    for (std::size_t k = 0; difference.empty() && k < expected.DoubleBuffers.size(); ++k) {
+        const std::string name = "DoubleBuffers[" + std::to_string(k) + "]";
+        difference =
+            FirstDifference(name.c_str(), expected.DoubleBuffers[k], actual.DoubleBuffers[k]);
+    }
     return difference;
 }
 
@@ -98,12 +108,21 @@ struct RunCounts {
 RunCounts ExpectSameRuns(const FormulaSystem& start, int calls, const std::string& what) {
     RunCounts counts;
     std::unique_ptr<FormulaSystem> reference = start.Copy();
+    if (start.IsDouble()) {
+        EXPECT_EQ(reference->DoubleValues.size(), static_cast<std::size_t>(start.VarCount) + 1)
+            << what << " runs in double";
+    }
     std::vector<std::unique_ptr<FormulaSystem>> engines;
     for (EngineKind kind : EnginesUnderTest) {
         std::unique_ptr<FormulaSystem> model = start.Copy();
         model->SelectEngine(kind);
-        if (model->ActiveEngine() == kind)
-            engines.push_back(std::move(model));
+        if (model->ActiveEngine() != EngineThatRuns(kind))
+            continue;
+        // A double-precision compiled program works in memory of doubles only.
+        if (kind == EngineKind::Compiled) {
+            EXPECT_EQ(model->DoubleProgramScratch.empty(), !start.IsDouble()) << what;
+        }
+        engines.push_back(std::move(model));
     }
     counts.Engines = static_cast<int>(engines.size());
     for (int call = 1; call <= calls; ++call) {
@@ -144,11 +163,14 @@ struct ExampleFiles {
     InitialState State;
 };
 
-void LoadExample(const std::string& name, ExampleFiles& files) {
+void LoadExample(const std::string& name, ExampleFiles& files,
+                 Precision precision = Precision::Single) {
     const std::string stem = std::string(ZORV_EXAMPLES) + "/" + name;
     std::ifstream formulas(stem + ".frm");
     std::ostringstream log;
-    files.Model = ReadFormulaFile(formulas, log);
+    EngineOptions options;
+    options.Real = precision;
+    files.Model = ReadFormulaFile(formulas, log, nullptr, options);
     ASSERT_NE(files.Model, nullptr) << name << "\n" << log.str();
     files.Model->PrepareRunState();
     files.State.AttachModel(*files.Model);
@@ -159,14 +181,17 @@ void LoadExample(const std::string& name, ExampleFiles& files) {
 }
 
 TEST(EngineDifferential, TheExamples) {
-    for (const char* name : {"counter", "henon", "logistic", "predprey", "undefined"}) {
-        ExampleFiles files;
-        LoadExample(name, files);
-        if (files.Model == nullptr)
-            continue;
-        // A model read from a file starts with the fastest engine.
-        EXPECT_EQ(files.Model->ActiveEngine(), FastestEngine()) << name;
-        EXPECT_EQ(ExpectSameRuns(*files.Model, 2000, name).Calls, 2000) << name;
+    for (const Precision precision : {Precision::Single, Precision::Double}) {
+        for (const char* name : {"counter", "henon", "logistic", "predprey", "undefined"}) {
+            ExampleFiles files;
+            LoadExample(name, files, precision);
+            if (files.Model == nullptr)
+                continue;
+            // A model read from a file starts with the fastest engine.
+            EXPECT_EQ(files.Model->ActiveEngine(), FastestEngine()) << name;
+            EXPECT_EQ(files.Model->Real, precision) << name;
+            EXPECT_EQ(ExpectSameRuns(*files.Model, 2000, name).Calls, 2000) << name;
+        }
     }
 }
 
@@ -222,12 +247,18 @@ TEST(EngineDifferential, TheTraps) {
                                                                 : std::vector<std::string>{"C"},
                                             c.Constants);
         ExpectSameRuns(*model, 20, c.What);
+        auto wide = test::MakeRunningModel(names, c.Formulas, c.Initial,
+                                           c.Constants.empty() ? std::vector<std::string>{}
+                                                               : std::vector<std::string>{"C"},
+                                           c.Constants, Precision::Double);
+        ExpectSameRuns(*wide, 20, std::string(c.What) + " in double");
     }
 }
 
 // Random models, thousands of calls in all; each family is its own test so that they run
 // side by side.
-void CompareRandomModels(uint32_t seed, int models, int calls, const char* family) {
+void CompareRandomModels(uint32_t seed, int models, int calls, const char* family,
+                         Precision precision = Precision::Single) {
     test::RandomModels random(seed);
     long totalCalls = 0;
     long definedCalls = 0;
@@ -244,11 +275,11 @@ void CompareRandomModels(uint32_t seed, int models, int calls, const char* famil
             recipe = random.Lattice(10 + (m * 37) % 290);
         else
             recipe = random.Chain();
-        const std::unique_ptr<FormulaSystem> model = test::BuildRecipe(recipe);
-        const RunCounts counts =
-            ExpectSameRuns(*model, calls,
-                           std::string(family) + " model " + std::to_string(m) + " of seed " +
-                               std::to_string(seed));
+        const std::unique_ptr<FormulaSystem> model = test::BuildRecipe(recipe, precision);
+        const RunCounts counts = ExpectSameRuns(
+            *model, calls,
+            std::string(family) + " model " + std::to_string(m) + " of seed " +
+                std::to_string(seed) + " in " + std::string(PrecisionName(precision)));
         totalCalls += counts.Calls;
         definedCalls += counts.DefinedCalls;
         if (::testing::Test::HasFailure())
@@ -274,6 +305,23 @@ TEST(EngineDifferential, RandomLattices) {
 }
 TEST(EngineDifferential, RandomChainsOfUndefinedVariables) {
     CompareRandomModels(5, 400, 60, "chain");
+}
+
+// The same families in double precision.
+TEST(EngineDifferential, RandomWildModelsInDouble) {
+    CompareRandomModels(11, 1500, 40, "wild", Precision::Double);
+}
+TEST(EngineDifferential, RandomOddModelsInDouble) {
+    CompareRandomModels(12, 800, 20, "odd", Precision::Double);
+}
+TEST(EngineDifferential, RandomStableModelsInDoubleForThousandsOfCalls) {
+    CompareRandomModels(13, 30, 3000, "stable", Precision::Double);
+}
+TEST(EngineDifferential, RandomLatticesInDouble) {
+    CompareRandomModels(14, 24, 150, "lattice", Precision::Double);
+}
+TEST(EngineDifferential, RandomChainsOfUndefinedVariablesInDouble) {
+    CompareRandomModels(15, 400, 60, "chain", Precision::Double);
 }
 
 } // namespace

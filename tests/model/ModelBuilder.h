@@ -74,17 +74,17 @@ inline std::unique_ptr<FormulaSystem> MakeModel(const std::vector<std::string>& 
 }
 
 // The model with its run state prepared, the given initial values and constants, and reset.
-inline std::unique_ptr<FormulaSystem>
-MakeRunningModel(const std::vector<std::string>& varNames, const std::vector<std::string>& formulas,
-                 const std::vector<float>& initialValues,
-                 const std::vector<std::string>& constNames = {},
-                 const std::vector<float>& constValues = {}) {
+inline std::unique_ptr<FormulaSystem> MakeRunningModel(
+    const std::vector<std::string>& varNames, const std::vector<std::string>& formulas,
+    const std::vector<float>& initialValues, const std::vector<std::string>& constNames = {},
+    const std::vector<float>& constValues = {}, Precision precision = Precision::Single) {
     auto model = MakeModel(varNames, formulas, constNames);
+    model->Real = precision;
     model->PrepareRunState();
     for (std::size_t i = 0; i < initialValues.size(); ++i)
-        model->InitialValues[i + 1] = initialValues[i];
+        model->SetStartValue(static_cast<int16_t>(i + 1), initialValues[i]);
     for (std::size_t i = 0; i < constValues.size(); ++i)
-        model->ConstValues[i + 1] = constValues[i];
+        model->SetConstValue(static_cast<int16_t>(i + 1), constValues[i]);
     model->ResetToInitialState();
     return model;
 }

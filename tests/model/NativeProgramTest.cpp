@@ -17,6 +17,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <limits>
 #include <random>
@@ -84,6 +85,17 @@ std::string StateDifference(const FormulaSystem& expected, const FormulaSystem& 
         const std::string name = "Buffers[" + std::to_string(k) + "]";
         compareReals(name.c_str(), expected.Buffers[k], actual.Buffers[k]);
     }
+    auto compareWide = [&](const std::string& name, const std::vector<double>& a,
+                           const std::vector<double>& b) {
+        if (a.size() != b.size() ||
+            (!a.empty() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) != 0))
+            out << name << " differ; ";
+    };
+    compareWide("DoubleValues", expected.DoubleValues, actual.DoubleValues);
+    compareWide("DoublePrevValues", expected.DoublePrevValues, actual.DoublePrevValues);
+    for (int k = 1; k <= StepBufferCount; ++k)
+        compareWide("DoubleBuffers[" + std::to_string(k) + "]", expected.DoubleBuffers[k],
+                    actual.DoubleBuffers[k]);
     return out.str();
 }
 
@@ -137,6 +149,24 @@ TEST(NativeProgramTest, ALatticeRunsOverLanesAndSmallModelsWithoutThreads) {
     EXPECT_EQ(ChoiceOf(*MakeNativeProgram(*lattice, {0, 3, 0})).Threads, 3);
 }
 
+// In double precision a register holds half as many lanes: 2 with SSE2, 4 with AVX2.
+TEST(NativeProgramTest, ADoubleLatticeRunsOverHalfAsManyLanes) {
+    const auto lattice = test::InDouble(*bench::LogisticLattice(1000));
+    for (int width : {4, 8}) {
+        const auto program = MakeNativeProgram(*lattice, {width, 1, -1});
+        ASSERT_NE(program, nullptr);
+        const NativeChoice choice = ChoiceOf(*program);
+        if (width == 8 && choice.LaneWidth != 4)
+            continue; // no AVX2 here
+        EXPECT_EQ(choice.LaneWidth, width / 2);
+        EXPECT_EQ(choice.LaneFormulas, 998 / (width / 2) * (width / 2)) << width;
+    }
+    ExpectSameCalls(*lattice, 200, "double lattice");
+    for (const auto& model :
+         {bench::LogisticMap(), bench::HenonMap(), bench::PredatorPrey(), bench::Trigonometric()})
+        ExpectSameCalls(*test::InDouble(*model), 500, "double benchmark model");
+}
+
 // n cells, each reading three others chosen at random: one shape, no common distances.
 std::unique_ptr<FormulaSystem> Network(int n, uint32_t seed, const std::string& shape) {
     std::mt19937 random(seed);
@@ -173,6 +203,9 @@ TEST(NativeProgramTest, NetworksOfOneShapeGoOverLanesWithTheReferenceBits) {
         ASSERT_NE(program, nullptr);
         EXPECT_EQ(ChoiceOf(*program).LaneFormulas, 200) << shapes[s];
         ExpectSameCalls(*model, 100, "network " + shapes[s]);
+        const auto wide = test::InDouble(*model);
+        EXPECT_EQ(ChoiceOf(*MakeNativeProgram(*wide, {4, 1, -1})).LaneFormulas, 202) << shapes[s];
+        ExpectSameCalls(*wide, 100, "double network " + shapes[s]);
     }
 }
 
@@ -354,6 +387,16 @@ TEST(NativeProgramTest, RandomModelsGiveTheReferenceBits) {
     for (int i = 0; i < 400; ++i) {
         const auto model = models.Next();
         ExpectSameCalls(*model, 40, "random model " + std::to_string(i));
+        if (HasFailure())
+            return;
+    }
+}
+
+TEST(NativeProgramTest, RandomModelsInDoubleGiveTheReferenceBits) {
+    test::RandomModels models(20270104);
+    for (int i = 0; i < 400; ++i) {
+        const auto model = test::InDouble(*models.Next());
+        ExpectSameCalls(*model, 40, "random model in double " + std::to_string(i));
         if (HasFailure())
             return;
     }

@@ -46,8 +46,19 @@ struct ModelRecipe {
     int32_t StartStep = 0;
 };
 
-inline std::unique_ptr<FormulaSystem> BuildRecipe(const ModelRecipe& recipe) {
+// In double precision every numeral gets a double of its own in the model's table, most of
+// them a little off their float (an exponent of 2.5 then rounds to 3, not 2), and the start
+// values and constants likewise.
+inline double WidenedNumeral(float value, std::size_t k) {
+    if (!std::isfinite(value) || value == 0.0f || k % 4 == 3)
+        return value;
+    return static_cast<double>(value) * (1.0 + static_cast<double>(k % 7 + 1) * 0x1p-40);
+}
+
+inline std::unique_ptr<FormulaSystem> BuildRecipe(const ModelRecipe& recipe,
+                                                  Precision precision = Precision::Single) {
     auto model = std::make_unique<FormulaSystem>();
+    model->Real = precision;
     model->VarCount = recipe.VarCount;
     model->ConstCount = recipe.ConstCount;
     model->VarNames.push_back("T");
@@ -65,14 +76,54 @@ inline std::unique_ptr<FormulaSystem> BuildRecipe(const ModelRecipe& recipe) {
             list.Push(item);
         model->Formulas.push_back(std::move(list));
     }
+    if (model->IsDouble()) {
+        model->Numerals.emplace_back();
+        for (const std::vector<CodeItem>& items : recipe.Formulas) {
+            std::vector<double> numerals;
+            for (const CodeItem& item : items) {
+                if (item.Kind == 'r')
+                    numerals.push_back(WidenedNumeral(item.Real(), numerals.size()));
+            }
+            model->Numerals.push_back(std::move(numerals));
+        }
+    }
     model->PrepareRunState();
     for (std::size_t i = 0; i < recipe.InitialValues.size(); ++i)
-        model->InitialValues[i + 1] = recipe.InitialValues[i];
+        model->SetStartValue(static_cast<int16_t>(i + 1),
+                             model->IsDouble() ? WidenedNumeral(recipe.InitialValues[i], i)
+                                               : recipe.InitialValues[i]);
     for (std::size_t i = 0; i < recipe.ConstValues.size(); ++i)
-        model->ConstValues[i + 1] = recipe.ConstValues[i];
+        model->SetConstValue(static_cast<int16_t>(i + 1),
+                             model->IsDouble() ? WidenedNumeral(recipe.ConstValues[i], i + 1)
+                                               : recipe.ConstValues[i]);
     model->StartStep = recipe.StartStep;
     model->ResetToInitialState();
     return model;
+}
+
+// The same model in double precision, its state as it is: every numeral, start value and
+// constant widened as BuildRecipe widens them, the engine left to be selected.
+inline std::unique_ptr<FormulaSystem> InDouble(const FormulaSystem& model) {
+    auto wide = model.Copy();
+    const std::vector<float> initial = model.InitialValues;
+    const std::vector<float> constants = model.ConstValues;
+    wide->Real = Precision::Double;
+    wide->Numerals.assign(wide->Formulas.size(), {});
+    for (std::size_t f = 1; f < wide->Formulas.size(); ++f) {
+        for (const CodeItem& item : wide->Formulas[f]) {
+            if (item.Kind == 'r')
+                wide->Numerals[f].push_back(WidenedNumeral(item.Real(), wide->Numerals[f].size()));
+        }
+    }
+    wide->DoubleInitialValues.clear();
+    wide->PrepareRunState();
+    for (std::size_t i = 1; i < initial.size(); ++i)
+        wide->SetStartValue(static_cast<int16_t>(i), WidenedNumeral(initial[i], i));
+    for (std::size_t i = 1; i < constants.size(); ++i)
+        wide->SetConstValue(static_cast<int16_t>(i), WidenedNumeral(constants[i], i));
+    wide->ResetToInitialState();
+    wide->SelectEngine(EngineKind::Reference);
+    return wide;
 }
 
 // Postfix text of a formula's items, for messages: r<value> c<i> v<i> t o<arity><op> f<k>.

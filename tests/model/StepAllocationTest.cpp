@@ -100,24 +100,27 @@ TEST(StepAllocation, TheCounterSeesAllocations) {
 }
 
 TEST(StepAllocation, StepAllocatesNothing) {
-    // Every kind of item, a failure in one call and a spread into the next; with every engine.
-    for (EngineKind engine : {EngineKind::Reference, EngineKind::Compiled, EngineKind::Jit}) {
-        auto model = test::MakeRunningModel({"X", "Y", "Z"},
-                                            {"1 3 t - /", "X A * Sin neg 2 ^", "Z 1 + Z pos 3 2 1"},
-                                            {0.0f, 1.0f, 2.0f}, {"A"}, {0.5f});
-        model->SelectEngine(engine);
-        AllocationCounter counter;
-        for (int call = 0; call < 5; ++call) {
+    // Every kind of item, a failure in one call and a spread into the next; with every engine,
+    // in both precisions.
+    for (const Precision precision : {Precision::Single, Precision::Double}) {
+        for (EngineKind engine : {EngineKind::Reference, EngineKind::Compiled, EngineKind::Jit}) {
+            auto model = test::MakeRunningModel(
+                {"X", "Y", "Z"}, {"1 3 t - /", "X A * Sin neg 2 ^", "Z 1 + Z pos 3 2 1"},
+                {0.0f, 1.0f, 2.0f}, {"A"}, {0.5f}, precision);
+            model->SelectEngine(engine);
+            AllocationCounter counter;
+            for (int call = 0; call < 5; ++call) {
+                model->Step();
+                model->VariableBecameUndefined();
+                model->AllVariablesUndefined();
+                model->ExitConditionIndex();
+            }
+            model->ResetToInitialState();
             model->Step();
-            model->VariableBecameUndefined();
-            model->AllVariablesUndefined();
-            model->ExitConditionIndex();
+            EXPECT_EQ(counter.Count(), 0) << EngineKindName(model->ActiveEngine());
+            EXPECT_EQ(model->StepCounter, 3);
+            EXPECT_TRUE(model->Undefined[1]);
         }
-        model->ResetToInitialState();
-        model->Step();
-        EXPECT_EQ(counter.Count(), 0) << EngineKindName(model->ActiveEngine());
-        EXPECT_EQ(model->StepCounter, 3);
-        EXPECT_TRUE(model->Undefined[1]);
     }
 }
 

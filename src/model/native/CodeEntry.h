@@ -2,7 +2,8 @@
 // The entry and exit that every piece of generated code shares, scalar or over lanes: the
 // callee-saved registers it uses are saved, a frame for its stack entries is made below them,
 // rbp points at the NativeFrame passed in rdi, rbx at its source values, r12 at its target and
-// r15 at its constants. r13 and r14 are the emitter's own.
+// r15 at its constants (for code in double precision, wide: the frame's double arrays). r13 and
+// r14 are the emitter's own.
 
 #include "model/native/NativeFrame.h"
 
@@ -23,15 +24,15 @@ constexpr int32_t FrameBytesFor(int32_t bytes) {
     return (bytes + 15) / 16 * 16 + 8;
 }
 
-inline void EmitCodeEntry(asmjit::x86::Assembler& a, int32_t frameBytes) {
+inline void EmitCodeEntry(asmjit::x86::Assembler& a, int32_t frameBytes, bool wide = false) {
     namespace x = asmjit::x86;
     for (const x::Gp& reg : SavedRegisters)
         a.push(reg);
     a.sub(x::rsp, frameBytes);
     a.mov(x::rbp, x::rdi);
-    a.mov(x::rbx, x::ptr(x::rbp, FrameSource));
-    a.mov(x::r12, x::ptr(x::rbp, FrameTarget));
-    a.mov(x::r15, x::ptr(x::rbp, FrameConsts));
+    a.mov(x::rbx, x::ptr(x::rbp, wide ? FrameWideSource : FrameSource));
+    a.mov(x::r12, x::ptr(x::rbp, wide ? FrameWideTarget : FrameTarget));
+    a.mov(x::r15, x::ptr(x::rbp, wide ? FrameWideConsts : FrameConsts));
 }
 
 inline void EmitCodeExit(asmjit::x86::Assembler& a, int32_t frameBytes) {

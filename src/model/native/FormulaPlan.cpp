@@ -110,14 +110,23 @@ void PlaceChecks(PlanOp& op, std::vector<bool>& pending) {
 
 } // namespace
 
-FormulaPlan PlanFormula(const CodeList& formula, int varCount) {
+FormulaPlan PlanFormula(const CodeList& formula, int varCount,
+                        const std::vector<double>* numerals) {
     FormulaPlan plan;
+    std::size_t numeral = 0;
     std::vector<bool> pending;
     plan.Ops.reserve(static_cast<std::size_t>(formula.Count()));
     for (const CodeItem& item : formula) {
         const int depth = static_cast<int>(pending.size());
         std::optional<PlanOp> op = OpOfItem(item, varCount, depth);
         // Every item pushes its result; the reference's stack refuses a push when full.
+        if (op && op->Kind == OpKind::Real) {
+            // As the double evaluator reads a real item.
+            op->Number = numerals != nullptr && numeral < numerals->size()
+                             ? (*numerals)[numeral]
+                             : static_cast<double>(item.Real());
+            ++numeral;
+        }
         if (!op || depth - OperandCount(op->Kind) + 1 > StackLimit) {
             plan = FormulaPlan{};
             plan.AlwaysFails = true;
@@ -126,7 +135,10 @@ FormulaPlan PlanFormula(const CodeList& formula, int varCount) {
         if (op->Kind == OpKind::Pow && !plan.Ops.empty() && plan.Ops.back().Kind == OpKind::Real &&
             depth - 2 < LowestEntriesForPowers) {
             // The exponent is known: a failure now, or a power to multiply out.
-            const float exponent = std::bit_cast<float>(static_cast<uint32_t>(plan.Ops.back().Arg));
+            const double exponent =
+                numerals != nullptr
+                    ? plan.Ops.back().Number
+                    : std::bit_cast<float>(static_cast<uint32_t>(plan.Ops.back().Arg));
             const std::optional<int> power = RoundedExponent(exponent);
             if (!power) {
                 plan = FormulaPlan{};

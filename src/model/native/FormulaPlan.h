@@ -56,6 +56,8 @@ struct PlanOp {
     // Real: the bits of the number; Var, Const: the index; Func: the function number; PowInt:
     // the exponent.
     int32_t Arg = 0;
+    // Real in a plan of double precision: the number.
+    double Number = 0.0;
 };
 
 struct FormulaPlan {
@@ -75,7 +77,10 @@ struct FormulaPlan {
 
 // varCount: the model's variables; an index outside 1..varCount always fails. Constant
 // indices below 1 always fail; the upper end is tested against the constants of each call.
-FormulaPlan PlanFormula(const CodeList& formula, int varCount);
+// numerals: a double-precision model's numerals of the formula (see FormulaSystem), which
+// make a plan in double precision; none for single precision.
+FormulaPlan PlanFormula(const CodeList& formula, int varCount,
+                        const std::vector<double>* numerals = nullptr);
 
 inline bool IsLeaf(OpKind kind) {
     return kind == OpKind::Real || kind == OpKind::Var || kind == OpKind::Const ||

@@ -24,6 +24,12 @@ std::string ShapeKey(const FormulaPlan& plan, int var) {
                                static_cast<char>((arg >> 16) & 0xff),
                                static_cast<char>((arg >> 24) & 0xff)};
         key.append(bytes, sizeof bytes);
+        // A double-precision number is more than its float bits.
+        if (op.Kind == OpKind::Real) {
+            char number[sizeof op.Number];
+            std::memcpy(number, &op.Number, sizeof number);
+            key.append(number, sizeof number);
+        }
     }
     return key;
 }

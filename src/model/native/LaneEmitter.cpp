@@ -7,7 +7,8 @@
 //
 // A lane computes exactly what the scalar code computes for its formula: the same operations
 // in the same order, each rounded to float, and the same checks, gathered into a mask of the
-// lanes that fail.
+// lanes that fail. Code for a double-precision model (wide) is the same on doubles: pd instead
+// of ps instructions, half as many lanes per register, the frame's double arrays.
 
 #include "model/native/LaneEmitter.h"
 
@@ -17,6 +18,7 @@
 #include "model/native/OperationDispatch.h"
 
 #include <algorithm>
+#include <bit>
 
 namespace zorv::native {
 
@@ -31,6 +33,11 @@ constexpr int RegisterEntries = 10;
 constexpr uint32_t MagnitudeMask = 0x7fffffffu;
 constexpr uint32_t LargestFloat = 0x7f7fffffu;
 constexpr uint32_t SignBit = 0x80000000u;
+constexpr uint32_t One = 0x3f800000u;
+constexpr uint64_t WideMagnitudeMask = 0x7fffffffffffffffu;
+constexpr uint64_t WideLargest = 0x7fefffffffffffffu;
+constexpr uint64_t WideSignBit = 0x8000000000000000u;
+constexpr uint64_t WideOne = 0x3ff0000000000000u;
 // Compare predicates: equal (ordered), and not-less-or-equal, which holds for NaN.
 constexpr int CompareEqual = 0;
 constexpr int CompareNotLessEqual = 6;
@@ -39,9 +46,10 @@ constexpr int CompareUnordered = 3;
 class LaneCodeEmitter {
 public:
     LaneCodeEmitter(x::Assembler& a, const LaneClass& laneClass, const uint32_t* blockTable,
-                    int width)
-        : A(a), Shape(laneClass.Shape), Table(blockTable), Width(width), Avx(width == 8),
-          VectorBytes(width * 4), RowBytes(4 * laneClass.RowWords), Gather(laneClass.Gather) {
+                    int width, bool wide)
+        : A(a), Shape(laneClass.Shape), Table(blockTable), Width(width), Wide(wide),
+          Avx(width == (wide ? 4 : 8)), Size(wide ? 8 : 4), VectorBytes(width * Size),
+          RowBytes(4 * laneClass.RowWords), Gather(laneClass.Gather) {
         const FormulaPlan& shape = laneClass.Shape;
         const int homes = std::max(shape.MaxDepth, 1);
         MaskHome = VectorBytes * homes;
@@ -49,6 +57,8 @@ public:
         EndSlot = LaneScratch + VectorBytes;
         FrameBytes = FrameBytesFor(EndSlot + 4);
     }
+
+    bool IsWide() const { return Wide; }
 
     Label Emit() {
         const Label entry = A.newLabel();
@@ -58,7 +68,7 @@ public:
         const Label slow = A.newLabel();
         A.align(asmjit::AlignMode::kCode, 16);
         A.bind(entry);
-        EmitCodeEntry(A, FrameBytes);
+        EmitCodeEntry(A, FrameBytes, Wide);
         A.mov(x::r14, Imm(reinterpret_cast<uint64_t>(Table)));
         A.mov(x::r13d, x::esi);
         A.mov(x::dword_ptr(x::rsp, EndSlot), x::edx);
@@ -73,10 +83,13 @@ public:
         EmitPlanBody(*this, Shape);
         const int top = Shape.FinalDepth - 1;
         const x::Vec value = InRegister(top, V(10));
-        A.emit(Avx ? Id::kIdVmovmskps : Id::kIdMovmskps, x::ecx, V(15));
+        A.emit(Avx ? P(Id::kIdVmovmskps, Id::kIdVmovmskpd) : P(Id::kIdMovmskps, Id::kIdMovmskpd),
+               x::ecx, V(15));
         A.test(x::ecx, x::ecx);
         A.jnz(slow);
         Move(TargetOfBlock(), value);
+        if (Wide)
+            StoreRoundedBlock(value);
         A.bind(next);
         A.inc(x::r13d);
         A.cmp(x::r13d, x::dword_ptr(x::rsp, EndSlot));
@@ -102,7 +115,24 @@ private:
     }
     static bool IsRegister(int entry) { return entry < RegisterEntries; }
     x::Mem Home(int entry) const { return x::ptr(x::rsp, VectorBytes * entry); }
-    x::Mem TargetOfBlock() const { return x::ptr(x::r12, x::rax, 2); }
+    x::Mem TargetOfBlock() const { return x::ptr(x::r12, x::rax, Wide ? 3 : 2); }
+    // The block's values rounded to float into the float buffer, for whoever reads floats.
+    void StoreRoundedBlock(const x::Vec& value) {
+        A.mov(x::r10, x::ptr(x::rbp, FrameTarget));
+        if (Avx) {
+            A.vcvtpd2ps(x::xmm11, x::ymm(value.id()));
+            A.vmovups(x::ptr(x::r10, x::rax, 2), x::xmm11);
+        } else {
+            A.cvtpd2ps(x::xmm11, x::xmm(value.id()));
+            A.movsd(x::qword_ptr(x::r10, x::rax, 2), x::xmm11);
+        }
+    }
+    // The instruction of the precision: on floats, or on doubles.
+    Id P(Id single, Id wide) const { return Wide ? wide : single; }
+    // Element index of the array at base.
+    x::Mem Element(const x::Gp& base, int index) const {
+        return Wide ? x::qword_ptr(base, 8 * index) : x::dword_ptr(base, 4 * index);
+    }
 
     // d = a op b: three operands with AVX; with SSE, d is a first.
     void Op3(Id avx, Id sse, const x::Vec& d, const x::Vec& a, const asmjit::Operand& b) {
@@ -131,11 +161,30 @@ private:
     // The variable item's value in every lane, each read at its own index. With AVX, lane by
     // lane inserts: vgatherdps measured slower here than eight loads.
     void EmitGather(const x::Vec& target) {
-        const int row = 4 + VectorBytes * GatherItem++;
+        const int row = 4 + 4 * Width * GatherItem++;
         auto index = [&](int lane) {
             A.mov(x::r10d, x::dword_ptr(x::r11, row + 4 * lane));
-            return x::dword_ptr(x::rbx, x::r10, 2);
+            return Wide ? x::qword_ptr(x::rbx, x::r10, 3) : x::dword_ptr(x::rbx, x::r10, 2);
         };
+        if (Wide) {
+            // Two doubles to a half: the low one loaded, the high one beside it.
+            const x::Xmm low = x::xmm(target.id());
+            const x::Xmm halves[2] = {low, x::xmm10};
+            for (int h = 0; h < (Avx ? 2 : 1); ++h) {
+                const x::Xmm& half = halves[h];
+                const int first = 2 * h;
+                if (Avx) {
+                    A.vmovsd(half, index(first));
+                    A.vmovhpd(half, half, index(first + 1));
+                } else {
+                    A.movsd(half, index(first));
+                    A.movhpd(half, index(first + 1));
+                }
+            }
+            if (Avx)
+                A.vinsertf128(x::ymm(target.id()), x::ymm(target.id()), x::xmm10, 1);
+            return;
+        }
         if (Avx) {
             const x::Xmm low = x::xmm(target.id());
             for (const x::Xmm& half : {low, x::xmm10}) {
@@ -158,13 +207,25 @@ private:
         A.movlhps(t, x::xmm10);
     }
 
-    // The 32-bit value in r10d into every lane of d.
-    void Broadcast(const x::Vec& d, uint32_t bits) {
+    // The bits (32, or 64 when wide) into every lane of d, through r10.
+    void Broadcast(const x::Vec& d, uint64_t bits) {
         if (bits == 0) {
             Op3(Id::kIdVxorps, Id::kIdXorps, d, d, d);
             return;
         }
-        A.mov(x::r10d, bits);
+        if (Wide) {
+            A.mov(x::r10, Imm(bits));
+            const x::Xmm low = x::xmm(d.id());
+            if (Avx) {
+                A.vmovq(low, x::r10);
+                A.vbroadcastsd(x::ymm(d.id()), low);
+            } else {
+                A.movq(low, x::r10);
+                A.punpcklqdq(low, low);
+            }
+            return;
+        }
+        A.mov(x::r10d, static_cast<uint32_t>(bits));
         const x::Xmm low = x::xmm(d.id());
         if (Avx) {
             A.vmovd(low, x::r10d);
@@ -176,6 +237,16 @@ private:
     }
 
     void BroadcastFrom(const x::Vec& d, const x::Mem& m) {
+        if (Wide) {
+            if (Avx) {
+                A.vbroadcastsd(x::ymm(d.id()), m);
+            } else {
+                const x::Xmm low = x::xmm(d.id());
+                A.movsd(low, m);
+                A.unpcklpd(low, low);
+            }
+            return;
+        }
         if (Avx) {
             A.vbroadcastss(x::ymm(d.id()), m);
         } else {
@@ -188,8 +259,8 @@ private:
     // Made at the start and again after every call.
     void MakeConstants() {
         Broadcast(V(12), 0);
-        Broadcast(V(13), LargestFloat);
-        Broadcast(V(14), MagnitudeMask);
+        Broadcast(V(13), Wide ? WideLargest : LargestFloat);
+        Broadcast(V(14), Wide ? WideMagnitudeMask : MagnitudeMask);
     }
 
     x::Vec InRegister(int entry, const x::Vec& scratch) {
@@ -214,11 +285,12 @@ private:
         const x::Vec magnitude = V(11);
         if (Avx) {
             A.emit(Id::kIdVandps, magnitude, V(14), Source(entry));
-            A.emit(Id::kIdVcmpps, magnitude, magnitude, V(13), CompareNotLessEqual);
+            A.emit(P(Id::kIdVcmpps, Id::kIdVcmppd), magnitude, magnitude, V(13),
+                   CompareNotLessEqual);
         } else {
             A.emit(Id::kIdMovaps, magnitude, Source(entry));
             A.emit(Id::kIdAndps, magnitude, V(14));
-            A.emit(Id::kIdCmpps, magnitude, V(13), CompareNotLessEqual);
+            A.emit(P(Id::kIdCmpps, Id::kIdCmppd), magnitude, V(13), CompareNotLessEqual);
         }
         Accumulate(magnitude);
     }
@@ -227,10 +299,10 @@ private:
     void EmitZeroCheck(int entry) {
         const x::Vec zero = V(10);
         if (Avx) {
-            A.emit(Id::kIdVcmpps, zero, V(12), Source(entry), CompareEqual);
+            A.emit(P(Id::kIdVcmpps, Id::kIdVcmppd), zero, V(12), Source(entry), CompareEqual);
         } else {
             A.emit(Id::kIdMovaps, zero, V(12));
-            A.emit(Id::kIdCmpps, zero, Source(entry), CompareEqual);
+            A.emit(P(Id::kIdCmpps, Id::kIdCmppd), zero, Source(entry), CompareEqual);
         }
         Accumulate(zero);
     }
@@ -239,19 +311,21 @@ private:
         const x::Vec target = IsRegister(entry) ? V(entry) : V(10);
         switch (op.Kind) {
         case OpKind::Real:
-            Broadcast(target, static_cast<uint32_t>(op.Arg));
+            Broadcast(target,
+                      Wide ? std::bit_cast<uint64_t>(op.Number) : static_cast<uint32_t>(op.Arg));
             break;
         case OpKind::Var:
             if (Gather)
                 EmitGather(target);
             else
-                Move(target, x::ptr(x::rbx, x::rax, 2, 4 * op.Arg));
+                Move(target, x::ptr(x::rbx, x::rax, Wide ? 3 : 2, Size * op.Arg));
             break;
         case OpKind::Const:
-            BroadcastFrom(target, x::dword_ptr(x::r15, 4 * op.Arg));
+            BroadcastFrom(target, Element(x::r15, op.Arg));
             break;
         default: // Time
-            BroadcastFrom(target, x::dword_ptr(x::rbp, FrameTime));
+            BroadcastFrom(target, Wide ? x::qword_ptr(x::rbp, FrameWideTime)
+                                       : x::dword_ptr(x::rbp, FrameTime));
             break;
         }
         StoreIfHome(entry, target);
@@ -261,23 +335,27 @@ private:
         const x::Vec l = InRegister(left, V(10));
         switch (kind) {
         case OpKind::Add:
-            Op3(Id::kIdVaddps, Id::kIdAddps, l, l, Source(right));
+            Op3(P(Id::kIdVaddps, Id::kIdVaddpd), P(Id::kIdAddps, Id::kIdAddpd), l, l,
+                Source(right));
             break;
         case OpKind::Sub:
-            Op3(Id::kIdVsubps, Id::kIdSubps, l, l, Source(right));
+            Op3(P(Id::kIdVsubps, Id::kIdVsubpd), P(Id::kIdSubps, Id::kIdSubpd), l, l,
+                Source(right));
             break;
         case OpKind::Mul:
-            Op3(Id::kIdVmulps, Id::kIdMulps, l, l, Source(right));
+            Op3(P(Id::kIdVmulps, Id::kIdVmulpd), P(Id::kIdMulps, Id::kIdMulpd), l, l,
+                Source(right));
             break;
         default: // Div
-            Op3(Id::kIdVdivps, Id::kIdDivps, l, l, Source(right));
+            Op3(P(Id::kIdVdivps, Id::kIdVdivpd), P(Id::kIdDivps, Id::kIdDivpd), l, l,
+                Source(right));
             break;
         }
         StoreIfHome(left, l);
     }
 
     void EmitNegation(int entry) {
-        Broadcast(V(11), SignBit);
+        Broadcast(V(11), Wide ? WideSignBit : SignBit);
         const x::Vec value = InRegister(entry, V(10));
         Op3(Id::kIdVxorps, Id::kIdXorps, value, value, V(11));
         StoreIfHome(entry, value);
@@ -286,19 +364,21 @@ private:
     // base ^ power as the scalar code multiplies it out, in every lane.
     void EmitMultipliedPower(int entry, int power) {
         const x::Vec value = V(entry);
+        const uint64_t one = Wide ? WideOne : One;
         if (power == 0) {
-            Broadcast(value, 0x3f800000u);
+            Broadcast(value, one);
             return;
         }
         A.emit(Avx ? Id::kIdVmovaps : Id::kIdMovaps, V(10), value);
         for (int i = 1; i < std::abs(power); ++i)
-            Op3(Id::kIdVmulps, Id::kIdMulps, value, value, V(10));
+            Op3(P(Id::kIdVmulps, Id::kIdVmulpd), P(Id::kIdMulps, Id::kIdMulpd), value, value,
+                V(10));
         if (power > 0)
             return;
         EmitFiniteCheck(entry);
         EmitZeroCheck(entry);
-        Broadcast(V(10), 0x3f800000u);
-        Op3(Id::kIdVdivps, Id::kIdDivps, V(10), V(10), value);
+        Broadcast(V(10), one);
+        Op3(P(Id::kIdVdivps, Id::kIdVdivpd), P(Id::kIdDivps, Id::kIdDivpd), V(10), V(10), value);
         A.emit(Avx ? Id::kIdVmovaps : Id::kIdMovaps, value, V(10));
     }
 
@@ -312,12 +392,20 @@ private:
         if (Avx)
             A.vzeroupper();
         for (int lane = 0; lane < Width; ++lane) {
-            for (int i = 0; i < operands; ++i)
-                A.movss(x::xmm(static_cast<uint32_t>(i)),
-                        x::dword_ptr(x::rsp, VectorBytes * (first + i) + 4 * lane));
+            for (int i = 0; i < operands; ++i) {
+                const int at = VectorBytes * (first + i) + Size * lane;
+                if (Wide)
+                    A.movsd(x::xmm(static_cast<uint32_t>(i)), x::qword_ptr(x::rsp, at));
+                else
+                    A.movss(x::xmm(static_cast<uint32_t>(i)), x::dword_ptr(x::rsp, at));
+            }
             A.mov(x::rax, Imm(reinterpret_cast<uint64_t>(function)));
             A.call(x::rax);
-            A.movss(x::dword_ptr(x::rsp, VectorBytes * first + 4 * lane), x::xmm0);
+            const int result = VectorBytes * first + Size * lane;
+            if (Wide)
+                A.movsd(x::qword_ptr(x::rsp, result), x::xmm0);
+            else
+                A.movss(x::dword_ptr(x::rsp, result), x::xmm0);
         }
         for (int entry = 0; entry < std::min(first + 1, RegisterEntries); ++entry)
             Move(V(entry), Home(entry));
@@ -337,10 +425,11 @@ private:
         if (op.NanCheckRight) {
             const x::Vec unordered = V(11);
             if (Avx) {
-                A.emit(Id::kIdVcmpps, unordered, V(right), V(right), CompareUnordered);
+                A.emit(P(Id::kIdVcmpps, Id::kIdVcmppd), unordered, V(right), V(right),
+                       CompareUnordered);
             } else {
                 A.emit(Id::kIdMovaps, unordered, V(right));
-                A.emit(Id::kIdCmpps, unordered, V(right), CompareUnordered);
+                A.emit(P(Id::kIdCmpps, Id::kIdCmppd), unordered, V(right), CompareUnordered);
             }
             Accumulate(unordered);
         }
@@ -359,8 +448,22 @@ private:
         A.lea(x::r11, x::ptr(x::rax, x::r9));
         A.bt(x::ecx, x::r9d);
         A.jc(failed);
-        A.mov(x::r10d, x::dword_ptr(x::rsp, x::r9, 2, LaneScratch));
-        A.mov(x::dword_ptr(x::r12, x::r11, 2), x::r10d);
+        if (Wide) {
+            A.mov(x::r10, x::qword_ptr(x::rsp, x::r9, 3, LaneScratch));
+            A.mov(x::qword_ptr(x::r12, x::r11, 3), x::r10);
+            if (Avx)
+                A.vcvtsd2ss(x::xmm11, x::xmm11, x::qword_ptr(x::rsp, x::r9, 3, LaneScratch));
+            else
+                A.cvtsd2ss(x::xmm11, x::qword_ptr(x::rsp, x::r9, 3, LaneScratch));
+            A.mov(x::r10, x::ptr(x::rbp, FrameTarget));
+            if (Avx)
+                A.vmovss(x::dword_ptr(x::r10, x::r11, 2), x::xmm11);
+            else
+                A.movss(x::dword_ptr(x::r10, x::r11, 2), x::xmm11);
+        } else {
+            A.mov(x::r10d, x::dword_ptr(x::rsp, x::r9, 2, LaneScratch));
+            A.mov(x::dword_ptr(x::r12, x::r11, 2), x::r10d);
+        }
         A.jmp(laneDone);
         A.bind(failed);
         A.cmp(x::byte_ptr(x::r8, x::r11), 0);
@@ -380,7 +483,9 @@ private:
     const FormulaPlan& Shape;
     const uint32_t* Table;
     int Width;
+    bool Wide;
     bool Avx;
+    int Size; // bytes of a lane
     int VectorBytes;
     int RowBytes;
     bool Gather;
@@ -394,8 +499,8 @@ private:
 } // namespace
 
 Label EmitLaneCode(x::Assembler& a, const LaneClass& laneClass, const uint32_t* blockTable,
-                   int width) {
-    LaneCodeEmitter emitter(a, laneClass, blockTable, width);
+                   int width, bool wide) {
+    LaneCodeEmitter emitter(a, laneClass, blockTable, width, wide);
     return emitter.Emit();
 }
 

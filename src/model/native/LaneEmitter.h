@@ -1,5 +1,6 @@
 #pragma once
-// Native code for the blocks of one lane class, in SSE2 (4 lanes) or AVX2 (8 lanes) registers.
+// Native code for the blocks of one lane class, in SSE2 (4 lanes) or AVX2 (8 lanes) registers;
+// in double precision (wide) 2 or 4 lanes.
 
 #include "model/native/LaneClasses.h"
 
@@ -12,6 +13,6 @@ namespace zorv::native {
 // Emits a LaneCode function over the blocks of `laneClass`, whose table (read at every call,
 // so it must live as long as the code) is at blockTable; returns its entry.
 asmjit::Label EmitLaneCode(asmjit::x86::Assembler& a, const LaneClass& laneClass,
-                           const uint32_t* blockTable, int width);
+                           const uint32_t* blockTable, int width, bool wide = false);
 
 } // namespace zorv::native

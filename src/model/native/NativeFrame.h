@@ -22,6 +22,12 @@ struct NativeFrame {
     float Time = 0.0f;
     // The model's CallStop, looked at between pieces of work (never by generated code).
     const std::atomic<bool>* Stop = nullptr;
+    // The same arrays and the time for code of a double-precision model, which reads these
+    // instead of Source, Target, Consts, Time (and WideTargets instead of Targets).
+    const double* WideSource = nullptr;
+    double* WideTarget = nullptr;
+    const double* WideConsts = nullptr;
+    double WideTime = 0.0;
     // Set (never cleared) by generated code when a formula fails.
     uint32_t Failed = 0;
     // Failures of variables whose flag was not yet set.
@@ -38,6 +44,8 @@ struct NativeFrame {
     int32_t Counter = 0;
     uint32_t IterationLimit = 0;
     uint32_t Iterations = 0;
+    // Targets for code of a double-precision model.
+    double* WideTargets[10];
 };
 
 inline constexpr int32_t FrameSource = offsetof(NativeFrame, Source);
@@ -53,6 +61,11 @@ inline constexpr int32_t FrameTargets = offsetof(NativeFrame, Targets);
 inline constexpr int32_t FrameCounter = offsetof(NativeFrame, Counter);
 inline constexpr int32_t FrameIterationLimit = offsetof(NativeFrame, IterationLimit);
 inline constexpr int32_t FrameIterations = offsetof(NativeFrame, Iterations);
+inline constexpr int32_t FrameWideSource = offsetof(NativeFrame, WideSource);
+inline constexpr int32_t FrameWideTarget = offsetof(NativeFrame, WideTarget);
+inline constexpr int32_t FrameWideConsts = offsetof(NativeFrame, WideConsts);
+inline constexpr int32_t FrameWideTime = offsetof(NativeFrame, WideTime);
+inline constexpr int32_t FrameWideTargets = offsetof(NativeFrame, WideTargets);
 
 // A run of formulas one after another; or, made for a whole call, the iterations of an engine
 // call, each over all formulas, until a formula fails or the limit is reached.

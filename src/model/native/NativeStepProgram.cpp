@@ -107,13 +107,22 @@ std::unique_ptr<NativeStepProgram> NativeStepProgram::Make(const FormulaSystem& 
         return nullptr;
     auto program = std::make_unique<NativeStepProgram>();
     program->VarCount = model.VarCount;
+    program->Wide = model.IsDouble();
+    // A register holds half as many doubles as floats: 2 lanes with SSE2, 4 with AVX2.
     program->Width = ChosenLaneWidth(options.LaneWidth);
+    if (program->Wide && program->Width > 1)
+        program->Width /= 2;
     program->Plans.reserve(static_cast<std::size_t>(model.VarCount) + 1);
     program->Plans.push_back(FailingPlan());
     for (int var = 1; var <= model.VarCount; ++var) {
         const std::size_t slot = static_cast<std::size_t>(var);
+        const std::vector<double>* numerals =
+            program->Wide && slot < model.Numerals.size() ? &model.Numerals[slot] : nullptr;
+        static const std::vector<double> none;
+        if (program->Wide && numerals == nullptr)
+            numerals = &none;
         program->Plans.push_back(slot < model.Formulas.size()
-                                     ? PlanFormula(model.Formulas[slot], model.VarCount)
+                                     ? PlanFormula(model.Formulas[slot], model.VarCount, numerals)
                                      : FailingPlan());
     }
 
@@ -147,7 +156,8 @@ std::unique_ptr<NativeStepProgram> NativeStepProgram::Make(const FormulaSystem& 
     auto flushChunk = [&] {
         if (chunk.empty())
             return;
-        pending.push_back({EmitScalarCode(assembler, chunk, wholeCall), false, 0, 0});
+        pending.push_back(
+            {EmitScalarCode(assembler, chunk, wholeCall, program->Wide), false, 0, 0});
         chunk.clear();
         chunkWork = 0;
     };
@@ -173,7 +183,7 @@ std::unique_ptr<NativeStepProgram> NativeStepProgram::Make(const FormulaSystem& 
         program->BlockTables.push_back(std::move(laneClass.Blocks));
         const std::vector<uint32_t>& table = program->BlockTables.back();
         const asmjit::Label entry =
-            EmitLaneCode(assembler, laneClass, table.data(), program->Width);
+            EmitLaneCode(assembler, laneClass, table.data(), program->Width, program->Wide);
         const uint32_t blocks =
             static_cast<uint32_t>(table.size()) / static_cast<uint32_t>(laneClass.RowWords);
         work += PlanWork(laneClass.Shape, program->Width) * blocks;
@@ -227,9 +237,18 @@ void NativeStepProgram::EvaluateLaneFormulas(NativeFrame& frame) const {
     for (int var : LaneVars) {
         if (frame.Stopped())
             return;
-        float value;
-        if (EvaluatePlan(Plans[static_cast<std::size_t>(var)], frame, value)) {
-            frame.Target[var] = value;
+        const FormulaPlan& plan = Plans[static_cast<std::size_t>(var)];
+        float value = 0.0f;
+        double wideValue = 0.0;
+        const bool evaluated =
+            Wide ? EvaluatePlan(plan, frame, wideValue) : EvaluatePlan(plan, frame, value);
+        if (evaluated) {
+            if (Wide) {
+                frame.WideTarget[var] = wideValue;
+                frame.Target[var] = static_cast<float>(wideValue);
+            } else {
+                frame.Target[var] = value;
+            }
         } else {
             frame.NewlyUndefined += frame.Undefined[var] == 0;
             frame.Undefined[var] = 1;
@@ -252,6 +271,11 @@ void NativeStepProgram::StepWhole(FormulaSystem& model, NativeFrame& frame,
     frame.Source = model.PrevValues.data();
     for (std::size_t k = 0; k < StepBufferCount; ++k)
         frame.Targets[k] = model.Buffers[k + 1].data();
+    if (Wide) {
+        frame.WideSource = model.DoublePrevValues.data();
+        for (std::size_t k = 0; k < StepBufferCount; ++k)
+            frame.WideTargets[k] = model.DoubleBuffers[k + 1].data();
+    }
     frame.Counter = model.StepCounter;
     frame.IterationLimit = undefinedAtStart ? 1 : StepBufferCount;
     WholeCall(&frame);
@@ -263,8 +287,14 @@ void NativeStepProgram::Step(FormulaSystem& model) const {
     // A program serves only the model it was made for; the caller has made its run state.
     if (model.VarCount != VarCount)
         return;
+    if (model.IsDouble() != Wide) {
+        model.ReferenceStep();
+        return;
+    }
     const std::size_t entries = static_cast<std::size_t>(VarCount) + 1;
     CopyEntries(model.Values.data(), entries, model.PrevValues.data());
+    if (Wide)
+        CopyEntries(model.DoubleValues.data(), entries, model.DoublePrevValues.data());
     CopyEntries(model.Undefined.data(), entries, model.PrevUndefined.data());
     const int32_t undefinedBefore = static_cast<int32_t>(std::count_if(
         model.Undefined.begin() + 1, model.Undefined.end(), [](uint8_t flag) { return flag; }));
@@ -276,6 +306,13 @@ void NativeStepProgram::Step(FormulaSystem& model) const {
     frame.ConstCount =
         model.ConstValues.empty() ? 0 : static_cast<int32_t>(model.ConstValues.size() - 1);
     frame.Stop = model.CallStop;
+    if (Wide) {
+        frame.WideConsts =
+            model.DoubleConstValues.empty() ? nullptr : model.DoubleConstValues.data();
+        frame.ConstCount = model.DoubleConstValues.empty()
+                               ? 0
+                               : static_cast<int32_t>(model.DoubleConstValues.size() - 1);
+    }
     // Lane code reads no flags and no constant counts: it runs while none can fail a formula.
     const bool lanes = !undefinedAtStart && frame.ConstCount >= LaneMaxConstIndex;
     model.BufferCount = 0;
@@ -296,6 +333,12 @@ void NativeStepProgram::Step(FormulaSystem& model) const {
                               : model.Buffers[static_cast<std::size_t>(k - 1)].data();
         frame.Target = model.Buffers[static_cast<std::size_t>(k)].data();
         frame.Time = static_cast<float>(model.StepCounter);
+        if (Wide) {
+            frame.WideSource = k == 1 ? model.DoublePrevValues.data()
+                                      : model.DoubleBuffers[static_cast<std::size_t>(k - 1)].data();
+            frame.WideTarget = model.DoubleBuffers[static_cast<std::size_t>(k)].data();
+            frame.WideTime = static_cast<double>(model.StepCounter);
+        }
         frame.Failed = 0;
         RunIteration(frame, lanes);
         // A stopped call is abandoned, its iteration unfinished.
@@ -307,8 +350,12 @@ void NativeStepProgram::Step(FormulaSystem& model) const {
         frame.NewlyUndefined = 0;
         stop = undefinedAtStart || frame.Failed != 0;
     }
+    // The code wrote every value in both precisions.
     CopyEntries(model.Buffers[static_cast<std::size_t>(model.BufferCount)].data(), entries,
                 model.Values.data());
+    if (Wide)
+        CopyEntries(model.DoubleBuffers[static_cast<std::size_t>(model.BufferCount)].data(),
+                    entries, model.DoubleValues.data());
     model.LastCallTally =
         FormulaSystem::CallTally{true, undefinedBefore + newlyUndefined, newlyUndefined > 0};
 }

@@ -49,6 +49,7 @@ private:
 
     ExecutableCode Code;
     int VarCount = 0;
+    bool Wide = false; // made for a double-precision model: its code works on doubles
     int Width = 1;
     std::vector<FormulaPlan> Plans; // [1..VarCount]
     std::vector<WorkUnit> Units;

@@ -12,16 +12,22 @@ namespace zorv::native {
 
 // The function an operation calls: the model's function, or '^' by an exponent that is
 // known only when it runs (one multiplied out needs no call).
-inline const void* CalledFunction(const PlanOp& op) {
+// In double precision (wide) the double forms.
+inline const void* CalledFunction(const PlanOp& op, bool wide = false) {
     if (op.Kind == OpKind::Pow)
-        return reinterpret_cast<const void*>(&PowerValue);
-    return reinterpret_cast<const void*>(Functions[static_cast<std::size_t>(op.Arg)].Value);
+        return wide ? reinterpret_cast<const void*>(
+                          static_cast<double (*)(double, double)>(&PowerValue))
+                    : reinterpret_cast<const void*>(
+                          static_cast<float (*)(float, float)>(&PowerValue));
+    const FunctionEntry& function = Functions[static_cast<std::size_t>(op.Arg)];
+    return wide ? reinterpret_cast<const void*>(function.DoubleValue)
+                : reinterpret_cast<const void*>(function.Value);
 }
 
 // The operation op on the stack entries left and right (left = right - 1), once its
 // operands' checks are emitted. An emitter gives the pieces EmitLeaf, EmitOperandChecks,
 // EmitArithmetic, EmitNegation, EmitMultipliedPower, EmitCall (function, first entry, operand
-// count) and EmitFiniteCheck.
+// count), EmitFiniteCheck and IsWide (double precision).
 template <typename Emitter>
 void EmitComputation(Emitter& emitter, const PlanOp& op, int left, int right) {
     switch (op.Kind) {
@@ -38,13 +44,13 @@ void EmitComputation(Emitter& emitter, const PlanOp& op, int left, int right) {
         // The value passes unchanged; its finite check comes later.
         break;
     case OpKind::Pow:
-        emitter.EmitCall(CalledFunction(op), left, 2);
+        emitter.EmitCall(CalledFunction(op, emitter.IsWide()), left, 2);
         break;
     case OpKind::PowInt:
         emitter.EmitMultipliedPower(right, op.Arg);
         break;
     default: // Func
-        emitter.EmitCall(CalledFunction(op), right, 1);
+        emitter.EmitCall(CalledFunction(op, emitter.IsWide()), right, 1);
         break;
     }
 }

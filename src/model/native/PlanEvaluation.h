@@ -10,5 +10,7 @@ namespace zorv::native {
 
 // The formula's value from the frame's inputs; false when the formula fails.
 bool EvaluatePlan(const FormulaPlan& plan, const NativeFrame& frame, float& value);
+// The same in double precision, from the frame's double inputs.
+bool EvaluatePlan(const FormulaPlan& plan, const NativeFrame& frame, double& value);
 
 } // namespace zorv::native

@@ -7,6 +7,11 @@
 // Sums, differences, products and quotients are computed in float: with float operands the
 // double operation rounded to float gives the same bits (double has more than twice float's
 // precision), and the compiler makes the same narrowing in the evaluator.
+//
+// Code for a double-precision model (wide) is the same code on doubles: sd instead of ss
+// instructions, entries of 8 bytes, the frame's double arrays, and the finite checks on the
+// 64-bit patterns (r11 holds the doubled exponent bits while a check compares); each value is
+// also stored rounded to float in the float buffer, through r10.
 
 #include "model/native/ScalarEmitter.h"
 
@@ -16,6 +21,7 @@
 #include "model/native/OperationDispatch.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 
 namespace zorv::native {
@@ -34,36 +40,49 @@ constexpr int CarriedMost = 2;
 constexpr int CarriedStackRegisters = 6;
 constexpr uint32_t DoubledExponentBits = 0xff000000u;
 constexpr uint32_t SignBit = 0x80000000u;
+constexpr uint64_t WideDoubledExponentBits = 0xffe0000000000000u;
+constexpr uint64_t WideSignBit = 0x8000000000000000u;
+constexpr uint64_t WideOne = 0x3ff0000000000000u;
 
 const x::Xmm Scratch = x::xmm10;
 const x::Xmm SignScratch = x::xmm11;
 
 class ScalarFormulaEmitter {
 public:
-    ScalarFormulaEmitter(x::Assembler& a, int deepest, int carried)
+    ScalarFormulaEmitter(x::Assembler& a, int deepest, int carried, bool wide)
         : A(a), Carried(carried),
-          StackRegisters(carried > 0 ? CarriedStackRegisters : RegisterEntries) {
-        FrameBytes = FrameBytesFor(4 * deepest);
+          StackRegisters(carried > 0 ? CarriedStackRegisters : RegisterEntries), Wide(wide),
+          Size(wide ? 8 : 4) {
+        FrameBytes = FrameBytesFor(Size * deepest);
     }
+
+    bool IsWide() const { return Wide; }
 
     // The iterations of a whole call around the formulas. The iteration's number stays in
     // r13 and the step counter is made from it and the counter at the call's start, so that
     // neither goes through memory from one iteration to the next; the time is converted only
     // for formulas that read it.
     void EmitIterationStart(bool readsTime) {
+        WholeCall = true;
         IterationLoop = A.newLabel();
         for (int var = 1; var <= Carried; ++var)
-            A.movss(CarriedValue(var), x::dword_ptr(x::rbx, 4 * var));
+            Load(CarriedValue(var), Value(x::rbx, var));
         A.xor_(x::r13d, x::r13d);
         A.bind(IterationLoop);
-        A.mov(x::r12, x::ptr(x::rbp, x::r13, 3, FrameTargets));
+        A.mov(x::r12, x::ptr(x::rbp, x::r13, 3, Wide ? FrameWideTargets : FrameTargets));
         if (readsTime) {
-            // The conversion the engine makes of its counter, in the same rounding.
+            // The conversion the engine makes of its counter, in the same rounding (exact in
+            // double).
             A.mov(x::ecx, x::dword_ptr(x::rbp, FrameCounter));
             A.lea(x::ecx, x::ptr(x::rcx, x::r13, 0, 1));
             A.xorps(Scratch, Scratch);
-            A.cvtsi2ss(Scratch, x::ecx);
-            A.movss(x::dword_ptr(x::rbp, FrameTime), Scratch);
+            if (Wide) {
+                A.cvtsi2sd(Scratch, x::ecx);
+                A.movsd(x::qword_ptr(x::rbp, FrameWideTime), Scratch);
+            } else {
+                A.cvtsi2ss(Scratch, x::ecx);
+                A.movss(x::dword_ptr(x::rbp, FrameTime), Scratch);
+            }
         }
     }
 
@@ -86,7 +105,7 @@ public:
     }
 
     void EmitPrologue() {
-        EmitCodeEntry(A, FrameBytes);
+        EmitCodeEntry(A, FrameBytes, Wide);
         A.mov(x::r14, x::ptr(x::rbp, FramePrevUndefined));
     }
 
@@ -109,7 +128,14 @@ public:
         EmitPlanBody(*this, plan);
         const int top = plan.FinalDepth - 1;
         const x::Xmm value = InRegister(top, Scratch);
-        A.movss(x::dword_ptr(x::r12, 4 * formula.Var), value);
+        Store(Value(x::r12, formula.Var), value);
+        if (Wide) {
+            // The float buffer holds the value rounded, for whoever reads floats.
+            A.mov(x::r10, WholeCall ? x::ptr(x::rbp, x::r13, 3, FrameTargets)
+                                    : x::ptr(x::rbp, FrameTarget));
+            A.cvtsd2ss(SignScratch, value);
+            A.movss(x::dword_ptr(x::r10, 4 * formula.Var), SignScratch);
+        }
         if (Carried > 0)
             A.movaps(MadeValue(formula.Var), value);
         A.bind(Done);
@@ -145,13 +171,55 @@ private:
     static x::Xmm CarriedValue(int var) { return x::xmm(static_cast<uint32_t>(5 + var)); }
     static x::Xmm MadeValue(int var) { return x::xmm(static_cast<uint32_t>(7 + var)); }
     static x::Xmm Register(int entry) { return x::xmm(static_cast<uint32_t>(entry)); }
-    static x::Mem Home(int entry) { return x::dword_ptr(x::rsp, 4 * entry); }
+    x::Mem Home(int entry) const {
+        return Wide ? x::qword_ptr(x::rsp, 8 * entry) : x::dword_ptr(x::rsp, 4 * entry);
+    }
+    // Entry index of the array at base.
+    x::Mem Value(const x::Gp& base, int index) const {
+        return Wide ? x::qword_ptr(base, 8 * index) : x::dword_ptr(base, 4 * index);
+    }
+    void Load(const x::Xmm& target, const x::Mem& from) {
+        if (Wide)
+            A.movsd(target, from);
+        else
+            A.movss(target, from);
+    }
+    void Store(const x::Mem& to, const x::Xmm& value) {
+        if (Wide)
+            A.movsd(to, value);
+        else
+            A.movss(to, value);
+    }
+    // The bits of an entry in rax (wide) or eax.
+    void BitsOf(int entry) {
+        if (Wide) {
+            if (IsRegister(entry))
+                A.movq(x::rax, Register(entry));
+            else
+                A.mov(x::rax, Home(entry));
+        } else {
+            if (IsRegister(entry))
+                A.movd(x::eax, Register(entry));
+            else
+                A.mov(x::eax, Home(entry));
+        }
+    }
+    // A register set to the number of these bits, through rax.
+    void SetBits(const x::Xmm& target, uint64_t bits) {
+        if (Wide) {
+            A.mov(x::rax, Imm(bits));
+            A.movq(target, x::rax);
+        } else {
+            A.mov(x::eax, static_cast<uint32_t>(bits));
+            A.movd(target, x::eax);
+        }
+    }
 
     // The entry in a register: its own, or loaded into `scratch`.
     x::Xmm InRegister(int entry, const x::Xmm& scratch) {
         if (IsRegister(entry))
             return Register(entry);
-        A.movss(scratch, Home(entry));
+        Load(scratch, Home(entry));
         return scratch;
     }
 
@@ -160,63 +228,78 @@ private:
     // bits all set (infinite or NaN) is then at least 0xff000000. Leaves those doubled bits in
     // eax, zero exactly for either zero.
     void EmitFiniteCheck(int entry) {
-        if (IsRegister(entry))
-            A.movd(x::eax, Register(entry));
-        else
-            A.mov(x::eax, Home(entry));
-        A.add(x::eax, x::eax);
-        A.cmp(x::eax, DoubledExponentBits);
+        BitsOf(entry);
+        if (Wide) {
+            A.add(x::rax, x::rax);
+            A.mov(x::r11, Imm(WideDoubledExponentBits));
+            A.cmp(x::rax, x::r11);
+        } else {
+            A.add(x::eax, x::eax);
+            A.cmp(x::eax, DoubledExponentBits);
+        }
         A.jae(Fail);
     }
 
     // After EmitFiniteCheck of the same entry: fails for either zero.
     void EmitZeroAfterFiniteCheck() {
-        A.test(x::eax, x::eax);
+        if (Wide)
+            A.test(x::rax, x::rax);
+        else
+            A.test(x::eax, x::eax);
         A.jz(Fail);
     }
 
     void EmitNonZeroCheck(int entry) {
         // Either zero has no bits but the sign; a NaN passes.
-        if (IsRegister(entry))
-            A.movd(x::eax, Register(entry));
+        BitsOf(entry);
+        if (Wide)
+            A.add(x::rax, x::rax);
         else
-            A.mov(x::eax, Home(entry));
-        A.add(x::eax, x::eax);
+            A.add(x::eax, x::eax);
         A.jz(Fail);
     }
 
     void EmitLeaf(const PlanOp& op, int entry) {
         const x::Xmm target = IsRegister(entry) ? Register(entry) : Scratch;
         switch (op.Kind) {
-        case OpKind::Real:
+        case OpKind::Real: {
+            const uint64_t bits =
+                Wide ? std::bit_cast<uint64_t>(op.Number) : static_cast<uint32_t>(op.Arg);
             if (!IsRegister(entry)) {
-                A.mov(Home(entry), op.Arg);
+                if (Wide) {
+                    A.mov(x::rax, Imm(bits));
+                    A.mov(Home(entry), x::rax);
+                } else {
+                    A.mov(Home(entry), op.Arg);
+                }
                 return;
             }
-            if (op.Arg == 0) {
+            if (bits == 0)
                 A.xorps(target, target);
-            } else {
-                A.mov(x::eax, op.Arg);
-                A.movd(target, x::eax);
-            }
+            else
+                SetBits(target, bits);
             return;
+        }
         case OpKind::Var:
             A.cmp(x::byte_ptr(x::r14, op.Arg), 0);
             A.jne(Fail);
             if (Carried > 0)
                 A.movaps(target, CarriedValue(op.Arg));
             else
-                A.movss(target, x::dword_ptr(x::rbx, 4 * op.Arg));
+                Load(target, Value(x::rbx, op.Arg));
             break;
         case OpKind::Const:
-            A.movss(target, x::dword_ptr(x::r15, 4 * op.Arg));
+            Load(target, Value(x::r15, op.Arg));
             break;
         default: // Time
-            A.movss(target, x::dword_ptr(x::rbp, FrameTime));
+            if (Wide)
+                A.movsd(target, x::qword_ptr(x::rbp, FrameWideTime));
+            else
+                A.movss(target, x::dword_ptr(x::rbp, FrameTime));
             break;
         }
         if (!IsRegister(entry))
-            A.movss(Home(entry), target);
+            Store(Home(entry), target);
     }
 
     void EmitArithmetic(OpKind kind, int left, int right) {
@@ -228,31 +311,31 @@ private:
             else
                 withMemory(l, rightHome);
         };
+        auto both = [&](auto&& operation) { apply(operation, operation); };
         switch (kind) {
         case OpKind::Add:
-            apply([&](auto d, auto s) { A.addss(d, s); }, [&](auto d, auto s) { A.addss(d, s); });
+            both([&](auto d, auto s) { Wide ? A.addsd(d, s) : A.addss(d, s); });
             break;
         case OpKind::Sub:
-            apply([&](auto d, auto s) { A.subss(d, s); }, [&](auto d, auto s) { A.subss(d, s); });
+            both([&](auto d, auto s) { Wide ? A.subsd(d, s) : A.subss(d, s); });
             break;
         case OpKind::Mul:
-            apply([&](auto d, auto s) { A.mulss(d, s); }, [&](auto d, auto s) { A.mulss(d, s); });
+            both([&](auto d, auto s) { Wide ? A.mulsd(d, s) : A.mulss(d, s); });
             break;
         default: // Div
-            apply([&](auto d, auto s) { A.divss(d, s); }, [&](auto d, auto s) { A.divss(d, s); });
+            both([&](auto d, auto s) { Wide ? A.divsd(d, s) : A.divss(d, s); });
             break;
         }
         if (!IsRegister(left))
-            A.movss(Home(left), l);
+            Store(Home(left), l);
     }
 
     void EmitNegation(int entry) {
-        A.mov(x::eax, SignBit);
-        A.movd(SignScratch, x::eax);
+        SetBits(SignScratch, Wide ? WideSignBit : SignBit);
         const x::Xmm value = InRegister(entry, Scratch);
         A.xorps(value, SignScratch);
         if (!IsRegister(entry))
-            A.movss(Home(entry), value);
+            Store(Home(entry), value);
     }
 
     // base ^ power in the base's register, by repeated multiplication: the products of a
@@ -261,21 +344,27 @@ private:
     // 1 / inf would hide the overflow.
     void EmitMultipliedPower(int entry, int power) {
         const x::Xmm value = Register(entry);
+        const uint64_t one = Wide ? WideOne : 0x3f800000u;
         if (power == 0) {
-            A.mov(x::eax, 0x3f800000u);
-            A.movd(value, x::eax);
+            SetBits(value, one);
             return;
         }
         A.movaps(Scratch, value);
-        for (int i = 1; i < std::abs(power); ++i)
-            A.mulss(value, Scratch);
+        for (int i = 1; i < std::abs(power); ++i) {
+            if (Wide)
+                A.mulsd(value, Scratch);
+            else
+                A.mulss(value, Scratch);
+        }
         if (power > 0)
             return;
         EmitFiniteCheck(entry);
         EmitZeroAfterFiniteCheck();
-        A.mov(x::eax, 0x3f800000u);
-        A.movd(Scratch, x::eax);
-        A.divss(Scratch, value);
+        SetBits(Scratch, one);
+        if (Wide)
+            A.divsd(Scratch, value);
+        else
+            A.divss(Scratch, value);
         A.movaps(value, Scratch);
     }
 
@@ -283,23 +372,23 @@ private:
     // saved, since a call keeps no xmm register.
     void EmitCall(const void* function, int first, int operands) {
         for (int entry = 0; entry < std::min(first, StackRegisters); ++entry)
-            A.movss(Home(entry), Register(entry));
+            Store(Home(entry), Register(entry));
         for (int i = 0; i < operands; ++i) {
             const int entry = first + i;
             const x::Xmm argument = x::xmm(static_cast<uint32_t>(i));
             if (!IsRegister(entry))
-                A.movss(argument, Home(entry));
+                Load(argument, Home(entry));
             else if (entry != i)
                 A.movaps(argument, Register(entry));
         }
         A.mov(x::rax, Imm(reinterpret_cast<uint64_t>(function)));
         A.call(x::rax);
         if (!IsRegister(first))
-            A.movss(Home(first), x::xmm0);
+            Store(Home(first), x::xmm0);
         else if (first != 0)
             A.movaps(Register(first), x::xmm0);
         for (int entry = 0; entry < std::min(first, StackRegisters); ++entry)
-            A.movss(Register(entry), Home(entry));
+            Load(Register(entry), Home(entry));
     }
 
     // The checks of an operation's operands, before it computes.
@@ -314,7 +403,10 @@ private:
         if (op.ZeroCheckRight)
             EmitNonZeroCheck(right);
         if (op.NanCheckRight) {
-            A.ucomiss(Register(right), Register(right));
+            if (Wide)
+                A.ucomisd(Register(right), Register(right));
+            else
+                A.ucomiss(Register(right), Register(right));
             A.jp(Fail);
         }
     }
@@ -322,6 +414,9 @@ private:
     x::Assembler& A;
     int Carried;
     int StackRegisters;
+    bool Wide;
+    int Size; // bytes of an entry
+    bool WholeCall = false;
     int FrameBytes = 0;
     Label IterationLoop;
     Label Fail;
@@ -331,7 +426,8 @@ private:
 
 } // namespace
 
-Label EmitScalarCode(x::Assembler& a, const std::vector<PlannedFormula>& formulas, bool wholeCall) {
+Label EmitScalarCode(x::Assembler& a, const std::vector<PlannedFormula>& formulas, bool wholeCall,
+                     bool wide) {
     int deepest = 0;
     for (const PlannedFormula& formula : formulas)
         deepest = std::max(deepest, formula.Plan->MaxDepth);
@@ -349,7 +445,7 @@ Label EmitScalarCode(x::Assembler& a, const std::vector<PlannedFormula>& formula
     }
     const int count = static_cast<int>(formulas.size());
     const int carried = wholeCall && !calls && count <= CarriedMost ? count : 0;
-    ScalarFormulaEmitter emitter(a, deepest, carried);
+    ScalarFormulaEmitter emitter(a, deepest, carried, wide);
     emitter.EmitPrologue();
     if (wholeCall)
         emitter.EmitIterationStart(readsTime);

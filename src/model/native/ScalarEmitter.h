@@ -15,8 +15,9 @@ struct PlannedFormula {
 };
 
 // Emits a ScalarCode function evaluating the formulas in order, once or (wholeCall) for every
-// iteration of the call; returns its entry.
+// iteration of the call; returns its entry. wide: in double precision, on the frame's double
+// arrays.
 asmjit::Label EmitScalarCode(asmjit::x86::Assembler& a, const std::vector<PlannedFormula>& formulas,
-                             bool wholeCall);
+                             bool wholeCall, bool wide = false);
 
 } // namespace zorv::native
