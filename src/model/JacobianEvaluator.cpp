@@ -52,8 +52,10 @@ double RepeatedProduct(double base, int count) {
 // One formula's items applied to a stack of entries of the given width.
 template <typename Width> class FormulaPass {
 public:
-    FormulaPass(const FormulaSystem& model, double* stack, Width width, int count)
-        : Model(model), Stack(stack), W(width), Count(count) {}
+    FormulaPass(const FormulaSystem& model, double* stack, Width width, int count, int16_t seeded,
+                double seededValue, const double* constants)
+        : Model(model), Stack(stack), W(width), Count(count), Seeded(seeded),
+          SeededValue(seededValue), Constants(constants) {}
 
     bool Run(const CodeList& formula, const double* state, const uint8_t* undefined, double time,
              double& value, double* gradient) {
@@ -99,7 +101,14 @@ private:
             const int16_t index = item.Index();
             if (index < 1 || static_cast<std::size_t>(index) >= Model.ConstValues.size())
                 return false;
-            entry[0] = Model.ConstValues[static_cast<std::size_t>(index)];
+            if (index == Seeded) {
+                entry[0] = SeededValue;
+                entry[W.Size() - 1] = 1.0;
+            } else if (Constants != nullptr) {
+                entry[0] = Constants[index];
+            } else {
+                entry[0] = Model.ConstValues[static_cast<std::size_t>(index)];
+            }
             break;
         }
         case 'v': {
@@ -222,6 +231,9 @@ private:
     double* Stack;
     Width W;
     int Count;
+    int16_t Seeded;
+    double SeededValue;
+    const double* Constants;
 };
 
 } // namespace
@@ -231,12 +243,22 @@ JacobianEvaluator::JacobianEvaluator(const FormulaSystem& model)
     std::size_t longest = 1;
     for (const CodeList& formula : model.Formulas)
         longest = std::max(longest, static_cast<std::size_t>(formula.Count()));
-    Stack.assign((longest + 1) * Width, 0.0);
+    // Room for the seeded constant's direction too: seeding allocates nothing.
+    Stack.assign((longest + 1) * (Width + 1), 0.0);
+}
+
+bool JacobianEvaluator::SeedConstant(int16_t index, double value) {
+    if (index < 0 || (index > 0 && static_cast<std::size_t>(index) >= Model.ConstValues.size()))
+        return false;
+    Seeded = index;
+    SeededValue = value;
+    Width = static_cast<std::size_t>(Count) + (index > 0 ? 2 : 1);
+    return true;
 }
 
 bool JacobianEvaluator::Evaluate(const double* state, const uint8_t* undefined, double time,
                                  double* values, double* jacobian) {
-    const std::size_t n = static_cast<std::size_t>(Count);
+    const std::size_t n = Width - 1;
     for (int i = 0; i < Count; ++i) {
         double* row = jacobian != nullptr ? jacobian + static_cast<std::size_t>(i) * n : nullptr;
         if (!EvaluateFormula(i + 1, state, undefined, time, values[i], row))
@@ -252,7 +274,7 @@ bool JacobianEvaluator::EvaluateFormula(int variable, const double* state, const
         return false;
     const CodeList& formula = Model.Formulas[static_cast<std::size_t>(variable)];
     auto run = [&](auto width) {
-        return FormulaPass(Model, Stack.data(), width, Count)
+        return FormulaPass(Model, Stack.data(), width, Count, Seeded, SeededValue, Constants)
             .Run(formula, state, undefined, time, value, gradient);
     };
     switch (Width) {
@@ -264,6 +286,8 @@ bool JacobianEvaluator::EvaluateFormula(int variable, const double* state, const
         return run(FixedWidth<4>{});
     case 5:
         return run(FixedWidth<5>{});
+    case 6:
+        return run(FixedWidth<6>{});
     default:
         return run(RuntimeWidth{Width});
     }
