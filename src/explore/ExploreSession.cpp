@@ -22,8 +22,21 @@ namespace {
 constexpr std::string_view InitialStateUndefinedText = "Initial state is undefined";
 
 // A --vary option's values against each other and the model; the refusal, or empty.
-std::string CheckVary(const FormulaSystem& model, const VaryOption& vary, VaryPlan& plan) {
+std::string CheckVary(const FormulaSystem& model, const VaryOption& vary, VaryPlan& plan,
+                      ExploreCommand command) {
     const std::optional<ValueTarget> target = FindValueTarget(model, vary.Name);
+    if (command == ExploreCommand::Continue) {
+        // A continuation varies a constant of the map, in double, and has no COUNT.
+        if (!target || target->Is != ValueTarget::Kind::Constant)
+            return "--vary: the model has no constant " + vary.Name;
+        if (!(vary.From < vary.To))
+            return "--vary: FROM must be below TO in '" + vary.Text + "'";
+        plan.Name = vary.Name;
+        plan.Target = *target;
+        plan.From = vary.From;
+        plan.To = vary.To;
+        return {};
+    }
     if (!target)
         return "--vary: the model has no constant or variable " + vary.Name;
     if (vary.Count < 1)
@@ -98,7 +111,7 @@ private:
         std::string refusal;
         for (const VaryOption& vary : Options.Vary) {
             VaryPlan plan;
-            refusal = CheckVary(*Model, vary, plan);
+            refusal = CheckVary(*Model, vary, plan, Options.Command);
             if (!refusal.empty())
                 break;
             for (const VaryPlan& earlier : plans) {
@@ -162,6 +175,8 @@ private:
             return RunFixed(context);
         case ExploreCommand::Cobweb:
             return RunCobweb(context);
+        case ExploreCommand::Continue:
+            return RunContinue(context);
         }
         return ExitStatus::Done;
     }
