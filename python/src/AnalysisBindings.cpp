@@ -8,6 +8,7 @@
 #include "Interruption.h"
 #include "LoadedModel.h"
 #include "NumpyArrays.h"
+#include "analysis/Continuation.h"
 #include "analysis/Lyapunov.h"
 #include "analysis/WorkQueue.h"
 
@@ -192,6 +193,101 @@ py::list Fixed(const LoadedModel& model, int maxPeriod,
     return found;
 }
 
+// The branches as (period, from_flip, parameter, state, multipliers, stable, point, end), the
+// special points as (kind, branch, period, parameter, state, multipliers, angle), the
+// cascades' flip parameters and their Feigenbaum ratios.
+py::tuple Continuation(const LoadedModel& model, const std::string& name, double from, double to,
+                       int period, std::optional<std::vector<double>> start, double step,
+                       std::size_t maxPoints, bool switchAtFlip,
+                       std::optional<std::pair<double, double>> box, std::size_t starts,
+                       std::optional<unsigned> threads) {
+    const auto target = FindValueTarget(model.Model(), name);
+    if (!target || target->Is != ValueTarget::Kind::Constant)
+        throw py::key_error("the model has no constant " + name);
+    if (!(from < to))
+        throw py::value_error("vary " + name + ": from must be below to");
+    if (period < 1 || period > 64)
+        throw py::value_error("period must be from 1 to 64, not " + std::to_string(period));
+    if (starts < 1 || starts > MostStarts)
+        throw py::value_error("starts must be from 1 to " + std::to_string(MostStarts) + ", not " +
+                              std::to_string(starts));
+    ContinuationSettings settings;
+    settings.Constant = target->Index;
+    settings.From = from;
+    settings.To = to;
+    settings.Period = period;
+    settings.Step = step;
+    settings.MaxPoints = std::max<std::size_t>(maxPoints, 2);
+    settings.SwitchAtFlip = switchAtFlip;
+    settings.Starts = starts;
+    settings.Threads = Threads(threads);
+    FixedPointSettings search;
+    SetSearchBox(model.Model(), box, search);
+    settings.Low = search.Low;
+    settings.High = search.High;
+    const std::unique_ptr<LoadedModel> copy = WorkingCopy(model);
+    if (start) {
+        if (start->size() != static_cast<std::size_t>(copy->Model().VarCount))
+            throw py::value_error("start needs a value for every variable");
+        if (!RefineStart(copy->Model(), settings, *start))
+            throw py::value_error("the start is not a fixed point of the iterate " +
+                                  std::to_string(period) + " at " + name + " = " +
+                                  std::to_string(from));
+        settings.Start = *start;
+    }
+    Interruption interruption;
+    const std::atomic<bool>* stop = interruption.StopFlag();
+    settings.KeepGoing = [stop] { return !stop->load(); };
+    ContinuationResult result;
+    {
+        py::gil_scoped_release unlocked;
+        interruption.RunAsking([&] { result = ContinueFixedPoints(copy->Model(), settings); });
+    }
+    interruption.RaiseIfStopped();
+    const auto n = static_cast<py::ssize_t>(copy->Model().VarCount);
+    py::list branches;
+    for (const Branch& branch : result.Branches) {
+        const auto k = static_cast<py::ssize_t>(branch.Points.size());
+        std::vector<double> parameters;
+        std::vector<double> states;
+        std::vector<std::complex<double>> multipliers;
+        py::array_t<bool> stable(k);
+        py::list points;
+        for (py::ssize_t i = 0; i < k; ++i) {
+            const BranchPoint& point = branch.Points[static_cast<std::size_t>(i)];
+            parameters.push_back(point.Parameter);
+            states.insert(states.end(), point.State.begin(), point.State.end());
+            std::vector<std::complex<double>> m = point.Multipliers;
+            m.resize(static_cast<std::size_t>(n), std::complex<double>(NAN, NAN));
+            multipliers.insert(multipliers.end(), m.begin(), m.end());
+            stable.mutable_data()[i] = point.Stable;
+            points.append(std::string(SpecialName(point.Kind)));
+        }
+        branches.append(py::make_tuple(
+            branch.Period, branch.FromFlip < 0 ? py::object(py::none()) : py::int_(branch.FromFlip),
+            Array(parameters, {k}), Array(states, {k, n}), Array(multipliers, {k, n}), stable,
+            points, std::string(BranchEndName(branch.End))));
+    }
+    py::list special;
+    for (const SpecialPoint& point : result.Special) {
+        const BranchPoint& p = point.Point;
+        special.append(py::make_tuple(
+            std::string(SpecialName(p.Kind)), point.Branch, result.Branches[point.Branch].Period,
+            p.Parameter, Array(p.State, {n}),
+            Array(p.Multipliers, {static_cast<py::ssize_t>(p.Multipliers.size())}),
+            p.Kind == SpecialKind::NeimarkSacker ? py::object(py::float_(p.Angle))
+                                                 : py::object(py::none())));
+    }
+    py::list cascades;
+    py::list ratios;
+    for (const std::vector<double>& cascade : result.Cascades) {
+        cascades.append(Array(cascade, {static_cast<py::ssize_t>(cascade.size())}));
+        const std::vector<double> r = FeigenbaumRatios(cascade);
+        ratios.append(Array(r, {static_cast<py::ssize_t>(r.size())}));
+    }
+    return py::make_tuple(branches, special, cascades, ratios);
+}
+
 } // namespace
 
 void BindAnalysis(py::module_& m) {
@@ -207,6 +303,10 @@ void BindAnalysis(py::module_& m) {
     m.def("fixed", &Fixed, py::arg("model"), py::arg("max_period"), py::arg("box"),
           py::arg("starts"), py::arg("threads"));
     m.attr("MOST_STARTS") = MostStarts;
+    m.def("continuation", &Continuation, py::arg("model"), py::arg("name"), py::arg("from_"),
+          py::arg("to"), py::arg("period"), py::arg("start"), py::arg("step"),
+          py::arg("max_points"), py::arg("switch_at_pd"), py::arg("box"), py::arg("starts"),
+          py::arg("threads"));
     m.def("kaplan_yorke", &KaplanYorkeDimension, py::arg("exponents"));
     m.def("every_core", &WorkQueue::EveryCore);
 }

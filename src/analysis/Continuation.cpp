@@ -668,6 +668,22 @@ ContinuationResult ContinueFixedPoints(FormulaSystem& model, const ContinuationS
     return result;
 }
 
+std::string_view BranchEndName(BranchEnd end) {
+    switch (end) {
+    case BranchEnd::Edge:
+        return "edge";
+    case BranchEnd::Box:
+        return "box";
+    case BranchEnd::Undefined:
+        return "undefined";
+    case BranchEnd::NoConvergence:
+        return "no-convergence";
+    case BranchEnd::MaxPoints:
+        return "max-points";
+    }
+    return "";
+}
+
 std::vector<double> FeigenbaumRatios(const std::vector<double>& flips) {
     std::vector<double> ratios;
     for (std::size_t k = 0; k + 2 < flips.size(); ++k)

@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 namespace zorv {
@@ -51,8 +52,12 @@ struct ContinuationSettings {
     std::function<bool()> KeepGoing;
 };
 
-// Why a branch ends.
+// Why a branch ends: at the range's edge, where it leaves the box, where the map is undefined,
+// where Newton's method no longer converges with the least step, after the most points.
 enum class BranchEnd { Edge, Box, Undefined, NoConvergence, MaxPoints };
+
+// "edge", "box", "undefined", "no-convergence", "max-points".
+std::string_view BranchEndName(BranchEnd end);
 
 struct BranchPoint {
     double Parameter = 0.0;

@@ -16,22 +16,6 @@ namespace {
 constexpr std::size_t DefaultMaxPoints = 1000;
 constexpr std::size_t DefaultStarts = 1000;
 
-std::string_view EndName(BranchEnd end) {
-    switch (end) {
-    case BranchEnd::Edge:
-        return "edge";
-    case BranchEnd::Box:
-        return "box";
-    case BranchEnd::Undefined:
-        return "undefined";
-    case BranchEnd::NoConvergence:
-        return "no-convergence";
-    case BranchEnd::MaxPoints:
-        return "max-points";
-    }
-    return "";
-}
-
 std::string ComplexText(const std::complex<double>& value) {
     const double im = value.imag();
     return DoubleText(value.real()) + (std::signbit(im) ? "-" : "+") + DoubleText(std::fabs(im)) +
@@ -114,7 +98,7 @@ std::string Table(const FormulaSystem& model, const std::string& parameter,
         if (!branch.Points.empty())
             text += " from " + parameter + "=" + DoubleText(branch.Points.front().Parameter) +
                     " to " + parameter + "=" + DoubleText(branch.Points.back().Parameter);
-        text += " end=" + std::string(EndName(branch.End)) + "\n";
+        text += " end=" + std::string(BranchEndName(branch.End)) + "\n";
         for (const SpecialPoint& special : result.Special) {
             if (special.Branch == b)
                 text += SpecialLine(model, parameter, special, branch.Period);
