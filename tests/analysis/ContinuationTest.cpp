@@ -4,6 +4,7 @@
 #include "analysis/FixedPoints.h"
 #include "analysis/ParameterMap.h"
 #include "files/ValueTargets.h"
+#include "model/JacobianEvaluator.h"
 
 #include <gtest/gtest.h>
 
@@ -49,6 +50,31 @@ TEST(ParameterMap, DerivativesOfTheIterateByStateAndConstantAreExact) {
     EXPECT_DOUBLE_EQ(image, f2);
     EXPECT_DOUBLE_EQ(jacobian[0], r * (1 - 2 * f1) * r * (1 - 2 * x));
     EXPECT_DOUBLE_EQ(jacobian[1], f1 * (1 - f1) + r * (1 - 2 * f1) * f1r);
+}
+
+TEST(JacobianEvaluator, ASeededConstantIsReadInDoubleAndIsOneMoreDirection) {
+    LoadedModel model = LoadModel("dX/dt= a*X*X + b*Y;\ndY/dt= X;\n",
+                                  {"X = 0", "Y = 0", "a = 2", "b = 0.5"});
+    JacobianEvaluator evaluator(*model.Model);
+    const int16_t a = FindValueTarget(*model.Model, "a")->Index;
+    const double state[2] = {3.0, 4.0};
+    double values[2];
+    double seeded[6];
+    ASSERT_TRUE(evaluator.SeedConstant(a, 0.1));
+    ASSERT_TRUE(evaluator.Evaluate(state, nullptr, 1.0, values, seeded));
+    EXPECT_EQ(values[0], 0.1 * 3.0 * 3.0 + 0.5 * 4.0);
+    const double expected[6] = {2 * 0.1 * 3.0, 0.5, 9.0, 1.0, 0.0, 0.0};
+    for (int k = 0; k < 6; ++k)
+        EXPECT_EQ(seeded[k], expected[k]) << k;
+    // Unseeded again: n x n, the model's single.
+    double plain[4];
+    ASSERT_TRUE(evaluator.SeedConstant(0, 0.0));
+    ASSERT_TRUE(evaluator.Evaluate(state, nullptr, 1.0, values, plain));
+    EXPECT_EQ(values[0], 2.0 * 9.0 + 0.5 * 4.0);
+    EXPECT_EQ(plain[0], 12.0);
+    EXPECT_EQ(plain[1], 0.5);
+    EXPECT_FALSE(evaluator.SeedConstant(3, 1.0));
+    EXPECT_FALSE(evaluator.SeedConstant(-1, 1.0));
 }
 
 TEST(ParameterMap, ReadsSingleConstantsAsTyped) {
