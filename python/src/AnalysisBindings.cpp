@@ -271,12 +271,12 @@ py::tuple Continuation(const LoadedModel& model, const std::string& name, double
     py::list special;
     for (const SpecialPoint& point : result.Special) {
         const BranchPoint& p = point.Point;
-        special.append(py::make_tuple(
-            std::string(SpecialName(p.Kind)), point.Branch, result.Branches[point.Branch].Period,
-            p.Parameter, Array(p.State, {n}),
-            Array(p.Multipliers, {static_cast<py::ssize_t>(p.Multipliers.size())}),
-            p.Kind == SpecialKind::NeimarkSacker ? py::object(py::float_(p.Angle))
-                                                 : py::object(py::none())));
+        special.append(
+            py::make_tuple(std::string(SpecialName(p.Kind)), point.Branch,
+                           result.Branches[point.Branch].Period, p.Parameter, Array(p.State, {n}),
+                           Array(p.Multipliers, {static_cast<py::ssize_t>(p.Multipliers.size())}),
+                           p.Kind == SpecialKind::NeimarkSacker ? py::object(py::float_(p.Angle))
+                                                                : py::object(py::none())));
     }
     py::list cascades;
     py::list ratios;

@@ -161,9 +161,9 @@ public:
         node.Point.Parameter = u[N];
         node.Point.State.assign(u.begin(), u.begin() + static_cast<std::ptrdiff_t>(N));
         node.Point.Multipliers = Eigenvalues(monodromy, static_cast<int>(N));
-        node.Point.Stable = std::all_of(node.Point.Multipliers.begin(),
-                                        node.Point.Multipliers.end(),
-                                        [](const std::complex<double>& m) { return std::abs(m) < 1.0; });
+        node.Point.Stable =
+            std::all_of(node.Point.Multipliers.begin(), node.Point.Multipliers.end(),
+                        [](const std::complex<double>& m) { return std::abs(m) < 1.0; });
         node.Tests = TestFunctions(node.Point.Multipliers, t[N], determinant);
         return true;
     }
@@ -260,9 +260,9 @@ public:
             if (!(std::min(a.Parameter, b.Parameter) <= lambda &&
                   lambda <= std::max(a.Parameter, b.Parameter)))
                 continue;
-            const double share =
-                b.Parameter != a.Parameter ? (lambda - a.Parameter) / (b.Parameter - a.Parameter)
-                                           : 0.0;
+            const double share = b.Parameter != a.Parameter
+                                     ? (lambda - a.Parameter) / (b.Parameter - a.Parameter)
+                                     : 0.0;
             Vector guess(N);
             for (std::size_t i = 0; i < N; ++i)
                 guess[i] = a.State[i] + share * (b.State[i] - a.State[i]);
@@ -300,9 +300,7 @@ private:
         return true;
     }
 
-    bool InRange(const Vector& u) const {
-        return S.From <= u[N] && u[N] <= S.To && InBox(u);
-    }
+    bool InRange(const Vector& u) const { return S.From <= u[N] && u[N] <= S.To && InBox(u); }
 
     // Steps from a along its tangent until the branch ends or count points are made.
     BranchEnd Walk(int p, Node a, double h, std::size_t count, std::vector<Node>& nodes) {
@@ -312,7 +310,8 @@ private:
                 Stopped = true;
                 return BranchEnd::MaxPoints;
             }
-            if ((a.Parameter() <= S.From && a.T[N] < 0.0) || (a.Parameter() >= S.To && a.T[N] > 0.0))
+            if ((a.Parameter() <= S.From && a.T[N] < 0.0) ||
+                (a.Parameter() >= S.To && a.T[N] > 0.0))
                 return BranchEnd::Edge;
             if (h < LeastStep)
                 return undefined ? BranchEnd::Undefined : BranchEnd::NoConvergence;
@@ -461,8 +460,7 @@ private:
         const double h11 = t * t * (t - 1.0);
         Vector u(lo.U.size());
         for (std::size_t i = 0; i < u.size(); ++i)
-            u[i] = h00 * lo.U[i] + h10 * length * lo.T[i] + h01 * hi.U[i] +
-                   h11 * length * hi.T[i];
+            u[i] = h00 * lo.U[i] + h10 * length * lo.T[i] + h01 * hi.U[i] + h11 * length * hi.T[i];
         return u;
     }
 

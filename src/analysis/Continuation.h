@@ -40,7 +40,7 @@ struct ContinuationSettings {
     // finds every cycle of least period Period in the box, at From or, where it finds none
     // there, at the first of From + k (To - From) / 8 (k = 1..8) where it finds one.
     std::optional<std::vector<double>> Start;
-    double Step = 0.0; // the first step's length; 0: (To - From) / 100
+    double Step = 0.0;            // the first step's length; 0: (To - From) / 100
     std::size_t MaxPoints = 1000; // per branch
     bool SwitchAtFlip = false;
     int MostCascadePeriod = 1024;
@@ -83,7 +83,7 @@ struct SpecialPoint {
 };
 
 struct ContinuationResult {
-    std::vector<Branch> Branches; // each cascade follows the branch it comes from
+    std::vector<Branch> Branches;      // each cascade follows the branch it comes from
     std::vector<SpecialPoint> Special; // by branch, then along it
     // The flip parameters of each cascade, from a flip on a branch from a start through the
     // first flip on each doubled branch.

@@ -33,8 +33,7 @@ double ParameterMap::AsTyped(float value) {
     return result.ec == std::errc() && static_cast<float>(typed) == value ? typed : value;
 }
 
-bool ParameterMap::Iterate(int p, const double* x, double lambda, double* image,
-                           double* jacobian) {
+bool ParameterMap::Iterate(int p, const double* x, double lambda, double* image, double* jacobian) {
     const std::size_t m = N + 1;
     if (!Evaluator.SeedConstant(Constant, lambda))
         return false;

@@ -75,8 +75,8 @@ std::string Row(std::size_t branch, int period, const BranchPoint& point, int n)
 std::string SpecialLine(const FormulaSystem& model, const std::string& parameter,
                         const SpecialPoint& special, int period) {
     const BranchPoint& point = special.Point;
-    std::string line = std::string(SpecialName(point.Kind)) + " " + parameter + "=" +
-                       DoubleText(point.Parameter);
+    std::string line =
+        std::string(SpecialName(point.Kind)) + " " + parameter + "=" + DoubleText(point.Parameter);
     for (std::size_t i = 0; i < point.State.size(); ++i)
         line += " " + model.VarNames[i + 1] + "=" + DoubleText(point.State[i]);
     if (point.Kind == SpecialKind::NeimarkSacker)
@@ -84,8 +84,8 @@ std::string SpecialLine(const FormulaSystem& model, const std::string& parameter
     line += " multipliers";
     for (const std::complex<double>& m : point.Multipliers)
         line += " " + ComplexText(m);
-    return line + " period=" + std::to_string(period) + " branch=" +
-           std::to_string(special.Branch + 1) + "\n";
+    return line + " period=" + std::to_string(period) +
+           " branch=" + std::to_string(special.Branch + 1) + "\n";
 }
 
 std::string Table(const FormulaSystem& model, const std::string& parameter,
@@ -144,8 +144,8 @@ int RunContinue(CommandContext& context) {
     SetSearchBox(context.Model, box, search);
     settings.Low = search.Low;
     settings.High = search.High;
-    context.Holds = "a continuation of at most " + std::to_string(settings.MaxPoints) +
-                    " points a branch";
+    context.Holds =
+        "a continuation of at most " + std::to_string(settings.MaxPoints) + " points a branch";
 
     if (options.Start && !options.Start->Values.empty()) {
         std::vector<double> start;
@@ -153,9 +153,9 @@ int RunContinue(CommandContext& context) {
         if (!refusal.empty())
             return context.Refuse(refusal);
         if (!RefineStart(context.Model, settings, start))
-            return context.Refuse("--start: " + options.Start->Text +
-                                  " is not a fixed point of " + PeriodWords(settings.Period) +
-                                  " at " + vary.Name + "=" + DoubleText(vary.From));
+            return context.Refuse("--start: " + options.Start->Text + " is not a fixed point of " +
+                                  PeriodWords(settings.Period) + " at " + vary.Name + "=" +
+                                  DoubleText(vary.From));
         settings.Start = start;
     }
 

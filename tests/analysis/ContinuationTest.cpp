@@ -53,8 +53,8 @@ TEST(ParameterMap, DerivativesOfTheIterateByStateAndConstantAreExact) {
 }
 
 TEST(JacobianEvaluator, ASeededConstantIsReadInDoubleAndIsOneMoreDirection) {
-    LoadedModel model = LoadModel("dX/dt= a*X*X + b*Y;\ndY/dt= X;\n",
-                                  {"X = 0", "Y = 0", "a = 2", "b = 0.5"});
+    LoadedModel model =
+        LoadModel("dX/dt= a*X*X + b*Y;\ndY/dt= X;\n", {"X = 0", "Y = 0", "a = 2", "b = 0.5"});
     JacobianEvaluator evaluator(*model.Model);
     const int16_t a = FindValueTarget(*model.Model, "a")->Index;
     const double state[2] = {3.0, 4.0};
@@ -91,8 +91,9 @@ TEST(Continuation, FollowsTheLogisticCascadeToItsFeigenbaumRatio) {
     const ContinuationResult result = ContinueFixedPoints(*logistic.Model, settings);
     ASSERT_FALSE(result.Stopped);
     const std::vector<SpecialPoint> flips = OfKind(result, SpecialKind::Flip);
-    const double expected[] = {3.0, 1.0 + std::sqrt(6.0), 3.544090359551922, 3.564407266095432,
-                               3.568759419544, 3.569691609801};
+    const double expected[] = {
+        3.0,           1.0 + std::sqrt(6.0), 3.544090359551922, 3.564407266095432, 3.568759419544,
+        3.569691609801};
     ASSERT_GE(flips.size(), 7u);
     for (std::size_t k = 0; k < 6; ++k) {
         EXPECT_NEAR(flips[k].Point.Parameter, expected[k], k < 4 ? 1e-9 : 1e-8) << k;

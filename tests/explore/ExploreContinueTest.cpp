@@ -49,14 +49,15 @@ double Value(const TableLine& line, const std::string& name) {
 
 TEST(ExploreContinue, FollowsTheLogisticCascadeWithItsRatiosAndBranchPoint) {
     ToolDir dir;
-    const ToolResult result = dir.Explore({"continue", "--vary", "r=0.5:3.57", "--switch-at-pd",
-                                           "--csv", "branch.csv", "--values", "logistic.val",
-                                           "logistic.frm"});
+    const ToolResult result =
+        dir.Explore({"continue", "--vary", "r=0.5:3.57", "--switch-at-pd", "--csv", "branch.csv",
+                     "--values", "logistic.val", "logistic.frm"});
     ASSERT_EQ(result.Status, 0) << result.Err;
     EXPECT_EQ(result.Err, DoubleNote);
     const std::vector<TableLine> flips = SpecialLines(result.Out, "PD");
-    const double expected[] = {3.0, 3.449489742783178, 3.544090359551922, 3.564407266095432,
-                               3.568759419544, 3.569691609801};
+    const double expected[] = {
+        3.0,           3.449489742783178, 3.544090359551922, 3.564407266095432, 3.568759419544,
+        3.569691609801};
     ASSERT_GE(flips.size(), 7u);
     for (std::size_t k = 0; k < 6; ++k) {
         EXPECT_NEAR(Value(flips[k], "r"), expected[k], k < 4 ? 1e-9 : 1e-8) << k;
@@ -100,8 +101,8 @@ TEST(ExploreContinue, FollowsTheLogisticCascadeWithItsRatiosAndBranchPoint) {
 
 TEST(ExploreContinue, FindsTheFoldAndFlipOfTheHenonFixedPoints) {
     ToolDir dir;
-    const ToolResult result = dir.Explore(
-        {"continue", "--vary", "a=-0.5:1.4", "--values", "henon.val", "henon.frm"});
+    const ToolResult result =
+        dir.Explore({"continue", "--vary", "a=-0.5:1.4", "--values", "henon.val", "henon.frm"});
     ASSERT_EQ(result.Status, 0) << result.Err;
     EXPECT_EQ(result.Err, DoubleNote);
     const std::vector<TableLine> folds = SpecialLines(result.Out, "LP");
@@ -121,17 +122,17 @@ TEST(ExploreContinue, FindsTheNeimarkSackerPointOfTheDelayedLogisticMapWithItsAn
     ToolDir dir;
     dir.Write("delayed.frm", "dX/dt= A*X*(1 - Y);\ndY/dt= X;\n");
     dir.Write("delayed.val", "X = 0.1\nY = 0.1\nA = 1.5\n");
-    const ToolResult result = dir.Explore({"continue", "--vary", "A=1.5:2.5", "--start",
-                                           "X=0.33333333,Y=0.33333333", "--values",
-                                           "delayed.val", "delayed.frm"});
+    const ToolResult result =
+        dir.Explore({"continue", "--vary", "A=1.5:2.5", "--start", "X=0.33333333,Y=0.33333333",
+                     "--values", "delayed.val", "delayed.frm"});
     ASSERT_EQ(result.Status, 0) << result.Err;
     const std::vector<TableLine> tori = SpecialLines(result.Out, "NS");
     ASSERT_EQ(tori.size(), 1u);
     EXPECT_NEAR(Value(tori[0], "A"), 2.0, 1e-9);
     EXPECT_NEAR(Value(tori[0], "angle"), std::numbers::pi / 3.0, 1e-9);
     EXPECT_NEAR(Value(tori[0], "X"), 0.5, 1e-9);
-    EXPECT_EQ(SplitLines(result.Out)[0], "branch 1 period=1 points=" +
-                                             SplitLines(result.Out)[0].substr(25));
+    EXPECT_EQ(SplitLines(result.Out)[0],
+              "branch 1 period=1 points=" + SplitLines(result.Out)[0].substr(25));
 }
 
 TEST(ExploreContinue, WritesTheCsvAloneToStandardOutput) {
@@ -175,7 +176,9 @@ TEST(ExploreContinue, RefusesBadInputWithItsMessageAndWritesNothing) {
         {{"--vary", "r=2:3", "--period", "65"},
          64,
          "zorv-explore: option --period needs a whole number from 1 to 64, not '65'"},
-        {{"--vary", "r=2:3:4"}, 64, "zorv-explore: option --vary takes NAME=FROM:TO, not 'r=2:3:4'"},
+        {{"--vary", "r=2:3:4"},
+         64,
+         "zorv-explore: option --vary takes NAME=FROM:TO, not 'r=2:3:4'"},
         {{"--vary", "r=2:3", "--start", "X"},
          64,
          "zorv-explore: option --start takes auto or NAME=VALUE,..., not 'X'"},
