@@ -27,6 +27,12 @@ public:
 
     std::size_t VarCount() const { return N; }
 
+    // From now on the constant numbered index (not the varied one) is value, in double.
+    void SetConstant(int16_t index, double value) {
+        if (index > 0 && static_cast<std::size_t>(index) < Constants.size())
+            Constants[static_cast<std::size_t>(index)] = value;
+    }
+
     // The double a constant's single is read as.
     static double AsTyped(float value);
 

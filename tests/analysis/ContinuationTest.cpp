@@ -3,6 +3,7 @@
 #include "FamilyModels.h"
 #include "analysis/FixedPoints.h"
 #include "analysis/ParameterMap.h"
+#include "analysis/SpecialCurves.h"
 #include "files/ValueTargets.h"
 #include "model/JacobianEvaluator.h"
 
@@ -189,6 +190,50 @@ TEST(Continuation, StopsWhenAsked) {
     const ContinuationResult result = ContinueFixedPoints(*logistic.Model, settings);
     EXPECT_TRUE(result.Stopped);
     EXPECT_TRUE(result.Branches.empty());
+}
+
+} // namespace
+} // namespace zorv::test
+
+namespace zorv::test {
+namespace {
+
+// The Henon map's fold and flip of its fixed points over a and b: on a = -(1 - b)^2 / 4 and
+// a = 3 (1 - b)^2 / 4 at every point, from b = 0 to b = 0.5.
+TEST(SpecialCurves, TheHenonFoldAndFlipCurvesLieOnTheirFormulas) {
+    LoadedModel henon = Henon();
+    const ContinuationResult branches =
+        ContinueFixedPoints(*henon.Model, Along(*henon.Model, "a", -0.5, 1.4));
+    const struct {
+        SpecialKind Kind;
+        double Factor;
+    } cases[] = {{SpecialKind::Fold, -0.25}, {SpecialKind::Flip, 0.75}};
+    for (const auto& c : cases) {
+        const std::vector<SpecialPoint> points = OfKind(branches, c.Kind);
+        ASSERT_EQ(points.size(), 1u);
+        CurveSettings settings;
+        settings.First = FindValueTarget(*henon.Model, "a")->Index;
+        settings.Second = FindValueTarget(*henon.Model, "b")->Index;
+        settings.FromA = -0.5;
+        settings.ToA = 1.4;
+        settings.FromB = 0.0;
+        settings.ToB = 0.5;
+        settings.Kind = c.Kind;
+        settings.Low = {-10.0, -10.0};
+        settings.High = {10.0, 10.0};
+        const SpecialCurve curve = ContinueSpecialCurve(*henon.Model, settings,
+                                                        points[0].Point.State,
+                                                        points[0].Point.Parameter, 0.3);
+        ASSERT_GE(curve.Points.size(), 10u);
+        EXPECT_EQ(curve.End, BranchEnd::Edge);
+        for (const CurvePoint& point : curve.Points) {
+            const double expected = c.Factor * (1 - point.B) * (1 - point.B);
+            EXPECT_NEAR(point.A, expected, 1e-8) << point.B;
+        }
+        const double ends[2] = {curve.Points.front().B, curve.Points.back().B};
+        EXPECT_EQ(std::min(ends[0], ends[1]), 0.0);
+        EXPECT_EQ(std::max(ends[0], ends[1]), 0.5);
+    }
 }
 
 } // namespace
