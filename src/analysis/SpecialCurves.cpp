@@ -44,8 +44,8 @@ double Dot(const Vector& a, const Vector& b) {
 class CurveFollower {
 public:
     CurveFollower(const FormulaSystem& model, const CurveSettings& settings)
-        : ByA(model, settings.First), ByB(model, settings.Second), S(settings),
-          N(ByA.VarCount()), M(N + 2) {
+        : ByA(model, settings.First), ByB(model, settings.Second), S(settings), N(ByA.VarCount()),
+          M(N + 2) {
         Image.assign(N, 0.0);
         JacobianA.assign(N * (N + 1), 0.0);
         JacobianB.assign(N * (N + 1), 0.0);

@@ -24,7 +24,7 @@
 namespace zorv {
 
 struct CurveSettings {
-    int16_t First = 0; // A, 1..ConstCount
+    int16_t First = 0;  // A, 1..ConstCount
     int16_t Second = 0; // B
     double FromA = 0.0, ToA = 1.0;
     double FromB = 0.0, ToB = 1.0;

@@ -11,5 +11,6 @@ int RunPlane(CommandContext& context);
 int RunFixed(CommandContext& context);
 int RunCobweb(CommandContext& context);
 int RunContinue(CommandContext& context);
+int RunContinue2(CommandContext& context);
 
 } // namespace zorv

@@ -2,7 +2,7 @@
 // the special points on them and, with --switch-at-pd, the cascades of doubled cycles.
 
 #include "analysis/Continuation.h"
-#include "analysis/FixedPoints.h"
+#include "explore/BranchSettings.h"
 #include "explore/Commands.h"
 #include "explore/Progress.h"
 
@@ -13,36 +13,10 @@ namespace zorv {
 
 namespace {
 
-constexpr std::size_t DefaultMaxPoints = 1000;
-constexpr std::size_t DefaultStarts = 1000;
-
 std::string ComplexText(const std::complex<double>& value) {
     const double im = value.imag();
     return DoubleText(value.real()) + (std::signbit(im) ? "-" : "+") + DoubleText(std::fabs(im)) +
            "i";
-}
-
-// The state of --start in the order of the variables; the refusal, or empty.
-std::string StartState(const FormulaSystem& model, const StartOption& start,
-                       std::vector<double>& state) {
-    const std::size_t n = static_cast<std::size_t>(model.VarCount);
-    state.assign(n, 0.0);
-    std::vector<bool> given(n, false);
-    for (const auto& [name, value] : start.Values) {
-        const std::optional<ValueTarget> target = FindValueTarget(model, name);
-        if (!target || target->Is != ValueTarget::Kind::StartValue)
-            return "--start: the model has no variable " + name;
-        const auto index = static_cast<std::size_t>(target->Index - 1);
-        if (given[index])
-            return "--start: " + name + " is given twice";
-        given[index] = true;
-        state[index] = value;
-    }
-    for (std::size_t i = 0; i < n; ++i) {
-        if (!given[i])
-            return "--start: no value for " + model.VarNames[i + 1];
-    }
-    return {};
 }
 
 std::string Header(const FormulaSystem& model, const std::string& parameter) {
@@ -118,46 +92,17 @@ std::string Table(const FormulaSystem& model, const std::string& parameter,
     return text;
 }
 
-std::string PeriodWords(int period) {
-    return period == 1 ? std::string("the map") : "its iterate " + std::to_string(period);
-}
-
 } // namespace
 
 int RunContinue(CommandContext& context) {
     const ExploreOptions& options = context.Options;
     const VaryPlan& vary = context.Vary.front();
     ContinuationSettings settings;
-    settings.Constant = vary.Target.Index;
-    settings.From = vary.From;
-    settings.To = vary.To;
-    settings.Period = options.Period.value_or(1);
-    settings.Step = options.Step.value_or(0.0);
-    settings.MaxPoints = static_cast<std::size_t>(options.MaxPoints.value_or(DefaultMaxPoints));
-    settings.SwitchAtFlip = options.SwitchAtFlip;
-    settings.Starts = static_cast<std::size_t>(options.Starts.value_or(DefaultStarts));
-    settings.Threads = context.Threads;
-    std::optional<std::pair<double, double>> box;
-    if (options.Box)
-        box.emplace(options.Box->Low, options.Box->High);
-    FixedPointSettings search;
-    SetSearchBox(context.Model, box, search);
-    settings.Low = search.Low;
-    settings.High = search.High;
+    const std::string refusal = MakeBranchSettings(context, vary, settings);
+    if (!refusal.empty())
+        return context.Refuse(refusal);
     context.Holds =
         "a continuation of at most " + std::to_string(settings.MaxPoints) + " points a branch";
-
-    if (options.Start && !options.Start->Values.empty()) {
-        std::vector<double> start;
-        const std::string refusal = StartState(context.Model, *options.Start, start);
-        if (!refusal.empty())
-            return context.Refuse(refusal);
-        if (!RefineStart(context.Model, settings, start))
-            return context.Refuse("--start: " + options.Start->Text + " is not a fixed point of " +
-                                  PeriodWords(settings.Period) + " at " + vary.Name + "=" +
-                                  DoubleText(vary.From));
-        settings.Start = start;
-    }
 
     int status = ExitStatus::Done;
     std::unique_ptr<CsvOutput> csv = context.OpenCsv(status);
@@ -165,7 +110,7 @@ int RunContinue(CommandContext& context) {
         return status;
     // Single precision could not place a special point to 1e-10: the whole continuation is
     // in double, whatever precision the runs of the model have.
-    context.Err << "note: the continuation is computed in double precision\n";
+    context.Err << DoublePrecisionNote;
     settings.KeepGoing = [] { return !InterruptRequested.load(); };
     const ContinuationResult result = ContinueFixedPoints(context.Model, settings);
     // The special points are known only when the branches are whole: a stopped continuation

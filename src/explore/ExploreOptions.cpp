@@ -31,6 +31,8 @@ const std::string_view ExploreUsageText =
     "            [--max-points N] [--switch-at-pd] [--box LOW:HIGH] [--starts K]:\n"
     "            fixed points and cycles followed along a constant, in double, with\n"
     "            their folds (LP), flips (PD), Neimark-Sacker (NS) and branch points (BP)\n"
+    "  continue2 --vary A=FROM:TO --vary B=FROM:TO --from LP|PD|NS [continue's options]:\n"
+    "            the first such point of continue along A, continued over A and B\n"
     "\n"
     "Common options:\n"
     "  --values FILE          an initial values file; may be repeated, read in order\n"
@@ -60,12 +62,12 @@ using Apply = std::string (*)(ExploreOptions& options, std::string_view value);
 constexpr unsigned Bit(ExploreCommand c) {
     return 1u << static_cast<unsigned>(c);
 }
-constexpr unsigned Every = 0x3f;
+constexpr unsigned Every = 0x7f;
 constexpr unsigned OrbitOnly = Bit(ExploreCommand::Orbit);
 constexpr unsigned Running =
     Bit(ExploreCommand::Orbit) | Bit(ExploreCommand::Lyapunov) | Bit(ExploreCommand::Plane);
-constexpr unsigned Picturing = Every & ~Bit(ExploreCommand::Fixed) & ~Bit(ExploreCommand::Continue);
-constexpr unsigned Continuing = Bit(ExploreCommand::Continue);
+constexpr unsigned Continuing = Bit(ExploreCommand::Continue) | Bit(ExploreCommand::Continue2);
+constexpr unsigned Picturing = Every & ~Bit(ExploreCommand::Fixed) & ~Continuing;
 constexpr unsigned Searching = Bit(ExploreCommand::Fixed) | Continuing;
 
 struct OptionRule {
@@ -135,7 +137,7 @@ std::string VaryRange(ExploreOptions& o, std::string_view value) {
 }
 
 std::string Vary(ExploreOptions& o, std::string_view value) {
-    if (o.Command == ExploreCommand::Continue)
+    if (o.Command == ExploreCommand::Continue || o.Command == ExploreCommand::Continue2)
         return VaryRange(o, value);
     const std::string error = WrongForm("--vary", "NAME=FROM:TO:COUNT", value);
     const std::size_t equals = value.find('=');
@@ -222,6 +224,17 @@ std::string Start(ExploreOptions& o, std::string_view value) {
     }
     o.Start = std::move(start);
     return {};
+}
+
+std::string From(ExploreOptions& o, std::string_view value) {
+    for (const SpecialKind kind :
+         {SpecialKind::Fold, SpecialKind::Flip, SpecialKind::NeimarkSacker}) {
+        if (SpecialName(kind) == value) {
+            o.From = kind;
+            return {};
+        }
+    }
+    return WrongForm("--from", "LP, PD or NS", value);
 }
 
 std::string Step(ExploreOptions& o, std::string_view value) {
@@ -320,7 +333,8 @@ const OptionRule OptionRules[] = {
      [](ExploreOptions& o, std::string_view v) {
          return Whole("--max-points", v, 2, o.MaxPoints, 10000000);
      }},
-    {"--switch-at-pd", false, Continuing,
+    {"--from", true, Bit(ExploreCommand::Continue2), From},
+    {"--switch-at-pd", false, Bit(ExploreCommand::Continue),
      [](ExploreOptions& o, std::string_view) {
          o.SwitchAtFlip = true;
          return std::string();
@@ -333,13 +347,14 @@ struct CommandNameEntry {
     ExploreCommand Command;
 };
 
-constexpr std::array<CommandNameEntry, 6> CommandNames = {{
+constexpr std::array<CommandNameEntry, 7> CommandNames = {{
     {"orbit", ExploreCommand::Orbit},
     {"lyapunov", ExploreCommand::Lyapunov},
     {"plane", ExploreCommand::Plane},
     {"fixed", ExploreCommand::Fixed},
     {"cobweb", ExploreCommand::Cobweb},
     {"continue", ExploreCommand::Continue},
+    {"continue2", ExploreCommand::Continue2},
 }};
 
 std::string ReadOption(std::span<const std::string_view> words, std::size_t& i,
@@ -400,6 +415,12 @@ std::string CheckCommand(const ExploreOptions& o) {
         if (o.Vary.size() != 1)
             return "continue needs one --vary";
         return {};
+    case ExploreCommand::Continue2:
+        if (o.Vary.size() != 2)
+            return "continue2 needs two --vary";
+        if (!o.From)
+            return "continue2 needs --from";
+        return {};
     }
     return {};
 }
@@ -435,7 +456,7 @@ ExploreCommandLine ParseExploreCommandLine(std::span<const std::string_view> wor
     }
     if (!known) {
         line.Error = "unknown command '" + std::string(words[0]) +
-                     "' (orbit, lyapunov, plane, fixed, cobweb or continue)";
+                     "' (orbit, lyapunov, plane, fixed, cobweb, continue or continue2)";
         return line;
     }
     const std::span<const std::string_view> rest = words.subspan(1);

@@ -4,6 +4,7 @@
 // the model, or compares one value with another, is checked once the model is loaded
 // (status 65).
 
+#include "analysis/BifurcationPoints.h"
 #include "analysis/PlaneMeasure.h"
 #include "cli/ModelLoader.h"
 #include "model/EngineOptions.h"
@@ -18,7 +19,7 @@
 
 namespace zorv {
 
-enum class ExploreCommand { Orbit, Lyapunov, Plane, Fixed, Cobweb, Continue };
+enum class ExploreCommand { Orbit, Lyapunov, Plane, Fixed, Cobweb, Continue, Continue2 };
 
 // NAME=FROM:TO:COUNT as written (NAME=FROM:TO for continue, which has no COUNT); the values
 // are checked against each other later.
@@ -78,6 +79,8 @@ struct ExploreOptions {
     std::optional<double> Step;
     std::optional<uint64_t> MaxPoints;
     bool SwitchAtFlip = false;
+    // continue2: the kind of point continued
+    std::optional<SpecialKind> From;
 };
 
 // The most --period of continue.

@@ -25,7 +25,7 @@ constexpr std::string_view InitialStateUndefinedText = "Initial state is undefin
 std::string CheckVary(const FormulaSystem& model, const VaryOption& vary, VaryPlan& plan,
                       ExploreCommand command) {
     const std::optional<ValueTarget> target = FindValueTarget(model, vary.Name);
-    if (command == ExploreCommand::Continue) {
+    if (command == ExploreCommand::Continue || command == ExploreCommand::Continue2) {
         // A continuation varies a constant of the map, in double, and has no COUNT.
         if (!target || target->Is != ValueTarget::Kind::Constant)
             return "--vary: the model has no constant " + vary.Name;
@@ -177,6 +177,8 @@ private:
             return RunCobweb(context);
         case ExploreCommand::Continue:
             return RunContinue(context);
+        case ExploreCommand::Continue2:
+            return RunContinue2(context);
         }
         return ExitStatus::Done;
     }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <map>
@@ -155,6 +156,34 @@ TEST(ExploreContinue, WritesTheCsvAloneToStandardOutput) {
     EXPECT_LT(std::stod(SplitFields(rows[2])[2]), std::stod(SplitFields(rows[3])[2]));
 }
 
+// continue2: the Henon flip and fold over a and b lie on a = 3 (1 - b)^2 / 4 and
+// a = -(1 - b)^2 / 4 at every point, from b = 0 to b = 0.5.
+TEST(ExploreContinue, TheHenonFlipAndFoldCurvesLieOnTheirFormulas) {
+    for (const auto& [kind, factor] : {std::pair{"PD", 0.75}, std::pair{"LP", -0.25}}) {
+        ToolDir dir;
+        const ToolResult result =
+            dir.Explore({"continue2", "--vary", "a=-0.5:1.4", "--vary", "b=0:0.5", "--from", kind,
+                         "--csv", "curve.csv", "--values", "henon.val", "henon.frm"});
+        ASSERT_EQ(result.Status, 0) << result.Err;
+        EXPECT_EQ(result.Err, DoubleNote);
+        EXPECT_EQ(result.Out, "");
+        const std::vector<std::string> rows = SplitLines(dir.Read("curve.csv"));
+        ASSERT_GE(rows.size(), 10u);
+        EXPECT_EQ(rows[0], "a,b,X,Y,multiplier1_re,multiplier1_im,multiplier2_re,multiplier2_im");
+        std::vector<double> bs;
+        for (std::size_t k = 1; k < rows.size(); ++k) {
+            const std::vector<std::string> fields = SplitFields(rows[k]);
+            ASSERT_EQ(fields.size(), 8u);
+            const double a = std::stod(fields[0]);
+            const double b = std::stod(fields[1]);
+            EXPECT_NEAR(a, factor * (1 - b) * (1 - b), 1e-8) << kind << " " << rows[k];
+            bs.push_back(b);
+        }
+        EXPECT_EQ(*std::min_element(bs.begin(), bs.end()), 0.0) << kind;
+        EXPECT_EQ(*std::max_element(bs.begin(), bs.end()), 0.5) << kind;
+    }
+}
+
 TEST(ExploreContinue, RefusesBadInputWithItsMessageAndWritesNothing) {
     struct Case {
         std::vector<std::string> Words;
@@ -186,7 +215,44 @@ TEST(ExploreContinue, RefusesBadInputWithItsMessageAndWritesNothing) {
          64,
          "zorv-explore: option --step takes a real above 0, not '0'"},
         {{}, 64, "zorv-explore: continue needs one --vary"},
+        {{"--vary", "r=2:3", "--from", "PD"},
+         64,
+         "zorv-explore: option --from does not apply to continue"},
     };
+    const std::vector<Case> curves = {
+        {{"--vary", "a=-0.5:1.4", "--from", "PD"}, 64, "zorv-explore: continue2 needs two --vary"},
+        {{"--vary", "a=-0.5:1.4", "--vary", "b=0:0.5"}, 64, "zorv-explore: continue2 needs --from"},
+        {{"--vary", "a=-0.5:1.4", "--vary", "b=0:0.5", "--from", "XX"},
+         64,
+         "zorv-explore: option --from takes LP, PD or NS, not 'XX'"},
+        {{"--vary", "a=-0.5:1.4", "--vary", "b=0.4:0.5", "--from", "PD"},
+         65,
+         "continue2: the model's b = 0.3 lies outside 0.4:0.5"},
+        {{"--vary", "a=-0.5:1.4", "--vary", "b=0:0.5", "--from", "NS"},
+         65,
+         "continue2: continue finds no NS along a from -0.5 to 1.4 at b = 0.3"},
+        {{"--vary", "a=-0.5:1.4", "--vary", "a=0:0.5", "--from", "PD"},
+         65,
+         "--vary: a is varied twice"},
+        {{"--vary", "a=-0.5:1.4", "--vary", "X=0:0.5", "--from", "PD"},
+         65,
+         "--vary: the model has no constant X"},
+    };
+    for (const Case& c : curves) {
+        ToolDir dir;
+        std::vector<std::string> words{"continue2"};
+        words.insert(words.end(), c.Words.begin(), c.Words.end());
+        for (const char* word : {"--csv", "out.csv", "--values", "henon.val", "henon.frm"})
+            words.emplace_back(word);
+        const ToolResult result = dir.Explore(words);
+        EXPECT_EQ(result.Status, c.Status) << c.Message;
+        const std::vector<std::string> lines = SplitLines(result.Err);
+        // A refusal after the search follows the note that the work is in double.
+        EXPECT_EQ(lines.at(lines.size() > 1 && lines[0].rfind("note: ", 0) == 0 ? 1 : 0),
+                  c.Message);
+        EXPECT_EQ(result.Out, "");
+        EXPECT_FALSE(std::filesystem::exists(dir.Path / "out.csv")) << c.Message;
+    }
     for (const Case& c : cases) {
         ToolDir dir;
         std::vector<std::string> words{"continue"};
