@@ -84,3 +84,19 @@ def test_a_neimark_sacker_point_has_its_angle():
 def test_bad_input_is_refused(arguments, error, message):
     with pytest.raises(error, match=message):
         zorv.continuation(logistic(), **arguments)
+
+
+@pytest.mark.parametrize("point, factor", [("PD", 0.75), ("LP", -0.25)])
+def test_the_henon_curves_over_a_and_b_lie_on_their_formulas(point, factor):
+    curve = zorv.continuation2(henon(), vary=(("a", -0.5, 1.4), ("b", 0.0, 0.5)), point=point)
+    assert len(curve.a) >= 10 and curve.state.shape == (len(curve.a), 2)
+    assert np.abs(curve.a - factor * (1 - curve.b) ** 2).max() < 1e-8
+    assert curve.b.min() == 0 and curve.b.max() == 0.5 and curve.end == "edge"
+    assert curve.angle is None
+
+
+def test_a_curve_of_a_point_the_branch_lacks_is_refused():
+    with pytest.raises(ValueError, match="finds no NS"):
+        zorv.continuation2(henon(), vary=(("a", -0.5, 1.4), ("b", 0.0, 0.5)), point="NS")
+    with pytest.raises(KeyError, match="no constant X"):
+        zorv.continuation2(henon(), vary=(("a", -0.5, 1.4), ("X", 0.0, 0.5)))

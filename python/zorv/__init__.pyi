@@ -148,3 +148,17 @@ def continuation(model: Model, vary: Tuple[str, float, float], period: int = ...
                  step: Optional[float] = ..., max_points: int = ...,
                  box: Optional[Tuple[float, float]] = ..., starts: int = ..., *,
                  threads: Optional[int] = ...) -> Continuation: ...
+
+class Curve(NamedTuple):
+    a: npt.NDArray[np.float64]
+    b: npt.NDArray[np.float64]
+    state: npt.NDArray[np.float64]
+    multipliers: npt.NDArray[np.complex128]
+    angle: Optional[npt.NDArray[np.float64]]
+    end: str
+
+def continuation2(model: Model,
+                  vary: Tuple[Tuple[str, float, float], Tuple[str, float, float]],
+                  point: str = ..., period: int = ..., step: Optional[float] = ...,
+                  max_points: int = ..., box: Optional[Tuple[float, float]] = ...,
+                  starts: int = ..., *, threads: Optional[int] = ...) -> Curve: ...

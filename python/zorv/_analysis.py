@@ -18,8 +18,8 @@ import numpy as np
 from . import _core
 from ._model import Model, _whole_number
 
-__all__ = ["Branch", "Continuation", "PeriodicPoint", "SpecialPoint", "continuation", "fixed",
-           "kaplan_yorke", "lyapunov", "orbit", "plane"]
+__all__ = ["Branch", "Continuation", "Curve", "PeriodicPoint", "SpecialPoint", "continuation",
+           "continuation2", "fixed", "kaplan_yorke", "lyapunov", "orbit", "plane"]
 
 _UINT64_MAX = 2**64 - 1
 Vary = Tuple[str, float, float, int]
@@ -311,3 +311,64 @@ def continuation(model: Model, vary: Tuple[str, float, float], period: int = 1,
         _whole_number(starts, "starts", 1, _core.MOST_STARTS), _threads(threads))
     return Continuation([Branch(*b) for b in branches], [SpecialPoint(*p) for p in points],
                         list(cascades), list(ratios))
+
+
+class Curve(NamedTuple):
+    """A special point continued over two constants: at each of its k points the values a and
+    b of the two, the state [k, n], the multipliers [k, n] and, for a Neimark-Sacker curve,
+    the angle [k]; why it ends."""
+
+    a: np.ndarray
+    b: np.ndarray
+    state: np.ndarray
+    multipliers: np.ndarray
+    angle: Optional[np.ndarray]
+    end: str
+
+
+def _range(model: Model, vary: object) -> Tuple[str, float, float]:
+    if not isinstance(vary, (tuple, list)) or len(vary) != 3:
+        raise TypeError("vary must be a tuple (name, from, to)")
+    name, low, high = vary
+    if not isinstance(name, str):
+        raise TypeError(f"the varied name must be str, not {type(name).__name__}")
+    normal = _core.normalize(name)
+    if normal is None or normal not in model.constants:
+        raise KeyError(f"the model has no constant {name}")
+    low = _real(low, "from")
+    high = _real(high, "to")
+    if not low < high:
+        raise ValueError(f"vary {name}: from must be below to")
+    return (normal, low, high)
+
+
+def continuation2(model: Model, vary: Tuple[Tuple[str, float, float], Tuple[str, float, float]],
+                  point: str = "PD", period: int = 1, step: Optional[float] = None,
+                  max_points: int = 1000, box: Optional[Tuple[float, float]] = None,
+                  starts: int = 1000, *, threads: Optional[int] = None) -> Curve:
+    """The first point of kind point ("LP", "PD" or "NS") that continuation finds along the
+    first constant of vary = ((a, FROM, TO), (b, FROM, TO)), at b's value in the model,
+    continued as a curve over both, in double, as zorv-explore continue2."""
+    core = _model(model)
+    if not isinstance(vary, (tuple, list)) or len(vary) != 2:
+        raise TypeError("vary must be a pair of (name, from, to)")
+    a, b = _range(model, vary[0]), _range(model, vary[1])
+    if a[0] == b[0]:
+        raise ValueError(f"both vary {a[0]}")
+    if point not in ("LP", "PD", "NS"):
+        raise ValueError(f"point must be LP, PD or NS, not {point!r}")
+    first = 0.0
+    if step is not None:
+        first = _real(step, "step")
+        if not first > 0:
+            raise ValueError("step must be above 0")
+    if box is not None:
+        if not isinstance(box, (tuple, list)) or len(box) != 2:
+            raise TypeError("box must be a pair (low, high)")
+        box = (_real(box[0], "the box's low"), _real(box[1], "the box's high"))
+        if not box[0] < box[1]:
+            raise ValueError("the box's low must be below its high")
+    return Curve(*_core.continuation2(
+        core, *a, *b, point, _whole_number(period, "period", 1, 64), first,
+        _whole_number(max_points, "max_points", 2, 10_000_000), box,
+        _whole_number(starts, "starts", 1, _core.MOST_STARTS), _threads(threads)))
