@@ -2,8 +2,10 @@
 // the special points on them and, with --switch-at-pd, the cascades of doubled cycles.
 
 #include "analysis/Continuation.h"
+#include "analysis/ParameterMap.h"
 #include "explore/BranchSettings.h"
 #include "explore/Commands.h"
+#include "explore/ExplorePictures.h"
 #include "explore/Progress.h"
 
 #include <complex>
@@ -92,6 +94,71 @@ std::string Table(const FormulaSystem& model, const std::string& parameter,
     return text;
 }
 
+// Every point of each branch's cycle against the parameter: a line for each of the P points
+// of a cycle of period P, the images of the point continued.
+std::vector<PictureBranch> PictureLines(const FormulaSystem& model,
+                                        const ContinuationSettings& settings,
+                                        const ContinuationResult& result, int16_t variable) {
+    ParameterMap map(model, settings.Constant);
+    std::vector<PictureBranch> lines;
+    const auto shown = static_cast<std::size_t>(variable - 1);
+    for (const Branch& branch : result.Branches) {
+        const std::size_t first = lines.size();
+        lines.resize(first + static_cast<std::size_t>(branch.Period));
+        for (const BranchPoint& point : branch.Points) {
+            std::vector<double> x = point.State;
+            std::vector<double> next(x.size());
+            for (int j = 0; j < branch.Period; ++j) {
+                PictureBranch& line = lines[first + static_cast<std::size_t>(j)];
+                line.X.push_back(point.Parameter);
+                line.Y.push_back(x[shown]);
+                line.Stable.push_back(point.Stable);
+                if (j + 1 < branch.Period &&
+                    map.Iterate(1, x.data(), point.Parameter, next.data(), nullptr))
+                    x = next;
+            }
+        }
+    }
+    return lines;
+}
+
+std::string Picture(const CommandContext& context, const ContinuationSettings& settings,
+                    const ContinuationResult& result) {
+    const ExploreOptions& options = context.Options;
+    const FormulaSystem& model = context.Model;
+    int16_t variable = 1;
+    if (options.PlotVar)
+        variable = FindValueTarget(model, *options.PlotVar)->Index;
+    const std::vector<PictureBranch> lines = PictureLines(model, settings, result, variable);
+    std::vector<PictureLabel> labels;
+    for (const SpecialPoint& special : result.Special) {
+        labels.push_back({special.Point.Parameter,
+                          special.Point.State[static_cast<std::size_t>(variable - 1)],
+                          std::string(SpecialName(special.Point.Kind))});
+    }
+    double low = 0.0;
+    double high = 0.0;
+    bool any = false;
+    for (const PictureBranch& line : lines) {
+        for (const double y : line.Y) {
+            low = any ? std::min(low, y) : y;
+            high = any ? std::max(high, y) : y;
+            any = true;
+        }
+    }
+    // A tenth more on each side, so that no branch runs along the frame.
+    const double margin = high > low ? 0.1 * (high - low) : 0.5;
+    PictureRanges ranges{static_cast<float>(settings.From), static_cast<float>(settings.To),
+                         static_cast<float>(low - margin), static_cast<float>(high + margin)};
+    if (options.YRange) {
+        ranges.YFrom = static_cast<float>(options.YRange->Low);
+        ranges.YTo = static_cast<float>(options.YRange->High);
+    }
+    return BranchPicture(options.Width, options.Height, ranges, lines, labels,
+                         context.Vary.front().Name,
+                         model.VarNames[static_cast<std::size_t>(variable)]);
+}
+
 } // namespace
 
 int RunContinue(CommandContext& context) {
@@ -135,7 +202,10 @@ int RunContinue(CommandContext& context) {
         }
         csv->Write(text);
     }
-    return context.CloseCsv(csv, ExitStatus::Done);
+    const int written = context.CloseCsv(csv, ExitStatus::Done);
+    if (written != ExitStatus::Done)
+        return written;
+    return context.SavePng([&] { return Picture(context, settings, result); });
 }
 
 } // namespace zorv

@@ -28,7 +28,8 @@ const std::string_view ExploreUsageText =
     "  cobweb    --png FILE [--x-range LOW:HIGH] [--steps M]: the cobweb of a\n"
     "            one-variable map\n"
     "  continue  --vary NAME=FROM:TO [--period P] [--start auto|X=V,...] [--step H]\n"
-    "            [--max-points N] [--switch-at-pd] [--box LOW:HIGH] [--starts K]:\n"
+    "            [--max-points N] [--switch-at-pd] [--box LOW:HIGH] [--starts K]\n"
+    "            [--plot VAR] [--y-range LOW:HIGH]:\n"
     "            fixed points and cycles followed along a constant, in double, with\n"
     "            their folds (LP), flips (PD), Neimark-Sacker (NS) and branch points (BP)\n"
     "  continue2 --vary A=FROM:TO --vary B=FROM:TO --from LP|PD|NS [continue's options]:\n"
@@ -67,7 +68,8 @@ constexpr unsigned OrbitOnly = Bit(ExploreCommand::Orbit);
 constexpr unsigned Running =
     Bit(ExploreCommand::Orbit) | Bit(ExploreCommand::Lyapunov) | Bit(ExploreCommand::Plane);
 constexpr unsigned Continuing = Bit(ExploreCommand::Continue) | Bit(ExploreCommand::Continue2);
-constexpr unsigned Picturing = Every & ~Bit(ExploreCommand::Fixed) & ~Continuing;
+constexpr unsigned Picturing =
+    Every & ~Bit(ExploreCommand::Fixed) & ~Bit(ExploreCommand::Continue2);
 constexpr unsigned Searching = Bit(ExploreCommand::Fixed) | Continuing;
 
 struct OptionRule {
@@ -293,7 +295,7 @@ const OptionRule OptionRules[] = {
     {"--engine", true, Every,
      [](ExploreOptions& o, std::string_view v) { return ReadEngine(v, o.Engine.Kind); }},
     {"--vary", true, Running | Continuing, Vary},
-    {"--plot", true, OrbitOnly,
+    {"--plot", true, OrbitOnly | Bit(ExploreCommand::Continue),
      [](ExploreOptions& o, std::string_view v) { return Text(o.PlotVar, v); }},
     {"--transient", true, Running,
      [](ExploreOptions& o, std::string_view v) { return Whole("--transient", v, 0, o.Transient); }},
@@ -303,7 +305,7 @@ const OptionRule OptionRules[] = {
      }},
     {"--steps", true, Every & ~OrbitOnly & ~Searching,
      [](ExploreOptions& o, std::string_view v) { return Whole("--steps", v, 1, o.Steps); }},
-    {"--y-range", true, OrbitOnly,
+    {"--y-range", true, OrbitOnly | Bit(ExploreCommand::Continue),
      [](ExploreOptions& o, std::string_view v) { return Range("--y-range", v, o.YRange); }},
     {"--x-range", true, Bit(ExploreCommand::Cobweb),
      [](ExploreOptions& o, std::string_view v) { return Range("--x-range", v, o.XRange); }},

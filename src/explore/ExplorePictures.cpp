@@ -345,6 +345,87 @@ std::string CobwebPicture(int width, int height, PictureRanges ranges,
     return frame.Png();
 }
 
+namespace {
+
+constexpr QRgb BranchColour = qRgb(0, 114, 178); // Okabe-Ito blue
+constexpr QRgb SpecialColour = qRgb(213, 94, 0); // Okabe-Ito vermilion
+constexpr int DashLength = 4;
+
+// The pixels of the line from a to b inside the plot, every other run of DashLength of them.
+void DashedLine(Canvas& canvas, const Frame& frame, PixelPoint a, PixelPoint b) {
+    const int64_t dx = std::llabs(static_cast<int64_t>(b.X) - a.X);
+    const int64_t dy = -std::llabs(static_cast<int64_t>(b.Y) - a.Y);
+    const int sx = a.X < b.X ? 1 : -1;
+    const int sy = a.Y < b.Y ? 1 : -1;
+    int64_t error = dx + dy;
+    int64_t x = a.X;
+    int64_t y = a.Y;
+    // Points far outside the picture are cut off after the picture's own size.
+    const int64_t most = 4 * (static_cast<int64_t>(frame.Image.width()) + frame.Image.height());
+    for (int64_t k = 0; k <= most; ++k) {
+        if ((k / DashLength) % 2 == 0 && frame.Inside(static_cast<int>(x), static_cast<int>(y)))
+            canvas.SetPixel(static_cast<int16_t>(x), static_cast<int16_t>(y), QColor(BranchColour));
+        if (x == b.X && y == b.Y)
+            break;
+        const int64_t twice = 2 * error;
+        if (twice >= dy) {
+            error += dy;
+            x += sx;
+        }
+        if (twice <= dx) {
+            error += dx;
+            y += sy;
+        }
+    }
+}
+
+} // namespace
+
+std::string BranchPicture(int width, int height, PictureRanges ranges,
+                          std::span<const PictureBranch> branches,
+                          std::span<const PictureLabel> labels, const std::string& xName,
+                          const std::string& yName) {
+    Frame frame(width, height, ranges, width);
+    frame.DrawBackground();
+    Canvas canvas(frame.Image);
+    canvas.SelectPen(SolidPen(QColor(BranchColour)));
+    for (const PictureBranch& branch : branches) {
+        for (std::size_t k = 0; k + 1 < branch.X.size(); ++k) {
+            const auto x0 = frame.X(static_cast<float>(branch.X[k]));
+            const auto y0 = frame.Y(static_cast<float>(branch.Y[k]));
+            const auto x1 = frame.X(static_cast<float>(branch.X[k + 1]));
+            const auto y1 = frame.Y(static_cast<float>(branch.Y[k + 1]));
+            if (!x0 || !y0 || !x1 || !y1)
+                continue;
+            if (branch.Stable[k] && branch.Stable[k + 1])
+                DrawPlotLine(canvas, {*x0, *y0}, {*x1, *y1});
+            else
+                DashedLine(canvas, frame, {*x0, *y0}, {*x1, *y1});
+        }
+    }
+    for (const PictureLabel& label : labels) {
+        const auto x = frame.X(static_cast<float>(label.X));
+        const auto y = frame.Y(static_cast<float>(label.Y));
+        if (!x || !y || !frame.Inside(*x, *y))
+            continue;
+        canvas.FillRect(static_cast<int16_t>(*x - 2), static_cast<int16_t>(*y - 2),
+                        static_cast<int16_t>(*x + 3), static_cast<int16_t>(*y + 3),
+                        QColor(SpecialColour));
+        canvas.DrawText(static_cast<int16_t>(*x + 5),
+                        static_cast<int16_t>(*y - canvas.TextHeight() - 2),
+                        QString::fromStdString(label.Text));
+    }
+    // The axes' names inside the frame, clear of the corner labels: the parameter at the
+    // middle of the bottom, the variable at the top left.
+    const QString across = QString::fromStdString(xName);
+    canvas.DrawText(
+        static_cast<int16_t>(frame.Left() + (frame.Width() - canvas.TextWidth(across)) / 2),
+        static_cast<int16_t>(frame.Top() + frame.Height() - canvas.TextHeight() - 2), across);
+    canvas.DrawText(static_cast<int16_t>(frame.Left() + 4), static_cast<int16_t>(frame.Top() + 2),
+                    QString::fromStdString(yName));
+    return frame.Png();
+}
+
 #else // a build without Qt draws no pictures
 
 std::string OrbitPicture(int, int, PictureRanges, std::span<const float>, std::span<const uint32_t>,
@@ -360,6 +441,10 @@ std::string PlanePicture(int, int, PictureRanges, std::size_t, std::size_t, std:
 }
 std::string CobwebPicture(int, int, PictureRanges, std::span<const float>, std::span<const float>,
                           std::span<const float>) {
+    return {};
+}
+std::string BranchPicture(int, int, PictureRanges, std::span<const PictureBranch>,
+                          std::span<const PictureLabel>, const std::string&, const std::string&) {
     return {};
 }
 

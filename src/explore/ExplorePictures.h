@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace zorv {
 
@@ -40,5 +41,27 @@ std::string PlanePicture(int width, int height, PictureRanges ranges, std::size_
 std::string CobwebPicture(int width, int height, PictureRanges ranges,
                           std::span<const float> graphX, std::span<const float> graphY,
                           std::span<const float> trajectory);
+
+// A branch of a continuation: the line through (X[k], Y[k]), the piece from k to k + 1 solid
+// where Stable[k] and Stable[k + 1] both hold, dashed elsewhere.
+struct PictureBranch {
+    std::vector<double> X, Y;
+    std::vector<bool> Stable;
+};
+
+// A special point: a filled square at (X, Y) with its text beside it.
+struct PictureLabel {
+    double X = 0.0;
+    double Y = 0.0;
+    std::string Text;
+};
+
+// The branches of a continuation against the parameter, the special points marked and
+// labelled, the axes named (xName at the middle of the bottom, yName at the top left) in the
+// plot window's frame with its corner labels.
+std::string BranchPicture(int width, int height, PictureRanges ranges,
+                          std::span<const PictureBranch> branches,
+                          std::span<const PictureLabel> labels, const std::string& xName,
+                          const std::string& yName);
 
 } // namespace zorv
