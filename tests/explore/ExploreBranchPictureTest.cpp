@@ -2,14 +2,12 @@
 // points marked; and continue --png end to end.
 
 #include "ExploreProcess.h"
+#include "cli/PictureSupport.h"
 #include "explore/ExplorePictures.h"
 
 #include <gtest/gtest.h>
 
 #ifdef ZORV_HAS_PICTURE
-#include "batch/BatchPlot.h"
-#include "cli/PictureSupport.h"
-
 #include <QImage>
 
 #include <vector>
