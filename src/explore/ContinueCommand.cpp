@@ -2,11 +2,13 @@
 // the special points on them and, with --switch-at-pd, the cascades of doubled cycles.
 
 #include "analysis/Continuation.h"
+#include "analysis/FamilyPoints.h"
 #include "analysis/ParameterMap.h"
 #include "explore/BranchSettings.h"
 #include "explore/Commands.h"
 #include "explore/ExplorePictures.h"
 #include "explore/Progress.h"
+#include "explore/SweepRuns.h"
 
 #include <complex>
 #include <memory>
@@ -122,8 +124,46 @@ std::vector<PictureBranch> PictureLines(const FormulaSystem& model,
     return lines;
 }
 
+constexpr uint64_t DefaultTransient = 1000;
+constexpr uint64_t DefaultRecord = 200;
+
+// The orbit diagram under the picture: one parameter value a pixel column, as orbit makes it.
+struct OrbitUnder {
+    std::vector<float> Params;
+    std::vector<uint32_t> Counts;
+    std::vector<float> Values;
+    std::size_t Record = 0;
+};
+
+int MakeOrbit(CommandContext& context, const ContinuationSettings& settings, OrbitUnder& orbit) {
+    const ExploreOptions& options = context.Options;
+    const VaryPlan& vary = context.Vary.front();
+    const int16_t var =
+        options.PlotVar ? FindValueTarget(context.Model, *options.PlotVar)->Index : int16_t{1};
+    const uint64_t transient = options.Transient.value_or(DefaultTransient);
+    const std::size_t count = static_cast<std::size_t>(std::max<int32_t>(options.Width, 2));
+    orbit.Record = static_cast<std::size_t>(options.Record.value_or(DefaultRecord));
+    context.Holds = "an orbit diagram of " + std::to_string(count) + "x" +
+                    std::to_string(orbit.Record) + " values";
+    orbit.Params.resize(count);
+    orbit.Counts.assign(count, 0);
+    orbit.Values.assign(count * orbit.Record, 0.0f);
+    for (std::size_t k = 0; k < count; ++k)
+        orbit.Params[k] = SweepValueAt(settings.From, settings.To, count, k);
+    RunFamily family(context.Model, context.Threads);
+    std::unique_ptr<CsvOutput> none;
+    return SweepRuns(
+        context, family, "orbit", count, none,
+        [&](FormulaSystem& model, std::size_t k, unsigned) {
+            orbit.Counts[k] =
+                OrbitOfPoint(model, vary.Target, orbit.Params[k], var, transient, orbit.Record,
+                             orbit.Values.data() + k * orbit.Record, &InterruptRequested);
+        },
+        [](std::size_t, std::size_t) { return std::string(); });
+}
+
 std::string Picture(const CommandContext& context, const ContinuationSettings& settings,
-                    const ContinuationResult& result) {
+                    const ContinuationResult& result, const OrbitUnder* orbit) {
     const ExploreOptions& options = context.Options;
     const FormulaSystem& model = context.Model;
     int16_t variable = 1;
@@ -146,6 +186,18 @@ std::string Picture(const CommandContext& context, const ContinuationSettings& s
             any = true;
         }
     }
+    if (orbit != nullptr) {
+        for (std::size_t k = 0; k < orbit->Params.size(); ++k) {
+            for (uint32_t j = 0; j < orbit->Counts[k]; ++j) {
+                const double y = orbit->Values[k * orbit->Record + j];
+                if (!std::isfinite(y))
+                    continue;
+                low = any ? std::min(low, y) : y;
+                high = any ? std::max(high, y) : y;
+                any = true;
+            }
+        }
+    }
     // A tenth more on each side, so that no branch runs along the frame.
     const double margin = high > low ? 0.1 * (high - low) : 0.5;
     PictureRanges ranges{static_cast<float>(settings.From), static_cast<float>(settings.To),
@@ -154,9 +206,12 @@ std::string Picture(const CommandContext& context, const ContinuationSettings& s
         ranges.YFrom = static_cast<float>(options.YRange->Low);
         ranges.YTo = static_cast<float>(options.YRange->High);
     }
-    return BranchPicture(options.Width, options.Height, ranges, lines, labels,
-                         context.Vary.front().Name,
-                         model.VarNames[static_cast<std::size_t>(variable)]);
+    std::optional<OrbitDensity> density;
+    if (orbit != nullptr)
+        density = OrbitDensity{orbit->Params, orbit->Counts, orbit->Values, orbit->Record};
+    return BranchPicture(
+        options.Width, options.Height, ranges, lines, labels, context.Vary.front().Name,
+        model.VarNames[static_cast<std::size_t>(variable)], density ? &*density : nullptr);
 }
 
 } // namespace
@@ -205,7 +260,16 @@ int RunContinue(CommandContext& context) {
     const int written = context.CloseCsv(csv, ExitStatus::Done);
     if (written != ExitStatus::Done)
         return written;
-    return context.SavePng([&] { return Picture(context, settings, result); });
+    if (!options.PngFile)
+        return ExitStatus::Done;
+    OrbitUnder orbit;
+    if (options.Orbit) {
+        const int made = MakeOrbit(context, settings, orbit);
+        if (made != ExitStatus::Done)
+            return made;
+    }
+    return context.SavePng(
+        [&] { return Picture(context, settings, result, options.Orbit ? &orbit : nullptr); });
 }
 
 } // namespace zorv

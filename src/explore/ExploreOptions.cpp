@@ -29,7 +29,8 @@ const std::string_view ExploreUsageText =
     "            one-variable map\n"
     "  continue  --vary NAME=FROM:TO [--period P] [--start auto|X=V,...] [--step H]\n"
     "            [--max-points N] [--switch-at-pd] [--box LOW:HIGH] [--starts K]\n"
-    "            [--plot VAR] [--y-range LOW:HIGH]:\n"
+    "            [--plot VAR] [--y-range LOW:HIGH] [--orbit] [--transient N]\n"
+    "            [--record M]:\n"
     "            fixed points and cycles followed along a constant, in double, with\n"
     "            their folds (LP), flips (PD), Neimark-Sacker (NS) and branch points (BP)\n"
     "  continue2 --vary A=FROM:TO --vary B=FROM:TO --from LP|PD|NS [continue's options]:\n"
@@ -297,9 +298,9 @@ const OptionRule OptionRules[] = {
     {"--vary", true, Running | Continuing, Vary},
     {"--plot", true, OrbitOnly | Bit(ExploreCommand::Continue),
      [](ExploreOptions& o, std::string_view v) { return Text(o.PlotVar, v); }},
-    {"--transient", true, Running,
+    {"--transient", true, Running | Bit(ExploreCommand::Continue),
      [](ExploreOptions& o, std::string_view v) { return Whole("--transient", v, 0, o.Transient); }},
-    {"--record", true, OrbitOnly,
+    {"--record", true, OrbitOnly | Bit(ExploreCommand::Continue),
      [](ExploreOptions& o, std::string_view v) {
          return Whole("--record", v, 1, o.Record, MostValues);
      }},
@@ -336,6 +337,11 @@ const OptionRule OptionRules[] = {
          return Whole("--max-points", v, 2, o.MaxPoints, 10000000);
      }},
     {"--from", true, Bit(ExploreCommand::Continue2), From},
+    {"--orbit", false, Bit(ExploreCommand::Continue),
+     [](ExploreOptions& o, std::string_view) {
+         o.Orbit = true;
+         return std::string();
+     }},
     {"--switch-at-pd", false, Bit(ExploreCommand::Continue),
      [](ExploreOptions& o, std::string_view) {
          o.SwitchAtFlip = true;
@@ -416,6 +422,8 @@ std::string CheckCommand(const ExploreOptions& o) {
     case ExploreCommand::Continue:
         if (o.Vary.size() != 1)
             return "continue needs one --vary";
+        if (o.Orbit && !o.PngFile)
+            return "continue draws --orbit only with --png";
         return {};
     case ExploreCommand::Continue2:
         if (o.Vary.size() != 2)

@@ -79,6 +79,7 @@ struct ExploreOptions {
     std::optional<double> Step;
     std::optional<uint64_t> MaxPoints;
     bool SwitchAtFlip = false;
+    bool Orbit = false; // continue's picture over an orbit diagram
     // continue2: the kind of point continued
     std::optional<SpecialKind> From;
 };

@@ -187,22 +187,22 @@ void DrawPeriodLegend(Frame& frame) {
 
 } // namespace
 
-std::string OrbitPicture(int width, int height, PictureRanges ranges, std::span<const float> params,
-                         std::span<const uint32_t> counts, std::span<const float> values,
-                         std::size_t record) {
-    Frame frame(width, height, ranges, width);
+namespace {
+
+// The orbit diagram's density into the plot: false when an interrupt stopped it.
+bool DrawDensity(Frame& frame, const OrbitDensity& orbit) {
     const int w = frame.Width() + 1;
     const int h = frame.Height() + 1;
     std::vector<uint32_t> hits(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0);
     uint32_t most = 0;
-    for (std::size_t k = 0; k < params.size(); ++k) {
+    for (std::size_t k = 0; k < orbit.Params.size(); ++k) {
         if (k % 1024 == 0 && InterruptRequested.load(std::memory_order_relaxed))
-            return {}; // no picture of stopped work
-        const auto x = frame.X(params[k]);
+            return false; // no picture of stopped work
+        const auto x = frame.X(orbit.Params[k]);
         if (!x || *x < frame.Left() || *x > frame.Left() + frame.Width())
             continue;
-        for (std::size_t j = 0; j < counts[k]; ++j) {
-            const auto y = frame.Y(values[k * record + j]);
+        for (std::size_t j = 0; j < orbit.Counts[k]; ++j) {
+            const auto y = frame.Y(orbit.Values[k * orbit.Record + j]);
             if (!y || !frame.Inside(*x, *y))
                 continue;
             uint32_t& hit = hits[static_cast<std::size_t>(*y - frame.Top()) * w +
@@ -223,6 +223,17 @@ std::string OrbitPicture(int width, int height, PictureRanges ranges, std::span<
             row[frame.Left() + x] = qRgb(grey, grey, grey);
         }
     }
+    return true;
+}
+
+} // namespace
+
+std::string OrbitPicture(int width, int height, PictureRanges ranges, std::span<const float> params,
+                         std::span<const uint32_t> counts, std::span<const float> values,
+                         std::size_t record) {
+    Frame frame(width, height, ranges, width);
+    if (!DrawDensity(frame, {params, counts, values, record}))
+        return {};
     frame.DrawBackground();
     return frame.Png();
 }
@@ -384,8 +395,10 @@ void DashedLine(Canvas& canvas, const Frame& frame, PixelPoint a, PixelPoint b) 
 std::string BranchPicture(int width, int height, PictureRanges ranges,
                           std::span<const PictureBranch> branches,
                           std::span<const PictureLabel> labels, const std::string& xName,
-                          const std::string& yName) {
+                          const std::string& yName, const OrbitDensity* orbit) {
     Frame frame(width, height, ranges, width);
+    if (orbit != nullptr && !DrawDensity(frame, *orbit))
+        return {};
     frame.DrawBackground();
     Canvas canvas(frame.Image);
     canvas.SelectPen(SolidPen(QColor(BranchColour)));
@@ -444,7 +457,8 @@ std::string CobwebPicture(int, int, PictureRanges, std::span<const float>, std::
     return {};
 }
 std::string BranchPicture(int, int, PictureRanges, std::span<const PictureBranch>,
-                          std::span<const PictureLabel>, const std::string&, const std::string&) {
+                          std::span<const PictureLabel>, const std::string&, const std::string&,
+                          const OrbitDensity*) {
     return {};
 }
 

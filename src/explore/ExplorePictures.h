@@ -21,6 +21,15 @@ struct PictureRanges {
     float YTo;
 };
 
+// An orbit diagram's points: point j of item k is (Params[k], Values[k * Record + j]) for
+// j < Counts[k].
+struct OrbitDensity {
+    std::span<const float> Params;
+    std::span<const uint32_t> Counts;
+    std::span<const float> Values;
+    std::size_t Record = 0;
+};
+
 // The orbit diagram's density: point j of item k is (params[k], values[k * record + j]) for
 // j < counts[k]; a pixel's darkness grows with the logarithm of the points in it.
 std::string OrbitPicture(int width, int height, PictureRanges ranges, std::span<const float> params,
@@ -58,10 +67,10 @@ struct PictureLabel {
 
 // The branches of a continuation against the parameter, the special points marked and
 // labelled, the axes named (xName at the middle of the bottom, yName at the top left) in the
-// plot window's frame with its corner labels.
+// plot window's frame with its corner labels; over the density of orbit, when given.
 std::string BranchPicture(int width, int height, PictureRanges ranges,
                           std::span<const PictureBranch> branches,
                           std::span<const PictureLabel> labels, const std::string& xName,
-                          const std::string& yName);
+                          const std::string& yName, const OrbitDensity* orbit = nullptr);
 
 } // namespace zorv

@@ -66,6 +66,14 @@ TEST(ExploreBranchPicture, ContinueWritesThePictureBesideTheTable) {
     ASSERT_EQ(result.Status, 0) << result.Err;
     EXPECT_NE(result.Out.find("PD r=3 "), std::string::npos);
     EXPECT_EQ(dir.Read("c.png").substr(1, 3), "PNG");
+    // Over an orbit diagram of the same range: the orbit's grey points show where no branch
+    // is drawn, so the picture differs from the one without.
+    const ToolResult over =
+        dir.Explore({"continue", "--vary", "r=2.5:3.57", "--orbit", "--png", "o.png", "--size",
+                     "300x200", "--values", "logistic.val", "logistic.frm"});
+    ASSERT_EQ(over.Status, 0) << over.Err;
+    EXPECT_EQ(dir.Read("o.png").substr(1, 3), "PNG");
+    EXPECT_NE(dir.Read("o.png"), dir.Read("c.png"));
     const ToolResult refused = dir.Explore({"continue2", "--vary", "a=0:1", "--vary", "b=0:1",
                                             "--from", "PD", "--png", "d.png", "henon.frm"});
     EXPECT_EQ(refused.Status, 64);
