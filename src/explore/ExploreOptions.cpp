@@ -33,7 +33,8 @@ const std::string_view ExploreUsageText =
     "            [--record M]:\n"
     "            fixed points and cycles followed along a constant, in double, with\n"
     "            their folds (LP), flips (PD), Neimark-Sacker (NS) and branch points (BP)\n"
-    "  continue2 --vary A=FROM:TO --vary B=FROM:TO --from LP|PD|NS [continue's options]:\n"
+    "  continue2 --vary A=FROM:TO --vary B=FROM:TO --from LP|PD|NS [--over PLANE.csv]\n"
+    "            [continue's options]:\n"
     "            the first such point of continue along A, continued over A and B\n"
     "\n"
     "Common options:\n"
@@ -69,8 +70,7 @@ constexpr unsigned OrbitOnly = Bit(ExploreCommand::Orbit);
 constexpr unsigned Running =
     Bit(ExploreCommand::Orbit) | Bit(ExploreCommand::Lyapunov) | Bit(ExploreCommand::Plane);
 constexpr unsigned Continuing = Bit(ExploreCommand::Continue) | Bit(ExploreCommand::Continue2);
-constexpr unsigned Picturing =
-    Every & ~Bit(ExploreCommand::Fixed) & ~Bit(ExploreCommand::Continue2);
+constexpr unsigned Picturing = Every & ~Bit(ExploreCommand::Fixed);
 constexpr unsigned Searching = Bit(ExploreCommand::Fixed) | Continuing;
 
 struct OptionRule {
@@ -337,6 +337,8 @@ const OptionRule OptionRules[] = {
          return Whole("--max-points", v, 2, o.MaxPoints, 10000000);
      }},
     {"--from", true, Bit(ExploreCommand::Continue2), From},
+    {"--over", true, Bit(ExploreCommand::Continue2),
+     [](ExploreOptions& o, std::string_view v) { return Text(o.OverFile, v); }},
     {"--orbit", false, Bit(ExploreCommand::Continue),
      [](ExploreOptions& o, std::string_view) {
          o.Orbit = true;
@@ -430,6 +432,8 @@ std::string CheckCommand(const ExploreOptions& o) {
             return "continue2 needs two --vary";
         if (!o.From)
             return "continue2 needs --from";
+        if (o.OverFile && !o.PngFile)
+            return "continue2 draws --over only with --png";
         return {};
     }
     return {};

@@ -82,6 +82,7 @@ struct ExploreOptions {
     bool Orbit = false; // continue's picture over an orbit diagram
     // continue2: the kind of point continued
     std::optional<SpecialKind> From;
+    std::optional<std::string> OverFile; // continue2's picture over a plane's CSV
 };
 
 // The most --period of continue.

@@ -267,6 +267,13 @@ std::string LinePicture(int width, int height, PictureRanges ranges, std::span<c
 
 std::string PlanePicture(int width, int height, PictureRanges ranges, std::size_t columns,
                          std::size_t rows, std::span<const double> values, PlaneMeasure measure) {
+    return PlaneWithCurvePicture(width, height, ranges, columns, rows, values, measure, {}, {});
+}
+
+std::string PlaneWithCurvePicture(int width, int height, PictureRanges ranges, std::size_t columns,
+                                  std::size_t rows, std::span<const double> values,
+                                  PlaneMeasure measure, std::span<const double> curveX,
+                                  std::span<const double> curveY) {
     Frame frame(width, height, ranges, std::max(width - LegendWidth, 1));
     double low = 0.0;
     double high = 0.0;
@@ -312,6 +319,13 @@ std::string PlanePicture(int width, int height, PictureRanges ranges, std::size_
         }
     }
     frame.DrawBackground();
+    {
+        Canvas canvas(frame.Image);
+        canvas.SelectPen(SolidPen(Qt::black));
+        for (std::size_t k = 0; k + 1 < curveX.size() && k + 1 < curveY.size(); ++k)
+            Line(canvas, frame, static_cast<float>(curveX[k]), static_cast<float>(curveY[k]),
+                 static_cast<float>(curveX[k + 1]), static_cast<float>(curveY[k + 1]));
+    }
     if (measure == PlaneMeasure::Period) {
         DrawPeriodLegend(frame);
     } else if (measure == PlaneMeasure::Lyapunov) {
@@ -450,6 +464,11 @@ std::string LinePicture(int, int, PictureRanges, std::span<const float>, std::sp
 }
 std::string PlanePicture(int, int, PictureRanges, std::size_t, std::size_t, std::span<const double>,
                          PlaneMeasure) {
+    return {};
+}
+std::string PlaneWithCurvePicture(int, int, PictureRanges, std::size_t, std::size_t,
+                                  std::span<const double>, PlaneMeasure, std::span<const double>,
+                                  std::span<const double>) {
     return {};
 }
 std::string CobwebPicture(int, int, PictureRanges, std::span<const float>, std::span<const float>,

@@ -45,6 +45,12 @@ std::string LinePicture(int width, int height, PictureRanges ranges, std::span<c
 std::string PlanePicture(int width, int height, PictureRanges ranges, std::size_t columns,
                          std::size_t rows, std::span<const double> values, PlaneMeasure measure);
 
+// The same with the line through (curveX[k], curveY[k]) drawn over it, in black.
+std::string PlaneWithCurvePicture(int width, int height, PictureRanges ranges, std::size_t columns,
+                                  std::size_t rows, std::span<const double> values,
+                                  PlaneMeasure measure, std::span<const double> curveX,
+                                  std::span<const double> curveY);
+
 // The cobweb: the map's graph (NaN breaks it), the diagonal, and the path through the
 // trajectory's values.
 std::string CobwebPicture(int width, int height, PictureRanges ranges,

@@ -23,6 +23,16 @@ constexpr double DefaultTolerance = 1e-5;
 // Chunks a worker may run ahead of the CSV: enough that uneven points keep every worker busy.
 constexpr unsigned RingChunksPerWorker = 4;
 
+std::string MeasureText(PlaneMeasure measure, double value) {
+    if (std::isnan(value))
+        return {};
+    if (measure == PlaneMeasure::Lyapunov)
+        return DoubleText(value);
+    return std::to_string(static_cast<uint64_t>(value));
+}
+
+} // namespace
+
 const char* MeasureName(PlaneMeasure measure) {
     switch (measure) {
     case PlaneMeasure::Lyapunov:
@@ -34,16 +44,6 @@ const char* MeasureName(PlaneMeasure measure) {
     }
     return "";
 }
-
-std::string MeasureText(PlaneMeasure measure, double value) {
-    if (std::isnan(value))
-        return {};
-    if (measure == PlaneMeasure::Lyapunov)
-        return DoubleText(value);
-    return std::to_string(static_cast<uint64_t>(value));
-}
-
-} // namespace
 
 int RunPlane(CommandContext& context) {
     const ExploreOptions& options = context.Options;

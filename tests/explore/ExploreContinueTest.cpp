@@ -2,6 +2,7 @@
 // logistic map with its Feigenbaum ratios, the CSV's point column and the refusals.
 
 #include "ExploreProcess.h"
+#include "cli/PictureSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -184,6 +185,68 @@ TEST(ExploreContinue, TheHenonFlipAndFoldCurvesLieOnTheirFormulas) {
     }
 }
 
+// The flip curve drawn over a plane of periods runs along the boundary of periods 1 and 2:
+// in every row of the plane the last cell of period 1 and the first of period 2 lie next to
+// it.
+TEST(ExploreContinue, TheFlipCurveLiesOnThePlanesBoundaryOfPeriodsOneAndTwo) {
+    ToolDir dir;
+    const ToolResult plane =
+        dir.Explore({"plane", "--vary", "a=0:1.2:121", "--vary", "b=0:0.5:11", "--measure",
+                     "period", "--transient", "3000", "--steps", "200", "--csv", "plane.csv",
+                     "--quiet", "--values", "henon.val", "henon.frm"});
+    ASSERT_EQ(plane.Status, 0) << plane.Err;
+    std::vector<std::string> words = {"continue2", "--vary",   "a=-0.5:1.4", "--vary",
+                                      "b=0:0.5",   "--from",   "PD",         "--csv",
+                                      "pd.csv",    "--values", "henon.val",  "henon.frm"};
+    if (PlotPicturesAvailable())
+        words.insert(words.begin() + 1, {"--over", "plane.csv", "--png", "over.png"});
+    const ToolResult result = dir.Explore(words);
+    ASSERT_EQ(result.Status, 0) << result.Err;
+    if (PlotPicturesAvailable()) {
+        EXPECT_EQ(dir.Read("over.png").substr(1, 3), "PNG");
+    }
+    std::vector<std::pair<double, double>> curve; // (b, a)
+    for (const std::string& row : SplitLines(dir.Read("pd.csv"))) {
+        const std::vector<std::string> fields = SplitFields(row);
+        if (fields[0] != "a")
+            curve.emplace_back(std::stod(fields[1]), std::stod(fields[0]));
+    }
+    std::sort(curve.begin(), curve.end());
+    const auto curveAt = [&](double b) {
+        for (std::size_t k = 0; k + 1 < curve.size(); ++k) {
+            if (curve[k].first <= b && b <= curve[k + 1].first) {
+                const double share = (b - curve[k].first) / (curve[k + 1].first - curve[k].first);
+                return curve[k].second + share * (curve[k + 1].second - curve[k].second);
+            }
+        }
+        return curve.back().second;
+    };
+    std::map<std::string, std::vector<std::pair<double, int>>> rows;
+    for (const std::string& row : SplitLines(dir.Read("plane.csv"))) {
+        const std::vector<std::string> fields = SplitFields(row);
+        if (fields[0] != "a")
+            rows[fields[1]].emplace_back(std::stod(fields[0]), std::stoi(fields[2]));
+    }
+    ASSERT_EQ(rows.size(), 11u);
+    for (const auto& [b, cells] : rows) {
+        double lastOne = -1.0;
+        double firstTwo = 2.0;
+        for (const auto& [a, period] : cells) {
+            if (period == 1)
+                lastOne = std::max(lastOne, a);
+            if (period == 2)
+                firstTwo = std::min(firstTwo, a);
+        }
+        // Just below the flip the orbit converges so slowly that the period measure, within
+        // its tolerance, may still see two: the boundary lies within two cells (0.01 each).
+        const double a = curveAt(std::stod(b));
+        EXPECT_LE(lastOne, a + 1e-6) << b;
+        EXPECT_GE(lastOne, a - 0.0200001) << b;
+        EXPECT_GE(firstTwo, a - 0.0200001) << b;
+        EXPECT_LE(firstTwo, a + 0.0100001) << b;
+    }
+}
+
 TEST(ExploreContinue, RefusesBadInputWithItsMessageAndWritesNothing) {
     struct Case {
         std::vector<std::string> Words;
@@ -234,6 +297,21 @@ TEST(ExploreContinue, RefusesBadInputWithItsMessageAndWritesNothing) {
         {{"--vary", "a=-0.5:1.4", "--vary", "b=0:0.5", "--from", "NS"},
          65,
          "continue2: continue finds no NS along a from -0.5 to 1.4 at b = 0.3"},
+        {{"--vary", "a=-0.5:1.4", "--vary", "b=0:0.5", "--from", "PD", "--over", "p.csv"},
+         64,
+         "zorv-explore: continue2 draws --over only with --png"},
+        {{"--vary", "a=-0.5:1.4", "--vary", "b=0:0.5", "--from", "PD", "--over", "henon.val",
+          "--png", "o.png"},
+         65,
+         "continue2: --over henon.val is not the CSV of a plane"},
+        {{"--vary", "a=-0.5:1.4", "--vary", "b=0:0.5", "--from", "PD", "--over", "other.csv",
+          "--png", "o.png"},
+         65,
+         "continue2: --over other.csv is a plane of b and a, not of a and b"},
+        {{"--vary", "a=-0.5:1.4", "--vary", "b=0:0.5", "--from", "PD", "--over", "missing.csv",
+          "--png", "o.png"},
+         66,
+         "missing.csv: No such file or directory"},
         {{"--vary", "a=-0.5:1.4", "--vary", "a=0:0.5", "--from", "PD"},
          65,
          "--vary: a is varied twice"},
@@ -242,7 +320,12 @@ TEST(ExploreContinue, RefusesBadInputWithItsMessageAndWritesNothing) {
          "--vary: the model has no constant X"},
     };
     for (const Case& c : curves) {
+        // A build without pictures refuses --png itself.
+        if (!PlotPicturesAvailable() &&
+            std::find(c.Words.begin(), c.Words.end(), "--png") != c.Words.end())
+            continue;
         ToolDir dir;
+        dir.Write("other.csv", "b,a,period\n0,0,1\n");
         std::vector<std::string> words{"continue2"};
         words.insert(words.end(), c.Words.begin(), c.Words.end());
         for (const char* word : {"--csv", "out.csv", "--values", "henon.val", "henon.frm"})
@@ -255,6 +338,7 @@ TEST(ExploreContinue, RefusesBadInputWithItsMessageAndWritesNothing) {
                   c.Message);
         EXPECT_EQ(result.Out, "");
         EXPECT_FALSE(std::filesystem::exists(dir.Path / "out.csv")) << c.Message;
+        EXPECT_FALSE(std::filesystem::exists(dir.Path / "o.png")) << c.Message;
     }
     for (const Case& c : cases) {
         ToolDir dir;
