@@ -56,7 +56,7 @@ TEST(ExploreBranchPicture, StableIsSolidUnstableDashedAndSpecialPointsMarked) {
 namespace zorv::test {
 namespace {
 
-TEST(ExploreBranchPicture, ContinueWritesThePictureBesideTheTable) {
+TEST(ExploreBranchPicture, ContinueAndContinue2WriteTheirPictures) {
     if (!PlotPicturesAvailable())
         GTEST_SKIP() << "a build without pictures";
     ToolDir dir;
@@ -74,10 +74,12 @@ TEST(ExploreBranchPicture, ContinueWritesThePictureBesideTheTable) {
     ASSERT_EQ(over.Status, 0) << over.Err;
     EXPECT_EQ(dir.Read("o.png").substr(1, 3), "PNG");
     EXPECT_NE(dir.Read("o.png"), dir.Read("c.png"));
-    const ToolResult refused = dir.Explore({"continue2", "--vary", "a=0:1", "--vary", "b=0:1",
-                                            "--from", "PD", "--png", "d.png", "henon.frm"});
-    EXPECT_EQ(refused.Status, 64);
-    EXPECT_NE(refused.Err.find("option --png does not apply to continue2"), std::string::npos);
+    // The curve of continue2 over its two constants.
+    const ToolResult curve =
+        dir.Explore({"continue2", "--vary", "a=-0.5:1.4", "--vary", "b=0:0.5", "--from", "LP",
+                     "--png", "d.png", "--csv", "d.csv", "--values", "henon.val", "henon.frm"});
+    ASSERT_EQ(curve.Status, 0) << curve.Err;
+    EXPECT_EQ(dir.Read("d.png").substr(1, 3), "PNG");
 }
 
 } // namespace
