@@ -101,6 +101,19 @@ TEST(ExploreContinue, FollowsTheLogisticCascadeWithItsRatiosAndBranchPoint) {
         EXPECT_EQ(flipRows[k], flips[k].Values.at("r"));
 }
 
+TEST(ExploreContinue, TheTableAndCsvAreTheSameOnOneThreadAndOnSeveral) {
+    ToolDir dir;
+    std::vector<std::string> outputs;
+    for (const char* threads : {"1", "3"}) {
+        const ToolResult result =
+            dir.Explore({"continue", "--vary", "r=0.5:3.57", "--switch-at-pd", "--threads", threads,
+                         "--csv", "c.csv", "--values", "logistic.val", "logistic.frm"});
+        ASSERT_EQ(result.Status, 0) << result.Err;
+        outputs.push_back(result.Out + dir.Read("c.csv"));
+    }
+    EXPECT_EQ(outputs[0], outputs[1]);
+}
+
 TEST(ExploreContinue, FindsTheFoldAndFlipOfTheHenonFixedPoints) {
     ToolDir dir;
     const ToolResult result =
