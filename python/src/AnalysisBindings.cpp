@@ -9,9 +9,12 @@
 #include "LoadedModel.h"
 #include "NumpyArrays.h"
 #include "OutOfMemory.h"
+#include "analysis/Continuation.h"
 #include "analysis/FixedPoints.h"
 #include "analysis/Limits.h"
 #include "analysis/Lyapunov.h"
+#include "analysis/ParameterMap.h"
+#include "analysis/SpecialCurves.h"
 #include "analysis/SweepChecks.h"
 #include "analysis/Sweeps.h"
 #include "analysis/WorkQueue.h"
@@ -247,6 +250,199 @@ py::list Fixed(const LoadedModel& model, int maxPeriod,
     return found;
 }
 
+// The branches as (period, from_flip, parameter, state, multipliers, stable, point, end), the
+// special points as (kind, branch, period, parameter, state, multipliers, angle), the
+// cascades' flip parameters and their Feigenbaum ratios.
+py::tuple Continuation(const LoadedModel& model, const std::string& name, double from, double to,
+                       int period, std::optional<std::vector<double>> start, double step,
+                       std::size_t maxPoints, bool switchAtFlip,
+                       std::optional<std::pair<double, double>> box, std::size_t starts,
+                       std::optional<unsigned> threads) {
+    const auto target = FindValueTarget(model.Model(), name);
+    if (!target || target->Is != ValueTarget::Kind::Constant)
+        throw py::key_error("the model has no constant " + name);
+    if (!(from < to))
+        throw py::value_error("vary " + name + ": from must be below to");
+    if (period < 1 || period > 64)
+        throw py::value_error("period must be from 1 to 64, not " + std::to_string(period));
+    if (starts < 1 || starts > MostStarts)
+        throw py::value_error("starts must be from 1 to " + std::to_string(MostStarts) + ", not " +
+                              std::to_string(starts));
+    ContinuationSettings settings;
+    settings.Constant = target->Index;
+    settings.From = from;
+    settings.To = to;
+    settings.Period = period;
+    settings.Step = step;
+    settings.MaxPoints = std::max<std::size_t>(maxPoints, 2);
+    settings.SwitchAtFlip = switchAtFlip;
+    settings.Starts = starts;
+    settings.Threads = Threads(threads);
+    FixedPointSettings search;
+    SetSearchBox(model.Model(), box, search);
+    settings.Low = search.Low;
+    settings.High = search.High;
+    const std::unique_ptr<LoadedModel> copy = WorkingCopy(model);
+    if (start) {
+        if (start->size() != static_cast<std::size_t>(copy->Model().VarCount))
+            throw py::value_error("start needs a value for every variable");
+        if (!RefineStart(copy->Model(), settings, *start))
+            throw py::value_error("the start is not a fixed point of the iterate " +
+                                  std::to_string(period) + " at " + name + " = " +
+                                  std::to_string(from));
+        settings.Start = *start;
+    }
+    Interruption interruption;
+    const std::atomic<bool>* stop = interruption.StopFlag();
+    settings.KeepGoing = [stop] { return !stop->load(); };
+    ContinuationResult result;
+    {
+        py::gil_scoped_release unlocked;
+        interruption.RunAsking([&] { result = ContinueFixedPoints(copy->Model(), settings); });
+    }
+    interruption.RaiseIfStopped();
+    const auto n = static_cast<py::ssize_t>(copy->Model().VarCount);
+    py::list branches;
+    for (const Branch& branch : result.Branches) {
+        const auto k = static_cast<py::ssize_t>(branch.Points.size());
+        std::vector<double> parameters;
+        std::vector<double> states;
+        std::vector<std::complex<double>> multipliers;
+        py::array_t<bool> stable(k);
+        py::list points;
+        for (py::ssize_t i = 0; i < k; ++i) {
+            const BranchPoint& point = branch.Points[static_cast<std::size_t>(i)];
+            parameters.push_back(point.Parameter);
+            states.insert(states.end(), point.State.begin(), point.State.end());
+            std::vector<std::complex<double>> m = point.Multipliers;
+            m.resize(static_cast<std::size_t>(n), std::complex<double>(NAN, NAN));
+            multipliers.insert(multipliers.end(), m.begin(), m.end());
+            stable.mutable_data()[i] = point.Stable;
+            points.append(std::string(SpecialName(point.Kind)));
+        }
+        branches.append(py::make_tuple(
+            branch.Period, branch.FromFlip < 0 ? py::object(py::none()) : py::int_(branch.FromFlip),
+            Array(parameters, {k}), Array(states, {k, n}), Array(multipliers, {k, n}), stable,
+            points, std::string(BranchEndName(branch.End))));
+    }
+    py::list special;
+    for (const SpecialPoint& point : result.Special) {
+        const BranchPoint& p = point.Point;
+        special.append(
+            py::make_tuple(std::string(SpecialName(p.Kind)), point.Branch,
+                           result.Branches[point.Branch].Period, p.Parameter, Array(p.State, {n}),
+                           Array(p.Multipliers, {static_cast<py::ssize_t>(p.Multipliers.size())}),
+                           p.Kind == SpecialKind::NeimarkSacker ? py::object(py::float_(p.Angle))
+                                                                : py::object(py::none())));
+    }
+    py::list cascades;
+    py::list ratios;
+    for (const std::vector<double>& cascade : result.Cascades) {
+        cascades.append(Array(cascade, {static_cast<py::ssize_t>(cascade.size())}));
+        const std::vector<double> r = FeigenbaumRatios(cascade);
+        ratios.append(Array(r, {static_cast<py::ssize_t>(r.size())}));
+    }
+    return py::make_tuple(branches, special, cascades, ratios);
+}
+
+// The first fold, flip or Neimark-Sacker point of the continuation along the first constant
+// (at the second's value in the model), continued over both: (a, b, state, multipliers,
+// angle, end).
+py::tuple Continuation2(const LoadedModel& model, const std::string& nameA, double fromA,
+                        double toA, const std::string& nameB, double fromB, double toB,
+                        const std::string& kindName, int period, double step, std::size_t maxPoints,
+                        std::optional<std::pair<double, double>> box, std::size_t starts,
+                        std::optional<unsigned> threads) {
+    std::optional<SpecialKind> kind;
+    for (const SpecialKind k : {SpecialKind::Fold, SpecialKind::Flip, SpecialKind::NeimarkSacker})
+        if (SpecialName(k) == kindName)
+            kind = k;
+    if (!kind)
+        throw py::value_error("point must be LP, PD or NS, not " + kindName);
+    const auto a = FindValueTarget(model.Model(), nameA);
+    const auto b = FindValueTarget(model.Model(), nameB);
+    for (const auto& [target, name] : {std::pair{a, nameA}, std::pair{b, nameB}})
+        if (!target || target->Is != ValueTarget::Kind::Constant)
+            throw py::key_error("the model has no constant " + name);
+    if (a->Index == b->Index)
+        throw py::value_error("both vary " + nameA);
+    if (!(fromA < toA) || !(fromB < toB))
+        throw py::value_error("from must be below to");
+    if (period < 1 || period > 64)
+        throw py::value_error("period must be from 1 to 64, not " + std::to_string(period));
+    ContinuationSettings branches;
+    branches.Constant = a->Index;
+    branches.From = fromA;
+    branches.To = toA;
+    branches.Period = period;
+    branches.Step = step;
+    branches.MaxPoints = std::max<std::size_t>(maxPoints, 2);
+    branches.Starts = std::clamp<std::size_t>(starts, 1, MostStarts);
+    branches.Threads = Threads(threads);
+    FixedPointSettings search;
+    SetSearchBox(model.Model(), box, search);
+    branches.Low = search.Low;
+    branches.High = search.High;
+    const std::unique_ptr<LoadedModel> copy = WorkingCopy(model);
+    const double startB =
+        ParameterMap::AsTyped(copy->Model().ConstValues[static_cast<std::size_t>(b->Index)]);
+    if (!(fromB <= startB && startB <= toB))
+        throw py::value_error("the model's " + nameB + " lies outside its range");
+    Interruption interruption;
+    const std::atomic<bool>* stop = interruption.StopFlag();
+    branches.KeepGoing = [stop] { return !stop->load(); };
+    SpecialCurve curve;
+    bool found = false;
+    {
+        py::gil_scoped_release unlocked;
+        interruption.RunAsking([&] {
+            const ContinuationResult result = ContinueFixedPoints(copy->Model(), branches);
+            for (const SpecialPoint& point : result.Special) {
+                if (found || point.Point.Kind != *kind)
+                    continue;
+                found = true;
+                CurveSettings settings;
+                settings.First = a->Index;
+                settings.Second = b->Index;
+                settings.FromA = fromA;
+                settings.ToA = toA;
+                settings.FromB = fromB;
+                settings.ToB = toB;
+                settings.Period = result.Branches[point.Branch].Period;
+                settings.Kind = *kind;
+                settings.Step = step;
+                settings.MaxPoints = branches.MaxPoints;
+                settings.Low = branches.Low;
+                settings.High = branches.High;
+                settings.KeepGoing = branches.KeepGoing;
+                curve = ContinueSpecialCurve(copy->Model(), settings, point.Point.State,
+                                             point.Point.Parameter, startB);
+            }
+        });
+    }
+    interruption.RaiseIfStopped();
+    if (!found)
+        throw py::value_error("the continuation along " + nameA + " finds no " + kindName);
+    const auto k = static_cast<py::ssize_t>(curve.Points.size());
+    const auto n = static_cast<py::ssize_t>(copy->Model().VarCount);
+    std::vector<double> as, bs, states, angles;
+    std::vector<std::complex<double>> multipliers;
+    for (const CurvePoint& point : curve.Points) {
+        as.push_back(point.A);
+        bs.push_back(point.B);
+        states.insert(states.end(), point.State.begin(), point.State.end());
+        std::vector<std::complex<double>> mu = point.Multipliers;
+        mu.resize(static_cast<std::size_t>(n), std::complex<double>(NAN, NAN));
+        multipliers.insert(multipliers.end(), mu.begin(), mu.end());
+        angles.push_back(point.Angle);
+    }
+    return py::make_tuple(Array(as, {k}), Array(bs, {k}), Array(states, {k, n}),
+                          Array(multipliers, {k, n}),
+                          *kind == SpecialKind::NeimarkSacker ? py::object(Array(angles, {k}))
+                                                              : py::object(py::none()),
+                          std::string(BranchEndName(curve.End)));
+}
+
 } // namespace
 
 void BindAnalysis(py::module_& m) {
@@ -297,6 +493,14 @@ void BindAnalysis(py::module_& m) {
         "result_fits",
         [](uint64_t count, uint64_t each) { return ResultFits(count, each, MostCountable); },
         py::arg("count"), py::arg("each"));
+    m.def("continuation", &Continuation, py::arg("model"), py::arg("name"), py::arg("from_"),
+          py::arg("to"), py::arg("period"), py::arg("start"), py::arg("step"),
+          py::arg("max_points"), py::arg("switch_at_pd"), py::arg("box"), py::arg("starts"),
+          py::arg("threads"));
+    m.def("continuation2", &Continuation2, py::arg("model"), py::arg("name_a"), py::arg("from_a"),
+          py::arg("to_a"), py::arg("name_b"), py::arg("from_b"), py::arg("to_b"), py::arg("point"),
+          py::arg("period"), py::arg("step"), py::arg("max_points"), py::arg("box"),
+          py::arg("starts"), py::arg("threads"));
     m.def("kaplan_yorke", &KaplanYorkeDimension, py::arg("exponents"));
     m.def("every_core", &WorkQueue::EveryCore);
 }

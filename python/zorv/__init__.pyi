@@ -119,3 +119,48 @@ def plane(model: Model, vary: Tuple[_Vary, _Vary], measure: str = ..., transient
 def fixed(model: Model, max_period: int = ..., box: Optional[Tuple[float, float]] = ...,
           starts: int = ..., *, threads: Optional[int] = ...) -> List[PeriodicPoint]: ...
 def kaplan_yorke(exponents: Sequence[float]) -> float: ...
+
+class Branch(NamedTuple):
+    period: int
+    from_flip: Optional[int]
+    parameter: npt.NDArray[np.float64]
+    state: npt.NDArray[np.float64]
+    multipliers: npt.NDArray[np.complex128]
+    stable: npt.NDArray[np.bool_]
+    point: List[str]
+    end: str
+
+class SpecialPoint(NamedTuple):
+    kind: str
+    branch: int
+    period: int
+    parameter: float
+    state: npt.NDArray[np.float64]
+    multipliers: npt.NDArray[np.complex128]
+    angle: Optional[float]
+
+class Continuation(NamedTuple):
+    branches: List[Branch]
+    points: List[SpecialPoint]
+    cascades: List[npt.NDArray[np.float64]]
+    ratios: List[npt.NDArray[np.float64]]
+
+def continuation(model: Model, vary: Tuple[str, float, float], period: int = ...,
+                 switch_at_pd: bool = ..., start: Optional[Union[str, Mapping[str, float]]] = ...,
+                 step: Optional[float] = ..., max_points: int = ...,
+                 box: Optional[Tuple[float, float]] = ..., starts: int = ..., *,
+                 threads: Optional[int] = ...) -> Continuation: ...
+
+class Curve(NamedTuple):
+    a: npt.NDArray[np.float64]
+    b: npt.NDArray[np.float64]
+    state: npt.NDArray[np.float64]
+    multipliers: npt.NDArray[np.complex128]
+    angle: Optional[npt.NDArray[np.float64]]
+    end: str
+
+def continuation2(model: Model,
+                  vary: Tuple[Tuple[str, float, float], Tuple[str, float, float]],
+                  point: str = ..., period: int = ..., step: Optional[float] = ...,
+                  max_points: int = ..., box: Optional[Tuple[float, float]] = ...,
+                  starts: int = ..., *, threads: Optional[int] = ...) -> Curve: ...

@@ -23,7 +23,8 @@ import numpy as np
 from . import _core
 from ._model import Model, _whole_number
 
-__all__ = ["PeriodicPoint", "fixed", "kaplan_yorke", "lyapunov", "orbit", "plane"]
+__all__ = ["Branch", "Continuation", "Curve", "PeriodicPoint", "SpecialPoint", "continuation",
+           "continuation2", "fixed", "kaplan_yorke", "lyapunov", "orbit", "plane"]
 
 _UINT64_MAX = 2**64 - 1
 Vary = Tuple[str, float, float, int]
@@ -225,3 +226,163 @@ def fixed(model: Model, max_period: int = _FIXED["max_period"],
 def kaplan_yorke(exponents: Sequence[float]) -> float:
     """The Kaplan-Yorke dimension of a spectrum of exponents."""
     return _core.kaplan_yorke([float(e) for e in exponents])
+
+
+class Branch(NamedTuple):
+    """A branch of fixed points of the iterate period: at each of its k points (in the order
+    of the arclength) the parameter, the state [k, n], the multipliers [k, n] (by falling
+    modulus), whether all lie inside the unit circle, and the point's kind ("" or "LP", "PD",
+    "NS", "BP"); why it ends ("edge", "box", "undefined", "no-convergence", "max-points"), and
+    the index in Continuation.points of the flip it was started from (None for a start)."""
+
+    period: int
+    from_flip: Optional[int]
+    parameter: np.ndarray
+    state: np.ndarray
+    multipliers: np.ndarray
+    stable: np.ndarray
+    point: List[str]
+    end: str
+
+
+class SpecialPoint(NamedTuple):
+    """A fold ("LP"), flip ("PD"), Neimark-Sacker ("NS", with its angle) or branch point
+    ("BP") on branch number branch (an index in Continuation.branches)."""
+
+    kind: str
+    branch: int
+    period: int
+    parameter: float
+    state: np.ndarray
+    multipliers: np.ndarray
+    angle: Optional[float]
+
+
+class Continuation(NamedTuple):
+    """The branches, their special points, and for every period-doubling cascade followed
+    (switch_at_pd) its flip parameters and their Feigenbaum ratios."""
+
+    branches: List[Branch]
+    points: List[SpecialPoint]
+    cascades: List[np.ndarray]
+    ratios: List[np.ndarray]
+
+
+def continuation(model: Model, vary: Tuple[str, float, float], period: int = 1,
+                 switch_at_pd: bool = False, start: Optional[object] = None,
+                 step: Optional[float] = None, max_points: int = 1000,
+                 box: Optional[Tuple[float, float]] = None, starts: int = 1000, *,
+                 threads: Optional[int] = None) -> Continuation:
+    """Pseudo-arclength continuation of the fixed points of the iterate period along the
+    constant vary = (name, FROM, TO), in double precision whatever the model's precision, as
+    zorv-explore continue: from every cycle of that least period that the fixed point search
+    (box, starts) finds at FROM (or further in, where it finds none there), or from start (a
+    dict of every variable's value, a fixed point at FROM), with its special points located
+    to about 1e-12 relative. switch_at_pd follows the doubled cycle from every flip.
+
+    step: the first step's length (default (TO - FROM) / 100); max_points: per branch."""
+    core = _model(model)
+    if not isinstance(vary, (tuple, list)) or len(vary) != 3:
+        raise TypeError("vary must be a tuple (name, from, to)")
+    name, low, high = vary
+    if not isinstance(name, str):
+        raise TypeError(f"the varied name must be str, not {type(name).__name__}")
+    normal = _core.normalize(name)
+    if normal is None or normal not in model.constants:
+        raise KeyError(f"the model has no constant {name}")
+    low = _real(low, "from")
+    high = _real(high, "to")
+    if not low < high:
+        raise ValueError(f"vary {name}: from must be below to")
+    state = None
+    if start is not None and start != "auto":
+        if not isinstance(start, dict):
+            raise TypeError("start must be 'auto' or a dict of the variables' values")
+        values = {}
+        for key, value in start.items():
+            variable = _core.normalize(key) if isinstance(key, str) else None
+            if variable not in model.variables:
+                raise KeyError(f"the model has no variable {key}")
+            values[variable] = _real(value, f"start {key}")
+        missing = [v for v in model.variables if v not in values]
+        if missing:
+            raise ValueError(f"start has no value for {missing[0]}")
+        state = [values[v] for v in model.variables]
+    first = 0.0
+    if step is not None:
+        first = _real(step, "step")
+        if not first > 0:
+            raise ValueError("step must be above 0")
+    if box is not None:
+        if not isinstance(box, (tuple, list)) or len(box) != 2:
+            raise TypeError("box must be a pair (low, high)")
+        box = (_real(box[0], "the box's low"), _real(box[1], "the box's high"))
+        if not box[0] < box[1]:
+            raise ValueError("the box's low must be below its high")
+    branches, points, cascades, ratios = _core.continuation(
+        core, normal, low, high, _whole_number(period, "period", 1, 64), state, first,
+        _whole_number(max_points, "max_points", 2, 10_000_000), bool(switch_at_pd), box,
+        _whole_number(starts, "starts", 1, _core.MOST_STARTS), _threads(threads))
+    return Continuation([Branch(*b) for b in branches], [SpecialPoint(*p) for p in points],
+                        list(cascades), list(ratios))
+
+
+class Curve(NamedTuple):
+    """A special point continued over two constants: at each of its k points the values a and
+    b of the two, the state [k, n], the multipliers [k, n] and, for a Neimark-Sacker curve,
+    the angle [k]; why it ends."""
+
+    a: np.ndarray
+    b: np.ndarray
+    state: np.ndarray
+    multipliers: np.ndarray
+    angle: Optional[np.ndarray]
+    end: str
+
+
+def _range(model: Model, vary: object) -> Tuple[str, float, float]:
+    if not isinstance(vary, (tuple, list)) or len(vary) != 3:
+        raise TypeError("vary must be a tuple (name, from, to)")
+    name, low, high = vary
+    if not isinstance(name, str):
+        raise TypeError(f"the varied name must be str, not {type(name).__name__}")
+    normal = _core.normalize(name)
+    if normal is None or normal not in model.constants:
+        raise KeyError(f"the model has no constant {name}")
+    low = _real(low, "from")
+    high = _real(high, "to")
+    if not low < high:
+        raise ValueError(f"vary {name}: from must be below to")
+    return (normal, low, high)
+
+
+def continuation2(model: Model, vary: Tuple[Tuple[str, float, float], Tuple[str, float, float]],
+                  point: str = "PD", period: int = 1, step: Optional[float] = None,
+                  max_points: int = 1000, box: Optional[Tuple[float, float]] = None,
+                  starts: int = 1000, *, threads: Optional[int] = None) -> Curve:
+    """The first point of kind point ("LP", "PD" or "NS") that continuation finds along the
+    first constant of vary = ((a, FROM, TO), (b, FROM, TO)), at b's value in the model,
+    continued as a curve over both, in double, as zorv-explore continue2."""
+    core = _model(model)
+    if not isinstance(vary, (tuple, list)) or len(vary) != 2:
+        raise TypeError("vary must be a pair of (name, from, to)")
+    a, b = _range(model, vary[0]), _range(model, vary[1])
+    if a[0] == b[0]:
+        raise ValueError(f"both vary {a[0]}")
+    if point not in ("LP", "PD", "NS"):
+        raise ValueError(f"point must be LP, PD or NS, not {point!r}")
+    first = 0.0
+    if step is not None:
+        first = _real(step, "step")
+        if not first > 0:
+            raise ValueError("step must be above 0")
+    if box is not None:
+        if not isinstance(box, (tuple, list)) or len(box) != 2:
+            raise TypeError("box must be a pair (low, high)")
+        box = (_real(box[0], "the box's low"), _real(box[1], "the box's high"))
+        if not box[0] < box[1]:
+            raise ValueError("the box's low must be below its high")
+    return Curve(*_core.continuation2(
+        core, *a, *b, point, _whole_number(period, "period", 1, 64), first,
+        _whole_number(max_points, "max_points", 2, 10_000_000), box,
+        _whole_number(starts, "starts", 1, _core.MOST_STARTS), _threads(threads)))

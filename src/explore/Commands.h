@@ -10,5 +10,10 @@ int RunLyapunov(CommandContext& context);
 int RunPlane(CommandContext& context);
 int RunFixed(CommandContext& context);
 int RunCobweb(CommandContext& context);
+int RunContinue(CommandContext& context);
+int RunContinue2(CommandContext& context);
+
+// The name of a plane's measure, as plane's CSV header and --measure write it.
+const char* MeasureName(PlaneMeasure measure);
 
 } // namespace zorv

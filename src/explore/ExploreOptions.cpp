@@ -27,6 +27,15 @@ const std::string_view ExploreUsageText =
     "            fixed points and cycles, their multipliers and stability\n"
     "  cobweb    --png FILE [--x-range LOW:HIGH] [--steps M]: the cobweb of a\n"
     "            one-variable map\n"
+    "  continue  --vary NAME=FROM:TO [--period P] [--start auto|X=V,...] [--step H]\n"
+    "            [--max-points N] [--switch-at-pd] [--box LOW:HIGH] [--starts K]\n"
+    "            [--plot VAR] [--y-range LOW:HIGH] [--orbit] [--transient N]\n"
+    "            [--record M]:\n"
+    "            fixed points and cycles followed along a constant, in double, with\n"
+    "            their folds (LP), flips (PD), Neimark-Sacker (NS) and branch points (BP)\n"
+    "  continue2 --vary A=FROM:TO --vary B=FROM:TO --from LP|PD|NS [--over PLANE.csv]\n"
+    "            [continue's options]:\n"
+    "            the first such point of continue along A, continued over A and B\n"
     "\n"
     "Common options:\n"
     "  --values FILE          an initial values file; may be repeated, read in order\n"
@@ -57,11 +66,13 @@ using Apply = std::string (*)(ExploreOptions& options, std::string_view value);
 constexpr unsigned Bit(ExploreCommand c) {
     return 1u << static_cast<unsigned>(c);
 }
-constexpr unsigned Every = 0x1f;
+constexpr unsigned Every = 0x7f;
 constexpr unsigned OrbitOnly = Bit(ExploreCommand::Orbit);
 constexpr unsigned Running =
     Bit(ExploreCommand::Orbit) | Bit(ExploreCommand::Lyapunov) | Bit(ExploreCommand::Plane);
+constexpr unsigned Continuing = Bit(ExploreCommand::Continue) | Bit(ExploreCommand::Continue2);
 constexpr unsigned Picturing = Every & ~Bit(ExploreCommand::Fixed);
+constexpr unsigned Searching = Bit(ExploreCommand::Fixed) | Continuing;
 
 struct OptionRule {
     std::string_view Name;
@@ -108,7 +119,27 @@ std::string Range(std::string_view name, std::string_view value,
     return target ? std::string() : WrongForm(name, "LOW:HIGH", value);
 }
 
+// continue's NAME=FROM:TO.
+std::string VaryRange(ExploreOptions& o, std::string_view value) {
+    const std::string error = WrongForm("--vary", "NAME=FROM:TO", value);
+    const std::size_t equals = value.find('=');
+    if (equals == std::string_view::npos || equals == 0)
+        return error;
+    const std::optional<RangeOption> range = ReadRange(value.substr(equals + 1));
+    if (!range || range->Text.find(':') != range->Text.rfind(':'))
+        return error;
+    VaryOption vary;
+    vary.Text = std::string(value);
+    vary.Name = std::string(value.substr(0, equals));
+    vary.From = range->Low;
+    vary.To = range->High;
+    o.Vary.push_back(vary);
+    return {};
+}
+
 std::string Vary(ExploreOptions& o, std::string_view value) {
+    if (o.Command == ExploreCommand::Continue || o.Command == ExploreCommand::Continue2)
+        return VaryRange(o, value);
     const std::string error = WrongForm("--vary", "NAME=FROM:TO:COUNT", value);
     const std::size_t equals = value.find('=');
     if (equals == std::string_view::npos || equals == 0)
@@ -172,6 +203,57 @@ std::string Tolerance(ExploreOptions& o, std::string_view value) {
     return {};
 }
 
+// "auto", or NAME=VALUE pairs separated by commas.
+std::string Start(ExploreOptions& o, std::string_view value) {
+    StartOption start;
+    start.Text = std::string(value);
+    if (value != "auto") {
+        std::string_view rest = value;
+        while (true) {
+            const std::size_t comma = rest.find(',');
+            const std::string_view pair = rest.substr(0, comma);
+            const std::size_t equals = pair.find('=');
+            double number = 0.0;
+            if (equals == std::string_view::npos || equals == 0 ||
+                !ReadReal(pair.substr(equals + 1), number))
+                return WrongForm("--start", "auto or NAME=VALUE,...", value);
+            start.Values.emplace_back(std::string(pair.substr(0, equals)), number);
+            if (comma == std::string_view::npos)
+                break;
+            rest = rest.substr(comma + 1);
+        }
+    }
+    o.Start = std::move(start);
+    return {};
+}
+
+std::string From(ExploreOptions& o, std::string_view value) {
+    for (const SpecialKind kind :
+         {SpecialKind::Fold, SpecialKind::Flip, SpecialKind::NeimarkSacker}) {
+        if (SpecialName(kind) == value) {
+            o.From = kind;
+            return {};
+        }
+    }
+    return WrongForm("--from", "LP, PD or NS", value);
+}
+
+std::string Step(ExploreOptions& o, std::string_view value) {
+    double step = 0.0;
+    if (!ReadReal(value, step) || !(step > 0.0))
+        return WrongForm("--step", "a real above 0", value);
+    o.Step = step;
+    return {};
+}
+
+std::string Period(ExploreOptions& o, std::string_view value) {
+    std::optional<uint64_t> period;
+    std::string error = Whole("--period", value, 1, period, MostContinuePeriod);
+    if (error.empty())
+        o.Period = static_cast<int32_t>(*period);
+    return error;
+}
+
 std::string Text(std::optional<std::string>& target, std::string_view value) {
     target = std::string(value);
     return {};
@@ -213,24 +295,24 @@ const OptionRule OptionRules[] = {
      [](ExploreOptions& o, std::string_view v) { return ReadEngine(v, o.Engine.Kind); }},
     {"--precision", true, Every,
      [](ExploreOptions& o, std::string_view v) { return ReadPrecision(v, o.Engine.Real); }},
-    {"--vary", true, Running, Vary},
-    {"--plot", true, OrbitOnly,
+    {"--vary", true, Running | Continuing, Vary},
+    {"--plot", true, OrbitOnly | Bit(ExploreCommand::Continue),
      [](ExploreOptions& o, std::string_view v) { return Text(o.PlotVar, v); }},
-    {"--transient", true, Running,
+    {"--transient", true, Running | Bit(ExploreCommand::Continue),
      [](ExploreOptions& o, std::string_view v) { return Whole("--transient", v, 0, o.Transient); }},
-    {"--record", true, OrbitOnly,
+    {"--record", true, OrbitOnly | Bit(ExploreCommand::Continue),
      [](ExploreOptions& o, std::string_view v) {
          return Whole("--record", v, 1, o.Record, MostValues);
      }},
-    {"--steps", true, Every & ~OrbitOnly & ~Bit(ExploreCommand::Fixed),
+    {"--steps", true, Every & ~OrbitOnly & ~Searching,
      [](ExploreOptions& o, std::string_view v) { return Whole("--steps", v, 1, o.Steps); }},
-    {"--y-range", true, OrbitOnly,
+    {"--y-range", true, OrbitOnly | Bit(ExploreCommand::Continue),
      [](ExploreOptions& o, std::string_view v) { return Range("--y-range", v, o.YRange); }},
     {"--x-range", true, Bit(ExploreCommand::Cobweb),
      [](ExploreOptions& o, std::string_view v) { return Range("--x-range", v, o.XRange); }},
-    {"--box", true, Bit(ExploreCommand::Fixed),
+    {"--box", true, Searching,
      [](ExploreOptions& o, std::string_view v) { return Range("--box", v, o.Box); }},
-    {"--bounds", true, Bit(ExploreCommand::Fixed),
+    {"--bounds", true, Searching,
      [](ExploreOptions& o, std::string_view v) {
          o.BoundsFiles.emplace_back(v);
          return std::string();
@@ -243,9 +325,29 @@ const OptionRule OptionRules[] = {
     {"--measure", true, Bit(ExploreCommand::Plane), Measure},
     {"--max-period", true, Bit(ExploreCommand::Plane) | Bit(ExploreCommand::Fixed), MaxPeriod},
     {"--tolerance", true, Bit(ExploreCommand::Plane), Tolerance},
-    {"--starts", true, Bit(ExploreCommand::Fixed),
+    {"--starts", true, Searching,
      [](ExploreOptions& o, std::string_view v) {
          return Whole("--starts", v, 1, o.Starts, MostStarts);
+     }},
+    {"--period", true, Continuing, Period},
+    {"--start", true, Continuing, Start},
+    {"--step", true, Continuing, Step},
+    {"--max-points", true, Continuing,
+     [](ExploreOptions& o, std::string_view v) {
+         return Whole("--max-points", v, 2, o.MaxPoints, 10000000);
+     }},
+    {"--from", true, Bit(ExploreCommand::Continue2), From},
+    {"--over", true, Bit(ExploreCommand::Continue2),
+     [](ExploreOptions& o, std::string_view v) { return Text(o.OverFile, v); }},
+    {"--orbit", false, Bit(ExploreCommand::Continue),
+     [](ExploreOptions& o, std::string_view) {
+         o.Orbit = true;
+         return std::string();
+     }},
+    {"--switch-at-pd", false, Bit(ExploreCommand::Continue),
+     [](ExploreOptions& o, std::string_view) {
+         o.SwitchAtFlip = true;
+         return std::string();
      }},
     {"--help", false, Every, [](ExploreOptions&, std::string_view) { return std::string(); }},
 };
@@ -255,12 +357,14 @@ struct CommandNameEntry {
     ExploreCommand Command;
 };
 
-constexpr std::array<CommandNameEntry, 5> CommandNames = {{
+constexpr std::array<CommandNameEntry, 7> CommandNames = {{
     {"orbit", ExploreCommand::Orbit},
     {"lyapunov", ExploreCommand::Lyapunov},
     {"plane", ExploreCommand::Plane},
     {"fixed", ExploreCommand::Fixed},
     {"cobweb", ExploreCommand::Cobweb},
+    {"continue", ExploreCommand::Continue},
+    {"continue2", ExploreCommand::Continue2},
 }};
 
 std::string ReadOption(std::span<const std::string_view> words, std::size_t& i,
@@ -317,6 +421,20 @@ std::string CheckCommand(const ExploreOptions& o) {
         if (!o.PngFile)
             return "cobweb needs --png";
         return {};
+    case ExploreCommand::Continue:
+        if (o.Vary.size() != 1)
+            return "continue needs one --vary";
+        if (o.Orbit && !o.PngFile)
+            return "continue draws --orbit only with --png";
+        return {};
+    case ExploreCommand::Continue2:
+        if (o.Vary.size() != 2)
+            return "continue2 needs two --vary";
+        if (!o.From)
+            return "continue2 needs --from";
+        if (o.OverFile && !o.PngFile)
+            return "continue2 draws --over only with --png";
+        return {};
     }
     return {};
 }
@@ -352,7 +470,7 @@ ExploreCommandLine ParseExploreCommandLine(std::span<const std::string_view> wor
     }
     if (!known) {
         line.Error = "unknown command '" + std::string(words[0]) +
-                     "' (orbit, lyapunov, plane, fixed or cobweb)";
+                     "' (orbit, lyapunov, plane, fixed, cobweb, continue or continue2)";
         return line;
     }
     const std::span<const std::string_view> rest = words.subspan(1);

@@ -4,6 +4,7 @@
 // the model, or compares one value with another, is checked once the model is loaded
 // (status 65).
 
+#include "analysis/BifurcationPoints.h"
 #include "analysis/Limits.h"
 #include "analysis/PlaneMeasure.h"
 #include "cli/ModelLoader.h"
@@ -14,19 +15,27 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace zorv {
 
-enum class ExploreCommand { Orbit, Lyapunov, Plane, Fixed, Cobweb };
+enum class ExploreCommand { Orbit, Lyapunov, Plane, Fixed, Cobweb, Continue, Continue2 };
 
-// NAME=FROM:TO:COUNT as written; the values are checked against each other later.
+// NAME=FROM:TO:COUNT as written (NAME=FROM:TO for continue, which has no COUNT); the values
+// are checked against each other later.
 struct VaryOption {
     std::string Text;
     std::string Name;
     double From = 0.0;
     double To = 0.0;
     int64_t Count = 0;
+};
+
+// --start NAME=VALUE,...: the names as typed, in order; empty for "auto".
+struct StartOption {
+    std::string Text;
+    std::vector<std::pair<std::string, double>> Values;
 };
 
 // LOW:HIGH as written.
@@ -65,7 +74,20 @@ struct ExploreOptions {
     std::optional<int32_t> MaxPeriod;
     std::optional<double> Tolerance;
     std::optional<uint64_t> Starts;
+    // continue
+    std::optional<int32_t> Period;
+    std::optional<StartOption> Start;
+    std::optional<double> Step;
+    std::optional<uint64_t> MaxPoints;
+    bool SwitchAtFlip = false;
+    bool Orbit = false; // continue's picture over an orbit diagram
+    // continue2: the kind of point continued
+    std::optional<SpecialKind> From;
+    std::optional<std::string> OverFile; // continue2's picture over a plane's CSV
 };
+
+// The most --period of continue.
+inline constexpr int32_t MostContinuePeriod = 64;
 
 struct ExploreCommandLine {
     ExploreOptions Options;

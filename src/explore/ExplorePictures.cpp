@@ -187,22 +187,22 @@ void DrawPeriodLegend(Frame& frame) {
 
 } // namespace
 
-std::string OrbitPicture(int width, int height, PictureRanges ranges, std::span<const float> params,
-                         std::span<const uint32_t> counts, std::span<const float> values,
-                         std::size_t record) {
-    Frame frame(width, height, ranges, width);
+namespace {
+
+// The orbit diagram's density into the plot: false when an interrupt stopped it.
+bool DrawDensity(Frame& frame, const OrbitDensity& orbit) {
     const int w = frame.Width() + 1;
     const int h = frame.Height() + 1;
     std::vector<uint32_t> hits(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0);
     uint32_t most = 0;
-    for (std::size_t k = 0; k < params.size(); ++k) {
+    for (std::size_t k = 0; k < orbit.Params.size(); ++k) {
         if (k % 1024 == 0 && InterruptRequested.load(std::memory_order_relaxed))
-            return {}; // no picture of stopped work
-        const auto x = frame.X(params[k]);
+            return false; // no picture of stopped work
+        const auto x = frame.X(orbit.Params[k]);
         if (!x || *x < frame.Left() || *x > frame.Left() + frame.Width())
             continue;
-        for (std::size_t j = 0; j < counts[k]; ++j) {
-            const auto y = frame.Y(values[k * record + j]);
+        for (std::size_t j = 0; j < orbit.Counts[k]; ++j) {
+            const auto y = frame.Y(orbit.Values[k * orbit.Record + j]);
             if (!y || !frame.Inside(*x, *y))
                 continue;
             uint32_t& hit = hits[static_cast<std::size_t>(*y - frame.Top()) * w +
@@ -223,6 +223,17 @@ std::string OrbitPicture(int width, int height, PictureRanges ranges, std::span<
             row[frame.Left() + x] = qRgb(grey, grey, grey);
         }
     }
+    return true;
+}
+
+} // namespace
+
+std::string OrbitPicture(int width, int height, PictureRanges ranges, std::span<const float> params,
+                         std::span<const uint32_t> counts, std::span<const float> values,
+                         std::size_t record) {
+    Frame frame(width, height, ranges, width);
+    if (!DrawDensity(frame, {params, counts, values, record}))
+        return {};
     frame.DrawBackground();
     return frame.Png();
 }
@@ -256,6 +267,13 @@ std::string LinePicture(int width, int height, PictureRanges ranges, std::span<c
 
 std::string PlanePicture(int width, int height, PictureRanges ranges, std::size_t columns,
                          std::size_t rows, std::span<const double> values, PlaneMeasure measure) {
+    return PlaneWithCurvePicture(width, height, ranges, columns, rows, values, measure, {}, {});
+}
+
+std::string PlaneWithCurvePicture(int width, int height, PictureRanges ranges, std::size_t columns,
+                                  std::size_t rows, std::span<const double> values,
+                                  PlaneMeasure measure, std::span<const double> curveX,
+                                  std::span<const double> curveY) {
     Frame frame(width, height, ranges, std::max(width - LegendWidth, 1));
     double low = 0.0;
     double high = 0.0;
@@ -301,6 +319,13 @@ std::string PlanePicture(int width, int height, PictureRanges ranges, std::size_
         }
     }
     frame.DrawBackground();
+    {
+        Canvas canvas(frame.Image);
+        canvas.SelectPen(SolidPen(Qt::black));
+        for (std::size_t k = 0; k + 1 < curveX.size() && k + 1 < curveY.size(); ++k)
+            Line(canvas, frame, static_cast<float>(curveX[k]), static_cast<float>(curveY[k]),
+                 static_cast<float>(curveX[k + 1]), static_cast<float>(curveY[k + 1]));
+    }
     if (measure == PlaneMeasure::Period) {
         DrawPeriodLegend(frame);
     } else if (measure == PlaneMeasure::Lyapunov) {
@@ -345,6 +370,89 @@ std::string CobwebPicture(int width, int height, PictureRanges ranges,
     return frame.Png();
 }
 
+namespace {
+
+constexpr QRgb BranchColour = qRgb(0, 114, 178); // Okabe-Ito blue
+constexpr QRgb SpecialColour = qRgb(213, 94, 0); // Okabe-Ito vermilion
+constexpr int DashLength = 4;
+
+// The pixels of the line from a to b inside the plot, every other run of DashLength of them.
+void DashedLine(Canvas& canvas, const Frame& frame, PixelPoint a, PixelPoint b) {
+    const int64_t dx = std::llabs(static_cast<int64_t>(b.X) - a.X);
+    const int64_t dy = -std::llabs(static_cast<int64_t>(b.Y) - a.Y);
+    const int sx = a.X < b.X ? 1 : -1;
+    const int sy = a.Y < b.Y ? 1 : -1;
+    int64_t error = dx + dy;
+    int64_t x = a.X;
+    int64_t y = a.Y;
+    // Points far outside the picture are cut off after the picture's own size.
+    const int64_t most = 4 * (static_cast<int64_t>(frame.Image.width()) + frame.Image.height());
+    for (int64_t k = 0; k <= most; ++k) {
+        if ((k / DashLength) % 2 == 0 && frame.Inside(static_cast<int>(x), static_cast<int>(y)))
+            canvas.SetPixel(static_cast<int16_t>(x), static_cast<int16_t>(y), QColor(BranchColour));
+        if (x == b.X && y == b.Y)
+            break;
+        const int64_t twice = 2 * error;
+        if (twice >= dy) {
+            error += dy;
+            x += sx;
+        }
+        if (twice <= dx) {
+            error += dx;
+            y += sy;
+        }
+    }
+}
+
+} // namespace
+
+std::string BranchPicture(int width, int height, PictureRanges ranges,
+                          std::span<const PictureBranch> branches,
+                          std::span<const PictureLabel> labels, const std::string& xName,
+                          const std::string& yName, const OrbitDensity* orbit) {
+    Frame frame(width, height, ranges, width);
+    if (orbit != nullptr && !DrawDensity(frame, *orbit))
+        return {};
+    frame.DrawBackground();
+    Canvas canvas(frame.Image);
+    canvas.SelectPen(SolidPen(QColor(BranchColour)));
+    for (const PictureBranch& branch : branches) {
+        for (std::size_t k = 0; k + 1 < branch.X.size(); ++k) {
+            const auto x0 = frame.X(static_cast<float>(branch.X[k]));
+            const auto y0 = frame.Y(static_cast<float>(branch.Y[k]));
+            const auto x1 = frame.X(static_cast<float>(branch.X[k + 1]));
+            const auto y1 = frame.Y(static_cast<float>(branch.Y[k + 1]));
+            if (!x0 || !y0 || !x1 || !y1)
+                continue;
+            if (branch.Stable[k] && branch.Stable[k + 1])
+                DrawPlotLine(canvas, {*x0, *y0}, {*x1, *y1});
+            else
+                DashedLine(canvas, frame, {*x0, *y0}, {*x1, *y1});
+        }
+    }
+    for (const PictureLabel& label : labels) {
+        const auto x = frame.X(static_cast<float>(label.X));
+        const auto y = frame.Y(static_cast<float>(label.Y));
+        if (!x || !y || !frame.Inside(*x, *y))
+            continue;
+        canvas.FillRect(static_cast<int16_t>(*x - 2), static_cast<int16_t>(*y - 2),
+                        static_cast<int16_t>(*x + 3), static_cast<int16_t>(*y + 3),
+                        QColor(SpecialColour));
+        canvas.DrawText(static_cast<int16_t>(*x + 5),
+                        static_cast<int16_t>(*y - canvas.TextHeight() - 2),
+                        QString::fromStdString(label.Text));
+    }
+    // The axes' names inside the frame, clear of the corner labels: the parameter at the
+    // middle of the bottom, the variable at the top left.
+    const QString across = QString::fromStdString(xName);
+    canvas.DrawText(
+        static_cast<int16_t>(frame.Left() + (frame.Width() - canvas.TextWidth(across)) / 2),
+        static_cast<int16_t>(frame.Top() + frame.Height() - canvas.TextHeight() - 2), across);
+    canvas.DrawText(static_cast<int16_t>(frame.Left() + 4), static_cast<int16_t>(frame.Top() + 2),
+                    QString::fromStdString(yName));
+    return frame.Png();
+}
+
 #else // a build without Qt draws no pictures
 
 std::string OrbitPicture(int, int, PictureRanges, std::span<const float>, std::span<const uint32_t>,
@@ -358,8 +466,18 @@ std::string PlanePicture(int, int, PictureRanges, std::size_t, std::size_t, std:
                          PlaneMeasure) {
     return {};
 }
+std::string PlaneWithCurvePicture(int, int, PictureRanges, std::size_t, std::size_t,
+                                  std::span<const double>, PlaneMeasure, std::span<const double>,
+                                  std::span<const double>) {
+    return {};
+}
 std::string CobwebPicture(int, int, PictureRanges, std::span<const float>, std::span<const float>,
                           std::span<const float>) {
+    return {};
+}
+std::string BranchPicture(int, int, PictureRanges, std::span<const PictureBranch>,
+                          std::span<const PictureLabel>, const std::string&, const std::string&,
+                          const OrbitDensity*) {
     return {};
 }
 

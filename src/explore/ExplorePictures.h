@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace zorv {
 
@@ -18,6 +19,15 @@ struct PictureRanges {
     float XTo;
     float YFrom;
     float YTo;
+};
+
+// An orbit diagram's points: point j of item k is (Params[k], Values[k * Record + j]) for
+// j < Counts[k].
+struct OrbitDensity {
+    std::span<const float> Params;
+    std::span<const uint32_t> Counts;
+    std::span<const float> Values;
+    std::size_t Record = 0;
 };
 
 // The orbit diagram's density: point j of item k is (params[k], values[k * record + j]) for
@@ -35,10 +45,38 @@ std::string LinePicture(int width, int height, PictureRanges ranges, std::span<c
 std::string PlanePicture(int width, int height, PictureRanges ranges, std::size_t columns,
                          std::size_t rows, std::span<const double> values, PlaneMeasure measure);
 
+// The same with the line through (curveX[k], curveY[k]) drawn over it, in black.
+std::string PlaneWithCurvePicture(int width, int height, PictureRanges ranges, std::size_t columns,
+                                  std::size_t rows, std::span<const double> values,
+                                  PlaneMeasure measure, std::span<const double> curveX,
+                                  std::span<const double> curveY);
+
 // The cobweb: the map's graph (NaN breaks it), the diagonal, and the path through the
 // trajectory's values.
 std::string CobwebPicture(int width, int height, PictureRanges ranges,
                           std::span<const float> graphX, std::span<const float> graphY,
                           std::span<const float> trajectory);
+
+// A branch of a continuation: the line through (X[k], Y[k]), the piece from k to k + 1 solid
+// where Stable[k] and Stable[k + 1] both hold, dashed elsewhere.
+struct PictureBranch {
+    std::vector<double> X, Y;
+    std::vector<bool> Stable;
+};
+
+// A special point: a filled square at (X, Y) with its text beside it.
+struct PictureLabel {
+    double X = 0.0;
+    double Y = 0.0;
+    std::string Text;
+};
+
+// The branches of a continuation against the parameter, the special points marked and
+// labelled, the axes named (xName at the middle of the bottom, yName at the top left) in the
+// plot window's frame with its corner labels; over the density of orbit, when given.
+std::string BranchPicture(int width, int height, PictureRanges ranges,
+                          std::span<const PictureBranch> branches,
+                          std::span<const PictureLabel> labels, const std::string& xName,
+                          const std::string& yName, const OrbitDensity* orbit = nullptr);
 
 } // namespace zorv

@@ -23,8 +23,21 @@ namespace {
 constexpr std::string_view InitialStateUndefinedText = "Initial state is undefined";
 
 // A --vary option's values against each other and the model; the refusal, or empty.
-std::string CheckVary(const FormulaSystem& model, const VaryOption& vary, VaryPlan& plan) {
+std::string CheckVary(const FormulaSystem& model, const VaryOption& vary, VaryPlan& plan,
+                      ExploreCommand command) {
     const std::optional<ValueTarget> target = FindValueTarget(model, vary.Name);
+    if (command == ExploreCommand::Continue || command == ExploreCommand::Continue2) {
+        // A continuation varies a constant of the map, in double, and has no COUNT.
+        if (!target || target->Is != ValueTarget::Kind::Constant)
+            return "--vary: the model has no constant " + vary.Name;
+        if (!(vary.From < vary.To))
+            return "--vary: FROM must be below TO in '" + vary.Text + "'";
+        plan.Name = vary.Name;
+        plan.Target = *target;
+        plan.From = vary.From;
+        plan.To = vary.To;
+        return {};
+    }
     if (!target)
         return "--vary: the model has no constant or variable " + vary.Name;
     const VaryFault fault = CheckVaryValues(vary.From, vary.To, vary.Count, MostValues);
@@ -91,7 +104,7 @@ private:
         std::string refusal;
         for (const VaryOption& vary : Options.Vary) {
             VaryPlan plan;
-            refusal = CheckVary(*Model, vary, plan);
+            refusal = CheckVary(*Model, vary, plan, Options.Command);
             if (!refusal.empty())
                 break;
             for (const VaryPlan& earlier : plans) {
@@ -151,6 +164,10 @@ private:
             return RunFixed(context);
         case ExploreCommand::Cobweb:
             return RunCobweb(context);
+        case ExploreCommand::Continue:
+            return RunContinue(context);
+        case ExploreCommand::Continue2:
+            return RunContinue2(context);
         }
         return ExitStatus::Done;
     }

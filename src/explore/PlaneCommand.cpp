@@ -13,8 +13,6 @@
 
 namespace zorv {
 
-namespace {
-
 const char* MeasureName(PlaneMeasure measure) {
     switch (measure) {
     case PlaneMeasure::Lyapunov:
@@ -26,6 +24,8 @@ const char* MeasureName(PlaneMeasure measure) {
     }
     return "";
 }
+
+namespace {
 
 std::string MeasureText(PlaneMeasure measure, double value) {
     if (std::isnan(value))

@@ -56,9 +56,10 @@ template <typename Width> class FormulaPass {
 public:
     // numerals: a double-precision model's numerals of the formula, or none.
     FormulaPass(const FormulaSystem& model, double* stack, Width width, int count,
-                const std::vector<double>* numerals)
+                const std::vector<double>* numerals, int16_t seeded, double seededValue,
+                const double* constants)
         : Model(model), Stack(stack), W(width), Count(count), Wide(model.IsDouble()),
-          Numerals(numerals) {}
+          Numerals(numerals), Seeded(seeded), SeededValue(seededValue), Constants(constants) {}
 
     bool Run(const CodeList& formula, const double* state, const uint8_t* undefined, double time,
              double& value, double* gradient) {
@@ -107,8 +108,16 @@ private:
             const std::size_t slot = static_cast<std::size_t>(index);
             if (index < 1 || slot >= Model.ConstValues.size())
                 return false;
-            entry[0] = Wide && slot < Model.DoubleConstValues.size() ? Model.DoubleConstValues[slot]
-                                                                     : Model.ConstValues[slot];
+            if (index == Seeded) {
+                entry[0] = SeededValue;
+                entry[W.Size() - 1] = 1.0;
+            } else if (Constants != nullptr) {
+                entry[0] = Constants[index];
+            } else {
+                entry[0] = Wide && slot < Model.DoubleConstValues.size()
+                               ? Model.DoubleConstValues[slot]
+                               : Model.ConstValues[slot];
+            }
             break;
         }
         case 'v': {
@@ -234,6 +243,9 @@ private:
     bool Wide;
     const std::vector<double>* Numerals;
     std::size_t Numeral = 0; // real items met so far
+    int16_t Seeded;
+    double SeededValue;
+    const double* Constants;
 };
 
 } // namespace
@@ -243,12 +255,22 @@ JacobianEvaluator::JacobianEvaluator(const FormulaSystem& model)
     std::size_t longest = 1;
     for (const CodeList& formula : model.Formulas)
         longest = std::max(longest, static_cast<std::size_t>(formula.Count()));
-    Stack.assign((longest + 1) * Width, 0.0);
+    // Room for the seeded constant's direction too: seeding allocates nothing.
+    Stack.assign((longest + 1) * (Width + 1), 0.0);
+}
+
+bool JacobianEvaluator::SeedConstant(int16_t index, double value) {
+    if (index < 0 || (index > 0 && static_cast<std::size_t>(index) >= Model.ConstValues.size()))
+        return false;
+    Seeded = index;
+    SeededValue = value;
+    Width = static_cast<std::size_t>(Count) + (index > 0 ? 2 : 1);
+    return true;
 }
 
 bool JacobianEvaluator::Evaluate(const double* state, const uint8_t* undefined, double time,
                                  double* values, double* jacobian, const std::atomic<bool>* stop) {
-    const std::size_t n = static_cast<std::size_t>(Count);
+    const std::size_t n = Width - 1;
     for (int i = 0; i < Count; ++i) {
         if (StopAsked(stop))
             return false;
@@ -269,7 +291,8 @@ bool JacobianEvaluator::EvaluateFormula(int variable, const double* state, const
     const std::vector<double>* numerals =
         Model.IsDouble() && slot < Model.Numerals.size() ? &Model.Numerals[slot] : nullptr;
     auto run = [&](auto width) {
-        return FormulaPass(Model, Stack.data(), width, Count, numerals)
+        return FormulaPass(Model, Stack.data(), width, Count, numerals, Seeded, SeededValue,
+                           Constants)
             .Run(formula, state, undefined, time, value, gradient);
     };
     switch (Width) {
@@ -281,6 +304,8 @@ bool JacobianEvaluator::EvaluateFormula(int variable, const double* state, const
         return run(FixedWidth<4>{});
     case 5:
         return run(FixedWidth<5>{});
+    case 6:
+        return run(FixedWidth<6>{});
     default:
         return run(RuntimeWidth{Width});
     }

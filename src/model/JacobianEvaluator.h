@@ -48,11 +48,27 @@ public:
     bool EvaluateFormula(int variable, const double* state, const uint8_t* undefined, double time,
                          double& value, double* gradient);
 
+    // From now on the constant numbered index (1..ConstCount) is read as value, in double,
+    // instead of the model's single, and is one more direction of the derivatives: every
+    // gradient has n + 1 entries, the last the derivative by that constant, and a Jacobian is
+    // n x (n + 1). This is how a parameter is varied in double and differentiated exactly.
+    // Index 0 ends it. False for an index that is no constant.
+    bool SeedConstant(int16_t index, double value);
+    int16_t SeededConstant() const { return Seeded; }
+
+    // From now on the constants are read from values[1..ConstCount], in double, instead of
+    // the model's singles (the seeded one still as seeded); null ends it. The array must
+    // outlive its use.
+    void ReadConstantsFrom(const double* values) { Constants = values; }
+
 private:
     const FormulaSystem& Model;
     int Count;
-    std::size_t Width; // a value and Count derivatives
+    std::size_t Width; // a value, Count derivatives and the seeded constant's, if any
     std::vector<double> Stack;
+    int16_t Seeded = 0;
+    double SeededValue = 0.0;
+    const double* Constants = nullptr;
 };
 
 } // namespace zorv

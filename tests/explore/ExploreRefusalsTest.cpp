@@ -42,7 +42,7 @@ TEST(ExploreRefusals, EveryRefusalHasItsMessageAndStatus) {
         {{}, 64, "no command given"},
         {{"spin", "logistic.frm"},
          64,
-         "unknown command 'spin' (orbit, lyapunov, plane, fixed or cobweb)"},
+         "unknown command 'spin' (orbit, lyapunov, plane, fixed, cobweb, continue or continue2)"},
         {With({"orbit", "--plot", "X", "--csv", "-"}), 64, "orbit needs one --vary"},
         {With({"orbit", "--vary", "r=1:2:3", "--csv", "-"}), 64, "orbit needs --plot"},
         {With({"orbit", "--vary", "r=1:2:3", "--plot", "X"}), 64, "orbit needs --csv or --png"},

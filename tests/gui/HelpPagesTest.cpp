@@ -24,7 +24,7 @@ namespace zorv::test {
 namespace {
 
 const QStringList Pages = {"contents.html", "usinghelp.html", "formulas.html", "files.html",
-                           "commands.html", "batch.html",     "explore.html"};
+                           "commands.html", "batch.html",     "explore.html",  "continuation.html"};
 
 QString PageText(const QString& page) {
     QFile file(":/help/" + page);

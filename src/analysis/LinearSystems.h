@@ -1,0 +1,16 @@
+#pragma once
+// Small dense linear algebra for the continuation of branches: row-major n x n matrices,
+// Gaussian elimination with partial pivoting.
+
+#include <cstddef>
+#include <vector>
+
+namespace zorv {
+
+// The determinant of a; a is overwritten.
+double Determinant(std::vector<double>& a, std::size_t n);
+
+// Solves a x = b, x into b; a is overwritten. False when a is singular or not finite.
+bool SolveLinear(std::vector<double>& a, std::vector<double>& b, std::size_t n);
+
+} // namespace zorv
