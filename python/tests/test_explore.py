@@ -72,8 +72,21 @@ def test_the_exponents_are_the_lyapunov_command(explore, tmp_path):
     exponents = zorv.lyapunov(henon(), steps=20000, spectrum=True)
     assert same_bits(exponents, np.array([float(printed["lambda1"]), float(printed["lambda2"])]))
     assert zorv.kaplan_yorke(exponents) == float(printed["kaplan-yorke"])
+    # Fewer exponents than variables go by tangent vectors through the formulas: the
+    # command's figures bit for bit, the spectrum's but for rounding.
+    text = explore(["lyapunov", "--steps", "20000", "--quiet", "--log", tmp_path / "parse.log",
+                    *HENON], tmp_path)
+    printed = dict(line.split() for line in text.splitlines())
     largest = zorv.lyapunov(henon(), steps=20000)
-    assert largest.shape == (1,) and largest[0] == exponents[0]
+    assert largest.shape == (1,) and largest[0] == float(printed["lambda1"])
+    assert abs(largest[0] - exponents[0]) < 1e-12
+    assert same_bits(zorv.lyapunov(henon(), steps=20000, exponents=1), largest)
+    assert same_bits(zorv.lyapunov(henon(), steps=20000, exponents=2), exponents)
+    for wrong in (0, 3):
+        with pytest.raises(ValueError):
+            zorv.lyapunov(henon(), exponents=wrong)
+    with pytest.raises(ValueError):
+        zorv.lyapunov(henon(), spectrum=True, exponents=1)
 
 
 @pytest.mark.parametrize("threads", [1, 4])

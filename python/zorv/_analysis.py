@@ -120,12 +120,15 @@ def orbit(model: Model, vary: Vary, plot: str, transient: int = 1000, record: in
 
 def lyapunov(model: Model, steps: int = 100_000, transient: int = 1000,
              spectrum: bool = False, vary: Optional[Vary] = None, *,
-             window: Optional[Window] = None, threads: Optional[int] = None) -> np.ndarray:
+             window: Optional[Window] = None, threads: Optional[int] = None,
+             exponents: Optional[int] = None) -> np.ndarray:
     """Lyapunov exponents along the model's own trajectory (single precision, exactly as a
     run makes it), with the Jacobian in double by forward-mode differentiation; the means of
     the logarithms of R's diagonal over steps iterations after transient ones.
 
     spectrum: every exponent (largest first); otherwise only the largest.
+    exponents: the K largest, by K tangent vectors (1 to the number of variables; not with
+        spectrum).
     vary: (name, FROM, TO, COUNT), the exponents for every value: an array [COUNT, exponents],
         NaN where no iteration was averaged.
 
@@ -137,6 +140,10 @@ def lyapunov(model: Model, steps: int = 100_000, transient: int = 1000,
     steps = _count(steps, "steps", 1)
     transient = _count(transient, "transient")
     directions = len(model.variables) if spectrum else 1
+    if exponents is not None:
+        if spectrum:
+            raise ValueError("exponents and spectrum exclude each other")
+        directions = _whole_number(exponents, "exponents", 1, len(model.variables))
     if vary is None:
         if window is not None:
             raise ValueError("window needs vary")

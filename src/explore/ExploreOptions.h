@@ -60,6 +60,7 @@ struct ExploreOptions {
     std::optional<RangeOption> YRange;
     std::optional<RangeOption> Box;
     bool Spectrum = false;
+    std::optional<uint64_t> Exponents; // lyapunov: the K largest, by K tangent vectors
     std::optional<PlaneMeasure> Measure;
     std::optional<int32_t> MaxPeriod;
     std::optional<double> Tolerance;

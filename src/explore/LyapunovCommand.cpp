@@ -23,7 +23,9 @@ LyapunovSettings Settings(const CommandContext& context) {
     LyapunovSettings settings;
     settings.Transient = context.Options.Transient.value_or(DefaultTransient);
     settings.Steps = context.Options.Steps.value_or(DefaultSteps);
-    settings.Directions = context.Options.Spectrum ? context.Model.VarCount : 1;
+    settings.Directions = context.Options.Spectrum
+                              ? context.Model.VarCount
+                              : static_cast<int>(context.Options.Exponents.value_or(1));
     return settings;
 }
 
@@ -129,6 +131,10 @@ int SweepExponents(CommandContext& context, const LyapunovSettings& settings) {
 } // namespace
 
 int RunLyapunov(CommandContext& context) {
+    if (context.Options.Exponents &&
+        *context.Options.Exponents > static_cast<uint64_t>(context.Model.VarCount))
+        return context.Refuse("--exponents: the model has " +
+                              std::to_string(context.Model.VarCount) + " variables");
     const LyapunovSettings settings = Settings(context);
     if (context.Vary.empty())
         return PrintExponents(context, settings);

@@ -50,11 +50,28 @@ double RepeatedProduct(double base, int count) {
     return product;
 }
 
+// How a variable's entry is seeded: its derivatives by the state variables (an axis), or its
+// components along given tangent directions.
+struct AxisSeed {
+    void operator()(double* entry, int index) const {
+        entry[static_cast<std::size_t>(index)] = 1.0;
+    }
+};
+struct DirectionSeed {
+    const double* Directions; // Count columns of n values
+    std::size_t N;
+    std::size_t Count;
+    void operator()(double* entry, int index) const {
+        for (std::size_t c = 0; c < Count; ++c)
+            entry[c + 1] = Directions[c * N + static_cast<std::size_t>(index - 1)];
+    }
+};
+
 // One formula's items applied to a stack of entries of the given width.
-template <typename Width> class FormulaPass {
+template <typename Width, typename Seed = AxisSeed> class FormulaPass {
 public:
-    FormulaPass(const FormulaSystem& model, double* stack, Width width, int count)
-        : Model(model), Stack(stack), W(width), Count(count) {}
+    FormulaPass(const FormulaSystem& model, double* stack, Width width, int count, Seed seed = {})
+        : Model(model), Stack(stack), W(width), Count(count), SeedVariable(seed) {}
 
     bool Run(const CodeList& formula, const double* state, const uint8_t* undefined, double time,
              double& value, double* gradient) {
@@ -108,7 +125,7 @@ private:
             if (index < 1 || index > Count || (undefined != nullptr && undefined[index - 1]))
                 return false;
             entry[0] = state[index - 1];
-            entry[static_cast<std::size_t>(index)] = 1.0;
+            SeedVariable(entry, index);
             break;
         }
         case 't':
@@ -223,6 +240,7 @@ private:
     double* Stack;
     Width W;
     int Count;
+    Seed SeedVariable;
 };
 
 } // namespace
@@ -233,6 +251,7 @@ JacobianEvaluator::JacobianEvaluator(const FormulaSystem& model)
     for (const CodeList& formula : model.Formulas)
         longest = std::max(longest, static_cast<std::size_t>(formula.Count()));
     Stack.assign((longest + 1) * Width, 0.0);
+    Along.assign(Width, 0.0);
 }
 
 bool JacobianEvaluator::Evaluate(const double* state, const uint8_t* undefined, double time,
@@ -269,6 +288,50 @@ bool JacobianEvaluator::EvaluateFormula(int variable, const double* state, const
         return run(FixedWidth<5>{});
     default:
         return run(RuntimeWidth{Width});
+    }
+}
+
+bool JacobianEvaluator::EvaluateAlong(const double* state, const uint8_t* undefined, double time,
+                                      const double* directions, int count, double* values,
+                                      double* products, const std::atomic<bool>* stop) {
+    if (count < 1 || count > Count)
+        return false;
+    const std::size_t n = static_cast<std::size_t>(Count);
+    const std::size_t k = static_cast<std::size_t>(count);
+    for (int i = 0; i < Count; ++i) {
+        if (StopAsked(stop))
+            return false;
+        if (!FormulaAlong(i + 1, state, undefined, time, directions, count, values[i]))
+            return false;
+        for (std::size_t c = 0; c < k; ++c)
+            products[c * n + static_cast<std::size_t>(i)] = Along[c];
+    }
+    return true;
+}
+
+bool JacobianEvaluator::FormulaAlong(int variable, const double* state, const uint8_t* undefined,
+                                     double time, const double* directions, int count,
+                                     double& value) {
+    if (static_cast<std::size_t>(variable) >= Model.Formulas.size())
+        return false;
+    const CodeList& formula = Model.Formulas[static_cast<std::size_t>(variable)];
+    const DirectionSeed seed{directions, static_cast<std::size_t>(Count),
+                             static_cast<std::size_t>(count)};
+    auto run = [&](auto width) {
+        return FormulaPass(Model, Stack.data(), width, Count, seed)
+            .Run(formula, state, undefined, time, value, Along.data());
+    };
+    switch (count) {
+    case 1:
+        return run(FixedWidth<2>{});
+    case 2:
+        return run(FixedWidth<3>{});
+    case 3:
+        return run(FixedWidth<4>{});
+    case 4:
+        return run(FixedWidth<5>{});
+    default:
+        return run(RuntimeWidth{static_cast<std::size_t>(count) + 1});
     }
 }
 

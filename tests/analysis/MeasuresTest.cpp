@@ -34,6 +34,44 @@ TEST(Lyapunov, HenonSpectrumAndDimension) {
     EXPECT_NEAR(first, 0.41922, 0.01);
 }
 
+// A ring of coupled logistic maps, X_i' = (1-e) f(X_i) + e/2 (f(X_i-1) + f(X_i+1)) with
+// f(x) = r x (1 - x), started without a pattern.
+test::LoadedModel LogisticRing(int size) {
+    std::string formulas;
+    std::vector<std::string> values = {"r = 3.9", "e = 0.3"};
+    auto f = [&](int i) {
+        const std::string x = "X" + std::to_string((i + size) % size + 1);
+        return "r*" + x + "*(1 - " + x + ")";
+    };
+    for (int i = 0; i < size; ++i) {
+        formulas += "dX" + std::to_string(i + 1) + "/dt= (1 - e)*" + f(i) + " + e/2*(" + f(i - 1) +
+                    " + " + f(i + 1) + ");\n";
+        values.push_back("X" + std::to_string(i + 1) + " = " +
+                         std::to_string(0.1 + 0.8 * ((i * 7919) % size) / size));
+    }
+    return test::LoadModel(formulas, values);
+}
+
+// The largest exponents by tangent vectors through the formulas are those of the spectrum,
+// which multiplies the frame by the whole Jacobian: the same figures but for rounding.
+TEST(Lyapunov, FewDirectionsAgreeWithTheSpectrum) {
+    test::LoadedModel ring = LogisticRing(16);
+    std::vector<double> spectrum(16);
+    LyapunovEstimator whole(*ring.Model, 16);
+    ASSERT_FALSE(whole.Run({1000, 20000, 16}, spectrum.data()).Undefined);
+    EXPECT_GT(spectrum[0], 0.05); // chaotic
+    for (const int directions : {1, 3}) {
+        ring.Model->ResetToInitialState();
+        LyapunovEstimator few(*ring.Model, directions);
+        std::vector<double> exponents(static_cast<std::size_t>(directions));
+        const LyapunovEstimate estimate = few.Run({1000, 20000, directions}, exponents.data());
+        EXPECT_FALSE(estimate.Undefined);
+        EXPECT_EQ(estimate.Steps, 20000u);
+        for (std::size_t c = 0; c < exponents.size(); ++c)
+            EXPECT_NEAR(exponents[c], spectrum[c], 1e-6) << directions << " directions, " << c;
+    }
+}
+
 TEST(Lyapunov, LogisticFixedPointAndUndefinedTrajectory) {
     // At r = 2.8 the exponent is ln |2 - r|.
     test::LoadedModel logistic = test::Logistic("2.8");
