@@ -134,7 +134,8 @@ int RunLyapunov(CommandContext& context) {
     if (context.Options.Exponents &&
         *context.Options.Exponents > static_cast<uint64_t>(context.Model.VarCount))
         return context.Refuse("--exponents: the model has " +
-                              std::to_string(context.Model.VarCount) + " variables");
+                              std::to_string(context.Model.VarCount) +
+                              (context.Model.VarCount == 1 ? " variable" : " variables"));
     const LyapunovSettings settings = Settings(context);
     if (context.Vary.empty())
         return PrintExponents(context, settings);
