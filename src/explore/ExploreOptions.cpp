@@ -24,8 +24,8 @@ const std::string_view ExploreUsageText =
     "  plane     --vary NAME1=FROM:TO:COUNT --vary NAME2=FROM:TO:COUNT\n"
     "            --measure lyapunov|period|escape [--transient N] [--steps M]\n"
     "            [--max-period P] [--tolerance T]: a parameter plane\n"
-    "  fixed     [--max-period P] [--box LOW:HIGH] [--starts K] [--bounds FILE]:\n"
-    "            fixed points and cycles, their multipliers and stability\n"
+    "  fixed     [--max-period P] [--box LOW:HIGH] [--starts K] [--bounds FILE]\n"
+    "            [--orbits]: fixed points and cycles, their multipliers and stability\n"
     "  cobweb    --png FILE [--x-range LOW:HIGH] [--steps M]: the cobweb of a\n"
     "            one-variable map\n"
     "\n"
@@ -251,6 +251,11 @@ const OptionRule OptionRules[] = {
     {"--starts", true, Bit(ExploreCommand::Fixed),
      [](ExploreOptions& o, std::string_view v) {
          return Whole("--starts", v, 1, o.Starts, MostStarts);
+     }},
+    {"--orbits", false, Bit(ExploreCommand::Fixed),
+     [](ExploreOptions& o, std::string_view) {
+         o.Orbits = true;
+         return std::string();
      }},
     {"--help", false, Every, [](ExploreOptions&, std::string_view) { return std::string(); }},
 };

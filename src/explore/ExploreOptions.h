@@ -65,6 +65,7 @@ struct ExploreOptions {
     std::optional<int32_t> MaxPeriod;
     std::optional<double> Tolerance;
     std::optional<uint64_t> Starts;
+    bool Orbits = false; // fixed: orbit numbers, orbit order, starts raised when not given
 };
 
 // The most results a command keeps in memory: orbit values, plane points (a gigabyte of
