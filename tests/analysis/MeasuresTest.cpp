@@ -225,6 +225,61 @@ TEST(FixedPoints, BlocksOfStartsFindWhatOneBlockFinds) {
     }
 }
 
+// Rounds of starts double the starts searched until two rounds in a row add no point; the
+// orbit numbers and the orbit order do not depend on the blocks or the threads.
+TEST(FixedPoints, RaisedStartsEndAfterTwoQuietRounds) {
+    const std::pair<std::size_t, std::size_t> ends[] = {{1000, 0},
+                                                        {1000, 999},
+                                                        {1000, 1000},
+                                                        {1000, 5000},
+                                                        {0, 0},
+                                                        {3, 3},
+                                                        {MostStarts / 3, MostStarts - 1}};
+    const std::size_t expected[] = {1000, 1000, 2000, 8000, 1, 6, MostStarts};
+    for (std::size_t k = 0; k < std::size(ends); ++k)
+        EXPECT_EQ(StartsRoundEnd(ends[k].first, ends[k].second), expected[k]) << k;
+
+    test::LoadedModel henon = test::Henon();
+    FixedPointSettings settings;
+    settings.MaxPeriod = 2;
+    settings.Low = {-2.0, -2.0};
+    settings.High = {2.0, 2.0};
+    settings.Starts = 50;
+    const std::vector<PeriodicPoint> sorted = FindPeriodicPoints(*henon.Model, settings, 1);
+    ASSERT_EQ(sorted.size(), 4u); // both fixed points and the 2-cycle
+    const int orbits[] = {1, 2, 3, 3};
+    for (std::size_t i = 0; i < sorted.size(); ++i)
+        EXPECT_EQ(sorted[i].Orbit, orbits[i]);
+
+    settings.RaiseStarts = true;
+    settings.OrbitOrder = true;
+    for (const std::size_t block : {7u, 1u << 16}) {
+        for (const unsigned threads : {1u, 3u}) {
+            settings.StartsPerBlock = block;
+            std::size_t searched = 0;
+            std::size_t lastDone = 0;
+            const std::vector<PeriodicPoint> points = FindPeriodicPoints(
+                *henon.Model, settings, threads,
+                [&](std::size_t done) {
+                    lastDone = done;
+                    return true;
+                },
+                nullptr, &searched);
+            // All four in the first round of 50; the rounds to 100 and to 200 add none.
+            EXPECT_EQ(searched, 200u) << block << " " << threads;
+            EXPECT_EQ(lastDone, 200u);
+            ASSERT_EQ(points.size(), 4u);
+            for (std::size_t i = 0; i < 2; ++i)
+                EXPECT_EQ(points[i].State, sorted[i].State);
+            // The 2-cycle from its least point, then its image.
+            EXPECT_EQ(points[2].State, sorted[2].State);
+            EXPECT_EQ(points[3].State, sorted[3].State);
+            for (std::size_t i = 0; i < points.size(); ++i)
+                EXPECT_EQ(points[i].Orbit, orbits[i]);
+        }
+    }
+}
+
 // A search stopped in a later block says so, and gives only points the whole search finds.
 TEST(FixedPoints, AStopInALaterBlockStopsTheSearch) {
     test::LoadedModel henon = test::Henon();
