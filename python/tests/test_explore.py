@@ -142,6 +142,24 @@ def test_fixed_points_are_the_fixed_command(explore, tmp_path):
         assert point.stable == (row[-1] == "1")
 
 
+def test_fixed_orbits_are_the_fixed_command(explore, tmp_path):
+    text = explore(["fixed", "--orbits", "--max-period", "8", "--box", "-2:2", "--quiet",
+                    "--log", tmp_path / "parse.log", *HENON], tmp_path)
+    header, rows = table(text)
+    assert header[:2] == ["period", "orbit"]
+    points = zorv.fixed(henon(), max_period=8, box=(-2, 2), orbits=True, threads=3)
+    assert len(points) == len(rows)
+    for point, row in zip(points, rows):
+        assert (point.period, point.orbit) == (int(row[0]), int(row[1]))
+        assert same_bits(point.point, np.array([float(v) for v in row[2:4]]))
+        assert point.stable == (row[-1] == "1")
+    # The orbit is the last field: positional use of the others stays.
+    period, _, _, stable, orbit = points[0]
+    assert (period, orbit, stable) == (1, 1, False)
+    plain = zorv.fixed(henon(), max_period=8, box=(-2, 2), starts=1000)
+    assert sorted(p.orbit for p in plain) == sorted(p.orbit for p in points)
+
+
 @pytest.mark.parametrize("starts", [10**8 + 1, 2 * 10**8])
 def test_fixed_takes_no_more_starts_than_the_fixed_command(starts, tmp_path):
     """The limit is the command line's: refused at once, before any memory is taken."""

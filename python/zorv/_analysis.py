@@ -33,12 +33,14 @@ Window = Tuple[int, int]
 class PeriodicPoint(NamedTuple):
     """A fixed point of the map's iterate of the least period: its state, the multipliers
     (eigenvalues of that iterate's Jacobian, by falling modulus) and whether all lie inside the
-    unit circle."""
+    unit circle; orbit numbers the cycles from 1, in order of period, then of each cycle's
+    least point."""
 
     period: int
     point: np.ndarray
     multipliers: np.ndarray
     stable: bool
+    orbit: int
 
 
 def _model(model: Model) -> "_core.CoreModel":
@@ -201,13 +203,17 @@ def plane(model: Model, vary: Tuple[Vary, Vary], measure: str = "lyapunov",
 
 
 def fixed(model: Model, max_period: int = 4, box: Optional[Tuple[float, float]] = None,
-          starts: int = 1000, *, threads: Optional[int] = None) -> List[PeriodicPoint]:
+          starts: Optional[int] = None, *, threads: Optional[int] = None,
+          orbits: bool = False) -> List[PeriodicPoint]:
     """Fixed points of the p-th iterate for p = 1..max_period, by Newton's method in double
     from starts points spread over the box (low, high) for every variable (default: each
     variable's bounds where it has both, else -10 to 10), merged when equal to 1e-9 relative,
     each reported once with its least period. Sorted by period, then by the coordinates.
 
-    starts: at most zorv-explore's limit of --starts (_core.MOST_STARTS, 10**8)."""
+    starts: at most zorv-explore's limit of --starts (_core.MOST_STARTS, 10**8); default 1000.
+    orbits: as zorv-explore fixed --orbits: orbit by orbit, each cycle in the order the map
+        visits it from its least point, and without starts, rounds of starts until two find
+        no new point."""
     core = _model(model)
     if box is not None:
         if not isinstance(box, (tuple, list)) or len(box) != 2:
@@ -215,8 +221,10 @@ def fixed(model: Model, max_period: int = 4, box: Optional[Tuple[float, float]] 
         box = (_real(box[0], "the box's low"), _real(box[1], "the box's high"))
         if not box[0] < box[1]:
             raise ValueError("the box's low must be below its high")
-    found = _core.fixed(core, _whole_number(max_period, "max_period", 1, 64), box,
-                        _whole_number(starts, "starts", 1, _core.MOST_STARTS), _threads(threads))
+    raise_starts = bool(orbits) and starts is None
+    starts = 1000 if starts is None else _whole_number(starts, "starts", 1, _core.MOST_STARTS)
+    found = _core.fixed(core, _whole_number(max_period, "max_period", 1, 64), box, starts,
+                        _threads(threads), bool(orbits), raise_starts)
     return [PeriodicPoint(*point) for point in found]
 
 
