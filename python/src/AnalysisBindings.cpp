@@ -218,13 +218,15 @@ py::array Plane(const LoadedModel& model, const SweepArgs& x, const SweepArgs& y
 
 py::list Fixed(const LoadedModel& model, int maxPeriod,
                std::optional<std::pair<double, double>> box, std::size_t starts,
-               std::optional<unsigned> threads) {
+               std::optional<unsigned> threads, bool orbitOrder, bool raiseStarts) {
     if (starts < 1 || starts > MostStarts)
         throw py::value_error("starts must be from 1 to " + std::to_string(MostStarts) + ", not " +
                               std::to_string(starts));
     FixedPointSettings settings;
     settings.MaxPeriod = maxPeriod;
     settings.Starts = starts;
+    settings.OrbitOrder = orbitOrder;
+    settings.RaiseStarts = raiseStarts;
     SetSearchBox(model.Model(), box, settings);
     const std::unique_ptr<LoadedModel> copy = WorkingCopy(model);
     Interruption interruption;
@@ -245,7 +247,7 @@ py::list Fixed(const LoadedModel& model, int maxPeriod,
         const auto n = static_cast<py::ssize_t>(point.State.size());
         const auto m = static_cast<py::ssize_t>(point.Multipliers.size());
         found.append(py::make_tuple(point.Period, Array(point.State, {n}),
-                                    Array(point.Multipliers, {m}), point.Stable));
+                                    Array(point.Multipliers, {m}), point.Stable, point.Orbit));
     }
     return found;
 }
@@ -456,7 +458,8 @@ void BindAnalysis(py::module_& m) {
           py::arg("transient"), py::arg("steps"), py::arg("max_period"), py::arg("tolerance"),
           py::arg("x_window"), py::arg("y_window"), py::arg("threads"));
     m.def("fixed", &Fixed, py::arg("model"), py::arg("max_period"), py::arg("box"),
-          py::arg("starts"), py::arg("threads"));
+          py::arg("starts"), py::arg("threads"), py::arg("orbit_order") = false,
+          py::arg("raise_starts") = false);
     m.attr("MOST_STARTS") = MostStarts;
     m.attr("MOST_SWEEP_VALUES") = MostSweepValues;
     // The defaults of the analysis layer's settings, which the Python functions take as theirs.

@@ -74,8 +74,21 @@ def test_the_exponents_are_the_lyapunov_command(explore, tmp_path):
     exponents = zorv.lyapunov(henon(), steps=20000, spectrum=True)
     assert same_bits(exponents, np.array([float(printed["lambda1"]), float(printed["lambda2"])]))
     assert zorv.kaplan_yorke(exponents) == float(printed["kaplan-yorke"])
+    # Fewer exponents than variables go by tangent vectors through the formulas: the
+    # command's figures bit for bit, the spectrum's but for rounding.
+    text = explore(["lyapunov", "--steps", "20000", "--quiet", "--log", tmp_path / "parse.log",
+                    *HENON], tmp_path)
+    printed = dict(line.split() for line in text.splitlines())
     largest = zorv.lyapunov(henon(), steps=20000)
-    assert largest.shape == (1,) and largest[0] == exponents[0]
+    assert largest.shape == (1,) and largest[0] == float(printed["lambda1"])
+    assert abs(largest[0] - exponents[0]) < 1e-12
+    assert same_bits(zorv.lyapunov(henon(), steps=20000, exponents=1), largest)
+    assert same_bits(zorv.lyapunov(henon(), steps=20000, exponents=2), exponents)
+    for wrong in (0, 3):
+        with pytest.raises(ValueError):
+            zorv.lyapunov(henon(), exponents=wrong)
+    with pytest.raises(ValueError):
+        zorv.lyapunov(henon(), spectrum=True, exponents=1)
 
 
 @pytest.mark.parametrize("threads", [1, 4])
@@ -129,6 +142,24 @@ def test_fixed_points_are_the_fixed_command(explore, tmp_path):
                                 for i in range(2)])
         assert same_bits(point.multipliers, multipliers)
         assert point.stable == (row[-1] == "1")
+
+
+def test_fixed_orbits_are_the_fixed_command(explore, tmp_path):
+    text = explore(["fixed", "--orbits", "--max-period", "8", "--box", "-2:2", "--quiet",
+                    "--log", tmp_path / "parse.log", *HENON], tmp_path)
+    header, rows = table(text)
+    assert header[:2] == ["period", "orbit"]
+    points = zorv.fixed(henon(), max_period=8, box=(-2, 2), orbits=True, threads=3)
+    assert len(points) == len(rows)
+    for point, row in zip(points, rows):
+        assert (point.period, point.orbit) == (int(row[0]), int(row[1]))
+        assert same_bits(point.point, np.array([float(v) for v in row[2:4]]))
+        assert point.stable == (row[-1] == "1")
+    # The orbit is the last field: positional use of the others stays.
+    period, _, _, stable, orbit = points[0]
+    assert (period, orbit, stable) == (1, 1, False)
+    plain = zorv.fixed(henon(), max_period=8, box=(-2, 2), starts=1000)
+    assert sorted(p.orbit for p in plain) == sorted(p.orbit for p in points)
 
 
 @pytest.mark.parametrize("starts", [10**8 + 1, 2 * 10**8])

@@ -40,12 +40,14 @@ _FIXED = _core.FIXED_DEFAULTS
 class PeriodicPoint(NamedTuple):
     """A fixed point of the map's iterate of the least period: its state, the multipliers
     (eigenvalues of that iterate's Jacobian, by falling modulus) and whether all lie inside the
-    unit circle."""
+    unit circle; orbit numbers the cycles from 1, in order of period, then of each cycle's
+    least point."""
 
     period: int
     point: np.ndarray
     multipliers: np.ndarray
     stable: bool
+    orbit: int
 
 
 def _model(model: Model) -> "_core.CoreModel":
@@ -128,13 +130,16 @@ def orbit(model: Model, vary: Vary, plot: str, transient: int = _ORBIT["transien
 
 
 def lyapunov(model: Model, steps: int = _LYAPUNOV["steps"],
-             transient: int = _LYAPUNOV["transient"], spectrum: bool = False, vary: Optional[Vary] = None, *,
-             window: Optional[Window] = None, threads: Optional[int] = None) -> np.ndarray:
+             transient: int = _LYAPUNOV["transient"], spectrum: bool = False,
+             vary: Optional[Vary] = None, *, window: Optional[Window] = None,
+             threads: Optional[int] = None, exponents: Optional[int] = None) -> np.ndarray:
     """Lyapunov exponents along the model's own trajectory (single precision, exactly as a
     run makes it), with the Jacobian in double by forward-mode differentiation; the means of
     the logarithms of R's diagonal over steps iterations after transient ones.
 
     spectrum: every exponent (largest first); otherwise only the largest.
+    exponents: the K largest, by K tangent vectors (1 to the number of variables; not with
+        spectrum).
     vary: (name, FROM, TO, COUNT), the exponents for every value: an array [COUNT, exponents],
         NaN where no iteration was averaged.
 
@@ -146,6 +151,10 @@ def lyapunov(model: Model, steps: int = _LYAPUNOV["steps"],
     steps = _count(steps, "steps", 1)
     transient = _count(transient, "transient")
     directions = len(model.variables) if spectrum else 1
+    if exponents is not None:
+        if spectrum:
+            raise ValueError("exponents and spectrum exclude each other")
+        directions = _whole_number(exponents, "exponents", 1, len(model.variables))
     if vary is None:
         if window is not None:
             raise ValueError("window needs vary")
@@ -203,14 +212,18 @@ def plane(model: Model, vary: Tuple[Vary, Vary], measure: str = "lyapunov",
 
 
 def fixed(model: Model, max_period: int = _FIXED["max_period"],
-          box: Optional[Tuple[float, float]] = None, starts: int = _FIXED["starts"], *,
-          threads: Optional[int] = None) -> List[PeriodicPoint]:
+          box: Optional[Tuple[float, float]] = None, starts: Optional[int] = None, *,
+          threads: Optional[int] = None, orbits: bool = False) -> List[PeriodicPoint]:
     """Fixed points of the p-th iterate for p = 1..max_period, by Newton's method in double
     from starts points spread over the box (low, high) for every variable (default: each
     variable's bounds where it has both, else -10 to 10), merged when equal to 1e-9 relative,
     each reported once with its least period. Sorted by period, then by the coordinates.
 
-    starts: at most zorv-explore's limit of --starts (_core.MOST_STARTS, 10**8)."""
+    starts: at most zorv-explore's limit of --starts (_core.MOST_STARTS, 10**8); default
+        zorv-explore's (_core.FIXED_DEFAULTS["starts"], 1000).
+    orbits: as zorv-explore fixed --orbits: orbit by orbit, each cycle in the order the map
+        visits it from its least point, and without starts, rounds of starts until two find
+        no new point."""
     core = _model(model)
     if box is not None:
         if not isinstance(box, (tuple, list)) or len(box) != 2:
@@ -218,8 +231,11 @@ def fixed(model: Model, max_period: int = _FIXED["max_period"],
         box = (_real(box[0], "the box's low"), _real(box[1], "the box's high"))
         if not box[0] < box[1]:
             raise ValueError("the box's low must be below its high")
-    found = _core.fixed(core, _whole_number(max_period, "max_period", 1, 64), box,
-                        _whole_number(starts, "starts", 1, _core.MOST_STARTS), _threads(threads))
+    raise_starts = bool(orbits) and starts is None
+    starts = (_FIXED["starts"] if starts is None
+              else _whole_number(starts, "starts", 1, _core.MOST_STARTS))
+    found = _core.fixed(core, _whole_number(max_period, "max_period", 1, 64), box, starts,
+                        _threads(threads), bool(orbits), raise_starts)
     return [PeriodicPoint(*point) for point in found]
 
 

@@ -204,12 +204,15 @@ public:
         }
     }
 
+    std::size_t Size() const { return Points.size(); }
+
     std::vector<PeriodicPoint> Finish() {
         std::sort(Points.begin(), Points.end(), [](const PeriodicPoint& a, const PeriodicPoint& b) {
             if (a.Period != b.Period)
                 return a.Period < b.Period;
             return a.State < b.State;
         });
+        NumberOrbits();
         for (PeriodicPoint& point : Points) {
             std::vector<double> image(N);
             std::vector<double> jacobian(N * N);
@@ -219,6 +222,13 @@ public:
                 !point.Multipliers.empty() &&
                 std::all_of(point.Multipliers.begin(), point.Multipliers.end(),
                             [](const std::complex<double>& m) { return std::abs(m) < 1.0; });
+        }
+        if (Settings.OrbitOrder) {
+            std::vector<PeriodicPoint> ordered;
+            ordered.reserve(Points.size());
+            for (const std::size_t i : Visits)
+                ordered.push_back(std::move(Points[i]));
+            return ordered;
         }
         return Points;
     }
@@ -236,6 +246,57 @@ private:
         return p;
     }
 
+    // The points sorted, each not yet numbered is the least of its cycle: it gets the next
+    // number, and the map is followed from it around the cycle. Visits holds the points in
+    // that order.
+    void NumberOrbits() {
+        Visits.clear();
+        int orbit = 0;
+        for (std::size_t i = 0; i < Points.size(); ++i) {
+            if (Points[i].Orbit != 0)
+                continue;
+            Points[i].Orbit = ++orbit;
+            Visits.push_back(i);
+            std::size_t at = i;
+            for (int k = 1; k < Points[i].Period; ++k) {
+                const std::optional<std::size_t> next = Successor(at);
+                if (!next)
+                    break; // the rest of the cycle begins cycles of its own
+                Points[*next].Orbit = orbit;
+                Visits.push_back(*next);
+                at = *next;
+            }
+        }
+    }
+
+    // The point not yet numbered, of the same period, that the map takes point at to.
+    std::optional<std::size_t> Successor(std::size_t at) {
+        const PeriodicPoint& from = Points[at];
+        std::vector<double> image(N);
+        if (!Solver.Iterate(1, from.State.data(), image.data(), nullptr))
+            return std::nullopt;
+        std::optional<std::size_t> nearest;
+        double distance = 0.0;
+        for (std::size_t j = 0; j < Points.size(); ++j) {
+            const PeriodicPoint& point = Points[j];
+            if (point.Period != from.Period || point.Orbit != 0)
+                continue;
+            double d = 0.0;
+            for (std::size_t i = 0; i < N; ++i)
+                d = std::max(d,
+                             std::fabs(point.State[i] - image[i]) /
+                                 std::max({1.0, std::fabs(point.State[i]), std::fabs(image[i])}));
+            if (!nearest || d < distance) {
+                nearest = j;
+                distance = d;
+            }
+        }
+        if (!nearest ||
+            !SamePoint(Points[*nearest].State, image, std::sqrt(Settings.MergeTolerance)))
+            return std::nullopt;
+        return nearest;
+    }
+
     void Keep(int period, const std::vector<double>& x) {
         for (const PeriodicPoint& point : Points) {
             if (point.Period == period && SamePoint(point.State, x, Settings.MergeTolerance))
@@ -251,6 +312,7 @@ private:
     const FixedPointSettings& Settings;
     std::size_t N;
     std::vector<PeriodicPoint> Points;
+    std::vector<std::size_t> Visits; // the points in orbit order
 };
 
 } // namespace
@@ -258,7 +320,7 @@ private:
 std::vector<PeriodicPoint> FindPeriodicPoints(const FormulaSystem& model,
                                               const FixedPointSettings& settings, unsigned threads,
                                               const std::function<bool(std::size_t)>& keepGoing,
-                                              bool* stopped) {
+                                              bool* stopped, std::size_t* searched) {
     const std::size_t n = static_cast<std::size_t>(std::max<int>(model.VarCount, 0));
     const auto periods = static_cast<std::size_t>(std::max(settings.MaxPeriod, 1));
     WorkQueue queue(threads);
@@ -283,10 +345,19 @@ std::vector<PeriodicPoint> FindPeriodicPoints(const FormulaSystem& model,
     // and in blocks of any size. The merge refines every cycle again and may take long: it
     // stops as the search does.
     Merger merger(*solvers[0], settings, n);
-    std::vector<StartResult> results(
-        std::min(settings.Starts, std::max<std::size_t>(settings.StartsPerBlock, 1)));
-    for (std::size_t first = 0; first < settings.Starts; first += results.size()) {
-        const std::size_t count = std::min(results.size(), settings.Starts - first);
+    const std::size_t block = std::max<std::size_t>(settings.StartsPerBlock, 1);
+    std::vector<StartResult> results(settings.RaiseStarts ? block
+                                                          : std::min(settings.Starts, block));
+    // The starts planned: all of them, or those of the rounds so far.
+    std::size_t planned =
+        settings.RaiseStarts ? StartsRoundEnd(settings.Starts, 0) : settings.Starts;
+    std::size_t pointsBefore = 0;
+    int quietRounds = 0;
+    if (searched != nullptr)
+        *searched = 0;
+    std::size_t first = 0;
+    while (first < planned) {
+        const std::size_t count = std::min(results.size(), planned - first);
         WorkQueue::Job job;
         job.Count = count;
         job.ChunkSize = std::max<std::size_t>(1, count / (queue.ThreadCount() * 16u));
@@ -334,10 +405,27 @@ std::vector<PeriodicPoint> FindPeriodicPoints(const FormulaSystem& model,
                     merger.Add(static_cast<int>(p), x);
             }
         }
+        if (searched != nullptr)
+            *searched = first + delivered;
         if (blockStopped)
             break;
+        first += count;
+        // Blocks end where rounds end: a round is done here or not at all.
+        if (settings.RaiseStarts && first == planned) {
+            quietRounds = merger.Size() == pointsBefore ? quietRounds + 1 : 0;
+            pointsBefore = merger.Size();
+            if (quietRounds < 2)
+                planned = StartsRoundEnd(settings.Starts, planned);
+        }
     }
     return merger.Finish();
+}
+
+std::size_t StartsRoundEnd(std::size_t firstRound, std::size_t done) {
+    std::size_t end = std::clamp<std::size_t>(firstRound, 1, MostStarts);
+    while (end <= done && end < MostStarts)
+        end = std::min(2 * end, MostStarts);
+    return end;
 }
 
 void SetSearchBox(const FormulaSystem& model, const std::optional<std::pair<double, double>>& box,

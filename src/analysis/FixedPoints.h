@@ -37,6 +37,16 @@ struct FixedPointSettings {
     // next is searched: the memory of a search does not grow with its starts. The points
     // found do not depend on it.
     std::size_t StartsPerBlock = std::size_t{1} << 16;
+    // Starts raised until the search looks complete: Starts is then the first round, each
+    // round after it searches as many new starts (the next ones of the sequence) as all the
+    // rounds before, and the search ends after two successive rounds found no new point, or
+    // at MostStarts. A heuristic: an orbit whose basin of Newton's method is smaller than
+    // the last rounds' starts can sample stays unseen.
+    bool RaiseStarts = false;
+    // The points orbit by orbit (in order of period, then of each cycle's least point), each
+    // cycle in the order the map visits it from its least point; otherwise sorted by period,
+    // then by the coordinates. The orbit numbers are the same either way.
+    bool OrbitOrder = false;
 };
 
 struct PeriodicPoint {
@@ -44,6 +54,7 @@ struct PeriodicPoint {
     std::vector<double> State;
     std::vector<std::complex<double>> Multipliers; // by falling modulus
     bool Stable = false;                           // every multiplier's modulus below 1
+    int Orbit = 0; // the cycle's number from 1, in order of period, then of its least point
 };
 
 // Per thread: work space over one model, which it only reads.
@@ -82,12 +93,19 @@ void SetSearchBox(const FormulaSystem& model, const std::optional<std::pair<doub
 // Start k of the search: the Halton sequence (bases 2, 3, 5, ...) scaled to the box.
 std::vector<double> StartPoint(const FixedPointSettings& settings, std::size_t k);
 
+// The end of the round of a search with RaiseStarts that holds start index done (0 based),
+// the first round having firstRound starts.
+std::size_t StartsRoundEnd(std::size_t firstRound, std::size_t done);
+
 // The whole search over threads threads. keepGoing, when given, is told how many starts are
 // done, at least every tenth of a second; false stops the search, which then gives what the
 // starts finished until then found, and sets stopped. Sorted by period, then by the
-// coordinates in order. std::bad_alloc, on the calling thread, when the memory runs out on any.
+// coordinates in order, or in orbit order (settings.OrbitOrder). searched, when given, is told
+// how many starts were searched. std::bad_alloc, on the calling thread, when the memory runs out on
+// any.
 std::vector<PeriodicPoint>
 FindPeriodicPoints(const FormulaSystem& model, const FixedPointSettings& settings, unsigned threads,
-                   const std::function<bool(std::size_t)>& keepGoing = {}, bool* stopped = nullptr);
+                   const std::function<bool(std::size_t)>& keepGoing = {}, bool* stopped = nullptr,
+                   std::size_t* searched = nullptr);
 
 } // namespace zorv

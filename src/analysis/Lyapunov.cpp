@@ -39,7 +39,8 @@ LyapunovEstimator::LyapunovEstimator(FormulaSystem& model, int directions)
     const auto p = static_cast<std::size_t>(Count);
     State.assign(n, 0.0);
     Values.assign(n, 0.0);
-    Matrix.assign(n * n, 0.0);
+    if (UsesJacobian())
+        Matrix.assign(n * n, 0.0);
     Frame.assign(n * p, 0.0);
     Next.assign(n * p, 0.0);
     Sums.assign(p, 0.0);
@@ -64,29 +65,26 @@ bool LyapunovEstimator::ResetFrame(const std::atomic<bool>* stop) {
     return true;
 }
 
-// One iteration of the tangent frame: the Jacobian at the source state times the frame,
-// then Gram-Schmidt; with average, the logarithms of the diagonal of R are summed.
+// One iteration of the tangent frame: the map's derivatives at the source state applied to
+// the frame, then Gram-Schmidt; with average, the logarithms of the diagonal of R are summed.
 bool LyapunovEstimator::Advance(const float* source, const double* doubleSource,
                                 const uint8_t* undefined, int32_t step, bool average,
                                 const std::atomic<bool>* stop) {
     const auto n = static_cast<std::size_t>(N);
     for (std::size_t i = 0; i < n; ++i)
         State[i] = doubleSource != nullptr ? doubleSource[i + 1] : source[i + 1];
-    if (!Jacobian.Evaluate(State.data(), undefined + 1, static_cast<double>(step), Values.data(),
-                           Matrix.data(), stop))
+    if (UsesJacobian()
+            ? !Jacobian.Evaluate(State.data(), undefined + 1, static_cast<double>(step),
+                                 Values.data(), Matrix.data(), stop)
+            : !Jacobian.EvaluateAlong(State.data(), undefined + 1, static_cast<double>(step),
+                                      Frame.data(), Count, Values.data(), Next.data(), stop))
         return false;
     for (std::size_t c = 0; c < static_cast<std::size_t>(Count); ++c) {
         if (StopAsked(stop))
             return false;
-        const double* v = Frame.data() + c * n;
         double* w = Next.data() + c * n;
-        for (std::size_t i = 0; i < n; ++i) {
-            double sum = 0.0;
-            const double* row = Matrix.data() + i * n;
-            for (std::size_t j = 0; j < n; ++j)
-                sum += row[j] * v[j];
-            w[i] = sum;
-        }
+        if (UsesJacobian())
+            MultiplyByJacobian(Frame.data() + c * n, w);
         const double norm = TakeEarlierColumns(Next.data(), n, c);
         if (average)
             Sums[c] += std::log(norm);
@@ -96,6 +94,17 @@ bool LyapunovEstimator::Advance(const float* source, const double* doubleSource,
     }
     std::swap(Frame, Next);
     return true;
+}
+
+void LyapunovEstimator::MultiplyByJacobian(const double* v, double* w) const {
+    const auto n = static_cast<std::size_t>(N);
+    for (std::size_t i = 0; i < n; ++i) {
+        double sum = 0.0;
+        const double* row = Matrix.data() + i * n;
+        for (std::size_t j = 0; j < n; ++j)
+            sum += row[j] * v[j];
+        w[i] = sum;
+    }
 }
 
 LyapunovEstimate LyapunovEstimator::Run(const LyapunovSettings& settings, double* exponents,

@@ -3,6 +3,12 @@
 // precision, exactly as a run makes it); the Jacobian at every state is evaluated in double
 // by forward-mode differentiation, and the tangent vectors are re-orthonormalised (QR by
 // modified Gram-Schmidt) after every iteration.
+//
+// The whole spectrum multiplies the frame by the n x n Jacobian; fewer directions than
+// variables carry the tangent vectors through the formulas themselves (Jacobian-vector
+// products), so that an iteration costs the directions times the formulas' length and a large
+// model's largest exponent costs a few plain runs, not n of them. The two ways sum the same
+// products in different orders: the figures agree within rounding, not bit for bit.
 
 #include "model/FormulaSystem.h"
 #include "model/JacobianEvaluator.h"
@@ -17,7 +23,7 @@ namespace zorv {
 struct LyapunovSettings {
     uint64_t Transient = 1000; // iterations before the averaging
     uint64_t Steps = 100000;   // iterations averaged
-    int Directions = 1;        // 1: the largest exponent; VarCount: the whole spectrum
+    int Directions = 1; // 1: the largest exponent; K: the K largest; VarCount: the whole spectrum
 };
 
 struct LyapunovEstimate {
@@ -49,6 +55,9 @@ private:
     bool Advance(const float* source, const double* doubleSource, const uint8_t* undefined,
                  int32_t step, bool average, const std::atomic<bool>* stop);
     bool ResetFrame(const std::atomic<bool>* stop);
+    // The whole spectrum takes the Jacobian; fewer directions its products with the frame.
+    bool UsesJacobian() const { return Count == N; }
+    void MultiplyByJacobian(const double* v, double* w) const;
 
     FormulaSystem& Model;
     JacobianEvaluator Jacobian;
@@ -56,7 +65,7 @@ private:
     int Count;
     std::vector<double> State;
     std::vector<double> Values;
-    std::vector<double> Matrix; // N x N
+    std::vector<double> Matrix; // N x N, for the whole spectrum only
     std::vector<double> Frame;  // Count columns of N: the tangent vectors
     std::vector<double> Next;
     std::vector<double> Sums;

@@ -18,13 +18,14 @@ const std::string_view ExploreUsageText =
     "Commands:\n"
     "  orbit     --vary NAME=FROM:TO:COUNT --plot VAR [--transient N] [--record M]\n"
     "            [--y-range LOW:HIGH]: the orbit (bifurcation) diagram\n"
-    "  lyapunov  [--transient N] [--steps M] [--spectrum] [--vary NAME=FROM:TO:COUNT]:\n"
-    "            Lyapunov exponents, the Kaplan-Yorke dimension\n"
+    "  lyapunov  [--transient N] [--steps M] [--spectrum | --exponents K]\n"
+    "            [--vary NAME=FROM:TO:COUNT]: Lyapunov exponents, the Kaplan-Yorke\n"
+    "            dimension\n"
     "  plane     --vary NAME1=FROM:TO:COUNT --vary NAME2=FROM:TO:COUNT\n"
     "            --measure lyapunov|period|escape [--transient N] [--steps M]\n"
     "            [--max-period P] [--tolerance T]: a parameter plane\n"
-    "  fixed     [--max-period P] [--box LOW:HIGH] [--starts K] [--bounds FILE]:\n"
-    "            fixed points and cycles, their multipliers and stability\n"
+    "  fixed     [--max-period P] [--box LOW:HIGH] [--starts K] [--bounds FILE]\n"
+    "            [--orbits]: fixed points and cycles, their multipliers and stability\n"
     "  cobweb    --png FILE [--x-range LOW:HIGH] [--steps M]: the cobweb of a\n"
     "            one-variable map\n"
     "  continue  --vary NAME=FROM:TO [--period P] [--start auto|X=V,...] [--step H]\n"
@@ -322,6 +323,10 @@ const OptionRule OptionRules[] = {
          o.Spectrum = true;
          return std::string();
      }},
+    {"--exponents", true, Bit(ExploreCommand::Lyapunov),
+     [](ExploreOptions& o, std::string_view v) {
+         return Whole("--exponents", v, 1, o.Exponents, 32767);
+     }},
     {"--measure", true, Bit(ExploreCommand::Plane), Measure},
     {"--max-period", true, Bit(ExploreCommand::Plane) | Bit(ExploreCommand::Fixed), MaxPeriod},
     {"--tolerance", true, Bit(ExploreCommand::Plane), Tolerance},
@@ -347,6 +352,11 @@ const OptionRule OptionRules[] = {
     {"--switch-at-pd", false, Bit(ExploreCommand::Continue),
      [](ExploreOptions& o, std::string_view) {
          o.SwitchAtFlip = true;
+         return std::string();
+     }},
+    {"--orbits", false, Bit(ExploreCommand::Fixed),
+     [](ExploreOptions& o, std::string_view) {
+         o.Orbits = true;
          return std::string();
      }},
     {"--help", false, Every, [](ExploreOptions&, std::string_view) { return std::string(); }},
@@ -402,6 +412,8 @@ std::string CheckCommand(const ExploreOptions& o) {
     case ExploreCommand::Lyapunov:
         if (o.Vary.size() > 1)
             return "lyapunov takes at most one --vary";
+        if (o.Spectrum && o.Exponents)
+            return "lyapunov takes --spectrum or --exponents, not both";
         if (o.Vary.empty() && outputs)
             return "lyapunov writes --csv and --png only with --vary";
         if (!o.Vary.empty() && !outputs)

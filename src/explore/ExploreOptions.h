@@ -70,6 +70,7 @@ struct ExploreOptions {
     std::optional<RangeOption> YRange;
     std::optional<RangeOption> Box;
     bool Spectrum = false;
+    std::optional<uint64_t> Exponents; // lyapunov: the K largest, by K tangent vectors
     std::optional<PlaneMeasure> Measure;
     std::optional<int32_t> MaxPeriod;
     std::optional<double> Tolerance;
@@ -84,6 +85,7 @@ struct ExploreOptions {
     // continue2: the kind of point continued
     std::optional<SpecialKind> From;
     std::optional<std::string> OverFile; // continue2's picture over a plane's CSV
+    bool Orbits = false; // fixed: orbit numbers, orbit order, starts raised when not given
 };
 
 // The most --period of continue.

@@ -11,8 +11,8 @@ namespace zorv {
 
 namespace {
 
-std::string Header(const FormulaSystem& model) {
-    std::string header = "period";
+std::string Header(const FormulaSystem& model, bool orbits) {
+    std::string header = orbits ? "period,orbit" : "period";
     for (int16_t i = 1; i <= model.VarCount; ++i)
         header += "," + model.VarNames[static_cast<std::size_t>(i)];
     for (int16_t i = 1; i <= model.VarCount; ++i) {
@@ -22,8 +22,10 @@ std::string Header(const FormulaSystem& model) {
     return header + ",stable\n";
 }
 
-std::string Row(const PeriodicPoint& point, int n) {
+std::string Row(const PeriodicPoint& point, int n, bool orbits) {
     std::string row = std::to_string(point.Period);
+    if (orbits)
+        row += "," + std::to_string(point.Orbit);
     for (const double x : point.State)
         row += "," + DoubleText(x);
     for (int i = 0; i < n; ++i) {
@@ -43,6 +45,9 @@ int RunFixed(CommandContext& context) {
     FixedPointSettings settings;
     settings.MaxPeriod = options.MaxPeriod.value_or(settings.MaxPeriod);
     settings.Starts = static_cast<std::size_t>(options.Starts.value_or(settings.Starts));
+    // With --orbits and no --starts given, rounds of starts until no new orbit appears.
+    settings.RaiseStarts = options.Orbits && !options.Starts;
+    settings.OrbitOrder = options.Orbits;
     context.Holds = "a search from " + std::to_string(settings.Starts) + " starts";
     std::optional<std::pair<double, double>> box;
     if (options.Box)
@@ -64,15 +69,20 @@ int RunFixed(CommandContext& context) {
     bool stopped = false;
     const std::vector<PeriodicPoint> points = FindPeriodicPoints(
         context.Model, settings, context.Threads,
-        [&](std::size_t done) { return progress.Update(done); }, &stopped);
+        [&](std::size_t done) {
+            if (settings.RaiseStarts)
+                progress.SetTotal(StartsRoundEnd(settings.Starts, done));
+            return progress.Update(done);
+        },
+        &stopped);
     progress.Finish();
     // The points are known only once every start is done: an interrupted search writes none.
     if (stopped)
         return context.CloseCsv(csv, ExitStatus::Interrupted);
     // In blocks of whole rows, so that a write that fails leaves the rows before it.
-    std::string text = Header(context.Model);
+    std::string text = Header(context.Model, options.Orbits);
     for (const PeriodicPoint& point : points) {
-        text += Row(point, context.Model.VarCount);
+        text += Row(point, context.Model.VarCount, options.Orbits);
         if (text.size() >= 65536) {
             if (!csv->Write(text))
                 break;

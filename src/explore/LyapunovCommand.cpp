@@ -20,7 +20,9 @@ LyapunovSettings Settings(const CommandContext& context) {
     LyapunovSettings settings;
     settings.Transient = context.Options.Transient.value_or(settings.Transient);
     settings.Steps = context.Options.Steps.value_or(settings.Steps);
-    settings.Directions = context.Options.Spectrum ? context.Model.VarCount : 1;
+    settings.Directions = context.Options.Spectrum
+                              ? context.Model.VarCount
+                              : static_cast<int>(context.Options.Exponents.value_or(1));
     return settings;
 }
 
@@ -117,6 +119,11 @@ int SweepExponents(CommandContext& context, const LyapunovSettings& settings) {
 } // namespace
 
 int RunLyapunov(CommandContext& context) {
+    if (context.Options.Exponents &&
+        *context.Options.Exponents > static_cast<uint64_t>(context.Model.VarCount))
+        return context.Refuse("--exponents: the model has " +
+                              std::to_string(context.Model.VarCount) +
+                              (context.Model.VarCount == 1 ? " variable" : " variables"));
     const LyapunovSettings settings = Settings(context);
     if (context.Vary.empty())
         return PrintExponents(context, settings);

@@ -27,6 +27,8 @@ public:
     bool Update(uint64_t done);
     // Clears the line, if one was shown.
     void Finish();
+    // For work whose size grows as it goes (rounds of starts).
+    void SetTotal(uint64_t total) { Total = total; }
 
 private:
     std::ostream& Err;

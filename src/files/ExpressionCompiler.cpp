@@ -38,6 +38,7 @@ private:
     bool TakeOperator(const Token& token);
     // term: number | name | function "(" expression ")" | "(" expression ")"
     bool TakeTerm(const Token& token);
+    bool FailBetweenTerms(const Token& token);
     bool TakeNameOrNumber(const Token& token);
     bool TakeFunctionCall(int16_t function);
     bool TakeBracketed();
@@ -71,6 +72,10 @@ private:
     std::vector<char>& OperatorStack;
     // '0' before the first token, 'o' after an operator or sign, 't' after a term.
     char ParserState = '0';
+    // The line the last term ended on, and its name as written when it was a lone name: what
+    // two terms in a row most often mean.
+    int32_t LastTermLine = 0;
+    std::string LastName;
 
     // Beside the stacks while linting: where each operand and operator stands, and whether
     // a "-" sign was applied to the operand.
@@ -154,11 +159,23 @@ bool LevelCompiler::TakeOperator(const Token& token) {
     return true;
 }
 
+// Every function's name, as "Abs, Sign, ..., Sqrt".
+std::string FunctionNames() {
+    std::string names;
+    for (int16_t number = 1; number <= FunctionCount; ++number) {
+        if (number > 1)
+            names += ", ";
+        names += Functions[number].Name;
+    }
+    return names;
+}
+
 bool LevelCompiler::TakeTerm(const Token& token) {
     if (ParserState == 't')
-        return Fail(ParseMessage::OperatorExpected);
+        return FailBetweenTerms(token);
     if (OperandCount() >= MaxLevelOperands)
         return Fail(ParseMessage::TooManyOperands);
+    LastName.clear();
     const SourcePoint start = Context.Here(Position);
     if (token.Kind == '(') {
         if (!TakeBracketed())
@@ -171,7 +188,26 @@ bool LevelCompiler::TakeTerm(const Token& token) {
     if (!ApplyPendingSign())
         return false;
     ParserState = 't';
+    LastTermLine = Context.LineNumber;
     return true;
+}
+
+// The log says an operator is expected; the finding says what most likely happened: the
+// formula before ran on into this line for want of its ';', or a name was taken for a
+// function.
+bool LevelCompiler::FailBetweenTerms(const Token& token) {
+    std::string reading;
+    if (Linting()) {
+        if (LastTermLine > 0 && Context.LineNumber > LastTermLine)
+            reading = "a ';' may be missing at the end of line " + std::to_string(LastTermLine);
+        else if (token.Kind == '(' && !LastName.empty())
+            reading = LastName + " is not a function of the formula language: the functions are " +
+                      FunctionNames();
+    }
+    if (reading.empty())
+        return Fail(ParseMessage::OperatorExpected);
+    Context.Log.ErrorMarker(Position, ParseMessage::OperatorExpected, std::move(reading));
+    return false;
 }
 
 bool LevelCompiler::TakeNameOrNumber(const Token& token) {
@@ -191,6 +227,8 @@ bool LevelCompiler::TakeNameOrNumber(const Token& token) {
     Position = static_cast<int16_t>(Position + token.Text.size());
     if (const int16_t function = FunctionNumber(name))
         return TakeFunctionCall(function);
+    if (Linting())
+        LastName = token.Text;
     if (name == "T" || name == "N") {
         PushSingleItem(CodeItem::MakeTime());
         return true;

@@ -39,6 +39,12 @@ void ParseLog::ErrorMarker(int16_t position, ParseMessage message) {
     IndentedLine(position + 3, message);
 }
 
+void ParseLog::ErrorMarker(int16_t position, ParseMessage message, std::string reading) {
+    Reading = std::move(reading);
+    ErrorMarker(position, message);
+    Reading.clear();
+}
+
 void ParseLog::IdentifierMarker(int16_t position) {
     ErrorMarker(position, ParseMessage::BadIdentifier);
     Blanks(position + 3);
@@ -81,7 +87,7 @@ void ParseLog::Report(int blanks, ParseMessage message, std::string_view tail) {
         const int column = blanks + static_cast<int>(caret) + 1 - EchoPrefixWidth;
         where.Column = (column > 1 ? column : 1) + LineIndent;
     }
-    std::string text(row.English);
+    std::string text = Reading.empty() ? std::string(row.English) : Reading;
     std::string logText(row.Utf8.substr(row.Utf8.find_first_not_of(' ')));
     if (!tail.empty()) {
         text += " ";

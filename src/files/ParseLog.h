@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <ostream>
+#include <string>
 #include <string_view>
 
 namespace zorv {
@@ -22,6 +23,9 @@ public:
     // Position + 3 blanks, then the message: with a two-digit line number the first "^"
     // stands right under the character at the position.
     void ErrorMarker(int16_t position, ParseMessage message);
+    // The same log line, with a finding that reads as reading instead of the message's own
+    // English: where the reader can tell what the commonest cause of the message is.
+    void ErrorMarker(int16_t position, ParseMessage message, std::string reading);
     // The two lines of an incorrect identifier: the marker and the identifier rule under it.
     void IdentifierMarker(int16_t position);
     // A message on its own line, as it stands.
@@ -58,6 +62,7 @@ private:
     int32_t EchoedLine = 0;
     int LineIndent = 0;
     int32_t LinesWritten = 0;
+    std::string Reading; // for the next finding, when not empty
 };
 
 } // namespace zorv

@@ -51,15 +51,33 @@ double RepeatedProduct(double base, int count) {
     return product;
 }
 
+// How a variable's entry is seeded: its derivatives by the state variables (an axis), or its
+// components along given tangent directions.
+struct AxisSeed {
+    void operator()(double* entry, int index) const {
+        entry[static_cast<std::size_t>(index)] = 1.0;
+    }
+};
+struct DirectionSeed {
+    const double* Directions; // Count columns of n values
+    std::size_t N;
+    std::size_t Count;
+    void operator()(double* entry, int index) const {
+        for (std::size_t c = 0; c < Count; ++c)
+            entry[c + 1] = Directions[c * N + static_cast<std::size_t>(index - 1)];
+    }
+};
+
 // One formula's items applied to a stack of entries of the given width.
-template <typename Width> class FormulaPass {
+template <typename Width, typename Seed = AxisSeed> class FormulaPass {
 public:
     // numerals: a double-precision model's numerals of the formula, or none.
     FormulaPass(const FormulaSystem& model, double* stack, Width width, int count,
                 const std::vector<double>* numerals, int16_t seeded, double seededValue,
-                const double* constants)
+                const double* constants, Seed seed = {})
         : Model(model), Stack(stack), W(width), Count(count), Wide(model.IsDouble()),
-          Numerals(numerals), Seeded(seeded), SeededValue(seededValue), Constants(constants) {}
+          Numerals(numerals), Seeded(seeded), SeededValue(seededValue), Constants(constants),
+          SeedVariable(seed) {}
 
     bool Run(const CodeList& formula, const double* state, const uint8_t* undefined, double time,
              double& value, double* gradient) {
@@ -125,7 +143,7 @@ private:
             if (index < 1 || index > Count || (undefined != nullptr && undefined[index - 1]))
                 return false;
             entry[0] = state[index - 1];
-            entry[static_cast<std::size_t>(index)] = 1.0;
+            SeedVariable(entry, index);
             break;
         }
         case 't':
@@ -246,6 +264,7 @@ private:
     int16_t Seeded;
     double SeededValue;
     const double* Constants;
+    Seed SeedVariable;
 };
 
 } // namespace
@@ -257,6 +276,7 @@ JacobianEvaluator::JacobianEvaluator(const FormulaSystem& model)
         longest = std::max(longest, static_cast<std::size_t>(formula.Count()));
     // Room for the seeded constant's direction too: seeding allocates nothing.
     Stack.assign((longest + 1) * (Width + 1), 0.0);
+    Along.assign(Width, 0.0);
 }
 
 bool JacobianEvaluator::SeedConstant(int16_t index, double value) {
@@ -308,6 +328,54 @@ bool JacobianEvaluator::EvaluateFormula(int variable, const double* state, const
         return run(FixedWidth<6>{});
     default:
         return run(RuntimeWidth{Width});
+    }
+}
+
+bool JacobianEvaluator::EvaluateAlong(const double* state, const uint8_t* undefined, double time,
+                                      const double* directions, int count, double* values,
+                                      double* products, const std::atomic<bool>* stop) {
+    if (count < 1 || count > Count)
+        return false;
+    const std::size_t n = static_cast<std::size_t>(Count);
+    const std::size_t k = static_cast<std::size_t>(count);
+    for (int i = 0; i < Count; ++i) {
+        if (StopAsked(stop))
+            return false;
+        if (!FormulaAlong(i + 1, state, undefined, time, directions, count, values[i]))
+            return false;
+        for (std::size_t c = 0; c < k; ++c)
+            products[c * n + static_cast<std::size_t>(i)] = Along[c];
+    }
+    return true;
+}
+
+// A seeded constant is no direction here: the directions are the tangent vectors alone.
+bool JacobianEvaluator::FormulaAlong(int variable, const double* state, const uint8_t* undefined,
+                                     double time, const double* directions, int count,
+                                     double& value) {
+    const std::size_t slot = static_cast<std::size_t>(variable);
+    if (slot >= Model.Formulas.size())
+        return false;
+    const CodeList& formula = Model.Formulas[slot];
+    const std::vector<double>* numerals =
+        Model.IsDouble() && slot < Model.Numerals.size() ? &Model.Numerals[slot] : nullptr;
+    const DirectionSeed seed{directions, static_cast<std::size_t>(Count),
+                             static_cast<std::size_t>(count)};
+    auto run = [&](auto width) {
+        return FormulaPass(Model, Stack.data(), width, Count, numerals, 0, 0.0, Constants, seed)
+            .Run(formula, state, undefined, time, value, Along.data());
+    };
+    switch (count) {
+    case 1:
+        return run(FixedWidth<2>{});
+    case 2:
+        return run(FixedWidth<3>{});
+    case 3:
+        return run(FixedWidth<4>{});
+    case 4:
+        return run(FixedWidth<5>{});
+    default:
+        return run(RuntimeWidth{static_cast<std::size_t>(count) + 1});
     }
 }
 

@@ -61,7 +61,20 @@ public:
     // outlive its use.
     void ReadConstantsFrom(const double* values) { Constants = values; }
 
+    // The values of all formulas at state and the map's derivatives along count tangent
+    // directions (1..n), without the n x n Jacobian: each stack entry carries a value and its
+    // count directional derivatives, so one call costs count times the formulas' length, not n
+    // times. directions holds count columns of n values (column c at directions + c * n), and
+    // products receives J times each, in the same layout. Fails, and looks at stop, as
+    // Evaluate does. Allocates nothing.
+    bool EvaluateAlong(const double* state, const uint8_t* undefined, double time,
+                       const double* directions, int count, double* values, double* products,
+                       const std::atomic<bool>* stop = nullptr);
+
 private:
+    bool FormulaAlong(int variable, const double* state, const uint8_t* undefined, double time,
+                      const double* directions, int count, double& value);
+
     const FormulaSystem& Model;
     int Count;
     std::size_t Width; // a value, Count derivatives and the seeded constant's, if any
@@ -69,6 +82,8 @@ private:
     int16_t Seeded = 0;
     double SeededValue = 0.0;
     const double* Constants = nullptr;
+
+    std::vector<double> Along; // one formula's directional derivatives
 };
 
 } // namespace zorv

@@ -34,6 +34,44 @@ TEST(Lyapunov, HenonSpectrumAndDimension) {
     EXPECT_NEAR(first, 0.41922, 0.01);
 }
 
+// A ring of coupled logistic maps, X_i' = (1-e) f(X_i) + e/2 (f(X_i-1) + f(X_i+1)) with
+// f(x) = r x (1 - x), started without a pattern.
+test::LoadedModel LogisticRing(int size) {
+    std::string formulas;
+    std::vector<std::string> values = {"r = 3.9", "e = 0.3"};
+    auto f = [&](int i) {
+        const std::string x = "X" + std::to_string((i + size) % size + 1);
+        return "r*" + x + "*(1 - " + x + ")";
+    };
+    for (int i = 0; i < size; ++i) {
+        formulas += "dX" + std::to_string(i + 1) + "/dt= (1 - e)*" + f(i) + " + e/2*(" + f(i - 1) +
+                    " + " + f(i + 1) + ");\n";
+        values.push_back("X" + std::to_string(i + 1) + " = " +
+                         std::to_string(0.1 + 0.8 * ((i * 7919) % size) / size));
+    }
+    return test::LoadModel(formulas, values);
+}
+
+// The largest exponents by tangent vectors through the formulas are those of the spectrum,
+// which multiplies the frame by the whole Jacobian: the same figures but for rounding.
+TEST(Lyapunov, FewDirectionsAgreeWithTheSpectrum) {
+    test::LoadedModel ring = LogisticRing(16);
+    std::vector<double> spectrum(16);
+    LyapunovEstimator whole(*ring.Model, 16);
+    ASSERT_FALSE(whole.Run({1000, 20000, 16}, spectrum.data()).Undefined);
+    EXPECT_GT(spectrum[0], 0.05); // chaotic
+    for (const int directions : {1, 3}) {
+        ring.Model->ResetToInitialState();
+        LyapunovEstimator few(*ring.Model, directions);
+        std::vector<double> exponents(static_cast<std::size_t>(directions));
+        const LyapunovEstimate estimate = few.Run({1000, 20000, directions}, exponents.data());
+        EXPECT_FALSE(estimate.Undefined);
+        EXPECT_EQ(estimate.Steps, 20000u);
+        for (std::size_t c = 0; c < exponents.size(); ++c)
+            EXPECT_NEAR(exponents[c], spectrum[c], 1e-6) << directions << " directions, " << c;
+    }
+}
+
 TEST(Lyapunov, LogisticFixedPointAndUndefinedTrajectory) {
     // At r = 2.8 the exponent is ln |2 - r|.
     test::LoadedModel logistic = test::Logistic("2.8");
@@ -183,6 +221,61 @@ TEST(FixedPoints, BlocksOfStartsFindWhatOneBlockFinds) {
                 EXPECT_EQ(points[i].Multipliers, whole[i].Multipliers);
                 EXPECT_EQ(points[i].Stable, whole[i].Stable);
             }
+        }
+    }
+}
+
+// Rounds of starts double the starts searched until two rounds in a row add no point; the
+// orbit numbers and the orbit order do not depend on the blocks or the threads.
+TEST(FixedPoints, RaisedStartsEndAfterTwoQuietRounds) {
+    const std::pair<std::size_t, std::size_t> ends[] = {{1000, 0},
+                                                        {1000, 999},
+                                                        {1000, 1000},
+                                                        {1000, 5000},
+                                                        {0, 0},
+                                                        {3, 3},
+                                                        {MostStarts / 3, MostStarts - 1}};
+    const std::size_t expected[] = {1000, 1000, 2000, 8000, 1, 6, MostStarts};
+    for (std::size_t k = 0; k < std::size(ends); ++k)
+        EXPECT_EQ(StartsRoundEnd(ends[k].first, ends[k].second), expected[k]) << k;
+
+    test::LoadedModel henon = test::Henon();
+    FixedPointSettings settings;
+    settings.MaxPeriod = 2;
+    settings.Low = {-2.0, -2.0};
+    settings.High = {2.0, 2.0};
+    settings.Starts = 50;
+    const std::vector<PeriodicPoint> sorted = FindPeriodicPoints(*henon.Model, settings, 1);
+    ASSERT_EQ(sorted.size(), 4u); // both fixed points and the 2-cycle
+    const int orbits[] = {1, 2, 3, 3};
+    for (std::size_t i = 0; i < sorted.size(); ++i)
+        EXPECT_EQ(sorted[i].Orbit, orbits[i]);
+
+    settings.RaiseStarts = true;
+    settings.OrbitOrder = true;
+    for (const std::size_t block : {7u, 1u << 16}) {
+        for (const unsigned threads : {1u, 3u}) {
+            settings.StartsPerBlock = block;
+            std::size_t searched = 0;
+            std::size_t lastDone = 0;
+            const std::vector<PeriodicPoint> points = FindPeriodicPoints(
+                *henon.Model, settings, threads,
+                [&](std::size_t done) {
+                    lastDone = done;
+                    return true;
+                },
+                nullptr, &searched);
+            // All four in the first round of 50; the rounds to 100 and to 200 add none.
+            EXPECT_EQ(searched, 200u) << block << " " << threads;
+            EXPECT_EQ(lastDone, 200u);
+            ASSERT_EQ(points.size(), 4u);
+            for (std::size_t i = 0; i < 2; ++i)
+                EXPECT_EQ(points[i].State, sorted[i].State);
+            // The 2-cycle from its least point, then its image.
+            EXPECT_EQ(points[2].State, sorted[2].State);
+            EXPECT_EQ(points[3].State, sorted[3].State);
+            for (std::size_t i = 0; i < points.size(); ++i)
+                EXPECT_EQ(points[i].Orbit, orbits[i]);
         }
     }
 }

@@ -30,6 +30,8 @@ protected:
                                "1\na = 1\n");
         Dir.Write("bom.bou", "\xEF\xBB\xBFt <= 10\n");
         Dir.Write("cyrillic.val", "\xC8\xEA\xF1 = 1\nX = 1\na = 1\n");
+        Dir.Write("semicolon.frm", "dX/dt= a*X\ndY/dt= Sinh(X);\n");
+        Dir.Write("sinh.frm", "dX/dt= a*X;\ndY/dt= Sinh(X);\n");
     }
     BatchDir Dir;
 };
@@ -40,6 +42,21 @@ TEST_F(BatchDiagnostics, EveryKindOfFindingBeforeTheMessagesOfItsLoad) {
          {"bad.frm"},
          Then(BadFormulasFindings,
               {ParseLogNote, "Errors in file with formulas, see PARSE.LOG for details"}),
+         1},
+        {"a ';' missing at the end of a line",
+         {"semicolon.frm"},
+         {"semicolon.frm:2:1: error: a ';' may be missing at the end of line 1 [^^^ОШИБКА: "
+          "ожидается знак операции]",
+          "semicolon.frm:2: error: not a single formula was read [ОШИБКА: не прочитано ни одной "
+          "формулы!]",
+          ParseLogNote, "Errors in file with formulas, see PARSE.LOG for details"},
+         1},
+        {"a function the language does not have",
+         {"sinh.frm"},
+         {"sinh.frm:2:12: error: Sinh is not a function of the formula language: the functions "
+          "are Abs, Sign, Sin, Cos, Tan, Arcsin, Arccos, Arctan, Ln, Exp, Sqrt [^^^ОШИБКА: "
+          "ожидается знак операции]",
+          ParseLogNote, "Errors in file with formulas, see PARSE.LOG for details"},
          1},
         {"formulas that are likely not meant",
          {"odd.frm"},

@@ -27,6 +27,10 @@ TEST(ExploreDeterminism, EveryCommandsCsvIsTheSameOnOneThreadAndOnEveryCore) {
         {"plane", "--vary", "a=1:2:50", "--vary", "b=0:0.5:20", "--measure", "escape", "--values",
          "henon.val", "henon.frm"},
         {"fixed", "--max-period", "4", "--starts", "300", "--values", "henon.val", "henon.frm"},
+        {"fixed", "--orbits", "--max-period", "8", "--box", "-2:2", "--values", "henon.val",
+         "henon.frm"},
+        {"lyapunov", "--exponents", "1", "--vary", "a=1:1.4:57", "--steps", "2000", "--values",
+         "henon.val", "henon.frm"},
     };
     for (const std::vector<std::string>& command : commands) {
         std::string reference;

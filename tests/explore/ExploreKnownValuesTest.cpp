@@ -160,6 +160,81 @@ TEST(ExploreKnownValues, HenonExponentsDimensionAndFixedPoints) {
     }
 }
 
+// The periodic orbits of the Henon map of periods 1 to 16, as counted in the literature, by
+// orbit: without --starts, rounds of starts go on until two of them find nothing new. Each
+// orbit's rows are its period's number of points in the order the map visits them, from its
+// least point; orbits are numbered in order of period, then of that point.
+TEST(ExploreKnownValues, HenonOrbitsOfPeriodsUpTo16) {
+    ToolDir dir;
+    const ToolResult result = dir.Explore({"fixed", "--orbits", "--max-period", "16", "--quiet",
+                                           "--values", "henon.val", "henon.frm"});
+    ASSERT_EQ(result.Status, 0) << result.Err;
+    const std::vector<std::string> lines = SplitLines(result.Out);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0], "period,orbit,X,Y,multiplier1_re,multiplier1_im,multiplier2_re,"
+                        "multiplier2_im,stable");
+    struct Point {
+        int Period;
+        int Orbit;
+        double X;
+        double Y;
+    };
+    std::vector<Point> points;
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        const std::vector<std::string> f = SplitFields(lines[i]);
+        ASSERT_EQ(f.size(), 9u) << lines[i];
+        points.push_back({std::stoi(f[0]), std::stoi(f[1]), std::stod(f[2]), std::stod(f[3])});
+    }
+    const double a = 1.4f;
+    const double b = 0.3f;
+    std::vector<int> orbits(17, 0);
+    std::size_t i = 0;
+    int number = 0;
+    while (i < points.size()) {
+        const Point& first = points[i];
+        ASSERT_EQ(first.Orbit, ++number);
+        ASSERT_LE(i + static_cast<std::size_t>(first.Period), points.size());
+        ASSERT_TRUE(first.Period >= 1 && first.Period <= 16);
+        ++orbits[static_cast<std::size_t>(first.Period)];
+        for (int k = 0; k < first.Period; ++k) {
+            const Point& p = points[i + static_cast<std::size_t>(k)];
+            const Point& next = points[i + static_cast<std::size_t>((k + 1) % first.Period)];
+            EXPECT_EQ(p.Orbit, first.Orbit);
+            EXPECT_EQ(p.Period, first.Period);
+            EXPECT_TRUE(std::pair(first.X, first.Y) <= std::pair(p.X, p.Y)) << "orbit " << number;
+            EXPECT_NEAR(1 - a * p.X * p.X + p.Y, next.X, 1e-9) << "orbit " << number;
+            EXPECT_NEAR(b * p.X, next.Y, 1e-9) << "orbit " << number;
+        }
+        i += static_cast<std::size_t>(first.Period);
+    }
+    const std::vector<int> known = {0, 2, 1, 0, 1, 0, 2, 4, 7, 6, 10, 14, 19, 32, 44, 72, 102};
+    EXPECT_EQ(orbits, known);
+
+    // Without --orbits, the rows and their order are those of the starts given.
+    const ToolResult plain = dir.Explore(
+        {"fixed", "--max-period", "2", "--box", "-2:2", "--values", "henon.val", "henon.frm"});
+    const ToolResult numbered =
+        dir.Explore({"fixed", "--orbits", "--starts", "1000", "--max-period", "2", "--box", "-2:2",
+                     "--values", "henon.val", "henon.frm"});
+    ASSERT_EQ(plain.Status, 0);
+    ASSERT_EQ(numbered.Status, 0);
+    const std::vector<std::string> plainLines = SplitLines(plain.Out);
+    const std::vector<std::string> numberedLines = SplitLines(numbered.Out);
+    ASSERT_EQ(plainLines.size(), 5u);
+    ASSERT_EQ(numberedLines.size(), 5u);
+    // The fixed points are orbits 1 and 2, the 2-cycle orbit 3 (already in orbit order here).
+    const char* orbitOf[] = {"1", "2", "3", "3"};
+    for (std::size_t k = 1; k < 5; ++k) {
+        std::vector<std::string> f = SplitFields(numberedLines[k]);
+        EXPECT_EQ(f[1], orbitOf[k - 1]);
+        f.erase(f.begin() + 1);
+        std::string joined;
+        for (const std::string& field : f)
+            joined += (joined.empty() ? "" : ",") + field;
+        EXPECT_EQ(joined, plainLines[k]);
+    }
+}
+
 // A trajectory that becomes undefined gives the exponents so far and says where it ended.
 TEST(ExploreKnownValues, AnUndefinedTrajectoryEndsTheEstimate) {
     ToolDir dir;

@@ -157,8 +157,9 @@ TEST(ExploreStop, ThePointsDoneBeforeTheSignalAreWrittenWhole) {
     }
 }
 
-// A coupled logistic lattice of n cells: every iteration's Jacobian has n rows of n.
-void WriteLattice(const ToolDir& dir, int n) {
+// A coupled logistic lattice of n cells, name.frm and name.val: every iteration's Jacobian has
+// n rows of n.
+void WriteLattice(const ToolDir& dir, int n, const std::string& name = "lattice") {
     std::string formulas;
     std::string values = "r = 3.9\ne = 0.1\nt = 0\n";
     for (int i = 1; i <= n; ++i) {
@@ -169,8 +170,8 @@ void WriteLattice(const ToolDir& dir, int n) {
                     "*(1 - " + left + ") + " + right + "*(1 - " + right + "));\n";
         values += self + " = 0." + std::to_string(1 + i % 8) + "\n";
     }
-    dir.Write("lattice.frm", formulas);
-    dir.Write("lattice.val", values);
+    dir.Write(name + ".frm", formulas);
+    dir.Write(name + ".val", values);
 }
 
 // n formulas of twenty powers X^32767 each, every one 32767 products: a tenth of a second or
@@ -260,14 +261,21 @@ TEST(ExploreStop, ASignalStopsWithinAnIterationOfAHeavyModel) {
           "--csv", "out.csv", "--values", "lattice.val", "lattice.frm"},
          "",
          "r,lambda1\n"},
+        // The whole spectrum: a Jacobian of 1024 rows and a QR of 1024 columns an iteration.
+        {"the spectrum of a 1024-variable lattice",
+         {"lyapunov", "--spectrum", "--steps", Endless, "--quiet", "--values", "ring.val",
+          "ring.frm"},
+         "",
+         nullptr},
         // Within one engine call, whichever engine makes it.
         {"orbit of long powers, jit", orbit, "", "r,step,X1\n"},
         {"orbit of long powers, compiled", orbit, "", "r,step,X1\n"},
         {"orbit of long powers, reference", orbit, "", "r,step,X1\n"},
     };
-    const char* engines[] = {"jit", "jit", "jit", "compiled", "reference"};
+    const char* engines[] = {"jit", "jit", "jit", "jit", "compiled", "reference"};
     ToolDir dir;
     WriteLattice(dir, 4000);
+    WriteLattice(dir, 1024, "ring");
     WritePowers(dir, 400);
     for (std::size_t k = 0; k < std::size(cases); ++k) {
         const Case& c = cases[k];

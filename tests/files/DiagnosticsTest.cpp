@@ -103,6 +103,37 @@ TEST(FormulaFindings, EveryErrorOfTheLogAtItsMarkerAndEveryLikelyMistake) {
           "файла встречен раньше конца формулы]",
           "2:11 error: error in the expression: an operator where a term is due, two signs in a "
           "row, or the end of the file [^^^ОШИБКА в выражении]"}},
+        // Two terms in a row: a formula run on into the next line for want of its ';', or a
+        // name taken for a function; the log's message stays.
+        {"dX/dt= a*X\ndY/dt= b*Y;\n",
+         {"2:1 error: a ';' may be missing at the end of line 1 [^^^ОШИБКА: ожидается знак "
+          "операции]",
+          "2 error: not a single formula was read [ОШИБКА: не прочитано ни одной формулы!]"}},
+        {"dX/dt= 1;\ndY/dt= (a +\n  b)*Y\n\ndZ/dt= 2;\n",
+         {"5:1 error: a ';' may be missing at the end of line 3 [^^^ОШИБКА: ожидается знак "
+          "операции]"}},
+        {"dX/dt= 1;\ndY/dt= Sinh(Y) + X*Floor (Y) + (Mod(X)) + Max(X) + Atan2(X);\n",
+         {"2:12 error: Sinh is not a function of the formula language: the functions are Abs, "
+          "Sign, Sin, Cos, Tan, Arcsin, Arccos, Arctan, Ln, Exp, Sqrt [^^^ОШИБКА: ожидается знак "
+          "операции]"}},
+        {"dX/dt= 1;\ndY/dt= 2*floor(Y);\n",
+         {"2:15 error: floor is not a function of the formula language: the functions are Abs, "
+          "Sign, Sin, Cos, Tan, Arcsin, Arccos, Arctan, Ln, Exp, Sqrt [^^^ОШИБКА: ожидается знак "
+          "операции]"}},
+        {"dX/dt= 1;\ndY/dt= (Mod(X, 2));\ndZ/dt= Max(X, Y);\ndW/dt= Atan2(X, Y);\n",
+         {"2:12 error: Mod is not a function of the formula language: the functions are Abs, "
+          "Sign, Sin, Cos, Tan, Arcsin, Arccos, Arctan, Ln, Exp, Sqrt [^^^ОШИБКА: ожидается знак "
+          "операции]",
+          "3:11 error: Max is not a function of the formula language: the functions are Abs, "
+          "Sign, Sin, Cos, Tan, Arcsin, Arccos, Arctan, Ln, Exp, Sqrt [^^^ОШИБКА: ожидается знак "
+          "операции]",
+          "4:13 error: Atan2 is not a function of the formula language: the functions are Abs, "
+          "Sign, Sin, Cos, Tan, Arcsin, Arccos, Arctan, Ln, Exp, Sqrt [^^^ОШИБКА: ожидается знак "
+          "операции]"}},
+        // Two terms in a row otherwise: the message's own reading.
+        {"dX/dt= 1;\ndY/dt= 2 X + (1)(2);\n",
+         {"2:10 error: an operator is expected between two terms [^^^ОШИБКА: ожидается знак "
+          "операции]"}},
         // Legal, but likely not meant.
         {"dX/dt= X^0.5 + 2^2.5 + X^2;\n",
          {"1:10 warning: the exponent 0.5 is not whole and is rounded to 0 (4^0.5 is 4^0 = 1)",
@@ -166,6 +197,19 @@ TEST(FormulaFindings, NameTheLogLineOfTheirMessage) {
     EXPECT_EQ(reading.LogLines, (std::vector<int32_t>{1, 5, 8}));
 }
 
+// The readings of two terms in a row change the finding only: the log is the operator message
+// at the second term, as it always was.
+TEST(FormulaFindings, TwoTermsInARowKeepTheirLog) {
+    const std::string rest = Cp("   ---Остальная часть формулы не анализируется (до \";\")\n");
+    const std::string operatorExpected = "^^^ОШИБКА: ожидается знак операции";
+    EXPECT_EQ(ReadFormulas("dX/dt= a*X\ndY/dt= b*Y;\n").Log,
+              "1: dX/dt= a*X\n2: dY/dt= b*Y;\n" + Marker(1, operatorExpected) + rest +
+                  Cp("ОШИБКА: не прочитано ни одной формулы!\n"));
+    EXPECT_EQ(ReadFormulas("dX/dt= Sinh(X) + 1;\n").Log,
+              "1: dX/dt= Sinh(X) + 1;\n" + Marker(12, operatorExpected) + rest +
+                  Cp("ОШИБКА: не прочитано ни одной формулы!\n"));
+}
+
 // What is read, written and returned is the same with a sink and without.
 TEST(FormulaFindings, LeaveTheLogAndTheModelAsTheyAre) {
     const std::string files[] = {
@@ -174,6 +218,8 @@ TEST(FormulaFindings, LeaveTheLogAndTheModelAsTheyAre) {
         "  dX/dt = (a+b;\n  c;\ndY/dt= 1;\n",
         "dX/dt= \xE2\x88\x92X \xE2\x80\x9Cq\xE2\x80\x9D;\n",
         "dX/dt= 1;\ndX/dt= 2;\n",
+        "dX/dt= a*X\ndY/dt= b*Y;\n",
+        "dX/dt= Sinh(X) + Floor(X);\ndY/dt= 2*Y\n(Y);\n",
         "",
     };
     for (const std::string& file : files) {

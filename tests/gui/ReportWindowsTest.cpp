@@ -66,6 +66,32 @@ TEST(ParseLogWindow, OpensAfterTheBoxWithTheErrorsMarkedAndRead) {
     }
 }
 
+// Two terms in a row read as their likeliest cause: a ';' missing at the end of the line
+// before, or a name that is not a function.
+TEST(ParseLogWindow, ReadsAMissingSemicolonAndAnUnknownFunction) {
+    AppFixture app;
+    app.CommandWithFile(1012, app.Write("bad.frm", "dX/dt= a*X\ndY/dt= b;\ndZ/dt= Floor(X);\n"));
+    ASSERT_TRUE(app.Window->ParseLogWindow);
+    const QString marker2 = QString(4, u' ');
+    const QString marker3 = QString(16, u' ');
+    const std::vector<ReportLine> expected = {
+        {"1: dX/dt= a*X", Kind::Plain},
+        {"2: dY/dt= b;", Kind::Plain},
+        {marker2 + "^^^ОШИБКА: ожидается знак операции", Kind::Marked},
+        {marker2 + "a ';' may be missing at the end of line 1", Kind::Reading},
+        {"   ---Остальная часть формулы не анализируется (до \";\")", Kind::Plain},
+        {"3: dZ/dt= Floor(X);", Kind::Plain},
+        {marker3 + "^^^ОШИБКА: ожидается знак операции", Kind::Marked},
+        {marker3 + "Floor is not a function of the formula language: the functions are Abs, "
+                   "Sign, Sin, Cos, Tan, Arcsin, Arccos, Arctan, Ln, Exp, Sqrt",
+         Kind::Reading},
+        {"   ---Остальная часть формулы не анализируется (до \";\")", Kind::Plain},
+        {"ОШИБКА: не прочитано ни одной формулы!", Kind::Marked},
+        {"not a single formula was read", Kind::Reading},
+    };
+    EXPECT_EQ(app.Window->ParseLogWindow->Lines(), expected);
+}
+
 TEST(ParseLogWindow, IsReplacedByTheNextLoadAndClosedByAGoodFileOrCloseAll) {
     AppFixture app;
     app.CommandWithFile(1012, app.Write("bad.frm", "dX/dt= a*X + ;\n"));

@@ -210,5 +210,67 @@ TEST(JacobianEvaluator, AgreesWithCentralDifferencesOnRandomFormulas) {
     EXPECT_LT(apart, 30);
 }
 
+// Derivatives along directions are the Jacobian times those directions, where the Jacobian
+// is given, and fail where it fails.
+TEST(JacobianEvaluator, DirectionalDerivativesAreJacobianProducts) {
+    RandomFormula random(20270104);
+    int compared = 0;
+    for (int f = 0; f < 1000; ++f) {
+        auto model = MakeModel({"X", "Y", "Z"}, {random.Make(4), random.Make(3), "Y Z *"}, {"A"});
+        model->PrepareRunState();
+        model->ConstValues[1] = 0.625f;
+        JacobianEvaluator jacobian(*model);
+        const double state[3] = {random.Uniform(-2, 2), random.Uniform(-2, 2),
+                                 random.Uniform(0.1, 3)};
+        double directions[6];
+        for (double& d : directions)
+            d = random.Uniform(-1, 1);
+        double values[3];
+        double matrix[9];
+        const bool defined = jacobian.Evaluate(state, nullptr, 7.0, values, matrix);
+        double along[3];
+        double products[6];
+        ASSERT_EQ(jacobian.EvaluateAlong(state, nullptr, 7.0, directions, 2, along, products),
+                  defined);
+        if (!defined)
+            continue;
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(along[i], values[i]);
+            for (int c = 0; c < 2; ++c) {
+                double product = 0.0;
+                double size = 0.0;
+                for (int j = 0; j < 3; ++j) {
+                    product += matrix[i * 3 + j] * directions[c * 3 + j];
+                    size += std::fabs(matrix[i * 3 + j] * directions[c * 3 + j]);
+                }
+                EXPECT_NEAR(products[c * 3 + i], product, 1e-12 * (1.0 + size));
+            }
+        }
+        ++compared;
+    }
+    EXPECT_GT(compared, 300);
+
+    // One direction to the number of variables; a stop ends it before the first formula.
+    auto henon = MakeModel({"X", "Y"}, {"1 A X 2 ^ * - Y +", "B X *"}, {"A", "B"});
+    henon->PrepareRunState();
+    henon->ConstValues[1] = 1.4f;
+    henon->ConstValues[2] = 0.3f;
+    JacobianEvaluator jacobian(*henon);
+    const double state[2] = {0.5, 0.25};
+    const double directions[4] = {1.0, 0.0, 0.0, 1.0};
+    double values[2];
+    double products[4];
+    ASSERT_TRUE(jacobian.EvaluateAlong(state, nullptr, 0.0, directions, 2, values, products));
+    EXPECT_EQ(products[0], -2.0 * static_cast<double>(1.4f) * 0.5);
+    EXPECT_EQ(products[1], static_cast<double>(0.3f));
+    EXPECT_EQ(products[2], 1.0);
+    EXPECT_EQ(products[3], 0.0);
+    EXPECT_FALSE(jacobian.EvaluateAlong(state, nullptr, 0.0, directions, 0, values, products));
+    EXPECT_FALSE(jacobian.EvaluateAlong(state, nullptr, 0.0, directions, 3, values, products));
+    std::atomic<bool> stop{true};
+    EXPECT_FALSE(
+        jacobian.EvaluateAlong(state, nullptr, 0.0, directions, 1, values, products, &stop));
+}
+
 } // namespace
 } // namespace zorv
