@@ -505,8 +505,10 @@ std::optional<std::string> ExploreOutputOverwritesInput(const ExploreOptions& op
         outputs.push_back({"--csv", *options.CsvFile});
     if (options.PngFile)
         outputs.push_back({"--png", *options.PngFile});
-    const std::vector<NamedFile> inputs =
+    std::vector<NamedFile> inputs =
         ModelInputs(options.FormulaFile, options.ValuesFiles, options.BoundsFiles);
+    if (options.OverFile)
+        inputs.push_back({"the plane of --over", *options.OverFile});
     if (auto clash = OutputOverwritesInput(inputs, outputs))
         return clash;
     return StandardOutputOverwritesInput(inputs);

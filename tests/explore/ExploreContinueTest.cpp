@@ -321,6 +321,12 @@ TEST(ExploreContinue, RefusesBadInputWithItsMessageAndWritesNothing) {
           "--png", "o.png"},
          65,
          "continue2: --over other.csv is a plane of b and a, not of a and b"},
+        // The plane drawn over is an input: no output may overwrite it.
+        {{"--vary", "a=-0.5:1.4", "--vary", "b=0:0.5", "--from", "PD", "--over", "other.csv",
+          "--png", "other.csv"},
+         64,
+         "zorv-explore: --png 'other.csv' is the plane of --over 'other.csv', which it would "
+         "overwrite"},
         {{"--vary", "a=-0.5:1.4", "--vary", "b=0:0.5", "--from", "PD", "--over", "missing.csv",
           "--png", "o.png"},
          66,
@@ -352,6 +358,7 @@ TEST(ExploreContinue, RefusesBadInputWithItsMessageAndWritesNothing) {
         EXPECT_EQ(result.Out, "");
         EXPECT_FALSE(std::filesystem::exists(dir.Path / "out.csv")) << c.Message;
         EXPECT_FALSE(std::filesystem::exists(dir.Path / "o.png")) << c.Message;
+        EXPECT_EQ(dir.Read("other.csv"), "b,a,period\n0,0,1\n") << c.Message;
     }
     for (const Case& c : cases) {
         ToolDir dir;
