@@ -1,6 +1,7 @@
 #include "analysis/FixedPoints.h"
 
 #include "analysis/Eigenvalues.h"
+#include "analysis/LinearSystems.h"
 
 #include <algorithm>
 #include <array>
@@ -107,39 +108,6 @@ bool NewtonSolver::Iterate(int p, const double* x, double* image, double* jacobi
     return true;
 }
 
-// Gaussian elimination with partial pivoting: a x = b, x into b.
-bool NewtonSolver::SolveLinear(std::vector<double>& a, std::vector<double>& b) {
-    for (std::size_t col = 0; col < N; ++col) {
-        if (Stopped())
-            return false;
-        std::size_t pivot = col;
-        for (std::size_t r = col + 1; r < N; ++r) {
-            if (std::fabs(a[r * N + col]) > std::fabs(a[pivot * N + col]))
-                pivot = r;
-        }
-        if (a[pivot * N + col] == 0.0 || !std::isfinite(a[pivot * N + col]))
-            return false;
-        if (pivot != col) {
-            for (std::size_t c = 0; c < N; ++c)
-                std::swap(a[col * N + c], a[pivot * N + c]);
-            std::swap(b[col], b[pivot]);
-        }
-        for (std::size_t r = col + 1; r < N; ++r) {
-            const double factor = a[r * N + col] / a[col * N + col];
-            for (std::size_t c = col; c < N; ++c)
-                a[r * N + c] -= factor * a[col * N + c];
-            b[r] -= factor * b[col];
-        }
-    }
-    for (std::size_t r = N; r-- > 0;) {
-        double sum = b[r];
-        for (std::size_t c = r + 1; c < N; ++c)
-            sum -= a[r * N + c] * b[c];
-        b[r] = sum / a[r * N + r];
-    }
-    return true;
-}
-
 bool NewtonSolver::Solve(int p, std::vector<double>& x) {
     std::vector<double>& jacobian = System;
     std::vector<double>& image = Mapped;
@@ -153,7 +121,7 @@ bool NewtonSolver::Solve(int p, std::vector<double>& x) {
         const double residual = Largest(Residual);
         if (residual <= 1e-14 * std::max(1.0, Largest(x)))
             return true;
-        if (!SolveLinear(jacobian, Residual))
+        if (!SolveLinear(jacobian, Residual, N, Stop))
             return false;
         for (std::size_t i = 0; i < N; ++i)
             x[i] += Residual[i];

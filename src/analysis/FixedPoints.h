@@ -75,7 +75,6 @@ public:
     const std::atomic<bool>* Stop = nullptr;
 
 private:
-    bool SolveLinear(std::vector<double>& a, std::vector<double>& b);
     bool Stopped() const { return StopAsked(Stop); }
 
     const FormulaSystem& Model;

@@ -1,5 +1,7 @@
 #include "analysis/LinearSystems.h"
 
+#include "model/StopAsked.h"
+
 #include <cmath>
 #include <utility>
 
@@ -30,8 +32,11 @@ double Determinant(std::vector<double>& a, std::size_t n) {
     return det;
 }
 
-bool SolveLinear(std::vector<double>& a, std::vector<double>& b, std::size_t n) {
+bool SolveLinear(std::vector<double>& a, std::vector<double>& b, std::size_t n,
+                 const std::atomic<bool>* stop) {
     for (std::size_t col = 0; col < n; ++col) {
+        if (StopAsked(stop))
+            return false;
         std::size_t pivot = col;
         for (std::size_t r = col + 1; r < n; ++r) {
             if (std::fabs(a[r * n + col]) > std::fabs(a[pivot * n + col]))
