@@ -165,6 +165,11 @@ TEST(ExploreKnownValues, HenonExponentsDimensionAndFixedPoints) {
 // orbit's rows are its period's number of points in the order the map visits them, from its
 // least point; orbits are numbered in order of period, then of that point.
 TEST(ExploreKnownValues, HenonOrbitsOfPeriodsUpTo16) {
+#ifdef ZORV_SANITIZED
+    // Some 10^7 Newton searches: minutes under the sanitizers, whose build checks memory, not
+    // these figures (the rounds of starts have a test of their own in the core).
+    GTEST_SKIP() << "too long under the sanitizers";
+#endif
     ToolDir dir;
     const ToolResult result = dir.Explore({"fixed", "--orbits", "--max-period", "16", "--quiet",
                                            "--values", "henon.val", "henon.frm"});
