@@ -4,6 +4,7 @@
 #include "analysis/FixedPoints.h"
 #include "analysis/LinearSystems.h"
 #include "analysis/ParameterMap.h"
+#include "analysis/Vectors.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,41 +25,11 @@ constexpr double LeastTurnCosine = 0.97;
 constexpr int LocatorRounds = 200;
 constexpr int SearchPlaces = 8;
 
-double Norm(const Vector& v) {
-    double sum = 0.0;
-    for (const double x : v)
-        sum += x * x;
-    return std::sqrt(sum);
-}
-
-double Largest(const Vector& v) {
-    double m = 0.0;
-    for (const double x : v)
-        m = std::max(m, std::fabs(x));
-    return m;
-}
-
-double Dot(const Vector& a, const Vector& b) {
-    double sum = 0.0;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        sum += a[i] * b[i];
-    return sum;
-}
-
 Vector Along(const Vector& u, double h, const Vector& t) {
     Vector v(u.size());
     for (std::size_t i = 0; i < u.size(); ++i)
         v[i] = u[i] + h * t[i];
     return v;
-}
-
-bool SamePoint(const Vector& a, const Vector& b, double tolerance) {
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const double scale = std::max({1.0, std::fabs(a[i]), std::fabs(b[i])});
-        if (!(std::fabs(a[i] - b[i]) <= tolerance * scale))
-            return false;
-    }
-    return true;
 }
 
 // A point of a branch with what the steps and the locator need: u = (x, lambda), the unit

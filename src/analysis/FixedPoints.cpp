@@ -2,6 +2,7 @@
 
 #include "analysis/Eigenvalues.h"
 #include "analysis/LinearSystems.h"
+#include "analysis/Vectors.h"
 
 #include <algorithm>
 #include <array>
@@ -16,22 +17,6 @@ namespace {
 
 constexpr int NewtonRounds = 60;
 constexpr double FarAway = 1e15;
-
-double Largest(const std::vector<double>& v) {
-    double m = 0.0;
-    for (const double x : v)
-        m = std::max(m, std::fabs(x));
-    return m;
-}
-
-bool SamePoint(const std::vector<double>& a, const std::vector<double>& b, double tolerance) {
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const double scale = std::max({1.0, std::fabs(a[i]), std::fabs(b[i])});
-        if (!(std::fabs(a[i] - b[i]) <= tolerance * scale))
-            return false;
-    }
-    return true;
-}
 
 double Halton(std::size_t index, unsigned base) {
     double result = 0.0;

@@ -3,6 +3,7 @@
 #include "analysis/Eigenvalues.h"
 #include "analysis/LinearSystems.h"
 #include "analysis/ParameterMap.h"
+#include "analysis/Vectors.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,27 +19,6 @@ constexpr int QuickRounds = 4;
 constexpr double StepGrowth = 1.5;
 constexpr double MostCorrection = 0.2;
 constexpr double LeastTurnCosine = 0.97;
-
-double Norm(const Vector& v) {
-    double sum = 0.0;
-    for (const double x : v)
-        sum += x * x;
-    return std::sqrt(sum);
-}
-
-double Largest(const Vector& v) {
-    double m = 0.0;
-    for (const double x : v)
-        m = std::max(m, std::fabs(x));
-    return m;
-}
-
-double Dot(const Vector& a, const Vector& b) {
-    double sum = 0.0;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        sum += a[i] * b[i];
-    return sum;
-}
 
 // u = (x, A, B).
 class CurveFollower {
