@@ -160,6 +160,88 @@ SweepOutcome PlaneSweep::Run(const SweepControl& control, const DeliverChunk& de
         [&](std::size_t slots) { Values.assign(slots, 0.0); }, deliver);
 }
 
+BasinSweep::BasinSweep(const FormulaSystem& model, std::vector<VaryRange> starts,
+                       const BasinSettings& settings, bool ring)
+    : Model(model), Starts(std::move(starts)), Settings(settings),
+      PointsPerSlot(static_cast<std::size_t>(std::max(settings.MaxPeriod, 1)) *
+                    static_cast<std::size_t>(std::max<int>(model.VarCount, 1))),
+      InRing(ring) {
+    std::vector<int16_t> varied;
+    std::vector<double> spans;
+    for (const VaryRange& range : Starts) {
+        varied.push_back(range.Target.Is == ValueTarget::Kind::StartValue ? range.Target.Index
+                                                                          : int16_t{0});
+        spans.push_back(range.To - range.From);
+    }
+    CellSizes = BasinCellSizes(model.VarCount, varied, spans, settings.Cells);
+    if (!ring)
+        Hold(Count());
+}
+
+std::size_t BasinSweep::Count() const {
+    std::size_t count = 1;
+    for (const VaryRange& range : Starts)
+        count *= range.Points();
+    return count;
+}
+
+float BasinSweep::ValueAt(std::size_t range, std::size_t k) const {
+    const VaryRange& r = Starts[range];
+    const std::size_t index = range == 0 ? k % Columns() : k / Columns();
+    return r.ValueAt(r.First + index);
+}
+
+void BasinSweep::Hold(std::size_t slots) {
+    Kinds.assign(slots, 0);
+    Periods.assign(slots, 0);
+    KeyCounts.assign(slots, 0);
+    Points.assign(slots * PointsPerSlot, 0.0f);
+    Keys.assign(slots * BasinSketchCells, 0);
+}
+
+BasinFinding BasinSweep::Finding(std::size_t slot) const {
+    BasinFinding finding;
+    finding.Kind = static_cast<BasinKind>(Kinds[slot]);
+    finding.Period = Periods[slot];
+    finding.Points = std::span<const float>(Points.data() + slot * PointsPerSlot, PointsPerSlot);
+    finding.Keys =
+        std::span<const uint64_t>(Keys.data() + slot * BasinSketchCells, KeyCounts[slot]);
+    return finding;
+}
+
+SweepOutcome BasinSweep::Run(const SweepControl& control, const DeliverChunk& deliver) {
+    return RunPoints(
+        Model, Count(), Sum(Settings.Transient, Settings.Steps), InRing, control,
+        [&](FormulaSystem& model) {
+            return std::make_unique<BasinFinder>(model, Settings, CellSizes);
+        },
+        [&](FormulaSystem& model, BasinFinder& finder, std::size_t k, std::size_t slot,
+            const std::atomic<bool>* stop) {
+            for (std::size_t r = 0; r < Starts.size(); ++r)
+                SetValue(model, Starts[r].Target, ValueAt(r, k));
+            model.ResetToInitialState();
+            Kinds[slot] = static_cast<uint8_t>(
+                finder.Run(Points.data() + slot * PointsPerSlot, Periods[slot],
+                           Keys.data() + slot * BasinSketchCells, KeyCounts[slot], stop));
+        },
+        [&](std::size_t slots) { Hold(slots); }, deliver);
+}
+
+GridBasins BasinsOfGrid(const FormulaSystem& model, std::vector<VaryRange> starts,
+                        const BasinSettings& settings, const SweepControl& control,
+                        const std::function<bool(std::size_t done)>& progress) {
+    BasinSweep sweep(model, std::move(starts), settings, true);
+    BasinAtlas atlas(model.VarCount, settings.Tolerance);
+    GridBasins grid;
+    grid.Outcome = sweep.Run(control, [&](const SweepChunk& chunk) {
+        for (std::size_t k = chunk.First; k < chunk.End; ++k)
+            atlas.Add(sweep.Finding(chunk.Offset + (k - chunk.First)));
+        return !progress || progress(chunk.End);
+    });
+    grid.Labelled = atlas.Finish();
+    return grid;
+}
+
 RunExponents ExponentsOfRun(FormulaSystem& model, const LyapunovSettings& settings,
                             const std::atomic<bool>* stop,
                             const std::function<bool(uint64_t made)>& keepGoing) {

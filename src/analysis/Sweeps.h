@@ -11,6 +11,7 @@
 // chunk leaves once it was delivered (for a tool that writes the results as they come and
 // keeps none). The settings structs' member initialisers are the tools' defaults.
 
+#include "analysis/Basins.h"
 #include "analysis/FamilyPoints.h"
 #include "analysis/Lyapunov.h"
 #include "files/ValueTargets.h"
@@ -138,6 +139,47 @@ private:
     PlaneSettings Settings;
     bool InRing;
 };
+
+// What the orbit of every start of a grid settles on (see Basins.h): starts holds one or two
+// ranges of start values, item k being column k % starts[0].Points(), row k / that. A slot
+// holds the item's finding; Finding(slot) reads it.
+class BasinSweep {
+public:
+    BasinSweep(const FormulaSystem& model, std::vector<VaryRange> starts,
+               const BasinSettings& settings, bool ring = false);
+    SweepOutcome Run(const SweepControl& control, const DeliverChunk& deliver);
+
+    std::size_t Columns() const { return Starts[0].Points(); }
+    std::size_t Count() const;
+    float ValueAt(std::size_t range, std::size_t k) const;
+    BasinFinding Finding(std::size_t slot) const;
+
+private:
+    void Hold(std::size_t slots);
+
+    const FormulaSystem& Model;
+    std::vector<VaryRange> Starts;
+    BasinSettings Settings;
+    std::vector<double> CellSizes;
+    std::size_t PointsPerSlot;
+    bool InRing;
+    std::vector<uint8_t> Kinds;
+    std::vector<int32_t> Periods;
+    std::vector<uint32_t> KeyCounts;
+    std::vector<float> Points;
+    std::vector<uint64_t> Keys;
+};
+
+// Every start of the grid labelled (a BasinSweep in a ring, its findings taken by an atlas in
+// the order of the starts); progress(done), when given, after every chunk: false stops it.
+// A stopped grid's labels cover the starts delivered.
+struct GridBasins {
+    BasinAtlas::Labelled Labelled;
+    SweepOutcome Outcome;
+};
+GridBasins BasinsOfGrid(const FormulaSystem& model, std::vector<VaryRange> starts,
+                        const BasinSettings& settings, const SweepControl& control,
+                        const std::function<bool(std::size_t done)>& progress = {});
 
 // The exponents along the model's own run from its current state, without a sweep.
 struct RunExponents {
