@@ -56,8 +56,8 @@ std::vector<double> BasinCellSizes(int variables, std::span<const int16_t> varie
 
 BasinFinder::BasinFinder(FormulaSystem& model, const BasinSettings& settings,
                          std::vector<double> cellSizes)
-    : Model(model), Settings(settings), CellSizes(std::move(cellSizes)), N(model.VarCount),
-      Capacity(std::max(settings.MaxPeriod, 1) + 1) {
+    : Model(model), Settings(settings), CellSizes(std::move(cellSizes)), Exponent(model, 1),
+      N(model.VarCount), Capacity(std::max(settings.MaxPeriod, 1) + 1) {
     Ring.assign(static_cast<std::size_t>(Capacity) * static_cast<std::size_t>(std::max(N, 1)),
                 0.0f);
     const uint64_t looked = std::min(settings.Steps, BasinMostLooked);
@@ -77,8 +77,8 @@ uint64_t BasinFinder::CellKey(const float* state) const {
 bool BasinFinder::Visit(uint64_t key) {
     const std::size_t mask = Table.size() - 1;
     for (std::size_t slot = static_cast<std::size_t>(key) & mask;; slot = (slot + 1) & mask) {
-        if (Stamps[slot] != Look) {
-            Stamps[slot] = Look;
+        if (Stamps[slot] != Stamp) {
+            Stamps[slot] = Stamp;
             Table[slot] = key;
             return false;
         }
@@ -93,13 +93,40 @@ BasinKind BasinFinder::Run(float* points, int32_t& period, uint64_t* keys, uint3
     keyCount = 0;
     if (N < 1)
         return BasinKind::Unsettled;
+    const uint64_t iterations = Settings.Transient + Settings.Steps;
+    for (int nudges = 0;; ++nudges) {
+        const BasinKind kind = Look(iterations, points, period, keys, keyCount, stop);
+        if (kind != BasinKind::Cycle || nudges == BasinMostNudges || CycleAttracts(period, stop))
+            return kind;
+        // Off the cycle of the rounding, from its least point.
+        for (int i = 0; i < N; ++i) {
+            const double x = points[i];
+            Model.Values[static_cast<std::size_t>(i + 1)] =
+                static_cast<float>(x + BasinNudge * (std::fabs(x) + BasinNudge));
+        }
+    }
+}
+
+bool BasinFinder::CycleAttracts(int32_t period, const std::atomic<bool>* stop) {
+    // The model is on the cycle: its exponent over a few rounds of it.
+    const LyapunovSettings settings{0, std::max<uint64_t>(64, 8 * static_cast<uint64_t>(period)),
+                                    1};
+    double exponent = 0.0;
+    Exponent.Run(settings, &exponent, stop);
+    return !(exponent > 0.0);
+}
+
+BasinKind BasinFinder::Look(uint64_t iterations, float* points, int32_t& period, uint64_t* keys,
+                            uint32_t& keyCount, const std::atomic<bool>* stop) {
+    period = 0;
+    keyCount = 0;
     // A new stamp empties the table; when the stamps wrap, every slot is cleared once.
-    if (++Look == 0) {
+    if (++Stamp == 0) {
         std::fill(Stamps.begin(), Stamps.end(), 0);
-        Look = 1;
+        Stamp = 1;
     }
     const auto n = static_cast<std::size_t>(N);
-    const uint64_t total = Settings.Transient + Settings.Steps;
+    const uint64_t total = iterations;
     const uint64_t looked = std::min(Settings.Steps, BasinMostLooked);
     const uint64_t lookFrom = total - looked; // iterations after which cells are looked at
     const uint64_t secondHalf = lookFrom + looked / 2;

@@ -2,14 +2,19 @@
 // Basins of attraction: what the orbit of each start settles on, and the attractors those
 // findings name. A worker's BasinFinder iterates one start and tells its finding: an escape
 // (some variable became undefined), a cycle (the last state within the tolerance of the state
-// p iterations earlier, p <= MaxPeriod, as the period measure finds it), a recurrent orbit
+// p iterations earlier, p <= MaxPeriod, as the period measure finds it, and attracting: its
+// largest Lyapunov exponent, in double along the cycle, is not positive), a recurrent orbit
 // (most of its late states fall in cells of a grid of state space that it visited before:
 // chaotic, or a cycle longer than MaxPeriod), or unsettled (none of these). A BasinAtlas takes
 // the findings in the order of the starts and names the attractors: cycles of one period whose
 // points agree within the tolerance are one attractor; recurrent orbits that share a cell are
-// one. Since a finding depends on its start alone and the atlas takes them in order, the
-// labels never depend on how the starts were shared among workers.
+// one. A cycle that repels is a cycle of the rounding (a single-precision orbit on a chaotic
+// attractor can fall into one), not of the map: the orbit is moved off it by a relative
+// BasinNudge and looked at again, up to BasinMostNudges times. Since a finding depends on its start
+// alone and the atlas takes them in order, the labels never depend on how the starts were shared
+// among workers.
 
+#include "analysis/Lyapunov.h"
 #include "model/FormulaSystem.h"
 
 #include <atomic>
@@ -39,6 +44,9 @@ inline constexpr std::size_t BasinSketchCells = 32;
 // The most of the late states whose cells are looked at.
 inline constexpr uint64_t BasinMostLooked = uint64_t{1} << 16;
 
+inline constexpr double BasinNudge = 1e-4;
+inline constexpr int BasinMostNudges = 3;
+
 enum class BasinKind : uint8_t { Escape, Unsettled, Cycle, Recurrent };
 
 // One start's finding, in the arrays of a sweep's slot: Points holds the cycle in orbit order
@@ -64,6 +72,9 @@ public:
                   const std::atomic<bool>* stop = nullptr);
 
 private:
+    BasinKind Look(uint64_t iterations, float* points, int32_t& period, uint64_t* keys,
+                   uint32_t& keyCount, const std::atomic<bool>* stop);
+    bool CycleAttracts(int32_t period, const std::atomic<bool>* stop);
     uint64_t CellKey(const float* state) const;
     // True when the cell was visited before; adds it otherwise.
     bool Visit(uint64_t key);
@@ -71,12 +82,13 @@ private:
     FormulaSystem& Model;
     BasinSettings Settings;
     std::vector<double> CellSizes;
+    LyapunovEstimator Exponent;
     int N;
     int Capacity;
     std::vector<float> Ring;      // the last MaxPeriod + 1 states
     std::vector<uint64_t> Table;  // the cells visited, open addressing
     std::vector<uint32_t> Stamps; // a slot is in use when its stamp is the current look's
-    uint32_t Look = 0;
+    uint32_t Stamp = 0;
 };
 
 // An attractor as the atlas names it.

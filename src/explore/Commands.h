@@ -10,5 +10,6 @@ int RunLyapunov(CommandContext& context);
 int RunPlane(CommandContext& context);
 int RunFixed(CommandContext& context);
 int RunCobweb(CommandContext& context);
+int RunBasins(CommandContext& context);
 
 } // namespace zorv

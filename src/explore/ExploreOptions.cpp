@@ -4,6 +4,7 @@
 #include "cli/OptionWords.h"
 #include "cli/OutputSafety.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -27,6 +28,9 @@ const std::string_view ExploreUsageText =
     "            fixed points and cycles, their multipliers and stability\n"
     "  cobweb    --png FILE [--x-range LOW:HIGH] [--steps M]: the cobweb of a\n"
     "            one-variable map\n"
+    "  basins    --vary X=FROM:TO:N [--vary Y=FROM:TO:M] [--transient N] [--steps M]\n"
+    "            [--max-period P] [--tolerance T] [--cells C]: the attractors of a\n"
+    "            grid of starts and the basin of each\n"
     "\n"
     "Common options:\n"
     "  --values FILE          an initial values file; may be repeated, read in order\n"
@@ -56,10 +60,11 @@ using Apply = std::string (*)(ExploreOptions& options, std::string_view value);
 constexpr unsigned Bit(ExploreCommand c) {
     return 1u << static_cast<unsigned>(c);
 }
-constexpr unsigned Every = 0x1f;
+constexpr unsigned Every = 0x3f;
 constexpr unsigned OrbitOnly = Bit(ExploreCommand::Orbit);
-constexpr unsigned Running =
-    Bit(ExploreCommand::Orbit) | Bit(ExploreCommand::Lyapunov) | Bit(ExploreCommand::Plane);
+constexpr unsigned Running = Bit(ExploreCommand::Orbit) | Bit(ExploreCommand::Lyapunov) |
+                             Bit(ExploreCommand::Plane) | Bit(ExploreCommand::Basins);
+constexpr unsigned BasinsOnly = Bit(ExploreCommand::Basins);
 constexpr unsigned Picturing = Every & ~Bit(ExploreCommand::Fixed);
 
 struct OptionRule {
@@ -238,8 +243,13 @@ const OptionRule OptionRules[] = {
          return std::string();
      }},
     {"--measure", true, Bit(ExploreCommand::Plane), Measure},
-    {"--max-period", true, Bit(ExploreCommand::Plane) | Bit(ExploreCommand::Fixed), MaxPeriod},
-    {"--tolerance", true, Bit(ExploreCommand::Plane), Tolerance},
+    {"--max-period", true, Bit(ExploreCommand::Plane) | Bit(ExploreCommand::Fixed) | BasinsOnly,
+     MaxPeriod},
+    {"--tolerance", true, Bit(ExploreCommand::Plane) | BasinsOnly, Tolerance},
+    {"--cells", true, BasinsOnly,
+     [](ExploreOptions& o, std::string_view v) {
+         return Whole("--cells", v, 1, o.Cells, 1u << 30);
+     }},
     {"--starts", true, Bit(ExploreCommand::Fixed),
      [](ExploreOptions& o, std::string_view v) {
          return Whole("--starts", v, 1, o.Starts, MostStarts);
@@ -252,16 +262,32 @@ struct CommandNameEntry {
     ExploreCommand Command;
 };
 
-constexpr std::array<CommandNameEntry, 5> CommandNames = {{
+constexpr std::array<CommandNameEntry, 6> CommandNames = {{
     {"orbit", ExploreCommand::Orbit},
     {"lyapunov", ExploreCommand::Lyapunov},
     {"plane", ExploreCommand::Plane},
     {"fixed", ExploreCommand::Fixed},
     {"cobweb", ExploreCommand::Cobweb},
+    {"basins", ExploreCommand::Basins},
 }};
 
+// The options that may be given more than once: each adds to a list. Any other option that
+// takes a value is refused the second time, since it would keep only its last value.
+constexpr std::array<std::string_view, 4> RepeatableOptions = {"--values", "--set", "--vary",
+                                                               "--bounds"};
+
+bool SeenBefore(std::vector<std::string_view>& seen, std::string_view name) {
+    if (std::find(RepeatableOptions.begin(), RepeatableOptions.end(), name) !=
+        RepeatableOptions.end())
+        return false;
+    if (std::find(seen.begin(), seen.end(), name) != seen.end())
+        return true;
+    seen.push_back(name);
+    return false;
+}
+
 std::string ReadOption(std::span<const std::string_view> words, std::size_t& i,
-                       ExploreCommandLine& line) {
+                       ExploreCommandLine& line, std::vector<std::string_view>& seen) {
     const std::string_view name = OptionName(words[i]);
     const OptionRule* rule = FindOptionRule(OptionRules, name);
     if (rule == nullptr)
@@ -273,6 +299,8 @@ std::string ReadOption(std::span<const std::string_view> words, std::size_t& i,
     if ((rule->Commands & Bit(line.Options.Command)) == 0)
         return "option " + std::string(name) + " does not apply to " +
                std::string(CommandName(line.Options.Command));
+    if (rule->TakesValue && SeenBefore(seen, rule->Name))
+        return "option " + std::string(name) + " is given more than once; it takes one value";
     std::string_view value;
     std::string error = ReadOptionValue(words, i, rule->TakesValue, value);
     if (!error.empty())
@@ -314,6 +342,12 @@ std::string CheckCommand(const ExploreOptions& o) {
         if (!o.PngFile)
             return "cobweb needs --png";
         return {};
+    case ExploreCommand::Basins:
+        if (o.Vary.empty() || o.Vary.size() > 2)
+            return "basins needs one or two --vary";
+        if (o.CsvFile && *o.CsvFile == "-")
+            return "basins lists its attractors on standard output: --csv needs a file";
+        return {};
     }
     return {};
 }
@@ -349,13 +383,14 @@ ExploreCommandLine ParseExploreCommandLine(std::span<const std::string_view> wor
     }
     if (!known) {
         line.Error = "unknown command '" + std::string(words[0]) +
-                     "' (orbit, lyapunov, plane, fixed or cobweb)";
+                     "' (orbit, lyapunov, plane, fixed, cobweb or basins)";
         return line;
     }
     const std::span<const std::string_view> rest = words.subspan(1);
     std::vector<std::string_view> files;
+    std::vector<std::string_view> seen;
     const bool read = ReadOptionWords(rest, files, [&](std::size_t& i) {
-        line.Error = ReadOption(rest, i, line);
+        line.Error = ReadOption(rest, i, line, seen);
         return line.Error.empty() && !line.Help;
     });
     if (!read)

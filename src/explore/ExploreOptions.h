@@ -18,7 +18,7 @@
 
 namespace zorv {
 
-enum class ExploreCommand { Orbit, Lyapunov, Plane, Fixed, Cobweb };
+enum class ExploreCommand { Orbit, Lyapunov, Plane, Fixed, Cobweb, Basins };
 
 // NAME=FROM:TO:COUNT as written; the values are checked against each other later.
 struct VaryOption {
@@ -65,6 +65,7 @@ struct ExploreOptions {
     std::optional<int32_t> MaxPeriod;
     std::optional<double> Tolerance;
     std::optional<uint64_t> Starts;
+    std::optional<uint64_t> Cells;
 };
 
 struct ExploreCommandLine {

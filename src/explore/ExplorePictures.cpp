@@ -1,5 +1,7 @@
 #include "explore/ExplorePictures.h"
 
+#include "analysis/Basins.h"
+
 #ifdef ZORV_HAS_PICTURE
 #include "explore/Progress.h"
 #include "model/NumberText.h"
@@ -25,6 +27,8 @@ namespace zorv {
 namespace {
 
 constexpr int LegendWidth = 90;
+// The basins' legend names its entries ("12 chaotic", "undefined").
+constexpr int BasinLegendWidth = 120;
 
 struct Rgb {
     int R;
@@ -185,6 +189,54 @@ void DrawPeriodLegend(Frame& frame) {
     }
 }
 
+// Attractor 1.. in the Okabe-Ito colours, then in viridis colours spread by the golden ratio;
+// escape white, undefined black.
+QColor BasinColor(int32_t label) {
+    if (label == EscapeLabel)
+        return Qt::white;
+    if (label < 1)
+        return Qt::black;
+    if (label <= static_cast<int32_t>(OkabeIto.size())) {
+        const Rgb& c = OkabeIto[static_cast<std::size_t>(label - 1)];
+        return QColor(c.R, c.G, c.B);
+    }
+    const double share = std::fmod(0.6180339887 * static_cast<double>(label), 1.0);
+    return Scale(Viridis, share);
+}
+
+// A swatch and a name for each attractor ("1 P2", "3 chaotic"), then escape and undefined, as
+// many as the picture's height holds.
+void DrawBasinLegend(Frame& frame, std::span<const int32_t> periods) {
+    Canvas canvas(frame.Image);
+    const int left = frame.Image.width() - BasinLegendWidth + 10;
+    const int line = canvas.TextHeight() + 4;
+    const int fits = std::max(frame.Height() / line, 3);
+    std::vector<std::pair<int32_t, QString>> entries;
+    const int shown = std::min<int>(static_cast<int>(periods.size()), fits - 2);
+    for (int k = 0; k < shown; ++k) {
+        const int32_t period = periods[static_cast<std::size_t>(k)];
+        entries.emplace_back(k + 1, QString::number(k + 1) +
+                                        (period > 0 ? QStringLiteral(" P") + QString::number(period)
+                                                    : QStringLiteral(" chaotic")));
+    }
+    entries.emplace_back(EscapeLabel, QStringLiteral("escape"));
+    entries.emplace_back(UnsettledLabel, QStringLiteral("undefined"));
+    for (std::size_t k = 0; k < entries.size(); ++k) {
+        const int top = frame.Top() + static_cast<int>(k) * line;
+        canvas.FillRect(static_cast<int16_t>(left), static_cast<int16_t>(top),
+                        static_cast<int16_t>(left + 16), static_cast<int16_t>(top + line - 4),
+                        BasinColor(entries[k].first));
+        canvas.SelectPen(SolidPen(Qt::black));
+        canvas.MoveTo(static_cast<int16_t>(left), static_cast<int16_t>(top));
+        canvas.LineTo(static_cast<int16_t>(left + 16), static_cast<int16_t>(top));
+        canvas.LineTo(static_cast<int16_t>(left + 16), static_cast<int16_t>(top + line - 4));
+        canvas.LineTo(static_cast<int16_t>(left), static_cast<int16_t>(top + line - 4));
+        canvas.LineTo(static_cast<int16_t>(left), static_cast<int16_t>(top));
+        canvas.DrawText(static_cast<int16_t>(left + 20), static_cast<int16_t>(top),
+                        entries[k].second);
+    }
+}
+
 } // namespace
 
 std::string OrbitPicture(int width, int height, PictureRanges ranges, std::span<const float> params,
@@ -319,6 +371,29 @@ std::string PlanePicture(int width, int height, PictureRanges ranges, std::size_
     return frame.Png();
 }
 
+std::string BasinsPicture(int width, int height, PictureRanges ranges, std::size_t columns,
+                          std::size_t rows, std::span<const int32_t> labels,
+                          std::span<const int32_t> periods) {
+    Frame frame(width, height, ranges, std::max(width - BasinLegendWidth, 1));
+    // Every pixel of the plot shows the nearest start.
+    const int w = frame.Width();
+    const int h = frame.Height();
+    for (int y = 0; y <= h; ++y) {
+        const double up = h > 0 ? static_cast<double>(h - y) / h : 0.0;
+        const auto j = static_cast<std::size_t>(std::lround(up * static_cast<double>(rows - 1)));
+        QRgb* row = reinterpret_cast<QRgb*>(frame.Image.scanLine(frame.Top() + y));
+        for (int x = 0; x <= w; ++x) {
+            const double across = w > 0 ? static_cast<double>(x) / w : 0.0;
+            const auto i =
+                static_cast<std::size_t>(std::lround(across * static_cast<double>(columns - 1)));
+            row[frame.Left() + x] = BasinColor(labels[j * columns + i]).rgb();
+        }
+    }
+    frame.DrawBackground();
+    DrawBasinLegend(frame, periods);
+    return frame.Png();
+}
+
 std::string CobwebPicture(int width, int height, PictureRanges ranges,
                           std::span<const float> graphX, std::span<const float> graphY,
                           std::span<const float> trajectory) {
@@ -356,6 +431,10 @@ std::string LinePicture(int, int, PictureRanges, std::span<const float>, std::sp
 }
 std::string PlanePicture(int, int, PictureRanges, std::size_t, std::size_t, std::span<const double>,
                          PlaneMeasure) {
+    return {};
+}
+std::string BasinsPicture(int, int, PictureRanges, std::size_t, std::size_t,
+                          std::span<const int32_t>, std::span<const int32_t>) {
     return {};
 }
 std::string CobwebPicture(int, int, PictureRanges, std::span<const float>, std::span<const float>,

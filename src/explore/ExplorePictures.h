@@ -35,6 +35,13 @@ std::string LinePicture(int width, int height, PictureRanges ranges, std::span<c
 std::string PlanePicture(int width, int height, PictureRanges ranges, std::size_t columns,
                          std::size_t rows, std::span<const double> values, PlaneMeasure measure);
 
+// The basins of a grid of columns x rows starts, start (i, j) labels[j * columns + i] (1.. an
+// attractor whose period periods[label - 1] is, 0 for none; EscapeLabel, UnsettledLabel), row 0
+// at the bottom, one colour per attractor and a legend at the right.
+std::string BasinsPicture(int width, int height, PictureRanges ranges, std::size_t columns,
+                          std::size_t rows, std::span<const int32_t> labels,
+                          std::span<const int32_t> periods);
+
 // The cobweb: the map's graph (NaN breaks it), the diagonal, and the path through the
 // trajectory's values.
 std::string CobwebPicture(int width, int height, PictureRanges ranges,

@@ -103,6 +103,13 @@ private:
                 break;
             plans.push_back(plan);
         }
+        if (refusal.empty() && Options.Command == ExploreCommand::Basins) {
+            for (const VaryPlan& plan : plans) {
+                if (plan.Target.Is != ValueTarget::Kind::StartValue)
+                    refusal =
+                        "basins: --vary " + plan.Name + " is no variable: basins vary start values";
+            }
+        }
         if (refusal.empty() && Options.PlotVar) {
             const std::optional<ValueTarget> target = FindValueTarget(*Model, *Options.PlotVar);
             if (!target || target->Is != ValueTarget::Kind::StartValue)
@@ -130,6 +137,9 @@ private:
         if (Options.Command == ExploreCommand::Orbit && !plans.empty())
             return ResultRefusal(SweepResult::Orbit, plans[0].Count,
                                  Options.Record.value_or(OrbitSettings{}.Record), MostValues);
+        if (Options.Command == ExploreCommand::Basins && !plans.empty())
+            return ResultRefusal(SweepResult::Basins, plans[0].Count,
+                                 plans.size() > 1 ? plans[1].Count : 1, MostValues);
         if (Options.Command == ExploreCommand::Plane && plans.size() == 2)
             return ResultRefusal(SweepResult::Plane, plans[0].Count, plans[1].Count, MostValues);
         // Every exponent of the model, with --spectrum or not.
@@ -151,6 +161,8 @@ private:
             return RunFixed(context);
         case ExploreCommand::Cobweb:
             return RunCobweb(context);
+        case ExploreCommand::Basins:
+            return RunBasins(context);
         }
         return ExitStatus::Done;
     }
