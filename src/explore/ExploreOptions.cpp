@@ -17,8 +17,9 @@ const std::string_view ExploreUsageText =
     "model, on every core.\n"
     "\n"
     "Commands:\n"
-    "  orbit     --vary NAME=FROM:TO:COUNT --plot VAR [--transient N] [--record M]\n"
-    "            [--y-range LOW:HIGH]: the orbit (bifurcation) diagram\n"
+    "  orbit     --vary NAME=FROM:TO:COUNT --plot VAR[,VAR...] [--transient N]\n"
+    "            [--record M] [--y-range LOW:HIGH] [--starts K] [--start-box LOW:HIGH]\n"
+    "            [--carry [up|both]] [--png-plot VAR]: the orbit (bifurcation) diagram\n"
     "  lyapunov  [--transient N] [--steps M] [--spectrum] [--vary NAME=FROM:TO:COUNT]:\n"
     "            Lyapunov exponents, the Kaplan-Yorke dimension\n"
     "  plane     --vary NAME1=FROM:TO:COUNT --vary NAME2=FROM:TO:COUNT\n"
@@ -181,6 +182,16 @@ std::string Text(std::optional<std::string>& target, std::string_view value) {
     return {};
 }
 
+std::string Carry(ExploreOptions& o, std::string_view value) {
+    if (value == "up")
+        o.Carry = OrbitCarry::Up;
+    else if (value == "both")
+        o.Carry = OrbitCarry::Both;
+    else
+        return WrongForm("--carry", "up or both", value);
+    return {};
+}
+
 const OptionRule OptionRules[] = {
     {"--values", true, Every,
      [](ExploreOptions& o, std::string_view v) {
@@ -250,7 +261,12 @@ const OptionRule OptionRules[] = {
      [](ExploreOptions& o, std::string_view v) {
          return Whole("--cells", v, 1, o.Cells, 1u << 30);
      }},
-    {"--starts", true, Bit(ExploreCommand::Fixed),
+    {"--start-box", true, OrbitOnly,
+     [](ExploreOptions& o, std::string_view v) { return Range("--start-box", v, o.StartBox); }},
+    {"--carry", true, OrbitOnly, Carry},
+    {"--png-plot", true, OrbitOnly,
+     [](ExploreOptions& o, std::string_view v) { return Text(o.PngPlot, v); }},
+    {"--starts", true, Bit(ExploreCommand::Fixed) | OrbitOnly,
      [](ExploreOptions& o, std::string_view v) {
          return Whole("--starts", v, 1, o.Starts, MostStarts);
      }},
@@ -302,6 +318,11 @@ std::string ReadOption(std::span<const std::string_view> words, std::size_t& i,
     if (rule->TakesValue && SeenBefore(seen, rule->Name))
         return "option " + std::string(name) + " is given more than once; it takes one value";
     std::string_view value;
+    // --carry alone carries up the sweep.
+    if (name == "--carry" && words[i].find('=') == std::string_view::npos &&
+        (i + 1 >= words.size() || (words[i + 1] != "up" && words[i + 1] != "both"))) {
+        return rule->Set(line.Options, "up");
+    }
     std::string error = ReadOptionValue(words, i, rule->TakesValue, value);
     if (!error.empty())
         return error;

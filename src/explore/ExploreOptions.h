@@ -6,6 +6,7 @@
 
 #include "analysis/Limits.h"
 #include "analysis/PlaneMeasure.h"
+#include "analysis/Sweeps.h"
 #include "cli/ModelLoader.h"
 #include "model/EngineOptions.h"
 
@@ -53,7 +54,10 @@ struct ExploreOptions {
     EngineOptions Engine; // --engine; native code as the environment asks, set by main
 
     std::vector<VaryOption> Vary;
-    std::optional<std::string> PlotVar;
+    std::optional<std::string> PlotVar; // one name, or several joined by commas
+    std::optional<std::string> PngPlot;
+    std::optional<RangeOption> StartBox;
+    std::optional<OrbitCarry> Carry;
     std::optional<uint64_t> Transient;
     std::optional<uint64_t> Record;
     std::optional<uint64_t> Steps;

@@ -279,6 +279,44 @@ std::string OrbitPicture(int width, int height, PictureRanges ranges, std::span<
     return frame.Png();
 }
 
+std::string HysteresisPicture(int width, int height, PictureRanges ranges, OrbitLayer up,
+                              OrbitLayer down, std::size_t record) {
+    Frame frame(width, height, ranges, width);
+    const int w = frame.Width() + 1;
+    const int h = frame.Height() + 1;
+    // Bit 1: the sweep up reaches the pixel, bit 2: the sweep down.
+    std::vector<uint8_t> hits(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0);
+    const std::array<std::pair<OrbitLayer, uint8_t>, 2> layers = {{{up, 1}, {down, 2}}};
+    for (const auto& [layer, bit] : layers) {
+        for (std::size_t k = 0; k < layer.Params.size(); ++k) {
+            if (k % 1024 == 0 && InterruptRequested.load(std::memory_order_relaxed))
+                return {};
+            const auto x = frame.X(layer.Params[k]);
+            if (!x || *x < frame.Left() || *x > frame.Left() + frame.Width())
+                continue;
+            for (std::size_t j = 0; j < layer.Counts[k]; ++j) {
+                const auto y = frame.Y(layer.Values[k * record + j]);
+                if (!y || !frame.Inside(*x, *y))
+                    continue;
+                hits[static_cast<std::size_t>(*y - frame.Top()) * w +
+                     static_cast<std::size_t>(*x - frame.Left())] |= bit;
+            }
+        }
+    }
+    const std::array<QRgb, 4> colours = {qRgb(255, 255, 255), qRgb(0, 114, 178),
+                                         qRgb(213, 94, 0), qRgb(0, 0, 0)};
+    for (int y = 0; y < h; ++y) {
+        QRgb* row = reinterpret_cast<QRgb*>(frame.Image.scanLine(frame.Top() + y));
+        for (int x = 0; x < w; ++x) {
+            const uint8_t hit = hits[static_cast<std::size_t>(y) * w + x];
+            if (hit != 0)
+                row[frame.Left() + x] = colours[hit];
+        }
+    }
+    frame.DrawBackground();
+    return frame.Png();
+}
+
 std::string LinePicture(int width, int height, PictureRanges ranges, std::span<const float> xs,
                         std::span<const double> ys) {
     Frame frame(width, height, ranges, width);
@@ -435,6 +473,9 @@ std::string PlanePicture(int, int, PictureRanges, std::size_t, std::size_t, std:
 }
 std::string BasinsPicture(int, int, PictureRanges, std::size_t, std::size_t,
                           std::span<const int32_t>, std::span<const int32_t>) {
+    return {};
+}
+std::string HysteresisPicture(int, int, PictureRanges, OrbitLayer, OrbitLayer, std::size_t) {
     return {};
 }
 std::string CobwebPicture(int, int, PictureRanges, std::span<const float>, std::span<const float>,

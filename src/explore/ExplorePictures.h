@@ -26,6 +26,18 @@ std::string OrbitPicture(int width, int height, PictureRanges ranges, std::span<
                          std::span<const uint32_t> counts, std::span<const float> values,
                          std::size_t record);
 
+// The points of one orbit diagram, as OrbitPicture takes them.
+struct OrbitLayer {
+    std::span<const float> Params;
+    std::span<const uint32_t> Counts;
+    std::span<const float> Values;
+};
+
+// Two orbit diagrams in one (a sweep up and the sweep down again): the pixels of the first
+// blue, of the second vermilion, of both black.
+std::string HysteresisPicture(int width, int height, PictureRanges ranges, OrbitLayer up,
+                              OrbitLayer down, std::size_t record);
+
 // A line through (xs[k], ys[k]); a NaN y breaks it.
 std::string LinePicture(int width, int height, PictureRanges ranges, std::span<const float> xs,
                         std::span<const double> ys);

@@ -10,6 +10,7 @@
 #include "explore/Progress.h"
 #include "files/WholeFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -111,13 +112,24 @@ private:
             }
         }
         if (refusal.empty() && Options.PlotVar) {
-            const std::optional<ValueTarget> target = FindValueTarget(*Model, *Options.PlotVar);
-            if (!target || target->Is != ValueTarget::Kind::StartValue)
-                refusal = "--plot: the model has no variable " + *Options.PlotVar;
+            for (const std::string& name : PlottedNames(*Options.PlotVar)) {
+                const std::optional<ValueTarget> target = FindValueTarget(*Model, name);
+                if (refusal.empty() && (!target || target->Is != ValueTarget::Kind::StartValue))
+                    refusal = "--plot: the model has no variable " + name;
+            }
         }
+        if (refusal.empty() && Options.PngPlot && Options.PlotVar) {
+            const std::vector<std::string> names = PlottedNames(*Options.PlotVar);
+            if (std::find(names.begin(), names.end(), *Options.PngPlot) == names.end())
+                refusal = "--png-plot: " + *Options.PngPlot + " is not one of --plot";
+        }
+        if (refusal.empty() && Options.Carry && !plans.empty() &&
+            plans[0].Target.Is == ValueTarget::Kind::StartValue)
+            refusal = "--carry: " + plans[0].Name +
+                      " is a start value, which the carried state replaces: vary a constant";
         for (const auto& [name, range] :
              {std::pair{"--y-range", &Options.YRange}, std::pair{"--x-range", &Options.XRange},
-              std::pair{"--box", &Options.Box}}) {
+              std::pair{"--box", &Options.Box}, std::pair{"--start-box", &Options.StartBox}}) {
             if (refusal.empty())
                 refusal = CheckRange(name, *range);
         }
@@ -134,9 +146,16 @@ private:
 
     // What a command keeps in memory stays within MostValues.
     std::string CheckResultCount(const std::vector<VaryPlan>& plans) const {
-        if (Options.Command == ExploreCommand::Orbit && !plans.empty())
-            return ResultRefusal(SweepResult::Orbit, plans[0].Count,
-                                 Options.Record.value_or(OrbitSettings{}.Record), MostValues);
+        if (Options.Command == ExploreCommand::Orbit && !plans.empty()) {
+            // Every run of every start, up and down, of every recorded variable.
+            const uint64_t runs = Options.Starts.value_or(1) *
+                                  (Options.Carry == OrbitCarry::Both ? 2 : 1);
+            const uint64_t each = Options.Record.value_or(OrbitSettings{}.Record) *
+                                  (Options.PlotVar ? PlottedNames(*Options.PlotVar).size() : 1);
+            if (!ResultFits(plans[0].Count, runs, MostValues))
+                return ResultRefusal(SweepResult::Orbit, MostValues, 2, MostValues);
+            return ResultRefusal(SweepResult::Orbit, plans[0].Count * runs, each, MostValues);
+        }
         if (Options.Command == ExploreCommand::Basins && !plans.empty())
             return ResultRefusal(SweepResult::Basins, plans[0].Count,
                                  plans.size() > 1 ? plans[1].Count : 1, MostValues);
@@ -285,6 +304,18 @@ int CommandContext::SavePng(const std::function<std::string()>& draw) const {
         return ExitStatus::CannotOpen;
     }
     return SavePng(png);
+}
+
+std::vector<std::string> PlottedNames(const std::string& plot) {
+    std::vector<std::string> names;
+    std::size_t from = 0;
+    for (std::size_t comma = plot.find(','); comma != std::string::npos;
+         comma = plot.find(',', from)) {
+        names.push_back(plot.substr(from, comma - from));
+        from = comma + 1;
+    }
+    names.push_back(plot.substr(from));
+    return names;
 }
 
 std::string DoubleText(double value) {

@@ -80,6 +80,9 @@ struct CommandContext {
     std::string Holds;
 };
 
+// The variables of --plot: the names between its commas.
+std::vector<std::string> PlottedNames(const std::string& plot);
+
 // The value of a real in the shortest form that reads back to the same double; "nan",
 // "inf", "-inf".
 std::string DoubleText(double value);
