@@ -36,8 +36,8 @@ uint32_t RecordOrbit(FormulaSystem& model, int16_t var, uint64_t transient, std:
     return count;
 }
 
-RecordedOrbit RecordOrbits(FormulaSystem& model, std::span<const int16_t> vars,
-                           uint64_t transient, std::size_t record, float* values, float* last,
+RecordedOrbit RecordOrbits(FormulaSystem& model, std::span<const int16_t> vars, uint64_t transient,
+                           std::size_t record, float* values, float* last,
                            const std::atomic<bool>* stop) {
     RecordedOrbit recorded;
     const int n = model.VarCount;
@@ -55,8 +55,8 @@ RecordedOrbit RecordOrbits(FormulaSystem& model, std::span<const int16_t> vars,
                 ++recorded.Count;
             }
             if (it.Number == total && last != nullptr) {
-                recorded.LastDefined =
-                    std::none_of(it.Undefined + 1, it.Undefined + n + 1, [](uint8_t f) { return f; });
+                recorded.LastDefined = std::none_of(it.Undefined + 1, it.Undefined + n + 1,
+                                                    [](uint8_t f) { return f; });
                 std::copy(it.Values + 1, it.Values + n + 1, last);
             }
             return true;

@@ -39,8 +39,8 @@ struct RecordedOrbit {
     uint32_t Count = 0;
     bool LastDefined = false;
 };
-RecordedOrbit RecordOrbits(FormulaSystem& model, std::span<const int16_t> vars,
-                           uint64_t transient, std::size_t record, float* values, float* last,
+RecordedOrbit RecordOrbits(FormulaSystem& model, std::span<const int16_t> vars, uint64_t transient,
+                           std::size_t record, float* values, float* last,
                            const std::atomic<bool>* stop = nullptr);
 
 // RecordOrbit for the point whose varied value is value.

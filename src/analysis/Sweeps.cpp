@@ -103,7 +103,8 @@ double RadicalInverse(std::size_t j, unsigned base) {
     return inverse;
 }
 
-constexpr std::array<unsigned, 16> Primes = {2, 3, 5, 7, 11, 13, 17, 19, 23, 29, 31, 37, 41, 43, 47, 53};
+constexpr std::array<unsigned, 16> Primes = {2,  3,  5,  7,  11, 13, 17, 19,
+                                             23, 29, 31, 37, 41, 43, 47, 53};
 
 } // namespace
 
@@ -114,11 +115,11 @@ void OrbitStart(const OrbitSettings& settings, std::span<const float> base, std:
         double u = RadicalInverse(j, Primes[i % Primes.size()]) + 0.5;
         u -= std::floor(u);
         const double x = base[i];
-        state[i] = settings.StartBox
-                       ? static_cast<float>(settings.BoxLow +
-                                            (settings.BoxHigh - settings.BoxLow) * u)
-                       : static_cast<float>(x + OrbitStartSpread *
-                                                    std::max(std::fabs(x), 1.0) * (2.0 * u - 1.0));
+        state[i] =
+            settings.StartBox
+                ? static_cast<float>(settings.BoxLow + (settings.BoxHigh - settings.BoxLow) * u)
+                : static_cast<float>(x + OrbitStartSpread * std::max(std::fabs(x), 1.0) *
+                                             (2.0 * u - 1.0));
     }
     if (j == 0 && !settings.StartBox)
         std::copy(base.begin(), base.end(), state);
@@ -167,9 +168,9 @@ void OrbitSweep::RunCarried(FormulaSystem& model, std::size_t start, float* carr
             model.ResetToInitialState();
             std::copy(carried, carried + model.VarCount, model.Values.begin() + 1);
         }
-        const RecordedOrbit recorded = RecordOrbits(model, Vars, Settings.Transient,
-                                                    Settings.Record, Values.data() + k * each,
-                                                    carried, stop);
+        const RecordedOrbit recorded =
+            RecordOrbits(model, Vars, Settings.Transient, Settings.Record, Values.data() + k * each,
+                         carried, stop);
         Counts[k] = recorded.Count;
         defined = recorded.LastDefined;
     }
@@ -185,10 +186,8 @@ SweepOutcome OrbitSweep::Run(const SweepControl& control, const DeliverChunk& de
         return RunPoints(
             Model, Starts(), Sum(Settings.Transient, record) * (Points() / Starts()), false,
             control, [n](FormulaSystem&) { return std::make_unique<std::vector<float>>(n); },
-            [&](FormulaSystem& model, std::vector<float>& carried, std::size_t start,
-                std::size_t, const std::atomic<bool>* stop) {
-                RunCarried(model, start, carried.data(), stop);
-            },
+            [&](FormulaSystem& model, std::vector<float>& carried, std::size_t start, std::size_t,
+                const std::atomic<bool>* stop) { RunCarried(model, start, carried.data(), stop); },
             [](std::size_t) {}, deliver);
     }
     return RunPoints(
@@ -198,9 +197,8 @@ SweepOutcome OrbitSweep::Run(const SweepControl& control, const DeliverChunk& de
             const std::atomic<bool>* stop) {
             const float value = Range.ValueAt(ValueIndex(k));
             if (plain) {
-                Counts[slot] = OrbitOfPoint(model, Range.Target, value, Vars[0],
-                                            Settings.Transient, record,
-                                            Values.data() + slot * each, stop);
+                Counts[slot] = OrbitOfPoint(model, Range.Target, value, Vars[0], Settings.Transient,
+                                            record, Values.data() + slot * each, stop);
                 return;
             }
             OrbitStart(Settings, Base, StartOf(k), model.InitialValues.data() + 1);

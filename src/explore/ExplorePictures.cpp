@@ -303,8 +303,8 @@ std::string HysteresisPicture(int width, int height, PictureRanges ranges, Orbit
             }
         }
     }
-    const std::array<QRgb, 4> colours = {qRgb(255, 255, 255), qRgb(0, 114, 178),
-                                         qRgb(213, 94, 0), qRgb(0, 0, 0)};
+    const std::array<QRgb, 4> colours = {qRgb(255, 255, 255), qRgb(0, 114, 178), qRgb(213, 94, 0),
+                                         qRgb(0, 0, 0)};
     for (int y = 0; y < h; ++y) {
         QRgb* row = reinterpret_cast<QRgb*>(frame.Image.scanLine(frame.Top() + y));
         for (int x = 0; x < w; ++x) {

@@ -148,8 +148,8 @@ private:
     std::string CheckResultCount(const std::vector<VaryPlan>& plans) const {
         if (Options.Command == ExploreCommand::Orbit && !plans.empty()) {
             // Every run of every start, up and down, of every recorded variable.
-            const uint64_t runs = Options.Starts.value_or(1) *
-                                  (Options.Carry == OrbitCarry::Both ? 2 : 1);
+            const uint64_t runs =
+                Options.Starts.value_or(1) * (Options.Carry == OrbitCarry::Both ? 2 : 1);
             const uint64_t each = Options.Record.value_or(OrbitSettings{}.Record) *
                                   (Options.PlotVar ? PlottedNames(*Options.PlotVar).size() : 1);
             if (!ResultFits(plans[0].Count, runs, MostValues))

@@ -118,8 +118,8 @@ int RunManyOrbits(CommandContext& context, const std::vector<std::string>& names
     if (status != ExitStatus::Done)
         return status;
     if (csv) {
-        std::string header = vary.Name + (both ? ",direction" : "") + (starts ? ",start" : "") +
-                             ",step";
+        std::string header =
+            vary.Name + (both ? ",direction" : "") + (starts ? ",start" : "") + ",step";
         for (const std::string& name : names)
             header += "," + name;
         csv->Write(header + "\n");
@@ -143,8 +143,8 @@ int RunManyOrbits(CommandContext& context, const std::vector<std::string>& names
     // The picture of one variable: --png-plot's, or the first.
     std::size_t shown = 0;
     if (options.PngPlot)
-        shown = static_cast<std::size_t>(
-            std::find(names.begin(), names.end(), *options.PngPlot) - names.begin());
+        shown = static_cast<std::size_t>(std::find(names.begin(), names.end(), *options.PngPlot) -
+                                         names.begin());
     std::array<OrbitResults, 2> sweeps{
         OrbitResults{{}, OrbitSweep(context.Model, vary, vars[0], {}, true), settings.Record},
         OrbitResults{{}, OrbitSweep(context.Model, vary, vars[0], {}, true), settings.Record}};
@@ -167,8 +167,8 @@ int RunManyOrbits(CommandContext& context, const std::vector<std::string>& names
     const PictureRanges ranges = OrbitRanges(context, vary, all);
     return context.SavePng([&] {
         if (!both)
-            return OrbitPicture(options.Width, options.Height, ranges, all.Params,
-                                all.Sweep.Counts, all.Sweep.Values, all.Record);
+            return OrbitPicture(options.Width, options.Height, ranges, all.Params, all.Sweep.Counts,
+                                all.Sweep.Values, all.Record);
         return HysteresisPicture(options.Width, options.Height, ranges,
                                  {sweeps[0].Params, sweeps[0].Sweep.Counts, sweeps[0].Sweep.Values},
                                  {sweeps[1].Params, sweeps[1].Sweep.Counts, sweeps[1].Sweep.Values},
