@@ -12,12 +12,14 @@ zorv-batch writes, bit for bit.
 zorv.dask spreads large sweeps over a Dask cluster.
 """
 
-from ._analysis import PeriodicPoint, fixed, kaplan_yorke, lyapunov, orbit, plane
+from ._analysis import (Attractor, Basins, OrbitDiagram, PeriodicPoint, basins, fixed,
+                        kaplan_yorke, lyapunov, orbit, plane)
 from ._errors import (BoundsWarning, ClusterError, ClusterTimeout, Error, Finding, FormulaError,
                       FormulaWarning, RefusedLine, RunError, ValuesError)
 from ._model import Model
 from ._run import Run
 
-__all__ = ["BoundsWarning", "ClusterError", "ClusterTimeout", "Error", "Finding", "FormulaError",
-           "FormulaWarning", "Model", "PeriodicPoint", "RefusedLine", "Run", "RunError",
-           "ValuesError", "fixed", "kaplan_yorke", "lyapunov", "orbit", "plane"]
+__all__ = ["Attractor", "Basins", "BoundsWarning", "ClusterError", "ClusterTimeout", "Error",
+           "Finding", "FormulaError", "FormulaWarning", "Model", "OrbitDiagram", "PeriodicPoint",
+           "RefusedLine", "Run", "RunError", "ValuesError", "basins", "fixed", "kaplan_yorke",
+           "lyapunov", "orbit", "plane"]
