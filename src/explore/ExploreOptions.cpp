@@ -422,12 +422,48 @@ ExploreCommandLine ParseExploreCommandLine(std::span<const std::string_view> wor
     return line;
 }
 
+std::vector<std::string> PlottedNames(const std::string& plot) {
+    std::vector<std::string> names;
+    std::size_t from = 0;
+    for (std::size_t comma = plot.find(','); comma != std::string::npos;
+         comma = plot.find(',', from)) {
+        names.push_back(plot.substr(from, comma - from));
+        from = comma + 1;
+    }
+    names.push_back(plot.substr(from));
+    return names;
+}
+
+std::vector<std::pair<std::string, std::string>> OrbitPictureFiles(const ExploreOptions& options) {
+    if (!options.PngFile || !options.PlotVar)
+        return {};
+    const std::vector<std::string> names = PlottedNames(*options.PlotVar);
+    if (options.PngPlot || names.size() == 1)
+        return {{*options.PngFile, options.PngPlot.value_or(names[0])}};
+    const std::string& file = *options.PngFile;
+    const std::size_t slash = file.find_last_of('/');
+    std::size_t dot = file.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash) ||
+        dot == (slash == std::string::npos ? 0 : slash + 1))
+        dot = file.size();
+    std::vector<std::pair<std::string, std::string>> files;
+    for (const std::string& name : names)
+        files.emplace_back(file.substr(0, dot) + "-" + name + file.substr(dot), name);
+    return files;
+}
+
 std::optional<std::string> ExploreOutputOverwritesInput(const ExploreOptions& options) {
     std::vector<NamedFile> outputs{ParseLogOutput(options.LogFile)};
     if (options.CsvFile && *options.CsvFile != "-")
         outputs.push_back({"--csv", *options.CsvFile});
     if (options.PngFile)
         outputs.push_back({"--png", *options.PngFile});
+    if (options.Command == ExploreCommand::Orbit) {
+        for (const auto& [file, name] : OrbitPictureFiles(options)) {
+            if (file != *options.PngFile)
+                outputs.push_back({"--png", file});
+        }
+    }
     const std::vector<NamedFile> inputs =
         ModelInputs(options.FormulaFile, options.ValuesFiles, options.BoundsFiles);
     if (auto clash = OutputOverwritesInput(inputs, outputs))

@@ -15,6 +15,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace zorv {
@@ -84,6 +85,14 @@ ExploreCommandLine ParseExploreCommandLine(std::span<const std::string_view> wor
 // An output (--log, --csv, --png, standard output) that is the formula file or a values or bounds
 // file: what is wrong, naming both; nothing is opened for writing before this is asked.
 std::optional<std::string> ExploreOutputOverwritesInput(const ExploreOptions& options);
+
+// The variables of --plot: the names between its commas.
+std::vector<std::string> PlottedNames(const std::string& plot);
+
+// The pictures of an orbit, each with the variable it shows: --png's file for the one shown
+// (--png-plot's, or the only one), or one for every variable of --plot, named as --png's file
+// with "-VAR" before its extension (orbit.png: orbit-X.png, orbit-Y.png). None without --png.
+std::vector<std::pair<std::string, std::string>> OrbitPictureFiles(const ExploreOptions& options);
 
 // The usage text, ending with a line end.
 extern const std::string_view ExploreUsageText;

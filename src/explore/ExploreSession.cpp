@@ -283,17 +283,17 @@ int CommandContext::CloseCsv(std::unique_ptr<CsvOutput>& csv, int status) const 
 int CommandContext::SavePng(const std::string& png) const {
     if (!Options.PngFile)
         return ExitStatus::Done;
-    if (InterruptRequested.load())
-        return ExitStatus::Interrupted;
-    errno = 0;
-    if (png.empty() || !WriteFileWhole(*Options.PngFile, png))
-        return CannotOpen(FileFailure(*Options.PngFile, 0));
-    return ExitStatus::Done;
+    return SavePngAs(*Options.PngFile, [&] { return png; });
 }
 
 int CommandContext::SavePng(const std::function<std::string()>& draw) const {
     if (!Options.PngFile)
         return ExitStatus::Done;
+    return SavePngAs(*Options.PngFile, draw);
+}
+
+int CommandContext::SavePngAs(const std::string& name,
+                              const std::function<std::string()>& draw) const {
     std::string png;
     try {
         png = draw();
@@ -303,19 +303,12 @@ int CommandContext::SavePng(const std::function<std::string()>& draw) const {
             << '\n';
         return ExitStatus::CannotOpen;
     }
-    return SavePng(png);
-}
-
-std::vector<std::string> PlottedNames(const std::string& plot) {
-    std::vector<std::string> names;
-    std::size_t from = 0;
-    for (std::size_t comma = plot.find(','); comma != std::string::npos;
-         comma = plot.find(',', from)) {
-        names.push_back(plot.substr(from, comma - from));
-        from = comma + 1;
-    }
-    names.push_back(plot.substr(from));
-    return names;
+    if (InterruptRequested.load())
+        return ExitStatus::Interrupted;
+    errno = 0;
+    if (png.empty() || !WriteFileWhole(name, png))
+        return CannotOpen(FileFailure(name, 0));
+    return ExitStatus::Done;
 }
 
 std::string DoubleText(double value) {

@@ -72,6 +72,8 @@ struct CommandContext {
     // The same with the picture that draw() gives, drawn now: a picture the memory cannot
     // hold is told as "not enough memory for a picture of WxH pixels: ..." with status 66.
     int SavePng(const std::function<std::string()>& draw) const;
+    // The same into the file named, in place of --png's.
+    int SavePngAs(const std::string& name, const std::function<std::string()>& draw) const;
     // Ends the CSV output and gives the status: 66 when writing failed, else the one given.
     int CloseCsv(std::unique_ptr<CsvOutput>& csv, int status) const;
 
@@ -79,9 +81,6 @@ struct CommandContext {
     // points"), told when the memory refuses it; set by the command before it allocates.
     std::string Holds;
 };
-
-// The variables of --plot: the names between its commas.
-std::vector<std::string> PlottedNames(const std::string& plot);
 
 // The value of a real in the shortest form that reads back to the same double; "nan",
 // "inf", "-inf".

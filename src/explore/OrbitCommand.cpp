@@ -102,6 +102,36 @@ std::string ManyRows(const OrbitSweep& sweep, const VaryPlan& vary, std::size_t 
     return rows;
 }
 
+// The picture of variable shown (its index among the recorded ones) of a sweep of several
+// variables, starts or directions: a density, or the way up and down in two colours.
+std::string ManyOrbitsPicture(const CommandContext& context, const OrbitSweep& sweep,
+                              std::size_t shown, std::size_t record, bool both) {
+    const ExploreOptions& options = context.Options;
+    const VaryPlan& vary = context.Vary[0];
+    const std::size_t vars = sweep.VarCount();
+    const auto part = [&] {
+        return OrbitResults{{}, OrbitSweep(context.Model, vary, int16_t{1}, {}, true), record};
+    };
+    std::array<OrbitResults, 2> sweeps{part(), part()};
+    OrbitResults all = part();
+    for (std::size_t k = 0; k < sweep.Points(); ++k) {
+        for (OrbitResults* into : {&sweeps[both && sweep.Down(k) ? 1 : 0], &all}) {
+            into->Params.push_back(vary.ValueAt(sweep.ValueIndex(k)));
+            into->Sweep.Counts.push_back(sweep.Counts[k]);
+            for (std::size_t j = 0; j < record; ++j)
+                into->Sweep.Values.push_back(sweep.Values[(k * record + j) * vars + shown]);
+        }
+    }
+    const PictureRanges ranges = OrbitRanges(context, vary, all);
+    if (!both)
+        return OrbitPicture(options.Width, options.Height, ranges, all.Params, all.Sweep.Counts,
+                            all.Sweep.Values, record);
+    return HysteresisPicture(options.Width, options.Height, ranges,
+                             {sweeps[0].Params, sweeps[0].Sweep.Counts, sweeps[0].Sweep.Values},
+                             {sweeps[1].Params, sweeps[1].Sweep.Counts, sweeps[1].Sweep.Values},
+                             record);
+}
+
 int RunManyOrbits(CommandContext& context, const std::vector<std::string>& names,
                   const std::vector<int16_t>& vars, const OrbitSettings& settings) {
     const ExploreOptions& options = context.Options;
@@ -140,40 +170,15 @@ int RunManyOrbits(CommandContext& context, const std::vector<std::string>& names
     if (status != ExitStatus::Done || !options.PngFile)
         return status;
 
-    // The picture of one variable: --png-plot's, or the first.
-    std::size_t shown = 0;
-    if (options.PngPlot)
-        shown = static_cast<std::size_t>(std::find(names.begin(), names.end(), *options.PngPlot) -
-                                         names.begin());
-    std::array<OrbitResults, 2> sweeps{
-        OrbitResults{{}, OrbitSweep(context.Model, vary, vars[0], {}, true), settings.Record},
-        OrbitResults{{}, OrbitSweep(context.Model, vary, vars[0], {}, true), settings.Record}};
-    for (std::size_t k = 0; k < points; ++k) {
-        OrbitResults& into = sweeps[both && sweep.Down(k) ? 1 : 0];
-        into.Params.push_back(vary.ValueAt(sweep.ValueIndex(k)));
-        into.Sweep.Counts.push_back(sweep.Counts[k]);
-        for (std::size_t j = 0; j < settings.Record; ++j)
-            into.Sweep.Values.push_back(
-                sweep.Values[(k * settings.Record + j) * vars.size() + shown]);
+    for (const auto& [file, name] : OrbitPictureFiles(options)) {
+        const auto shown =
+            static_cast<std::size_t>(std::find(names.begin(), names.end(), name) - names.begin());
+        status = context.SavePngAs(
+            file, [&] { return ManyOrbitsPicture(context, sweep, shown, settings.Record, both); });
+        if (status != ExitStatus::Done)
+            return status;
     }
-    OrbitResults all{{}, OrbitSweep(context.Model, vary, vars[0], {}, true), settings.Record};
-    for (const OrbitResults& part : sweeps) {
-        all.Params.insert(all.Params.end(), part.Params.begin(), part.Params.end());
-        all.Sweep.Counts.insert(all.Sweep.Counts.end(), part.Sweep.Counts.begin(),
-                                part.Sweep.Counts.end());
-        all.Sweep.Values.insert(all.Sweep.Values.end(), part.Sweep.Values.begin(),
-                                part.Sweep.Values.end());
-    }
-    const PictureRanges ranges = OrbitRanges(context, vary, all);
-    return context.SavePng([&] {
-        if (!both)
-            return OrbitPicture(options.Width, options.Height, ranges, all.Params, all.Sweep.Counts,
-                                all.Sweep.Values, all.Record);
-        return HysteresisPicture(options.Width, options.Height, ranges,
-                                 {sweeps[0].Params, sweeps[0].Sweep.Counts, sweeps[0].Sweep.Values},
-                                 {sweeps[1].Params, sweeps[1].Sweep.Counts, sweeps[1].Sweep.Values},
-                                 settings.Record);
-    });
+    return status;
 }
 
 } // namespace

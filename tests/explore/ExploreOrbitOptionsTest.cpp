@@ -3,6 +3,7 @@
 // threads.
 
 #include "ExploreProcess.h"
+#include "batch/BatchPlot.h"
 
 #include <gtest/gtest.h>
 
@@ -105,6 +106,27 @@ TEST(ExploreOrbitOptions, SeveralVariablesAndStartsHaveTheirColumns) {
     EXPECT_EQ(carried[0], x[0]);
     EXPECT_EQ(carried[1], x[1]);
     EXPECT_NE(carried[10], x[10]);
+}
+
+// --plot X,Y with --png FILE draws a picture per variable, each the one --plot VAR alone
+// draws; --png-plot draws the one named into FILE itself.
+TEST(ExploreOrbitOptions, SeveralVariablesHaveAPictureEach) {
+    if (!PlotPicturesAvailable())
+        GTEST_SKIP();
+    ToolDir dir;
+    auto orbit = [&](std::vector<std::string> words) {
+        words.insert(words.begin(), {"orbit", "--vary", "a=1:1.4:50", "--size", "200x150"});
+        words.insert(words.end(), {"--values", "henon.val", "henon.frm"});
+        const ToolResult result = dir.Explore(words);
+        EXPECT_EQ(result.Status, 0) << result.Err;
+    };
+    orbit({"--plot", "X,Y", "--png", "o.png"});
+    orbit({"--plot", "Y", "--png", "y.png"});
+    orbit({"--plot", "X,Y", "--png-plot", "Y", "--png", "chosen.png"});
+    EXPECT_FALSE(dir.Exists("o.png"));
+    EXPECT_TRUE(dir.Exists("o-X.png"));
+    EXPECT_EQ(dir.Read("o-Y.png"), dir.Read("y.png"));
+    EXPECT_EQ(dir.Read("chosen.png"), dir.Read("y.png"));
 }
 
 } // namespace
