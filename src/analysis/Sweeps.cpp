@@ -111,7 +111,8 @@ constexpr std::array<unsigned, 16> Primes = {2,  3,  5,  7,  11, 13, 17, 19,
 void OrbitStart(const OrbitSettings& settings, std::span<const float> base, std::size_t j,
                 float* state) {
     for (std::size_t i = 0; i < base.size(); ++i) {
-        // The sequence shifted by a half, so that start 0 is the middle.
+        // The sequence shifted by a half, so that start 0 is the middle: the start state itself
+        // (x + 0), or the middle of the box.
         double u = RadicalInverse(j, Primes[i % Primes.size()]) + 0.5;
         u -= std::floor(u);
         const double x = base[i];
@@ -121,8 +122,6 @@ void OrbitStart(const OrbitSettings& settings, std::span<const float> base, std:
                 : static_cast<float>(x + OrbitStartSpread * std::max(std::fabs(x), 1.0) *
                                              (2.0 * u - 1.0));
     }
-    if (j == 0 && !settings.StartBox)
-        std::copy(base.begin(), base.end(), state);
 }
 
 OrbitSweep::OrbitSweep(const FormulaSystem& model, const VaryRange& sweep, int16_t var,

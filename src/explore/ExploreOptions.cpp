@@ -13,8 +13,8 @@ namespace zorv {
 
 const std::string_view ExploreUsageText =
     "Usage: zorv-explore COMMAND [OPTIONS] FORMULAS\n"
-    "Orbit diagrams, Lyapunov exponents, parameter planes, fixed points and cobwebs of a\n"
-    "model, on every core.\n"
+    "Orbit diagrams, Lyapunov exponents, parameter planes, fixed points, cobwebs and\n"
+    "basins of attraction of a model, on every core.\n"
     "\n"
     "Commands:\n"
     "  orbit     --vary NAME=FROM:TO:COUNT --plot VAR[,VAR...] [--transient N]\n"
@@ -48,7 +48,8 @@ const std::string_view ExploreUsageText =
     "                         fastest); every engine gives the same bits\n"
     "  --help                 print this text\n"
     "\n"
-    "An option's value follows as the next word or after '=' (--steps=500).\n"
+    "An option's value follows as the next word or after '=' (--steps=500). Only\n"
+    "--values, --set, --vary and --bounds may be given more than once.\n"
     "Exit status: 0 done, 1 errors in the formula file, 2 the model cannot run,\n"
     "64 bad command line, 65 a setting refused, 66 a file cannot be opened, created, read\n"
     "or written, or not enough memory, 130 interrupted.\n";

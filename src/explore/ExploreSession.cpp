@@ -152,8 +152,6 @@ private:
                 Options.Starts.value_or(1) * (Options.Carry == OrbitCarry::Both ? 2 : 1);
             const uint64_t each = Options.Record.value_or(OrbitSettings{}.Record) *
                                   (Options.PlotVar ? PlottedNames(*Options.PlotVar).size() : 1);
-            if (!ResultFits(plans[0].Count, runs, MostValues))
-                return ResultRefusal(SweepResult::Orbit, MostValues, 2, MostValues);
             return ResultRefusal(SweepResult::Orbit, plans[0].Count * runs, each, MostValues);
         }
         if (Options.Command == ExploreCommand::Basins && !plans.empty())
