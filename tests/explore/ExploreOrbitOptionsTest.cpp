@@ -101,6 +101,12 @@ TEST(ExploreOrbitOptions, SeveralVariablesAndStartsHaveTheirColumns) {
         const auto& row = starts[value * 15 + (k - 1) % 5 + 1];
         EXPECT_EQ(row, (std::vector<std::string>{x[k][0], "0", x[k][1], x[k][2]}));
     }
+    // Carried chains of runs, each start's on a thread of its own, the same on any number.
+    const auto chains =
+        orbit({"--plot", "X,Y", "--starts", "5", "--carry", "both", "--threads", "1"});
+    EXPECT_EQ(chains,
+              orbit({"--plot", "X,Y", "--starts", "5", "--carry", "both", "--threads", "8"}));
+    EXPECT_EQ(chains.size(), 2u * 9u * 5u * 5u + 1u);
     // Carried, the first value's run is the plain one; later ones start elsewhere.
     const auto carried = orbit({"--plot", "X", "--carry"});
     EXPECT_EQ(carried[0], x[0]);
