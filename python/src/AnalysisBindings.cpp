@@ -95,38 +95,87 @@ py::array Array(const std::vector<T>& values, std::vector<py::ssize_t> shape) {
     return array;
 }
 
-py::tuple Orbit(const LoadedModel& model, const SweepArgs& vary, const std::string& plot,
-                uint64_t transient, std::size_t record, std::optional<WindowArgs> window,
+OrbitCarry CarryNamed(const std::string& name) {
+    if (name == "none")
+        return OrbitCarry::None;
+    if (name == "up")
+        return OrbitCarry::Up;
+    if (name == "both")
+        return OrbitCarry::Both;
+    throw py::value_error("carry must be None, 'up' or 'both'");
+}
+
+// (param float64 [k], values float32 [k, plots], start uint32 [k], down bool [k]): every
+// recorded state, in order of the points (the value, then the start; down after up).
+py::tuple Orbit(const LoadedModel& model, const SweepArgs& vary,
+                const std::vector<std::string>& plots, uint64_t transient, std::size_t record,
+                std::size_t starts, std::optional<std::pair<double, double>> startBox,
+                const std::string& carry, std::optional<WindowArgs> window,
                 std::optional<unsigned> threads) {
     VaryRange sweep = MakeSweep(model, vary);
-    const auto var = FindValueTarget(model.Model(), plot);
-    if (!var || var->Is != ValueTarget::Kind::StartValue)
-        throw py::key_error(plot);
+    std::vector<int16_t> vars;
+    for (const std::string& plot : plots) {
+        const auto var = FindValueTarget(model.Model(), plot);
+        if (!var || var->Is != ValueTarget::Kind::StartValue)
+            throw py::key_error(plot);
+        vars.push_back(var->Index);
+    }
+    if (vars.empty())
+        throw py::value_error("plot names no variable");
+    OrbitSettings settings;
+    settings.Transient = transient;
+    settings.Record = record;
+    settings.Starts = std::max<std::size_t>(starts, 1);
+    if (startBox) {
+        settings.StartBox = true;
+        settings.BoxLow = startBox->first;
+        settings.BoxHigh = startBox->second;
+    }
+    settings.Carry = CarryNamed(carry);
+    if (settings.Carry != OrbitCarry::None) {
+        if (window && (window->first != 0 || window->second != sweep.Count))
+            throw py::value_error("a carried sweep is made whole, in no window");
+        if (sweep.Target.Is == ValueTarget::Kind::StartValue)
+            throw py::value_error("carry: " + std::get<0>(vary) +
+                                  " is a start value, which the carried state replaces");
+    }
     SetWindow(sweep, window);
     const std::size_t points = sweep.Points();
     CheckProduct(points, record, "the orbit diagram");
+    CheckProduct(points * record, vars.size() * settings.Starts * 2, "the orbit diagram");
     const std::unique_ptr<LoadedModel> copy = WorkingCopy(model);
     Interruption interruption;
     std::vector<double> params;
     std::vector<float> values;
+    std::vector<uint32_t> startOf;
+    std::vector<uint8_t> down;
     const unsigned workers = Threads(threads);
+    const std::size_t n = vars.size();
     WithoutLock(
         Making("the orbit diagram",
                std::to_string(points) + " points, " + std::to_string(record) + " values each",
                workers),
         [&] {
-            OrbitSweep diagram(copy->Model(), sweep, var->Index, {transient, record});
+            OrbitSweep diagram(copy->Model(), sweep, vars, settings);
             RunSweep(diagram, workers, interruption);
-            // Only the values each run recorded, in order of the parameter.
-            for (std::size_t k = 0; k < points; ++k) {
-                const auto slots = diagram.Values.begin() + static_cast<std::ptrdiff_t>(k * record);
-                params.insert(params.end(), diagram.Counts[k], sweep.ValueAt(sweep.First + k));
-                values.insert(values.end(), slots, slots + diagram.Counts[k]);
+            // Only the values each run recorded, in order of the points.
+            for (std::size_t k = 0; k < diagram.Points(); ++k) {
+                const uint32_t count = diagram.Counts[k];
+                const auto slots =
+                    diagram.Values.begin() + static_cast<std::ptrdiff_t>(k * record * n);
+                params.insert(params.end(), count, sweep.ValueAt(diagram.ValueIndex(k)));
+                values.insert(values.end(), slots, slots + static_cast<std::ptrdiff_t>(count * n));
+                startOf.insert(startOf.end(), count, static_cast<uint32_t>(diagram.StartOf(k)));
+                down.insert(down.end(), count, diagram.Down(k) ? 1 : 0);
             }
         });
     interruption.RaiseIfStopped();
-    const auto k = static_cast<py::ssize_t>(values.size());
-    return py::make_tuple(HandOver(std::move(params), {k}), HandOver(std::move(values), {k}));
+    const auto k = static_cast<py::ssize_t>(params.size());
+    py::array_t<bool> downs({k});
+    std::copy(down.begin(), down.end(), downs.mutable_data());
+    return py::make_tuple(HandOver(std::move(params), {k}),
+                          HandOver(std::move(values), {k, static_cast<py::ssize_t>(n)}),
+                          HandOver(std::move(startOf), {k}), downs);
 }
 
 py::tuple LyapunovRun(const LoadedModel& model, uint64_t transient, uint64_t steps,
@@ -445,11 +494,154 @@ py::tuple Continuation2(const LoadedModel& model, const std::string& nameA, doub
                           std::string(BranchEndName(curve.End)));
 }
 
+BasinSettings MakeBasinSettings(uint64_t transient, uint64_t steps, int maxPeriod, double tolerance,
+                                std::size_t cells) {
+    BasinSettings settings;
+    settings.Transient = transient;
+    settings.Steps = steps;
+    settings.MaxPeriod = maxPeriod;
+    settings.Tolerance = tolerance;
+    settings.Cells = cells;
+    return settings;
+}
+
+std::vector<VaryRange> MakeStarts(const LoadedModel& model, const std::vector<SweepArgs>& vary,
+                                  std::optional<WindowArgs> rows) {
+    std::vector<VaryRange> starts;
+    for (const SweepArgs& args : vary) {
+        starts.push_back(MakeSweep(model, args));
+        if (starts.back().Target.Is != ValueTarget::Kind::StartValue)
+            throw py::value_error("basins vary start values: " + std::get<0>(args) +
+                                  " is no variable");
+    }
+    if (starts.empty() || starts.size() > 2)
+        throw py::value_error("basins take one or two varied start values");
+    // A window of rows: of the second range, or of the first when there is one.
+    SetWindow(starts.back(), rows);
+    return starts;
+}
+
+// (labels int32, [(period, point float32, starts)], escaped, undefined).
+py::tuple Labelled(const BasinAtlas::Labelled& found, std::vector<py::ssize_t> shape) {
+    py::list attractors;
+    for (const BasinAttractor& attractor : found.Attractors)
+        attractors.append(py::make_tuple(
+            attractor.Period,
+            Array(attractor.Point, {static_cast<py::ssize_t>(attractor.Point.size())}),
+            attractor.Starts));
+    return py::make_tuple(Array(found.Labels, std::move(shape)), attractors, found.Escaped,
+                          found.Unsettled);
+}
+
+std::vector<py::ssize_t> GridShape(const std::vector<VaryRange>& starts) {
+    if (starts.size() == 1)
+        return {static_cast<py::ssize_t>(starts[0].Points())};
+    return {static_cast<py::ssize_t>(starts[1].Points()),
+            static_cast<py::ssize_t>(starts[0].Points())};
+}
+
+py::tuple Basins(const LoadedModel& model, const std::vector<SweepArgs>& vary, uint64_t transient,
+                 uint64_t steps, int maxPeriod, double tolerance, std::size_t cells,
+                 std::optional<unsigned> threads) {
+    std::vector<VaryRange> starts = MakeStarts(model, vary, std::nullopt);
+    const std::vector<py::ssize_t> shape = GridShape(starts);
+    CheckProduct(starts[0].Points(), starts.back().Points(), "the basins");
+    const BasinSettings settings = MakeBasinSettings(transient, steps, maxPeriod, tolerance, cells);
+    const std::unique_ptr<LoadedModel> copy = WorkingCopy(model);
+    Interruption interruption;
+    GridBasins grid;
+    const unsigned workers = Threads(threads);
+    WithoutLock(
+        Making("the basins",
+               std::to_string(shape.size() == 1 ? shape[0] : shape[0] * shape[1]) + " starts",
+               workers),
+        [&] {
+            SweepControl control;
+            control.Threads = workers;
+            control.KeepGoing = interruption.Asker();
+            grid = BasinsOfGrid(copy->Model(), std::move(starts), settings, control);
+            if (grid.Outcome.OutOfMemory)
+                throw std::bad_alloc();
+        });
+    interruption.RaiseIfStopped();
+    return Labelled(grid.Labelled, shape);
+}
+
+// The findings of a window of rows of the grid, for an atlas made elsewhere:
+// (kinds uint8 [k], periods int32 [k], points float32 [k, MaxPeriod x n], keys uint64
+// [k, sketch], key counts uint32 [k]).
+py::tuple BasinFindings(const LoadedModel& model, const std::vector<SweepArgs>& vary,
+                        uint64_t transient, uint64_t steps, int maxPeriod, double tolerance,
+                        std::size_t cells, std::optional<WindowArgs> rows,
+                        std::optional<unsigned> threads) {
+    std::vector<VaryRange> starts = MakeStarts(model, vary, rows);
+    CheckProduct(starts[0].Points(), starts.back().Points(), "the basins");
+    const BasinSettings settings = MakeBasinSettings(transient, steps, maxPeriod, tolerance, cells);
+    const std::unique_ptr<LoadedModel> copy = WorkingCopy(model);
+    Interruption interruption;
+    const unsigned workers = Threads(threads);
+    const std::size_t each = static_cast<std::size_t>(std::max(maxPeriod, 1)) *
+                             static_cast<std::size_t>(std::max<int>(model.Model().VarCount, 1));
+    std::vector<uint8_t> kinds;
+    std::vector<int32_t> periods;
+    std::vector<float> points;
+    std::vector<uint64_t> keys;
+    std::vector<uint32_t> counts;
+    std::size_t k = 0;
+    WithoutLock(Making("the basins' findings", "a window of starts", workers), [&] {
+        BasinSweep sweep(copy->Model(), std::move(starts), settings);
+        RunSweep(sweep, workers, interruption);
+        k = sweep.Count();
+        for (std::size_t slot = 0; slot < k; ++slot) {
+            const BasinFinding finding = sweep.Finding(slot);
+            kinds.push_back(static_cast<uint8_t>(finding.Kind));
+            periods.push_back(finding.Period);
+            points.insert(points.end(), finding.Points.begin(), finding.Points.end());
+            keys.insert(keys.end(), finding.Keys.begin(), finding.Keys.end());
+            keys.resize(keys.size() + BasinSketchCells - finding.Keys.size(), 0);
+            counts.push_back(static_cast<uint32_t>(finding.Keys.size()));
+        }
+    });
+    interruption.RaiseIfStopped();
+    const auto rowsOf = static_cast<py::ssize_t>(k);
+    return py::make_tuple(
+        HandOver(std::move(kinds), {rowsOf}), HandOver(std::move(periods), {rowsOf}),
+        HandOver(std::move(points), {rowsOf, static_cast<py::ssize_t>(each)}),
+        HandOver(std::move(keys), {rowsOf, static_cast<py::ssize_t>(BasinSketchCells)}),
+        HandOver(std::move(counts), {rowsOf}));
+}
+
+// The findings of every start, in order, named by an atlas as BasinsOfGrid names them.
+py::tuple BasinAtlasOf(int variables, double tolerance, py::array_t<uint8_t> kinds,
+                       py::array_t<int32_t> periods, py::array_t<float> points,
+                       py::array_t<uint64_t> keys, py::array_t<uint32_t> counts,
+                       std::vector<py::ssize_t> shape) {
+    const auto k = static_cast<std::size_t>(kinds.size());
+    if (periods.size() != kinds.size() || counts.size() != kinds.size() ||
+        static_cast<std::size_t>(keys.size()) != k * BasinSketchCells ||
+        (k > 0 && points.size() % static_cast<py::ssize_t>(k) != 0))
+        throw py::value_error("the findings do not match");
+    const std::size_t each = k > 0 ? static_cast<std::size_t>(points.size()) / k : 0;
+    BasinAtlas atlas(variables, tolerance);
+    for (std::size_t j = 0; j < k; ++j) {
+        BasinFinding finding;
+        finding.Kind = static_cast<BasinKind>(kinds.data()[j]);
+        finding.Period = periods.data()[j];
+        finding.Points = std::span<const float>(points.data() + j * each, each);
+        finding.Keys =
+            std::span<const uint64_t>(keys.data() + j * BasinSketchCells,
+                                      std::min<std::size_t>(counts.data()[j], BasinSketchCells));
+        atlas.Add(finding);
+    }
+    return Labelled(atlas.Finish(), std::move(shape));
+}
+
 } // namespace
 
 void BindAnalysis(py::module_& m) {
-    m.def("orbit", &Orbit, py::arg("model"), py::arg("vary"), py::arg("plot"), py::arg("transient"),
-          py::arg("record"), py::arg("window"), py::arg("threads"));
+    m.def("orbit", &Orbit, py::arg("model"), py::arg("vary"), py::arg("plots"),
+          py::arg("transient"), py::arg("record"), py::arg("starts"), py::arg("start_box"),
+          py::arg("carry"), py::arg("window"), py::arg("threads"));
     m.def("lyapunov_run", &LyapunovRun, py::arg("model"), py::arg("transient"), py::arg("steps"),
           py::arg("directions"));
     m.def("lyapunov_sweep", &LyapunovSweep, py::arg("model"), py::arg("vary"), py::arg("transient"),
@@ -460,9 +652,19 @@ void BindAnalysis(py::module_& m) {
     m.def("fixed", &Fixed, py::arg("model"), py::arg("max_period"), py::arg("box"),
           py::arg("starts"), py::arg("threads"), py::arg("orbit_order") = false,
           py::arg("raise_starts") = false);
+    m.def("basins", &Basins, py::arg("model"), py::arg("vary"), py::arg("transient"),
+          py::arg("steps"), py::arg("max_period"), py::arg("tolerance"), py::arg("cells"),
+          py::arg("threads"));
+    m.def("basin_findings", &BasinFindings, py::arg("model"), py::arg("vary"), py::arg("transient"),
+          py::arg("steps"), py::arg("max_period"), py::arg("tolerance"), py::arg("cells"),
+          py::arg("rows"), py::arg("threads"));
+    m.def("basin_atlas", &BasinAtlasOf, py::arg("variables"), py::arg("tolerance"),
+          py::arg("kinds"), py::arg("periods"), py::arg("points"), py::arg("keys"),
+          py::arg("counts"), py::arg("shape"));
     m.attr("MOST_STARTS") = MostStarts;
     m.attr("MOST_SWEEP_VALUES") = MostSweepValues;
-    // The defaults of the analysis layer's settings, which the Python functions take as theirs.
+    // The defaults of the analysis layer's settings, which the Python functions take as
+    // theirs.
     const OrbitSettings orbit;
     m.attr("ORBIT_DEFAULTS") =
         py::dict(py::arg("transient") = orbit.Transient, py::arg("record") = orbit.Record);
@@ -473,6 +675,11 @@ void BindAnalysis(py::module_& m) {
     m.attr("PLANE_DEFAULTS") =
         py::dict(py::arg("transient") = plane.Transient, py::arg("steps") = plane.Steps,
                  py::arg("max_period") = plane.MaxPeriod, py::arg("tolerance") = plane.Tolerance);
+    const BasinSettings basins;
+    m.attr("BASINS_DEFAULTS") =
+        py::dict(py::arg("transient") = basins.Transient, py::arg("steps") = basins.Steps,
+                 py::arg("max_period") = basins.MaxPeriod, py::arg("tolerance") = basins.Tolerance,
+                 py::arg("cells") = basins.Cells);
     const FixedPointSettings fixed;
     m.attr("FIXED_DEFAULTS") =
         py::dict(py::arg("max_period") = fixed.MaxPeriod, py::arg("starts") = fixed.Starts);

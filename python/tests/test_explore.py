@@ -248,10 +248,13 @@ def test_the_defaults_of_the_sweeps_are_the_cores():
     assert zorv._core.PLANE_DEFAULTS == {"transient": 1000, "steps": 1000, "max_period": 64,
                                          "tolerance": 1e-5}
     assert zorv._core.FIXED_DEFAULTS == {"max_period": 4, "starts": 1000}
+    assert zorv._core.BASINS_DEFAULTS == {"transient": 1000, "steps": 1000, "max_period": 64,
+                                          "tolerance": 1e-5, "cells": 256}
     # fixed's starts default to None, which is the core's 1000 (and with orbits=True, rounds of
     # starts from there).
     fixed_defaults = dict(zorv._core.FIXED_DEFAULTS, starts=None)
     calls = [(zorv.fixed, fixed_defaults),
+             (zorv.basins, zorv._core.BASINS_DEFAULTS),
              (zorv.orbit, zorv._core.ORBIT_DEFAULTS),
              (zorv.lyapunov, zorv._core.LYAPUNOV_DEFAULTS),
              (zorv.plane, zorv._core.PLANE_DEFAULTS)]
@@ -261,6 +264,7 @@ def test_the_defaults_of_the_sweeps_are_the_cores():
         pass
     else:
         calls += [(cluster.orbit, zorv._core.ORBIT_DEFAULTS),
+                  (cluster.basins, zorv._core.BASINS_DEFAULTS),
                   (cluster.lyapunov, zorv._core.LYAPUNOV_DEFAULTS),
                   (cluster.plane, zorv._core.PLANE_DEFAULTS)]
     for function, core in calls:

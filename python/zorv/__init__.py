@@ -12,14 +12,16 @@ zorv-batch writes, bit for bit.
 zorv.dask spreads large sweeps over a Dask cluster.
 """
 
-from ._analysis import (Branch, Continuation, Curve, PeriodicPoint, SpecialPoint, continuation,
-                        continuation2, fixed, kaplan_yorke, lyapunov, orbit, plane)
+from ._analysis import (Attractor, Basins, Branch, Continuation, Curve, OrbitDiagram,
+                        PeriodicPoint, SpecialPoint, basins, continuation, continuation2, fixed,
+                        kaplan_yorke, lyapunov, orbit, plane)
 from ._errors import (BoundsWarning, ClusterError, ClusterTimeout, Error, Finding, FormulaError,
                       FormulaWarning, RefusedLine, RunError, ValuesError)
 from ._model import Model
 from ._run import Run
 
-__all__ = ["BoundsWarning", "Branch", "ClusterError", "ClusterTimeout", "Continuation", "Curve",
-           "Error", "Finding", "FormulaError", "FormulaWarning", "Model", "PeriodicPoint",
-           "RefusedLine", "Run", "RunError", "SpecialPoint", "ValuesError", "continuation",
-           "continuation2", "fixed", "kaplan_yorke", "lyapunov", "orbit", "plane"]
+__all__ = ["Attractor", "Basins", "BoundsWarning", "Branch", "ClusterError", "ClusterTimeout",
+           "Continuation", "Curve", "Error", "Finding", "FormulaError", "FormulaWarning", "Model",
+           "OrbitDiagram", "PeriodicPoint", "RefusedLine", "Run", "RunError", "SpecialPoint",
+           "ValuesError", "basins", "continuation", "continuation2", "fixed", "kaplan_yorke",
+           "lyapunov", "orbit", "plane"]

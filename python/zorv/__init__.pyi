@@ -106,9 +106,33 @@ class PeriodicPoint(NamedTuple):
     multipliers: npt.NDArray[np.complex128]
     stable: bool
 
-def orbit(model: Model, vary: _Vary, plot: str, transient: int = ..., record: int = ..., *,
+class OrbitDiagram(NamedTuple):
+    param: npt.NDArray[np.float64]
+    value: npt.NDArray[np.float32]
+    start: npt.NDArray[np.uint32]
+    down: npt.NDArray[np.bool_]
+
+class Attractor(NamedTuple):
+    label: int
+    period: int
+    point: npt.NDArray[np.float32]
+    starts: int
+    share: float
+
+class Basins(NamedTuple):
+    labels: npt.NDArray[np.int32]
+    attractors: List[Attractor]
+    escape: float
+    undefined: float
+
+def orbit(model: Model, vary: _Vary, plot: Union[str, Sequence[str]], transient: int = ...,
+          record: int = ..., *, starts: Optional[int] = ...,
+          start_box: Optional[Tuple[float, float]] = ..., carry: Optional[str] = ...,
           window: Optional[_Window] = ..., threads: Optional[int] = ...
-          ) -> Tuple[npt.NDArray[np.float64], npt.NDArray[np.float32]]: ...
+          ) -> Union[Tuple[npt.NDArray[np.float64], npt.NDArray[np.float32]], OrbitDiagram]: ...
+def basins(model: Model, vary: Union[_Vary, Sequence[_Vary]], transient: int = ...,
+           steps: int = ..., max_period: int = ..., tolerance: float = ..., cells: int = ..., *,
+           threads: Optional[int] = ...) -> Basins: ...
 def lyapunov(model: Model, steps: int = ..., transient: int = ..., spectrum: bool = ...,
              vary: Optional[_Vary] = ..., *, window: Optional[_Window] = ...,
              threads: Optional[int] = ..., exponents: Optional[int] = ...) -> npt.NDArray[np.float64]: ...

@@ -23,8 +23,9 @@ import numpy as np
 from . import _core
 from ._model import Model, _whole_number
 
-__all__ = ["Branch", "Continuation", "Curve", "PeriodicPoint", "SpecialPoint", "continuation",
-           "continuation2", "fixed", "kaplan_yorke", "lyapunov", "orbit", "plane"]
+__all__ = ["Attractor", "Basins", "Branch", "Continuation", "Curve", "OrbitDiagram",
+           "PeriodicPoint", "SpecialPoint", "basins", "continuation", "continuation2", "fixed",
+           "kaplan_yorke", "lyapunov", "orbit", "plane"]
 
 _UINT64_MAX = 2**64 - 1
 Vary = Tuple[str, float, float, int]
@@ -35,6 +36,7 @@ _ORBIT = _core.ORBIT_DEFAULTS
 _LYAPUNOV = _core.LYAPUNOV_DEFAULTS
 _PLANE = _core.PLANE_DEFAULTS
 _FIXED = _core.FIXED_DEFAULTS
+_BASINS = _core.BASINS_DEFAULTS
 
 
 class PeriodicPoint(NamedTuple):
@@ -104,29 +106,151 @@ def _window(window: object, count: int, what: str) -> Optional[Window]:
     return (first, end)
 
 
-def orbit(model: Model, vary: Vary, plot: str, transient: int = _ORBIT["transient"],
+class OrbitDiagram(NamedTuple):
+    """An orbit diagram from several starts or with a carried state: every recorded state's
+    parameter, its values (float32 [k] for one plotted variable, [k, variables] for several),
+    the start it ran from (0..starts-1), and whether it belongs to the sweep down."""
+
+    param: np.ndarray
+    value: np.ndarray
+    start: np.ndarray
+    down: np.ndarray
+
+
+def _plots(model: Model, plot: object) -> List[str]:
+    names = [plot] if isinstance(plot, str) else plot
+    if not isinstance(names, (list, tuple)) or not names:
+        raise TypeError("plot must be a variable's name or a list of them")
+    for name in names:
+        if not isinstance(name, str):
+            raise TypeError(f"plot must be a variable's name, not {type(name).__name__}")
+        if _core.normalize(name) not in model.variables:
+            raise KeyError(f"the model has no variable {name}")
+    return [_core.normalize(name) for name in names]
+
+
+def orbit(model: Model, vary: Vary, plot, transient: int = _ORBIT["transient"],
           record: int = _ORBIT["record"], *,
+          starts: Optional[int] = None,
+          start_box: Optional[Tuple[float, float]] = None,
+          carry: Optional[str] = None,
           window: Optional[Window] = None,
-          threads: Optional[int] = None) -> Tuple[np.ndarray, np.ndarray]:
+          threads: Optional[int] = None):
     """The orbit (bifurcation) diagram: for each value of vary = (name, FROM, TO, COUNT), the
     model runs transient unrecorded iterations, then the value of the variable plot is kept
     after each of the next record ones. A run whose plot variable (or every variable) becomes
     undefined keeps only the values before.
 
+    plot: a variable's name, or a list of them (values [k, variables], in that order).
+    starts: runs per value, from starts spread about the start state (each variable within a
+        tenth of its size, at least 0.1, either side; start 0 is the start state itself), or
+        over start_box = (low, high) in every variable.
+    carry: 'up', each value's run starting from the last state of the previous value's (of the
+        same start); 'both', up the sweep and then down again. Carried sweeps are made whole.
     window: (first, end), only the points first..end-1 of the sweep (their values as in the
         whole sweep), for cutting a long sweep into pieces.
 
-    Gives (param float64 [k], value float32 [k]), in order of the parameter, then the step.
+    Gives (param float64 [k], value float32 [k]), in order of the parameter, then the step;
+    with starts, start_box or carry an OrbitDiagram (param, value, start, down), in order of
+    the sweep (up, then down), the parameter, the start, the step.
     """
     core = _model(model)
     vary = _vary(model, vary)
-    if not isinstance(plot, str):
-        raise TypeError(f"plot must be a variable's name, not {type(plot).__name__}")
-    if _core.normalize(plot) not in model.variables:
-        raise KeyError(f"the model has no variable {plot}")
-    return _core.orbit(core, vary, plot, _count(transient, "transient"),
-                       _whole_number(record, "record", 1, 2**31 - 1),
-                       _window(window, vary[3], "window"), _threads(threads))
+    several = not isinstance(plot, str)
+    plots = _plots(model, plot)
+    if carry not in (None, "up", "both"):
+        raise ValueError("carry must be None, 'up' or 'both'")
+    box = None
+    if start_box is not None:
+        if not isinstance(start_box, (tuple, list)) or len(start_box) != 2:
+            raise TypeError("start_box must be a pair (low, high)")
+        box = (_real(start_box[0], "start_box's low"), _real(start_box[1], "start_box's high"))
+        if not box[0] < box[1]:
+            raise ValueError("start_box: low must be below high")
+    count = 1 if starts is None else _whole_number(starts, "starts", 1, _core.MOST_STARTS)
+    param, values, start, down = _core.orbit(
+        core, vary, plots, _count(transient, "transient"),
+        _whole_number(record, "record", 1, 2**31 - 1), count, box, carry or "none",
+        _window(window, vary[3], "window"), _threads(threads))
+    if not several:
+        values = values[:, 0]
+    if starts is None and start_box is None and carry is None:
+        return param, values
+    return OrbitDiagram(param, values, start, down)
+
+
+class Attractor(NamedTuple):
+    """An attractor of a basins grid: its label (1..), its period (0: none up to max_period,
+    "chaotic"), a point of it (float32 [variables]), the starts labelled with it and their
+    share."""
+
+    label: int
+    period: int
+    point: np.ndarray
+    starts: int
+    share: float
+
+
+class Basins(NamedTuple):
+    """The basins of a grid of starts: labels int32 [COUNT2, COUNT1] ([COUNT1] for one varied
+    value): 1.. the attractors, 0 escape (a variable became undefined), -1 undefined (no cycle
+    and no recurrence within the steps); the attractors in the order of their points; the
+    shares of escape and undefined."""
+
+    labels: np.ndarray
+    attractors: List[Attractor]
+    escape: float
+    undefined: float
+
+
+def _basins_result(found: tuple) -> Basins:
+    labels, attractors, escaped, unsettled = found
+    total = max(labels.size, 1)
+    return Basins(labels,
+                  [Attractor(k + 1, period, point, starts, starts / total)
+                   for k, (period, point, starts) in enumerate(attractors)],
+                  escaped / total, unsettled / total)
+
+
+def _basins_vary(model: Model, vary: object) -> List[Vary]:
+    if isinstance(vary, (tuple, list)) and len(vary) == 4 and isinstance(vary[0], str):
+        vary = (vary,)
+    if not isinstance(vary, (tuple, list)) or not 1 <= len(vary) <= 2:
+        raise TypeError("vary must be (name, from, to, count) or two of them")
+    ranges = [_vary(model, v) for v in vary]
+    for name, *_ in ranges:
+        if name not in model.variables:
+            raise ValueError(f"basins vary start values: {name} is no variable")
+    if len(ranges) == 2 and ranges[0][0] == ranges[1][0]:
+        raise ValueError(f"vary: {ranges[0][0]} is varied twice")
+    return ranges
+
+
+def _basins_settings(transient: int, steps: int, max_period: int, tolerance: float,
+                     cells: int) -> dict:
+    tolerance = _real(tolerance, "tolerance")
+    if tolerance < 0:
+        raise ValueError("tolerance must be at least 0")
+    return dict(transient=_count(transient, "transient"), steps=_count(steps, "steps", 1),
+                max_period=_whole_number(max_period, "max_period", 1, 100000),
+                tolerance=tolerance, cells=_whole_number(cells, "cells", 1, 2**30))
+
+
+def basins(model: Model, vary, transient: int = _BASINS["transient"],
+           steps: int = _BASINS["steps"], max_period: int = _BASINS["max_period"],
+           tolerance: float = _BASINS["tolerance"], cells: int = _BASINS["cells"], *,
+           threads: Optional[int] = None) -> Basins:
+    """Basins of attraction, as zorv-explore basins: every start of the grid of one or two
+    varied start values is iterated transient + steps times and labelled with the attractor it
+    settles on (a cycle up to max_period within the relative tolerance that attracts, or a
+    recurrent orbit: most of its late states fall in cells of a grid of state space, cells
+    across each varied range, that it visited before; recurrent orbits sharing a cell are one
+    attractor), escape or undefined. Gives a Basins (labels, attractors, escape, undefined).
+    """
+    core = _model(model)
+    ranges = _basins_vary(model, vary)
+    settings = _basins_settings(transient, steps, max_period, tolerance, cells)
+    return _basins_result(_core.basins(core, ranges, threads=_threads(threads), **settings))
 
 
 def lyapunov(model: Model, steps: int = _LYAPUNOV["steps"],

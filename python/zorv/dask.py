@@ -36,11 +36,11 @@ from typing import Any, Callable, List, Optional, Sequence, Tuple
 import numpy as np
 
 from . import _analysis, _core
-from ._analysis import _LYAPUNOV, _ORBIT, _PLANE
+from ._analysis import _BASINS, _LYAPUNOV, _ORBIT, _PLANE
 from ._errors import ClusterError, ClusterTimeout
 from ._model import Model, _restore, _whole_number
 
-__all__ = ["lyapunov", "orbit", "plane"]
+__all__ = ["basins", "lyapunov", "orbit", "plane"]
 
 Payload = Tuple[bytes, tuple, str, str]
 
@@ -81,6 +81,13 @@ def _lyapunov_piece(payload: Payload, vary: Any, steps: int, transient: int, spe
                     window: Tuple[int, int], threads: int) -> np.ndarray:
     return _analysis.lyapunov(_restore(*payload), steps, transient, spectrum, vary,
                               window=window, threads=threads)
+
+
+def _basin_rows(payload: Payload, ranges: Any, settings: dict, rows: Tuple[int, int],
+                threads: int) -> tuple:
+    model = _restore(*payload)
+    model.check_runnable()
+    return _core.basin_findings(model._core, ranges, rows=rows, threads=threads, **settings)
 
 
 def _timeout(timeout: object) -> Optional[float]:
@@ -260,3 +267,38 @@ def lyapunov(client: Any, model: Model, vary: Sequence, steps: int = _LYAPUNOV["
     directions = len(model.variables) if spectrum else 1
     parts = _gather(client, futures, windows, "the sweep of exponents", timeout)
     return np.concatenate(parts) if parts else np.empty((0, directions), dtype=np.float64)
+
+
+def basins(client: Any, model: Model, vary: Any, transient: int = _BASINS["transient"],
+           steps: int = _BASINS["steps"], max_period: int = _BASINS["max_period"],
+           tolerance: float = _BASINS["tolerance"], cells: int = _BASINS["cells"], *,
+           rows: int = 50, threads: int = 1, retries: int = 3,
+           timeout: Optional[float] = None) -> "_analysis.Basins":
+    """zorv.basins on the cluster of client: the same arguments, the same Basins.
+
+    Each task finds what the orbits of some rows of the grid settle on (rows of the second
+    varied value; of the first when only one is varied); the client names the attractors from
+    every finding in the order of the starts, as zorv.basins does, so the result is the same
+    bit for bit.
+    rows: rows of one task.
+    timeout, and a cancelled or lost task: as zorv.dask.plane.
+    """
+    _analysis._model(model)
+    ranges = _analysis._basins_vary(model, vary)
+    settings = _analysis._basins_settings(transient, steps, max_period, tolerance, cells)
+    rows = _whole_number(rows, "rows", 1, 2**31)
+    threads = _whole_number(threads, "threads", 1, 4096)
+    retries = _whole_number(retries, "retries", 0, 1000)
+    timeout = _timeout(timeout)
+    _check_size(int(ranges[0][3]), int(ranges[-1][3]) if len(ranges) > 1 else 1, "the basins")
+    payload = _payload(model)
+    count = int(ranges[-1][3])
+    windows = _cuts(count, rows)
+    futures = [client.submit(_basin_rows, payload, ranges, settings, window, threads,
+                             retries=retries, pure=False)
+               for window in windows]
+    parts = _gather(client, futures, windows, "the basins", timeout)
+    shape = [int(r[3]) for r in reversed(ranges)]
+    findings = [np.concatenate([p[j] for p in parts]) for j in range(5)]
+    return _analysis._basins_result(
+        _core.basin_atlas(len(model.variables), settings["tolerance"], *findings, shape))

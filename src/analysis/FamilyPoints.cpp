@@ -36,6 +36,35 @@ uint32_t RecordOrbit(FormulaSystem& model, int16_t var, uint64_t transient, std:
     return count;
 }
 
+RecordedOrbit RecordOrbits(FormulaSystem& model, std::span<const int16_t> vars, uint64_t transient,
+                           std::size_t record, float* values, float* last,
+                           const std::atomic<bool>* stop) {
+    RecordedOrbit recorded;
+    const int n = model.VarCount;
+    const uint64_t total = transient + record;
+    Iterate(
+        model, total,
+        [&](const Iteration& it) {
+            for (const int16_t var : vars) {
+                if (it.SourceUndefined[var] || it.Undefined[var])
+                    return false;
+            }
+            if (it.Number > transient) {
+                for (const int16_t var : vars)
+                    *values++ = it.Values[var];
+                ++recorded.Count;
+            }
+            if (it.Number == total && last != nullptr) {
+                recorded.LastDefined = std::none_of(it.Undefined + 1, it.Undefined + n + 1,
+                                                    [](uint8_t f) { return f; });
+                std::copy(it.Values + 1, it.Values + n + 1, last);
+            }
+            return true;
+        },
+        stop);
+    return recorded;
+}
+
 uint32_t OrbitOfPoint(FormulaSystem& model, ValueTarget target, float value, int16_t var,
                       uint64_t transient, std::size_t record, float* values,
                       const std::atomic<bool>* stop) {

@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 
 namespace zorv {
 
@@ -29,6 +30,18 @@ float SweepValueAt(double from, double to, std::size_t count, std::size_t k);
 // of values recorded.
 uint32_t RecordOrbit(FormulaSystem& model, int16_t var, uint64_t transient, std::size_t record,
                      float* values, const std::atomic<bool>* stop = nullptr);
+
+// RecordOrbit of several variables: after each iteration the values of vars into values,
+// vars.size() of them; the records end where one of them, or every variable, becomes
+// undefined. last, when given, gets the state after the last iteration made (VarCount values)
+// when every variable is defined there, and the result says whether it was.
+struct RecordedOrbit {
+    uint32_t Count = 0;
+    bool LastDefined = false;
+};
+RecordedOrbit RecordOrbits(FormulaSystem& model, std::span<const int16_t> vars, uint64_t transient,
+                           std::size_t record, float* values, float* last,
+                           const std::atomic<bool>* stop = nullptr);
 
 // RecordOrbit for the point whose varied value is value.
 uint32_t OrbitOfPoint(FormulaSystem& model, ValueTarget target, float value, int16_t var,

@@ -43,6 +43,8 @@ std::string ResultRefusal(SweepResult sweep, uint64_t count, uint64_t each, uint
         return "lyapunov: COUNT x exponents is more than " + limit + " values";
     case SweepResult::Plane:
         return "plane: COUNT1 x COUNT2 is more than " + limit + " points";
+    case SweepResult::Basins:
+        return "basins: N x M is more than " + limit + " starts";
     }
     return {};
 }

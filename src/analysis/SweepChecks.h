@@ -26,7 +26,7 @@ std::string VaryRefusal(VaryFault fault, const std::string& text, int64_t count,
 bool ResultFits(uint64_t count, uint64_t each, uint64_t most);
 
 // The sweeps whose results zorv-explore keeps.
-enum class SweepResult : uint8_t { Orbit, Lyapunov, Plane };
+enum class SweepResult : uint8_t { Orbit, Lyapunov, Plane, Basins };
 
 // zorv-explore's refusal of a sweep of count points of each values each (the record of an
 // orbit, the exponents of a point, the second count of a plane) beyond most values; empty when

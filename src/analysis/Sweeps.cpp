@@ -4,6 +4,8 @@
 #include "model/StopAsked.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <limits>
 #include <memory>
 
@@ -90,29 +92,124 @@ float VaryRange::ValueAt(std::size_t k) const {
     return SweepValueAt(From, To, Count, k);
 }
 
+namespace {
+
+// The radical inverse of j in the base: 0.5 for j = 1, 0.25, 0.75, ... for the next.
+double RadicalInverse(std::size_t j, unsigned base) {
+    double inverse = 0.0;
+    double digit = 1.0 / base;
+    for (; j > 0; j /= base, digit /= base)
+        inverse += static_cast<double>(j % base) * digit;
+    return inverse;
+}
+
+constexpr std::array<unsigned, 16> Primes = {2,  3,  5,  7,  11, 13, 17, 19,
+                                             23, 29, 31, 37, 41, 43, 47, 53};
+
+} // namespace
+
+void OrbitStart(const OrbitSettings& settings, std::span<const float> base, std::size_t j,
+                float* state) {
+    for (std::size_t i = 0; i < base.size(); ++i) {
+        // The sequence shifted by a half, so that start 0 is the middle: the start state itself
+        // (x + 0), or the middle of the box.
+        double u = RadicalInverse(j, Primes[i % Primes.size()]) + 0.5;
+        u -= std::floor(u);
+        const double x = base[i];
+        state[i] =
+            settings.StartBox
+                ? static_cast<float>(settings.BoxLow + (settings.BoxHigh - settings.BoxLow) * u)
+                : static_cast<float>(x + OrbitStartSpread * std::max(std::fabs(x), 1.0) *
+                                             (2.0 * u - 1.0));
+    }
+}
+
 OrbitSweep::OrbitSweep(const FormulaSystem& model, const VaryRange& sweep, int16_t var,
                        const OrbitSettings& settings, bool ring)
-    : Model(model), Range(sweep), Var(var), Settings(settings), InRing(ring) {
-    if (!ring) {
-        Counts.assign(Range.Points(), 0);
-        Values.assign(Range.Points() * Settings.Record, 0.0f);
+    : OrbitSweep(model, sweep, std::vector<int16_t>{var}, settings, ring) {}
+
+OrbitSweep::OrbitSweep(const FormulaSystem& model, const VaryRange& sweep,
+                       std::vector<int16_t> vars, const OrbitSettings& settings, bool ring)
+    : Model(model), Range(sweep), Vars(std::move(vars)), Settings(settings),
+      InRing(ring && settings.Carry == OrbitCarry::None) {
+    if (model.VarCount > 0 && model.InitialValues.size() > static_cast<std::size_t>(model.VarCount))
+        Base.assign(model.InitialValues.begin() + 1,
+                    model.InitialValues.begin() + 1 + model.VarCount);
+    if (!InRing) {
+        Counts.assign(Points(), 0);
+        Values.assign(Points() * Settings.Record * VarCount(), 0.0f);
+    }
+}
+
+std::size_t OrbitSweep::Points() const {
+    const std::size_t sweeps = Settings.Carry == OrbitCarry::Both ? 2 : 1;
+    return Range.Points() * Starts() * sweeps;
+}
+
+std::size_t OrbitSweep::ValueIndex(std::size_t k) const {
+    const std::size_t at = (Range.First * Starts() + k) / Starts();
+    return at < Range.Count ? at : 2 * Range.Count - 1 - at;
+}
+
+void OrbitSweep::RunCarried(FormulaSystem& model, std::size_t start, float* carried,
+                            const std::atomic<bool>* stop) {
+    const std::size_t each = Settings.Record * VarCount();
+    bool defined = false;
+    for (std::size_t k = start; k < Points(); k += Starts()) {
+        if (StopAsked(stop))
+            return;
+        if (!defined) {
+            OrbitStart(Settings, Base, start, model.InitialValues.data() + 1);
+            SetValue(model, Range.Target, Range.ValueAt(ValueIndex(k)));
+            model.ResetToInitialState();
+        } else {
+            SetValue(model, Range.Target, Range.ValueAt(ValueIndex(k)));
+            model.ResetToInitialState();
+            std::copy(carried, carried + model.VarCount, model.Values.begin() + 1);
+        }
+        const RecordedOrbit recorded =
+            RecordOrbits(model, Vars, Settings.Transient, Settings.Record, Values.data() + k * each,
+                         carried, stop);
+        Counts[k] = recorded.Count;
+        defined = recorded.LastDefined;
     }
 }
 
 SweepOutcome OrbitSweep::Run(const SweepControl& control, const DeliverChunk& deliver) {
     const std::size_t record = Settings.Record;
+    const std::size_t each = record * VarCount();
+    const bool plain = VarCount() == 1 && Starts() == 1 && !Settings.StartBox;
+    if (Settings.Carry != OrbitCarry::None) {
+        // Each start's chain of runs is one item: its runs follow each other.
+        const std::size_t n = static_cast<std::size_t>(std::max<int>(Model.VarCount, 1));
+        return RunPoints(
+            Model, Starts(), Sum(Settings.Transient, record) * (Points() / Starts()), false,
+            control, [n](FormulaSystem&) { return std::make_unique<std::vector<float>>(n); },
+            [&](FormulaSystem& model, std::vector<float>& carried, std::size_t start, std::size_t,
+                const std::atomic<bool>* stop) { RunCarried(model, start, carried.data(), stop); },
+            [](std::size_t) {}, deliver);
+    }
     return RunPoints(
-        Model, Range.Points(), Sum(Settings.Transient, record), InRing, control,
+        Model, Points(), Sum(Settings.Transient, record), InRing, control,
         [](FormulaSystem&) { return std::make_unique<NoSpace>(); },
         [&](FormulaSystem& model, NoSpace&, std::size_t k, std::size_t slot,
             const std::atomic<bool>* stop) {
-            Counts[slot] =
-                OrbitOfPoint(model, Range.Target, Range.ValueAt(Range.First + k), Var,
-                             Settings.Transient, record, Values.data() + slot * record, stop);
+            const float value = Range.ValueAt(ValueIndex(k));
+            if (plain) {
+                Counts[slot] = OrbitOfPoint(model, Range.Target, value, Vars[0], Settings.Transient,
+                                            record, Values.data() + slot * each, stop);
+                return;
+            }
+            OrbitStart(Settings, Base, StartOf(k), model.InitialValues.data() + 1);
+            SetValue(model, Range.Target, value);
+            model.ResetToInitialState();
+            Counts[slot] = RecordOrbits(model, Vars, Settings.Transient, record,
+                                        Values.data() + slot * each, nullptr, stop)
+                               .Count;
         },
         [&](std::size_t slots) {
             Counts.assign(slots, 0);
-            Values.assign(slots * record, 0.0f);
+            Values.assign(slots * each, 0.0f);
         },
         deliver);
 }
@@ -158,6 +255,88 @@ SweepOutcome PlaneSweep::Run(const SweepControl& control, const DeliverChunk& de
             Values[slot] = measurer.AtPoint(X.Target, XAt(k), Y.Target, YAt(k), stop);
         },
         [&](std::size_t slots) { Values.assign(slots, 0.0); }, deliver);
+}
+
+BasinSweep::BasinSweep(const FormulaSystem& model, std::vector<VaryRange> starts,
+                       const BasinSettings& settings, bool ring)
+    : Model(model), Starts(std::move(starts)), Settings(settings),
+      PointsPerSlot(static_cast<std::size_t>(std::max(settings.MaxPeriod, 1)) *
+                    static_cast<std::size_t>(std::max<int>(model.VarCount, 1))),
+      InRing(ring) {
+    std::vector<int16_t> varied;
+    std::vector<double> spans;
+    for (const VaryRange& range : Starts) {
+        varied.push_back(range.Target.Is == ValueTarget::Kind::StartValue ? range.Target.Index
+                                                                          : int16_t{0});
+        spans.push_back(range.To - range.From);
+    }
+    CellSizes = BasinCellSizes(model.VarCount, varied, spans, settings.Cells);
+    if (!ring)
+        Hold(Count());
+}
+
+std::size_t BasinSweep::Count() const {
+    std::size_t count = 1;
+    for (const VaryRange& range : Starts)
+        count *= range.Points();
+    return count;
+}
+
+float BasinSweep::ValueAt(std::size_t range, std::size_t k) const {
+    const VaryRange& r = Starts[range];
+    const std::size_t index = range == 0 ? k % Columns() : k / Columns();
+    return r.ValueAt(r.First + index);
+}
+
+void BasinSweep::Hold(std::size_t slots) {
+    Kinds.assign(slots, 0);
+    Periods.assign(slots, 0);
+    KeyCounts.assign(slots, 0);
+    Points.assign(slots * PointsPerSlot, 0.0f);
+    Keys.assign(slots * BasinSketchCells, 0);
+}
+
+BasinFinding BasinSweep::Finding(std::size_t slot) const {
+    BasinFinding finding;
+    finding.Kind = static_cast<BasinKind>(Kinds[slot]);
+    finding.Period = Periods[slot];
+    finding.Points = std::span<const float>(Points.data() + slot * PointsPerSlot, PointsPerSlot);
+    finding.Keys =
+        std::span<const uint64_t>(Keys.data() + slot * BasinSketchCells, KeyCounts[slot]);
+    return finding;
+}
+
+SweepOutcome BasinSweep::Run(const SweepControl& control, const DeliverChunk& deliver) {
+    return RunPoints(
+        Model, Count(), Sum(Settings.Transient, Settings.Steps), InRing, control,
+        [&](FormulaSystem& model) {
+            return std::make_unique<BasinFinder>(model, Settings, CellSizes);
+        },
+        [&](FormulaSystem& model, BasinFinder& finder, std::size_t k, std::size_t slot,
+            const std::atomic<bool>* stop) {
+            for (std::size_t r = 0; r < Starts.size(); ++r)
+                SetValue(model, Starts[r].Target, ValueAt(r, k));
+            model.ResetToInitialState();
+            Kinds[slot] = static_cast<uint8_t>(
+                finder.Run(Points.data() + slot * PointsPerSlot, Periods[slot],
+                           Keys.data() + slot * BasinSketchCells, KeyCounts[slot], stop));
+        },
+        [&](std::size_t slots) { Hold(slots); }, deliver);
+}
+
+GridBasins BasinsOfGrid(const FormulaSystem& model, std::vector<VaryRange> starts,
+                        const BasinSettings& settings, const SweepControl& control,
+                        const std::function<bool(std::size_t done)>& progress) {
+    BasinSweep sweep(model, std::move(starts), settings, true);
+    BasinAtlas atlas(model.VarCount, settings.Tolerance);
+    GridBasins grid;
+    grid.Outcome = sweep.Run(control, [&](const SweepChunk& chunk) {
+        for (std::size_t k = chunk.First; k < chunk.End; ++k)
+            atlas.Add(sweep.Finding(chunk.Offset + (k - chunk.First)));
+        return !progress || progress(chunk.End);
+    });
+    grid.Labelled = atlas.Finish();
+    return grid;
 }
 
 RunExponents ExponentsOfRun(FormulaSystem& model, const LyapunovSettings& settings,

@@ -11,6 +11,7 @@
 // chunk leaves once it was delivered (for a tool that writes the results as they come and
 // keeps none). The settings structs' member initialisers are the tools' defaults.
 
+#include "analysis/Basins.h"
 #include "analysis/FamilyPoints.h"
 #include "analysis/Lyapunov.h"
 #include "files/ValueTargets.h"
@@ -20,6 +21,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <vector>
 
 namespace zorv {
@@ -70,32 +72,69 @@ struct SweepOutcome {
     bool OutOfMemory = false; // the work or a delivery ran out of memory, which stopped it
 };
 
+// Where each parameter's runs start: from the start state (or the starts about it), or from
+// the last state of the previous parameter's run: up the sweep, or up and then down again.
+enum class OrbitCarry : uint8_t { None, Up, Both };
+
 struct OrbitSettings {
     uint64_t Transient = 1000; // iterations before anything is recorded
     std::size_t Record = 200;  // iterations recorded after them
+    std::size_t Starts = 1;    // runs per parameter value, from the starts of OrbitStart
+    // The starts spread over [BoxLow, BoxHigh] in every variable, not about the start state.
+    bool StartBox = false;
+    double BoxLow = 0.0;
+    double BoxHigh = 0.0;
+    OrbitCarry Carry = OrbitCarry::None;
 };
 
-// For each point: Transient unrecorded iterations, then the value of var (1..VarCount) after
-// each of the next Record ones; a run records only the values before var (or every variable)
-// becomes undefined.
+// The starts about the start state reach this share of each value (at least of 1) either side.
+inline constexpr double OrbitStartSpread = 0.1;
+
+// Start j of settings.Starts into state (VarCount values from base[0]): a Halton sequence,
+// the start state itself for j = 0 (the middle of the box with StartBox), each variable in a
+// base of its own prime, about the start state by OrbitStartSpread or over the box.
+void OrbitStart(const OrbitSettings& settings, std::span<const float> base, std::size_t j,
+                float* state);
+
+// For each point: Transient unrecorded iterations, then the values of the recorded variables
+// (each 1..VarCount) after each of the next Record ones; a run records only the values before
+// one of them (or every variable) becomes undefined. The points are the values of the sweep
+// times the starts, in order of the value, then the start; with OrbitCarry::Both the values
+// up and then down again (point k of the second half is value Count - 1 - k'), each run
+// starting from the last state of the run before it of the same start (from OrbitStart where
+// that one became undefined). A carried sweep is made whole, in no ring and no window.
 class OrbitSweep {
 public:
     // model must have its run state; it is only read, and must outlive the sweep.
     OrbitSweep(const FormulaSystem& model, const VaryRange& sweep, int16_t var,
                const OrbitSettings& settings, bool ring = false);
+    OrbitSweep(const FormulaSystem& model, const VaryRange& sweep, std::vector<int16_t> vars,
+               const OrbitSettings& settings, bool ring = false);
     SweepOutcome Run(const SweepControl& control, const DeliverChunk& deliver);
 
-    // Per point of the window (or of the ring): the number of values recorded, and Record
-    // slots of values of which that many are set.
+    std::size_t Points() const;
+    // The sweep's value index of point k of the window.
+    std::size_t ValueIndex(std::size_t k) const;
+    std::size_t StartOf(std::size_t k) const { return (Range.First * Starts() + k) % Starts(); }
+    bool Down(std::size_t k) const { return Range.First * Starts() + k >= Range.Count * Starts(); }
+    std::size_t Starts() const { return std::max<std::size_t>(Settings.Starts, 1); }
+    std::size_t VarCount() const { return Vars.size(); }
+
+    // Per point of the window (or of the ring): the number of iterations recorded, and Record
+    // slots of VarCount() values each (the variables in the order given), that many set.
     std::vector<uint32_t> Counts;
     std::vector<float> Values;
 
 private:
+    void RunCarried(FormulaSystem& model, std::size_t start, float* carried,
+                    const std::atomic<bool>* stop);
+
     const FormulaSystem& Model;
     VaryRange Range;
-    int16_t Var;
+    std::vector<int16_t> Vars;
     OrbitSettings Settings;
     bool InRing;
+    std::vector<float> Base; // the start state, [0..VarCount)
 };
 
 // The exponents of each point along its own trajectory, by the settings' directions (1: the
@@ -138,6 +177,47 @@ private:
     PlaneSettings Settings;
     bool InRing;
 };
+
+// What the orbit of every start of a grid settles on (see Basins.h): starts holds one or two
+// ranges of start values, item k being column k % starts[0].Points(), row k / that. A slot
+// holds the item's finding; Finding(slot) reads it.
+class BasinSweep {
+public:
+    BasinSweep(const FormulaSystem& model, std::vector<VaryRange> starts,
+               const BasinSettings& settings, bool ring = false);
+    SweepOutcome Run(const SweepControl& control, const DeliverChunk& deliver);
+
+    std::size_t Columns() const { return Starts[0].Points(); }
+    std::size_t Count() const;
+    float ValueAt(std::size_t range, std::size_t k) const;
+    BasinFinding Finding(std::size_t slot) const;
+
+private:
+    void Hold(std::size_t slots);
+
+    const FormulaSystem& Model;
+    std::vector<VaryRange> Starts;
+    BasinSettings Settings;
+    std::vector<double> CellSizes;
+    std::size_t PointsPerSlot;
+    bool InRing;
+    std::vector<uint8_t> Kinds;
+    std::vector<int32_t> Periods;
+    std::vector<uint32_t> KeyCounts;
+    std::vector<float> Points;
+    std::vector<uint64_t> Keys;
+};
+
+// Every start of the grid labelled (a BasinSweep in a ring, its findings taken by an atlas in
+// the order of the starts); progress(done), when given, after every chunk: false stops it.
+// A stopped grid's labels cover the starts delivered.
+struct GridBasins {
+    BasinAtlas::Labelled Labelled;
+    SweepOutcome Outcome;
+};
+GridBasins BasinsOfGrid(const FormulaSystem& model, std::vector<VaryRange> starts,
+                        const BasinSettings& settings, const SweepControl& control,
+                        const std::function<bool(std::size_t done)>& progress = {});
 
 // The exponents along the model's own run from its current state, without a sweep.
 struct RunExponents {

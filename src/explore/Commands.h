@@ -15,5 +15,6 @@ int RunContinue2(CommandContext& context);
 
 // The name of a plane's measure, as plane's CSV header and --measure write it.
 const char* MeasureName(PlaneMeasure measure);
+int RunBasins(CommandContext& context);
 
 } // namespace zorv

@@ -4,6 +4,7 @@
 #include "cli/OptionWords.h"
 #include "cli/OutputSafety.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -12,12 +13,13 @@ namespace zorv {
 
 const std::string_view ExploreUsageText =
     "Usage: zorv-explore COMMAND [OPTIONS] FORMULAS\n"
-    "Orbit diagrams, Lyapunov exponents, parameter planes, fixed points and cobwebs of a\n"
-    "model, on every core.\n"
+    "Orbit diagrams, Lyapunov exponents, parameter planes, fixed points, cobwebs and\n"
+    "basins of attraction of a model, on every core.\n"
     "\n"
     "Commands:\n"
-    "  orbit     --vary NAME=FROM:TO:COUNT --plot VAR [--transient N] [--record M]\n"
-    "            [--y-range LOW:HIGH]: the orbit (bifurcation) diagram\n"
+    "  orbit     --vary NAME=FROM:TO:COUNT --plot VAR[,VAR...] [--transient N]\n"
+    "            [--record M] [--y-range LOW:HIGH] [--starts K] [--start-box LOW:HIGH]\n"
+    "            [--carry [up|both]] [--png-plot VAR]: the orbit (bifurcation) diagram\n"
     "  lyapunov  [--transient N] [--steps M] [--spectrum | --exponents K]\n"
     "            [--vary NAME=FROM:TO:COUNT]: Lyapunov exponents, the Kaplan-Yorke\n"
     "            dimension\n"
@@ -37,6 +39,9 @@ const std::string_view ExploreUsageText =
     "  continue2 --vary A=FROM:TO --vary B=FROM:TO --from LP|PD|NS [--over PLANE.csv]\n"
     "            [continue's options]:\n"
     "            the first such point of continue along A, continued over A and B\n"
+    "  basins    --vary X=FROM:TO:N [--vary Y=FROM:TO:M] [--transient N] [--steps M]\n"
+    "            [--max-period P] [--tolerance T] [--cells C]: the attractors of a\n"
+    "            grid of starts and the basin of each\n"
     "\n"
     "Common options:\n"
     "  --values FILE          an initial values file; may be repeated, read in order\n"
@@ -54,7 +59,8 @@ const std::string_view ExploreUsageText =
     "  --precision P          the arithmetic: single or double (default: single)\n"
     "  --help                 print this text\n"
     "\n"
-    "An option's value follows as the next word or after '=' (--steps=500).\n"
+    "An option's value follows as the next word or after '=' (--steps=500). Only\n"
+    "--values, --set, --vary and --bounds may be given more than once.\n"
     "Exit status: 0 done, 1 errors in the formula file, 2 the model cannot run,\n"
     "64 bad command line, 65 a setting refused, 66 a file cannot be opened, created, read\n"
     "or written, or not enough memory, 130 interrupted.\n";
@@ -67,11 +73,12 @@ using Apply = std::string (*)(ExploreOptions& options, std::string_view value);
 constexpr unsigned Bit(ExploreCommand c) {
     return 1u << static_cast<unsigned>(c);
 }
-constexpr unsigned Every = 0x7f;
+constexpr unsigned Every = 0xff;
 constexpr unsigned OrbitOnly = Bit(ExploreCommand::Orbit);
-constexpr unsigned Running =
-    Bit(ExploreCommand::Orbit) | Bit(ExploreCommand::Lyapunov) | Bit(ExploreCommand::Plane);
+constexpr unsigned Running = Bit(ExploreCommand::Orbit) | Bit(ExploreCommand::Lyapunov) |
+                             Bit(ExploreCommand::Plane) | Bit(ExploreCommand::Basins);
 constexpr unsigned Continuing = Bit(ExploreCommand::Continue) | Bit(ExploreCommand::Continue2);
+constexpr unsigned BasinsOnly = Bit(ExploreCommand::Basins);
 constexpr unsigned Picturing = Every & ~Bit(ExploreCommand::Fixed);
 constexpr unsigned Searching = Bit(ExploreCommand::Fixed) | Continuing;
 
@@ -260,6 +267,16 @@ std::string Text(std::optional<std::string>& target, std::string_view value) {
     return {};
 }
 
+std::string Carry(ExploreOptions& o, std::string_view value) {
+    if (value == "up")
+        o.Carry = OrbitCarry::Up;
+    else if (value == "both")
+        o.Carry = OrbitCarry::Both;
+    else
+        return WrongForm("--carry", "up or both", value);
+    return {};
+}
+
 const OptionRule OptionRules[] = {
     {"--values", true, Every,
      [](ExploreOptions& o, std::string_view v) {
@@ -328,9 +345,19 @@ const OptionRule OptionRules[] = {
          return Whole("--exponents", v, 1, o.Exponents, 32767);
      }},
     {"--measure", true, Bit(ExploreCommand::Plane), Measure},
-    {"--max-period", true, Bit(ExploreCommand::Plane) | Bit(ExploreCommand::Fixed), MaxPeriod},
-    {"--tolerance", true, Bit(ExploreCommand::Plane), Tolerance},
-    {"--starts", true, Searching,
+    {"--max-period", true, Bit(ExploreCommand::Plane) | Bit(ExploreCommand::Fixed) | BasinsOnly,
+     MaxPeriod},
+    {"--tolerance", true, Bit(ExploreCommand::Plane) | BasinsOnly, Tolerance},
+    {"--cells", true, BasinsOnly,
+     [](ExploreOptions& o, std::string_view v) {
+         return Whole("--cells", v, 1, o.Cells, 1u << 30);
+     }},
+    {"--start-box", true, OrbitOnly,
+     [](ExploreOptions& o, std::string_view v) { return Range("--start-box", v, o.StartBox); }},
+    {"--carry", true, OrbitOnly, Carry},
+    {"--png-plot", true, OrbitOnly,
+     [](ExploreOptions& o, std::string_view v) { return Text(o.PngPlot, v); }},
+    {"--starts", true, Searching | OrbitOnly,
      [](ExploreOptions& o, std::string_view v) {
          return Whole("--starts", v, 1, o.Starts, MostStarts);
      }},
@@ -367,7 +394,7 @@ struct CommandNameEntry {
     ExploreCommand Command;
 };
 
-constexpr std::array<CommandNameEntry, 7> CommandNames = {{
+constexpr std::array<CommandNameEntry, 8> CommandNames = {{
     {"orbit", ExploreCommand::Orbit},
     {"lyapunov", ExploreCommand::Lyapunov},
     {"plane", ExploreCommand::Plane},
@@ -375,10 +402,26 @@ constexpr std::array<CommandNameEntry, 7> CommandNames = {{
     {"cobweb", ExploreCommand::Cobweb},
     {"continue", ExploreCommand::Continue},
     {"continue2", ExploreCommand::Continue2},
+    {"basins", ExploreCommand::Basins},
 }};
 
+// The options that may be given more than once: each adds to a list. Any other option that
+// takes a value is refused the second time, since it would keep only its last value.
+constexpr std::array<std::string_view, 4> RepeatableOptions = {"--values", "--set", "--vary",
+                                                               "--bounds"};
+
+bool SeenBefore(std::vector<std::string_view>& seen, std::string_view name) {
+    if (std::find(RepeatableOptions.begin(), RepeatableOptions.end(), name) !=
+        RepeatableOptions.end())
+        return false;
+    if (std::find(seen.begin(), seen.end(), name) != seen.end())
+        return true;
+    seen.push_back(name);
+    return false;
+}
+
 std::string ReadOption(std::span<const std::string_view> words, std::size_t& i,
-                       ExploreCommandLine& line) {
+                       ExploreCommandLine& line, std::vector<std::string_view>& seen) {
     const std::string_view name = OptionName(words[i]);
     const OptionRule* rule = FindOptionRule(OptionRules, name);
     if (rule == nullptr)
@@ -390,7 +433,14 @@ std::string ReadOption(std::span<const std::string_view> words, std::size_t& i,
     if ((rule->Commands & Bit(line.Options.Command)) == 0)
         return "option " + std::string(name) + " does not apply to " +
                std::string(CommandName(line.Options.Command));
+    if (rule->TakesValue && SeenBefore(seen, rule->Name))
+        return "option " + std::string(name) + " is given more than once; it takes one value";
     std::string_view value;
+    // --carry alone carries up the sweep.
+    if (name == "--carry" && words[i].find('=') == std::string_view::npos &&
+        (i + 1 >= words.size() || (words[i + 1] != "up" && words[i + 1] != "both"))) {
+        return rule->Set(line.Options, "up");
+    }
     std::string error = ReadOptionValue(words, i, rule->TakesValue, value);
     if (!error.empty())
         return error;
@@ -447,6 +497,12 @@ std::string CheckCommand(const ExploreOptions& o) {
         if (o.OverFile && !o.PngFile)
             return "continue2 draws --over only with --png";
         return {};
+    case ExploreCommand::Basins:
+        if (o.Vary.empty() || o.Vary.size() > 2)
+            return "basins needs one or two --vary";
+        if (o.CsvFile && *o.CsvFile == "-")
+            return "basins lists its attractors on standard output: --csv needs a file";
+        return {};
     }
     return {};
 }
@@ -482,13 +538,14 @@ ExploreCommandLine ParseExploreCommandLine(std::span<const std::string_view> wor
     }
     if (!known) {
         line.Error = "unknown command '" + std::string(words[0]) +
-                     "' (orbit, lyapunov, plane, fixed, cobweb, continue or continue2)";
+                     "' (orbit, lyapunov, plane, fixed, cobweb, continue, continue2 or basins)";
         return line;
     }
     const std::span<const std::string_view> rest = words.subspan(1);
     std::vector<std::string_view> files;
+    std::vector<std::string_view> seen;
     const bool read = ReadOptionWords(rest, files, [&](std::size_t& i) {
-        line.Error = ReadOption(rest, i, line);
+        line.Error = ReadOption(rest, i, line, seen);
         return line.Error.empty() && !line.Help;
     });
     if (!read)
@@ -499,12 +556,48 @@ ExploreCommandLine ParseExploreCommandLine(std::span<const std::string_view> wor
     return line;
 }
 
+std::vector<std::string> PlottedNames(const std::string& plot) {
+    std::vector<std::string> names;
+    std::size_t from = 0;
+    for (std::size_t comma = plot.find(','); comma != std::string::npos;
+         comma = plot.find(',', from)) {
+        names.push_back(plot.substr(from, comma - from));
+        from = comma + 1;
+    }
+    names.push_back(plot.substr(from));
+    return names;
+}
+
+std::vector<std::pair<std::string, std::string>> OrbitPictureFiles(const ExploreOptions& options) {
+    if (!options.PngFile || !options.PlotVar)
+        return {};
+    const std::vector<std::string> names = PlottedNames(*options.PlotVar);
+    if (options.PngPlot || names.size() == 1)
+        return {{*options.PngFile, options.PngPlot.value_or(names[0])}};
+    const std::string& file = *options.PngFile;
+    const std::size_t slash = file.find_last_of('/');
+    std::size_t dot = file.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash) ||
+        dot == (slash == std::string::npos ? 0 : slash + 1))
+        dot = file.size();
+    std::vector<std::pair<std::string, std::string>> files;
+    for (const std::string& name : names)
+        files.emplace_back(file.substr(0, dot) + "-" + name + file.substr(dot), name);
+    return files;
+}
+
 std::optional<std::string> ExploreOutputOverwritesInput(const ExploreOptions& options) {
     std::vector<NamedFile> outputs{ParseLogOutput(options.LogFile)};
     if (options.CsvFile && *options.CsvFile != "-")
         outputs.push_back({"--csv", *options.CsvFile});
     if (options.PngFile)
         outputs.push_back({"--png", *options.PngFile});
+    if (options.Command == ExploreCommand::Orbit) {
+        for (const auto& [file, name] : OrbitPictureFiles(options)) {
+            if (file != *options.PngFile)
+                outputs.push_back({"--png", file});
+        }
+    }
     std::vector<NamedFile> inputs =
         ModelInputs(options.FormulaFile, options.ValuesFiles, options.BoundsFiles);
     if (options.OverFile)

@@ -7,6 +7,7 @@
 #include "analysis/BifurcationPoints.h"
 #include "analysis/Limits.h"
 #include "analysis/PlaneMeasure.h"
+#include "analysis/Sweeps.h"
 #include "cli/ModelLoader.h"
 #include "model/EngineOptions.h"
 
@@ -20,7 +21,7 @@
 
 namespace zorv {
 
-enum class ExploreCommand { Orbit, Lyapunov, Plane, Fixed, Cobweb, Continue, Continue2 };
+enum class ExploreCommand { Orbit, Lyapunov, Plane, Fixed, Cobweb, Continue, Continue2, Basins };
 
 // NAME=FROM:TO:COUNT as written (NAME=FROM:TO for continue, which has no COUNT); the values
 // are checked against each other later.
@@ -62,7 +63,10 @@ struct ExploreOptions {
     EngineOptions Engine; // --engine; native code as the environment asks, set by main
 
     std::vector<VaryOption> Vary;
-    std::optional<std::string> PlotVar;
+    std::optional<std::string> PlotVar; // one name, or several joined by commas
+    std::optional<std::string> PngPlot;
+    std::optional<RangeOption> StartBox;
+    std::optional<OrbitCarry> Carry;
     std::optional<uint64_t> Transient;
     std::optional<uint64_t> Record;
     std::optional<uint64_t> Steps;
@@ -86,6 +90,7 @@ struct ExploreOptions {
     std::optional<SpecialKind> From;
     std::optional<std::string> OverFile; // continue2's picture over a plane's CSV
     bool Orbits = false; // fixed: orbit numbers, orbit order, starts raised when not given
+    std::optional<uint64_t> Cells;
 };
 
 // The most --period of continue.
@@ -103,6 +108,14 @@ ExploreCommandLine ParseExploreCommandLine(std::span<const std::string_view> wor
 // An output (--log, --csv, --png, standard output) that is the formula file or a values or bounds
 // file: what is wrong, naming both; nothing is opened for writing before this is asked.
 std::optional<std::string> ExploreOutputOverwritesInput(const ExploreOptions& options);
+
+// The variables of --plot: the names between its commas.
+std::vector<std::string> PlottedNames(const std::string& plot);
+
+// The pictures of an orbit, each with the variable it shows: --png's file for the one shown
+// (--png-plot's, or the only one), or one for every variable of --plot, named as --png's file
+// with "-VAR" before its extension (orbit.png: orbit-X.png, orbit-Y.png). None without --png.
+std::vector<std::pair<std::string, std::string>> OrbitPictureFiles(const ExploreOptions& options);
 
 // The usage text, ending with a line end.
 extern const std::string_view ExploreUsageText;

@@ -1,5 +1,7 @@
 #include "explore/ExplorePictures.h"
 
+#include "analysis/Basins.h"
+
 #ifdef ZORV_HAS_PICTURE
 #include "explore/Progress.h"
 #include "model/NumberText.h"
@@ -25,6 +27,8 @@ namespace zorv {
 namespace {
 
 constexpr int LegendWidth = 90;
+// The basins' legend names its entries ("12 chaotic", "undefined").
+constexpr int BasinLegendWidth = 120;
 
 struct Rgb {
     int R;
@@ -185,6 +189,54 @@ void DrawPeriodLegend(Frame& frame) {
     }
 }
 
+// Attractor 1.. in the Okabe-Ito colours, then in viridis colours spread by the golden ratio;
+// escape white, undefined black.
+QColor BasinColor(int32_t label) {
+    if (label == EscapeLabel)
+        return Qt::white;
+    if (label < 1)
+        return Qt::black;
+    if (label <= static_cast<int32_t>(OkabeIto.size())) {
+        const Rgb& c = OkabeIto[static_cast<std::size_t>(label - 1)];
+        return QColor(c.R, c.G, c.B);
+    }
+    const double share = std::fmod(0.6180339887 * static_cast<double>(label), 1.0);
+    return Scale(Viridis, share);
+}
+
+// A swatch and a name for each attractor ("1 P2", "3 chaotic"), then escape and undefined, as
+// many as the picture's height holds.
+void DrawBasinLegend(Frame& frame, std::span<const int32_t> periods) {
+    Canvas canvas(frame.Image);
+    const int left = frame.Image.width() - BasinLegendWidth + 10;
+    const int line = canvas.TextHeight() + 4;
+    const int fits = std::max(frame.Height() / line, 3);
+    std::vector<std::pair<int32_t, QString>> entries;
+    const int shown = std::min<int>(static_cast<int>(periods.size()), fits - 2);
+    for (int k = 0; k < shown; ++k) {
+        const int32_t period = periods[static_cast<std::size_t>(k)];
+        entries.emplace_back(k + 1, QString::number(k + 1) +
+                                        (period > 0 ? QStringLiteral(" P") + QString::number(period)
+                                                    : QStringLiteral(" chaotic")));
+    }
+    entries.emplace_back(EscapeLabel, QStringLiteral("escape"));
+    entries.emplace_back(UnsettledLabel, QStringLiteral("undefined"));
+    for (std::size_t k = 0; k < entries.size(); ++k) {
+        const int top = frame.Top() + static_cast<int>(k) * line;
+        canvas.FillRect(static_cast<int16_t>(left), static_cast<int16_t>(top),
+                        static_cast<int16_t>(left + 16), static_cast<int16_t>(top + line - 4),
+                        BasinColor(entries[k].first));
+        canvas.SelectPen(SolidPen(Qt::black));
+        canvas.MoveTo(static_cast<int16_t>(left), static_cast<int16_t>(top));
+        canvas.LineTo(static_cast<int16_t>(left + 16), static_cast<int16_t>(top));
+        canvas.LineTo(static_cast<int16_t>(left + 16), static_cast<int16_t>(top + line - 4));
+        canvas.LineTo(static_cast<int16_t>(left), static_cast<int16_t>(top + line - 4));
+        canvas.LineTo(static_cast<int16_t>(left), static_cast<int16_t>(top));
+        canvas.DrawText(static_cast<int16_t>(left + 20), static_cast<int16_t>(top),
+                        entries[k].second);
+    }
+}
+
 } // namespace
 
 namespace {
@@ -234,6 +286,44 @@ std::string OrbitPicture(int width, int height, PictureRanges ranges, std::span<
     Frame frame(width, height, ranges, width);
     if (!DrawDensity(frame, {params, counts, values, record}))
         return {};
+    frame.DrawBackground();
+    return frame.Png();
+}
+
+std::string HysteresisPicture(int width, int height, PictureRanges ranges, OrbitLayer up,
+                              OrbitLayer down, std::size_t record) {
+    Frame frame(width, height, ranges, width);
+    const int w = frame.Width() + 1;
+    const int h = frame.Height() + 1;
+    // Bit 1: the sweep up reaches the pixel, bit 2: the sweep down.
+    std::vector<uint8_t> hits(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0);
+    const std::array<std::pair<OrbitLayer, uint8_t>, 2> layers = {{{up, 1}, {down, 2}}};
+    for (const auto& [layer, bit] : layers) {
+        for (std::size_t k = 0; k < layer.Params.size(); ++k) {
+            if (k % 1024 == 0 && InterruptRequested.load(std::memory_order_relaxed))
+                return {};
+            const auto x = frame.X(layer.Params[k]);
+            if (!x || *x < frame.Left() || *x > frame.Left() + frame.Width())
+                continue;
+            for (std::size_t j = 0; j < layer.Counts[k]; ++j) {
+                const auto y = frame.Y(layer.Values[k * record + j]);
+                if (!y || !frame.Inside(*x, *y))
+                    continue;
+                hits[static_cast<std::size_t>(*y - frame.Top()) * w +
+                     static_cast<std::size_t>(*x - frame.Left())] |= bit;
+            }
+        }
+    }
+    const std::array<QRgb, 4> colours = {qRgb(255, 255, 255), qRgb(0, 114, 178), qRgb(213, 94, 0),
+                                         qRgb(0, 0, 0)};
+    for (int y = 0; y < h; ++y) {
+        QRgb* row = reinterpret_cast<QRgb*>(frame.Image.scanLine(frame.Top() + y));
+        for (int x = 0; x < w; ++x) {
+            const uint8_t hit = hits[static_cast<std::size_t>(y) * w + x];
+            if (hit != 0)
+                row[frame.Left() + x] = colours[hit];
+        }
+    }
     frame.DrawBackground();
     return frame.Png();
 }
@@ -341,6 +431,29 @@ std::string PlaneWithCurvePicture(int width, int height, PictureRanges ranges, s
             },
             std::nullopt);
     }
+    return frame.Png();
+}
+
+std::string BasinsPicture(int width, int height, PictureRanges ranges, std::size_t columns,
+                          std::size_t rows, std::span<const int32_t> labels,
+                          std::span<const int32_t> periods) {
+    Frame frame(width, height, ranges, std::max(width - BasinLegendWidth, 1));
+    // Every pixel of the plot shows the nearest start.
+    const int w = frame.Width();
+    const int h = frame.Height();
+    for (int y = 0; y <= h; ++y) {
+        const double up = h > 0 ? static_cast<double>(h - y) / h : 0.0;
+        const auto j = static_cast<std::size_t>(std::lround(up * static_cast<double>(rows - 1)));
+        QRgb* row = reinterpret_cast<QRgb*>(frame.Image.scanLine(frame.Top() + y));
+        for (int x = 0; x <= w; ++x) {
+            const double across = w > 0 ? static_cast<double>(x) / w : 0.0;
+            const auto i =
+                static_cast<std::size_t>(std::lround(across * static_cast<double>(columns - 1)));
+            row[frame.Left() + x] = BasinColor(labels[j * columns + i]).rgb();
+        }
+    }
+    frame.DrawBackground();
+    DrawBasinLegend(frame, periods);
     return frame.Png();
 }
 
@@ -469,6 +582,13 @@ std::string PlanePicture(int, int, PictureRanges, std::size_t, std::size_t, std:
 std::string PlaneWithCurvePicture(int, int, PictureRanges, std::size_t, std::size_t,
                                   std::span<const double>, PlaneMeasure, std::span<const double>,
                                   std::span<const double>) {
+    return {};
+}
+std::string BasinsPicture(int, int, PictureRanges, std::size_t, std::size_t,
+                          std::span<const int32_t>, std::span<const int32_t>) {
+    return {};
+}
+std::string HysteresisPicture(int, int, PictureRanges, OrbitLayer, OrbitLayer, std::size_t) {
     return {};
 }
 std::string CobwebPicture(int, int, PictureRanges, std::span<const float>, std::span<const float>,

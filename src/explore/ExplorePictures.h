@@ -36,6 +36,18 @@ std::string OrbitPicture(int width, int height, PictureRanges ranges, std::span<
                          std::span<const uint32_t> counts, std::span<const float> values,
                          std::size_t record);
 
+// The points of one orbit diagram, as OrbitPicture takes them.
+struct OrbitLayer {
+    std::span<const float> Params;
+    std::span<const uint32_t> Counts;
+    std::span<const float> Values;
+};
+
+// Two orbit diagrams in one (a sweep up and the sweep down again): the pixels of the first
+// blue, of the second vermilion, of both black.
+std::string HysteresisPicture(int width, int height, PictureRanges ranges, OrbitLayer up,
+                              OrbitLayer down, std::size_t record);
+
 // A line through (xs[k], ys[k]); a NaN y breaks it.
 std::string LinePicture(int width, int height, PictureRanges ranges, std::span<const float> xs,
                         std::span<const double> ys);
@@ -50,6 +62,12 @@ std::string PlaneWithCurvePicture(int width, int height, PictureRanges ranges, s
                                   std::size_t rows, std::span<const double> values,
                                   PlaneMeasure measure, std::span<const double> curveX,
                                   std::span<const double> curveY);
+// The basins of a grid of columns x rows starts, start (i, j) labels[j * columns + i] (1.. an
+// attractor whose period periods[label - 1] is, 0 for none; EscapeLabel, UnsettledLabel), row 0
+// at the bottom, one colour per attractor and a legend at the right.
+std::string BasinsPicture(int width, int height, PictureRanges ranges, std::size_t columns,
+                          std::size_t rows, std::span<const int32_t> labels,
+                          std::span<const int32_t> periods);
 
 // The cobweb: the map's graph (NaN breaks it), the diagonal, and the path through the
 // trajectory's values.

@@ -10,6 +10,7 @@
 #include "explore/Progress.h"
 #include "files/WholeFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -116,14 +117,32 @@ private:
                 break;
             plans.push_back(plan);
         }
-        if (refusal.empty() && Options.PlotVar) {
-            const std::optional<ValueTarget> target = FindValueTarget(*Model, *Options.PlotVar);
-            if (!target || target->Is != ValueTarget::Kind::StartValue)
-                refusal = "--plot: the model has no variable " + *Options.PlotVar;
+        if (refusal.empty() && Options.Command == ExploreCommand::Basins) {
+            for (const VaryPlan& plan : plans) {
+                if (plan.Target.Is != ValueTarget::Kind::StartValue)
+                    refusal =
+                        "basins: --vary " + plan.Name + " is no variable: basins vary start values";
+            }
         }
+        if (refusal.empty() && Options.PlotVar) {
+            for (const std::string& name : PlottedNames(*Options.PlotVar)) {
+                const std::optional<ValueTarget> target = FindValueTarget(*Model, name);
+                if (refusal.empty() && (!target || target->Is != ValueTarget::Kind::StartValue))
+                    refusal = "--plot: the model has no variable " + name;
+            }
+        }
+        if (refusal.empty() && Options.PngPlot && Options.PlotVar) {
+            const std::vector<std::string> names = PlottedNames(*Options.PlotVar);
+            if (std::find(names.begin(), names.end(), *Options.PngPlot) == names.end())
+                refusal = "--png-plot: " + *Options.PngPlot + " is not one of --plot";
+        }
+        if (refusal.empty() && Options.Carry && !plans.empty() &&
+            plans[0].Target.Is == ValueTarget::Kind::StartValue)
+            refusal = "--carry: " + plans[0].Name +
+                      " is a start value, which the carried state replaces: vary a constant";
         for (const auto& [name, range] :
              {std::pair{"--y-range", &Options.YRange}, std::pair{"--x-range", &Options.XRange},
-              std::pair{"--box", &Options.Box}}) {
+              std::pair{"--box", &Options.Box}, std::pair{"--start-box", &Options.StartBox}}) {
             if (refusal.empty())
                 refusal = CheckRange(name, *range);
         }
@@ -140,9 +159,17 @@ private:
 
     // What a command keeps in memory stays within MostValues.
     std::string CheckResultCount(const std::vector<VaryPlan>& plans) const {
-        if (Options.Command == ExploreCommand::Orbit && !plans.empty())
-            return ResultRefusal(SweepResult::Orbit, plans[0].Count,
-                                 Options.Record.value_or(OrbitSettings{}.Record), MostValues);
+        if (Options.Command == ExploreCommand::Orbit && !plans.empty()) {
+            // Every run of every start, up and down, of every recorded variable.
+            const uint64_t runs =
+                Options.Starts.value_or(1) * (Options.Carry == OrbitCarry::Both ? 2 : 1);
+            const uint64_t each = Options.Record.value_or(OrbitSettings{}.Record) *
+                                  (Options.PlotVar ? PlottedNames(*Options.PlotVar).size() : 1);
+            return ResultRefusal(SweepResult::Orbit, plans[0].Count * runs, each, MostValues);
+        }
+        if (Options.Command == ExploreCommand::Basins && !plans.empty())
+            return ResultRefusal(SweepResult::Basins, plans[0].Count,
+                                 plans.size() > 1 ? plans[1].Count : 1, MostValues);
         if (Options.Command == ExploreCommand::Plane && plans.size() == 2)
             return ResultRefusal(SweepResult::Plane, plans[0].Count, plans[1].Count, MostValues);
         // Every exponent of the model, with --spectrum or not.
@@ -168,6 +195,8 @@ private:
             return RunContinue(context);
         case ExploreCommand::Continue2:
             return RunContinue2(context);
+        case ExploreCommand::Basins:
+            return RunBasins(context);
         }
         return ExitStatus::Done;
     }
@@ -269,17 +298,17 @@ int CommandContext::CloseCsv(std::unique_ptr<CsvOutput>& csv, int status) const 
 int CommandContext::SavePng(const std::string& png) const {
     if (!Options.PngFile)
         return ExitStatus::Done;
-    if (InterruptRequested.load())
-        return ExitStatus::Interrupted;
-    errno = 0;
-    if (png.empty() || !WriteFileWhole(*Options.PngFile, png))
-        return CannotOpen(FileFailure(*Options.PngFile, 0));
-    return ExitStatus::Done;
+    return SavePngAs(*Options.PngFile, [&] { return png; });
 }
 
 int CommandContext::SavePng(const std::function<std::string()>& draw) const {
     if (!Options.PngFile)
         return ExitStatus::Done;
+    return SavePngAs(*Options.PngFile, draw);
+}
+
+int CommandContext::SavePngAs(const std::string& name,
+                              const std::function<std::string()>& draw) const {
     std::string png;
     try {
         png = draw();
@@ -289,7 +318,12 @@ int CommandContext::SavePng(const std::function<std::string()>& draw) const {
             << '\n';
         return ExitStatus::CannotOpen;
     }
-    return SavePng(png);
+    if (InterruptRequested.load())
+        return ExitStatus::Interrupted;
+    errno = 0;
+    if (png.empty() || !WriteFileWhole(name, png))
+        return CannotOpen(FileFailure(name, 0));
+    return ExitStatus::Done;
 }
 
 std::string DoubleText(double value) {

@@ -72,6 +72,8 @@ struct CommandContext {
     // The same with the picture that draw() gives, drawn now: a picture the memory cannot
     // hold is told as "not enough memory for a picture of WxH pixels: ..." with status 66.
     int SavePng(const std::function<std::string()>& draw) const;
+    // The same into the file named, in place of --png's.
+    int SavePngAs(const std::string& name, const std::function<std::string()>& draw) const;
     // Ends the CSV output and gives the status: 66 when writing failed, else the one given.
     int CloseCsv(std::unique_ptr<CsvOutput>& csv, int status) const;
 

@@ -8,6 +8,7 @@
 #include "model/RealText.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace zorv {
@@ -75,15 +76,135 @@ PictureRanges OrbitRanges(const CommandContext& context, const VaryPlan& vary,
     return {xFrom, xTo, low, high};
 }
 
+// The rows of points [first, end) of a sweep of several variables, starts or directions:
+// NAME[,direction][,start],step,VAR...
+std::string ManyRows(const OrbitSweep& sweep, const VaryPlan& vary, std::size_t first,
+                     std::size_t end, std::size_t offset, int32_t startStep, uint64_t transient,
+                     std::size_t record, bool directions, bool starts) {
+    std::string rows;
+    const std::size_t vars = sweep.VarCount();
+    for (std::size_t k = first; k < end; ++k) {
+        const std::size_t slot = offset + (k - first);
+        std::string head = RealText(vary.ValueAt(sweep.ValueIndex(k))) + ",";
+        if (directions)
+            head += sweep.Down(k) ? "down," : "up,";
+        if (starts)
+            head += std::to_string(sweep.StartOf(k)) + ",";
+        for (uint32_t j = 0; j < sweep.Counts[slot]; ++j) {
+            rows += head;
+            rows += std::to_string(
+                FormulaSystem::StepsAfter(startStep, static_cast<int64_t>(transient + j + 1)));
+            for (std::size_t v = 0; v < vars; ++v)
+                rows += "," + RealText(sweep.Values[(slot * record + j) * vars + v]);
+            rows += '\n';
+        }
+    }
+    return rows;
+}
+
+// The picture of variable shown (its index among the recorded ones) of a sweep of several
+// variables, starts or directions: a density, or the way up and down in two colours.
+std::string ManyOrbitsPicture(const CommandContext& context, const OrbitSweep& sweep,
+                              std::size_t shown, std::size_t record, bool both) {
+    const ExploreOptions& options = context.Options;
+    const VaryPlan& vary = context.Vary[0];
+    const std::size_t vars = sweep.VarCount();
+    const auto part = [&] {
+        return OrbitResults{{}, OrbitSweep(context.Model, vary, int16_t{1}, {}, true), record};
+    };
+    std::array<OrbitResults, 2> sweeps{part(), part()};
+    OrbitResults all = part();
+    for (std::size_t k = 0; k < sweep.Points(); ++k) {
+        for (OrbitResults* into : {&sweeps[both && sweep.Down(k) ? 1 : 0], &all}) {
+            into->Params.push_back(vary.ValueAt(sweep.ValueIndex(k)));
+            into->Sweep.Counts.push_back(sweep.Counts[k]);
+            for (std::size_t j = 0; j < record; ++j)
+                into->Sweep.Values.push_back(sweep.Values[(k * record + j) * vars + shown]);
+        }
+    }
+    const PictureRanges ranges = OrbitRanges(context, vary, all);
+    if (!both)
+        return OrbitPicture(options.Width, options.Height, ranges, all.Params, all.Sweep.Counts,
+                            all.Sweep.Values, record);
+    return HysteresisPicture(options.Width, options.Height, ranges,
+                             {sweeps[0].Params, sweeps[0].Sweep.Counts, sweeps[0].Sweep.Values},
+                             {sweeps[1].Params, sweeps[1].Sweep.Counts, sweeps[1].Sweep.Values},
+                             record);
+}
+
+int RunManyOrbits(CommandContext& context, const std::vector<std::string>& names,
+                  const std::vector<int16_t>& vars, const OrbitSettings& settings) {
+    const ExploreOptions& options = context.Options;
+    const VaryPlan& vary = context.Vary[0];
+    const bool both = settings.Carry == OrbitCarry::Both;
+    const bool starts = options.Starts || options.StartBox;
+    OrbitSweep sweep(context.Model, vary, vars, settings);
+    const std::size_t points = sweep.Points();
+    context.Holds = "an orbit diagram of " + std::to_string(points) + "x" +
+                    std::to_string(settings.Record * vars.size()) + " values";
+
+    int status = ExitStatus::Done;
+    std::unique_ptr<CsvOutput> csv = context.OpenCsv(status);
+    if (status != ExitStatus::Done)
+        return status;
+    if (csv) {
+        std::string header =
+            vary.Name + (both ? ",direction" : "") + (starts ? ",start" : "") + ",step";
+        for (const std::string& name : names)
+            header += "," + name;
+        csv->Write(header + "\n");
+    }
+    const int32_t startStep = context.Model.StartStep;
+    const bool carried = settings.Carry != OrbitCarry::None;
+    // A carried sweep is delivered by its chains of runs: its rows follow the last one.
+    const std::size_t delivered = carried ? sweep.Starts() : points;
+    status = SweepRuns(context, sweep, "orbit", delivered, csv, [&](const SweepChunk& chunk) {
+        if (!carried)
+            return ManyRows(sweep, vary, chunk.First, chunk.End, chunk.Offset, startStep,
+                            settings.Transient, settings.Record, both, starts);
+        if (chunk.End < delivered)
+            return std::string();
+        return ManyRows(sweep, vary, 0, points, 0, startStep, settings.Transient, settings.Record,
+                        both, starts);
+    });
+    if (status != ExitStatus::Done || !options.PngFile)
+        return status;
+
+    for (const auto& [file, name] : OrbitPictureFiles(options)) {
+        const auto shown =
+            static_cast<std::size_t>(std::find(names.begin(), names.end(), name) - names.begin());
+        status = context.SavePngAs(
+            file, [&] { return ManyOrbitsPicture(context, sweep, shown, settings.Record, both); });
+        if (status != ExitStatus::Done)
+            return status;
+    }
+    return status;
+}
+
 } // namespace
 
 int RunOrbit(CommandContext& context) {
     const ExploreOptions& options = context.Options;
     const VaryPlan& vary = context.Vary[0];
-    const int16_t var = FindValueTarget(context.Model, *options.PlotVar)->Index;
+    const std::vector<std::string> names = PlottedNames(*options.PlotVar);
+    std::vector<int16_t> vars;
+    for (const std::string& name : names)
+        vars.push_back(FindValueTarget(context.Model, name)->Index);
     OrbitSettings settings;
     settings.Transient = options.Transient.value_or(settings.Transient);
     settings.Record = static_cast<std::size_t>(options.Record.value_or(settings.Record));
+    settings.Starts = static_cast<std::size_t>(options.Starts.value_or(settings.Starts));
+    if (options.StartBox) {
+        settings.StartBox = true;
+        settings.BoxLow = options.StartBox->Low;
+        settings.BoxHigh = options.StartBox->High;
+    }
+    settings.Carry = options.Carry.value_or(settings.Carry);
+    const bool plain = vars.size() == 1 && !options.Starts && !options.StartBox &&
+                       settings.Carry == OrbitCarry::None;
+    if (!plain)
+        return RunManyOrbits(context, names, vars, settings);
+    const int16_t var = vars[0];
     const uint64_t transient = settings.Transient;
     context.Holds = "an orbit diagram of " + std::to_string(vary.Count) + "x" +
                     std::to_string(settings.Record) + " values";

@@ -108,12 +108,15 @@ TEST(ExploreInterrupt, ASingleEstimateStops) {
     EXPECT_EQ(dir.Read("out.txt"), "");
 }
 
-// A cobweb of many steps and a search of many periodic points stop too, the drawing of the
-// picture and the merging of the cycles included: status 130, no picture, no rows.
+// A cobweb of many steps, a search of many periodic points and basins of many starts stop
+// too, the drawing of the picture and the merging of the cycles included: status 130, no
+// picture, no rows, no list of attractors.
 TEST(ExploreInterrupt, ACobwebAndASearchOfFixedPointsStop) {
-    std::vector<std::vector<std::string>> commands = {{"fixed", "--max-period", "40", "--starts",
-                                                       "200000", "--quiet", "--values", "henon.val",
-                                                       "henon.frm"}};
+    std::vector<std::vector<std::string>> commands = {
+        {"fixed", "--max-period", "40", "--starts", "200000", "--quiet", "--values", "henon.val",
+         "henon.frm"},
+        {"basins", "--vary", "X=-2:2:4000", "--vary", "Y=-2:2:4000", "--steps", "100000", "--quiet",
+         "--values", "henon.val", "henon.frm"}};
     if (PlotPicturesAvailable()) // a cobweb is a picture
         commands.push_back({"cobweb", "--png", "c.png", "--steps", "100000000", "--values",
                             "logistic.val", "logistic.frm"});

@@ -58,6 +58,22 @@ TEST(ExplorePictures, OrbitDarknessGrowsWithThePointsInAPixel) {
     EXPECT_EQ(picture.pixel(40, 70), qRgb(255, 255, 255));
 }
 
+// The way up blue, the way down vermilion, a pixel both reach black.
+TEST(ExplorePictures, HysteresisDrawsTheWayUpAndTheWayDownApart) {
+    const PictureSupport support(true);
+    const PictureRanges ranges{0.0f, 1.0f, 0.0f, 1.0f};
+    const std::vector<float> params = {0.5f};
+    const std::vector<uint32_t> counts = {2};
+    const std::vector<float> up = {0.25f, 0.5f};
+    const std::vector<float> down = {0.75f, 0.5f};
+    const QImage picture = Decode(
+        HysteresisPicture(140, 140, ranges, {params, counts, up}, {params, counts, down}, 2));
+    EXPECT_EQ(picture.pixel(70, 100), qRgb(0, 114, 178));
+    EXPECT_EQ(picture.pixel(70, 40), qRgb(213, 94, 0));
+    EXPECT_EQ(picture.pixel(70, 70), qRgb(0, 0, 0));
+    EXPECT_EQ(picture.pixel(40, 70), qRgb(255, 255, 255));
+}
+
 TEST(ExplorePictures, PlaneColoursAreTheOkabeItoPeriodsAndViridis) {
     const PictureSupport support(true);
     const PictureRanges ranges{0.0f, 1.0f, 0.0f, 1.0f};
