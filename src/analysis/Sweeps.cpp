@@ -164,9 +164,17 @@ RunExponents ExponentsOfRun(FormulaSystem& model, const LyapunovSettings& settin
                             const std::atomic<bool>* stop,
                             const std::function<bool(uint64_t made)>& keepGoing) {
     LyapunovEstimator estimator(model, settings.Directions);
+    const std::unique_ptr<FormulaSystem> start = model.Copy();
+    CycleWatch watch(model);
     RunExponents exponents;
     exponents.Values.assign(static_cast<std::size_t>(estimator.Directions()), 0.0);
-    exponents.Estimate = estimator.Run(settings, exponents.Values.data(), stop, keepGoing);
+    exponents.Estimate =
+        estimator.Run(settings, exponents.Values.data(), stop, keepGoing, &watch);
+    if (watch.Period() && !exponents.Estimate.Stopped) {
+        CycleLocator locator(*start);
+        exponents.Cycle = CycleOfRun(watch, locator, *start,
+                                     Sum(settings.Transient, settings.Steps), stop);
+    }
     return exponents;
 }
 

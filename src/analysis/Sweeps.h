@@ -20,6 +20,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace zorv {
@@ -143,6 +144,7 @@ private:
 struct RunExponents {
     std::vector<double> Values; // settings.Directions (within 1..VarCount) of them
     LyapunovEstimate Estimate;
+    std::optional<OrbitCycle> Cycle; // where the trajectory became exactly periodic
 };
 RunExponents ExponentsOfRun(FormulaSystem& model, const LyapunovSettings& settings,
                             const std::atomic<bool>* stop = nullptr,

@@ -2,6 +2,7 @@
 // varied constant or start value.
 
 #include "analysis/FamilyPoints.h"
+#include "cli/CycleLines.h"
 #include "explore/Commands.h"
 #include "explore/ExplorePictures.h"
 #include "explore/Progress.h"
@@ -46,6 +47,8 @@ int PrintExponents(CommandContext& context, const LyapunovSettings& settings) {
         context.Out << "kaplan-yorke " << DoubleText(KaplanYorkeDimension(exponents)) << '\n';
     if (estimate.Undefined)
         context.Out << "undefined at step " << estimate.UndefinedAtStep << '\n';
+    if (run.Cycle)
+        context.Err << CycleWarningLine(*run.Cycle) << '\n';
     return ExitStatus::Done;
 }
 

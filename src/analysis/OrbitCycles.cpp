@@ -1,0 +1,147 @@
+#include "analysis/OrbitCycles.h"
+
+#include "model/StopAsked.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace zorv {
+
+namespace {
+
+// The states of a model's run one after another, from the state it is in (state 0), read from
+// the step buffers of its engine calls as Iterate reads them.
+class StateStream {
+public:
+    explicit StateStream(FormulaSystem& model) : Model(model) {}
+
+    // The next state into values and undefined; false when the run cannot go on.
+    bool Next(const float*& values, const uint8_t*& undefined) {
+        if (!Started || Buffer == Filled) {
+            if (Model.AllVariablesUndefined())
+                return false;
+            Model.Step();
+            Filled = Model.BufferCount;
+            if (Filled < 1)
+                return false;
+            Buffer = 0;
+            if (!Started) {
+                Started = true;
+                values = Model.PrevValues.data();
+                undefined = Model.PrevUndefined.data();
+                return true;
+            }
+        }
+        ++Buffer;
+        values = Model.Buffers[static_cast<std::size_t>(Buffer)].data();
+        // Only the last iteration of a call can have made a variable undefined.
+        undefined = Buffer == Filled ? Model.Undefined.data() : Model.PrevUndefined.data();
+        return true;
+    }
+
+private:
+    FormulaSystem& Model;
+    bool Started = false;
+    int Buffer = 0;
+    int Filled = 0;
+};
+
+// copy takes the run state (and the values it runs with) of model.
+void TakeRunState(FormulaSystem& copy, const FormulaSystem& model) {
+    copy.ConstValues = model.ConstValues;
+    copy.InitialValues = model.InitialValues;
+    copy.Values = model.Values;
+    copy.Undefined = model.Undefined;
+    copy.StepCounter = model.StepCounter;
+    copy.BufferCount = 0;
+}
+
+} // namespace
+
+bool SameState(int n, const float* values, const uint8_t* undefined, const float* otherValues,
+               const uint8_t* otherUndefined) {
+    for (int i = 1; i <= n; ++i) {
+        if (undefined[i] != otherUndefined[i])
+            return false;
+        // Bits, not numbers: -0 and 0 may lead apart.
+        if (!undefined[i] && std::memcmp(values + i, otherValues + i, sizeof(float)) != 0)
+            return false;
+    }
+    return true;
+}
+
+bool ReadsStepNumber(const FormulaSystem& model) {
+    for (int16_t v = 1; v <= model.VarCount && v < static_cast<int16_t>(model.Formulas.size());
+         ++v) {
+        const CodeList& formula = model.Formulas[static_cast<std::size_t>(v)];
+        for (int16_t i = 1; i <= formula.Count(); ++i) {
+            const std::optional<CodeItem> item = formula.ItemAt(i);
+            if (item && item->Kind == 't')
+                return true;
+        }
+    }
+    return false;
+}
+
+CycleWatch::CycleWatch(const FormulaSystem& model)
+    : N(model.VarCount), Enabled(model.VarCount > 0 && !ReadsStepNumber(model)) {
+    const auto size = static_cast<std::size_t>(std::max<int>(N, 0) + 1);
+    Held.assign(size, 0.0f);
+    HeldUndefined.assign(size, 0);
+}
+
+void CycleWatch::Restart() {
+    Found = false;
+    Power = 1;
+    Length = 0;
+    Start = 0;
+}
+
+void CycleWatch::Hold(const float* values, const uint8_t* undefined, uint64_t number,
+                      int32_t step) {
+    std::copy(values + 1, values + N + 1, Held.begin() + 1);
+    std::copy(undefined + 1, undefined + N + 1, HeldUndefined.begin() + 1);
+    if (number == 0)
+        Start = step;
+}
+
+CycleLocator::CycleLocator(const FormulaSystem& model) : Tortoise(model.Copy()), Hare(model.Copy()) {}
+
+std::optional<OrbitCycle> CycleLocator::Locate(const FormulaSystem& start, int32_t startStep,
+                                               uint64_t period, uint64_t limit,
+                                               const std::atomic<bool>* stop) {
+    TakeRunState(*Tortoise, start);
+    TakeRunState(*Hare, start);
+    StateStream tortoise(*Tortoise);
+    StateStream hare(*Hare);
+    const float* t = nullptr;
+    const uint8_t* tu = nullptr;
+    const float* h = nullptr;
+    const uint8_t* hu = nullptr;
+    if (!tortoise.Next(t, tu))
+        return std::nullopt;
+    for (uint64_t k = 0; k <= period; ++k)
+        if (!hare.Next(h, hu) || ((k & 4095) == 0 && StopAsked(stop)))
+            return std::nullopt;
+    const int n = start.VarCount;
+    for (uint64_t from = 0; from <= limit; ++from) {
+        if (SameState(n, t, tu, h, hu))
+            return OrbitCycle{from, period, FormulaSystem::StepsAfter(startStep, static_cast<int64_t>(from))};
+        if ((from & 4095) == 0 && StopAsked(stop))
+            return std::nullopt;
+        if (!tortoise.Next(t, tu) || !hare.Next(h, hu))
+            return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+std::optional<OrbitCycle> CycleOfRun(const CycleWatch& watch, CycleLocator& locator,
+                                     const FormulaSystem& start, uint64_t limit,
+                                     const std::atomic<bool>* stop) {
+    const std::optional<uint64_t> period = watch.Period();
+    if (!period)
+        return std::nullopt;
+    return locator.Locate(start, watch.StartStep(), *period, limit, stop);
+}
+
+} // namespace zorv

@@ -1,0 +1,108 @@
+#pragma once
+// Rounding cycles: a model's state is a finite set of numbers, so every long orbit of a map that
+// does not read the step number must at last come back exactly to a state it had, and from
+// there on it repeats itself; every figure taken after that describes the cycle, not the map.
+// A CycleWatch looks for that while a run is made (Brent's algorithm: one state held, one
+// comparison per iteration); CycleLocator then finds where the cycle begins by running the
+// orbit again on two copies of the model.
+
+#include "analysis/Iterations.h"
+#include "model/FormulaSystem.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace zorv {
+
+// Two whole states of a model with n variables (arrays numbered from 1) are the same: the same
+// undefined flags, and the same bits in every defined value. The one place that says what a
+// state is: a state of another kind of value is compared here as well.
+bool SameState(int n, const float* values, const uint8_t* undefined, const float* otherValues,
+               const uint8_t* otherUndefined);
+
+// The model's formulas read the step number t: a state that comes back does not make such an
+// orbit repeat, so nothing is looked for.
+bool ReadsStepNumber(const FormulaSystem& model);
+
+// An orbit that repeats itself from iteration From (0: the start state) with period Period.
+struct OrbitCycle {
+    uint64_t From = 0;
+    uint64_t Period = 0;
+    int32_t FromStep = 0; // the step number of the state at iteration From
+};
+
+// Brent's cycle detection over the iterations of one run, fed one iteration after another from
+// the run's first (Iteration::Number 1). Holds one state: allocated once, reused by every run.
+class CycleWatch {
+public:
+    explicit CycleWatch(const FormulaSystem& model);
+
+    // Forgets the last run.
+    void Restart();
+    // Looks at the state the iteration produced; cheap, and nothing once a period is known.
+    void Observe(const Iteration& it) {
+        if (Found || !Enabled)
+            return;
+        if (it.Number == 1)
+            Hold(it.Source, it.SourceUndefined, 0, StepsBefore(it.Step));
+        ++Length;
+        if (SameState(N, it.Values, it.Undefined, Held.data(), HeldUndefined.data())) {
+            Found = true;
+            return;
+        }
+        if (Length == Power) {
+            Hold(it.Values, it.Undefined, it.Number, it.Step);
+            Power *= 2;
+            Length = 0;
+        }
+    }
+    // The least period, once the run has come back to a state it had.
+    std::optional<uint64_t> Period() const {
+        return Found ? std::optional<uint64_t>(Length) : std::nullopt;
+    }
+    // The step number of the run's start state.
+    int32_t StartStep() const { return Start; }
+
+private:
+    static int32_t StepsBefore(int32_t step) { return FormulaSystem::StepsAfter(step, -1); }
+    void Hold(const float* values, const uint8_t* undefined, uint64_t number, int32_t step);
+
+    int N;
+    bool Enabled;
+    bool Found = false;
+    uint64_t Power = 1;
+    uint64_t Length = 0;
+    int32_t Start = 0;
+    std::vector<float> Held;
+    std::vector<uint8_t> HeldUndefined;
+};
+
+// Per worker: two copies of a model, made once, that run an orbit again to find where its cycle
+// begins.
+class CycleLocator {
+public:
+    explicit CycleLocator(const FormulaSystem& model);
+
+    // The first iteration from which the orbit of start (a model with the same formulas, at the
+    // state the orbit began from) repeats itself with period, when it does within limit
+    // iterations; nothing when stop ended the search. startStep is the step number of the start
+    // state.
+    std::optional<OrbitCycle> Locate(const FormulaSystem& start, int32_t startStep,
+                                     uint64_t period, uint64_t limit,
+                                     const std::atomic<bool>* stop = nullptr);
+
+private:
+    std::unique_ptr<FormulaSystem> Tortoise;
+    std::unique_ptr<FormulaSystem> Hare;
+};
+
+// The cycle of the run watch looked at, located; nothing when there is none (or stop ended
+// the search). start is the model at the state the run began from.
+std::optional<OrbitCycle> CycleOfRun(const CycleWatch& watch, CycleLocator& locator,
+                                     const FormulaSystem& start, uint64_t limit,
+                                     const std::atomic<bool>* stop = nullptr);
+
+} // namespace zorv
