@@ -94,7 +94,23 @@ void CycleWatch::Restart() {
     Found = false;
     Power = 1;
     Length = 0;
+    Observed = 0;
     Start = 0;
+}
+
+void CycleWatch::ObserveCall(const FormulaSystem& model) {
+    const int filled = model.BufferCount;
+    for (int k = 1; k <= filled && !Found && Enabled; ++k) {
+        Iteration it;
+        it.Number = ++Observed;
+        it.Step = model.StepOfBuffer(k);
+        it.Source = k == 1 ? model.PrevValues.data()
+                           : model.Buffers[static_cast<std::size_t>(k - 1)].data();
+        it.Values = model.Buffers[static_cast<std::size_t>(k)].data();
+        it.SourceUndefined = model.PrevUndefined.data();
+        it.Undefined = k == filled ? model.Undefined.data() : model.PrevUndefined.data();
+        Observe(it);
+    }
 }
 
 void CycleWatch::Hold(const float* values, const uint8_t* undefined, uint64_t number,

@@ -59,6 +59,9 @@ public:
             Length = 0;
         }
     }
+    // Observe for every iteration of the model's last engine call, numbered on from the
+    // iterations observed so far (for a run made call by call, not through Iterate).
+    void ObserveCall(const FormulaSystem& model);
     // The least period, once the run has come back to a state it had.
     std::optional<uint64_t> Period() const {
         return Found ? std::optional<uint64_t>(Length) : std::nullopt;
@@ -75,6 +78,7 @@ private:
     bool Found = false;
     uint64_t Power = 1;
     uint64_t Length = 0;
+    uint64_t Observed = 0; // by ObserveCall
     int32_t Start = 0;
     std::vector<float> Held;
     std::vector<uint8_t> HeldUndefined;
