@@ -19,7 +19,9 @@ const std::string_view ExploreUsageText =
     "  orbit     --vary NAME=FROM:TO:COUNT --plot VAR [--transient N] [--record M]\n"
     "            [--y-range LOW:HIGH]: the orbit (bifurcation) diagram\n"
     "  lyapunov  [--transient N] [--steps M] [--spectrum] [--vary NAME=FROM:TO:COUNT]:\n"
-    "            Lyapunov exponents, the Kaplan-Yorke dimension\n"
+    "            [--ensemble K [--spread EPS]]: Lyapunov exponents, the Kaplan-Yorke\n"
+    "            dimension; with --ensemble their means and standard errors over K\n"
+    "            starts in a box of half-width EPS (default 0.01) about the start\n"
     "  plane     --vary NAME1=FROM:TO:COUNT --vary NAME2=FROM:TO:COUNT\n"
     "            --measure lyapunov|period|escape [--transient N] [--steps M]\n"
     "            [--max-period P] [--tolerance T]: a parameter plane\n"
@@ -41,6 +43,9 @@ const std::string_view ExploreUsageText =
     "  --quiet-diagnostics    no diagnostics (file:line: error: ...) before the messages\n"
     "  --engine NAME          the engine: reference, compiled or jit (default: the\n"
     "                         fastest); every engine gives the same bits\n"
+    "  --cycles               orbit, lyapunov --vary, plane: CSV columns cycle_from and\n"
+    "                         cycle_period (where a point's orbit became a rounding\n"
+    "                         cycle) and a count of such points on standard error\n"
     "  --help                 print this text\n"
     "\n"
     "An option's value follows as the next word or after '=' (--steps=500).\n"
@@ -171,6 +176,14 @@ std::string Tolerance(ExploreOptions& o, std::string_view value) {
     return {};
 }
 
+std::string Spread(ExploreOptions& o, std::string_view value) {
+    double spread = 0.0;
+    if (!ReadReal(value, spread) || !(spread >= 0.0) || !std::isfinite(spread))
+        return WrongForm("--spread", "a real of at least 0", value);
+    o.Spread = spread;
+    return {};
+}
+
 std::string Text(std::optional<std::string>& target, std::string_view value) {
     target = std::string(value);
     return {};
@@ -244,6 +257,16 @@ const OptionRule OptionRules[] = {
      [](ExploreOptions& o, std::string_view v) {
          return Whole("--starts", v, 1, o.Starts, MostStarts);
      }},
+    {"--ensemble", true, Bit(ExploreCommand::Lyapunov),
+     [](ExploreOptions& o, std::string_view v) {
+         return Whole("--ensemble", v, 1, o.Ensemble, MostStarts);
+     }},
+    {"--spread", true, Bit(ExploreCommand::Lyapunov), Spread},
+    {"--cycles", false, Running,
+     [](ExploreOptions& o, std::string_view) {
+         o.Cycles = true;
+         return std::string();
+     }},
     {"--help", false, Every, [](ExploreOptions&, std::string_view) { return std::string(); }},
 };
 
@@ -295,6 +318,10 @@ std::string CheckCommand(const ExploreOptions& o) {
     case ExploreCommand::Lyapunov:
         if (o.Vary.size() > 1)
             return "lyapunov takes at most one --vary";
+        if (o.Ensemble && !o.Vary.empty())
+            return "lyapunov takes --ensemble or --vary, not both";
+        if (o.Spread && !o.Ensemble)
+            return "--spread needs --ensemble";
         if (o.Vary.empty() && outputs)
             return "lyapunov writes --csv and --png only with --vary";
         if (!o.Vary.empty() && !outputs)
