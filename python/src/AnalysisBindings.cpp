@@ -11,6 +11,7 @@
 #include "OutOfMemory.h"
 #include "analysis/FixedPoints.h"
 #include "analysis/Limits.h"
+#include "analysis/Ensemble.h"
 #include "analysis/Lyapunov.h"
 #include "analysis/SweepChecks.h"
 #include "analysis/Sweeps.h"
@@ -142,8 +143,39 @@ py::tuple LyapunovRun(const LoadedModel& model, uint64_t transient, uint64_t ste
     const LyapunovEstimate& estimate = exponents.Estimate;
     py::object step = estimate.Undefined ? py::object(py::int_(estimate.UndefinedAtStep))
                                          : py::object(py::none());
+    py::object from = py::none();
+    py::object period = py::none();
+    if (exponents.Cycle) {
+        from = py::int_(exponents.Cycle->FromStep);
+        period = py::int_(exponents.Cycle->Period);
+    }
     return py::make_tuple(
-        Array(exponents.Values, {static_cast<py::ssize_t>(exponents.Values.size())}), step);
+        Array(exponents.Values, {static_cast<py::ssize_t>(exponents.Values.size())}), step, from,
+        period);
+}
+
+// The ensemble's means, standard errors, the starts counted and those that ended on a cycle.
+py::tuple LyapunovEnsemble(const LoadedModel& model, uint64_t transient, uint64_t steps,
+                           int directions, std::size_t starts, double spread,
+                           std::optional<unsigned> threads) {
+    const std::unique_ptr<LoadedModel> copy = WorkingCopy(model);
+    Interruption interruption;
+    EnsembleEstimate estimate;
+    const unsigned workers = Threads(threads);
+    WithoutLock(Making("the ensemble", std::to_string(starts) + " starts", workers), [&] {
+        SweepControl control;
+        control.Threads = workers;
+        control.KeepGoing = interruption.Asker();
+        copy->Model().ResetToInitialState();
+        estimate = EnsembleExponents(copy->Model(), {transient, steps, directions},
+                                     {starts, spread}, control);
+    });
+    interruption.RaiseIfStopped();
+    if (estimate.OutOfMemory)
+        throw std::bad_alloc();
+    const auto n = static_cast<py::ssize_t>(estimate.Means.size());
+    return py::make_tuple(Array(estimate.Means, {n}), Array(estimate.StandardErrors, {n}),
+                          estimate.Counted, estimate.Cycles);
 }
 
 py::array LyapunovSweep(const LoadedModel& model, const SweepArgs& vary, uint64_t transient,
@@ -254,6 +286,9 @@ void BindAnalysis(py::module_& m) {
           py::arg("record"), py::arg("window"), py::arg("threads"));
     m.def("lyapunov_run", &LyapunovRun, py::arg("model"), py::arg("transient"), py::arg("steps"),
           py::arg("directions"));
+    m.def("lyapunov_ensemble", &LyapunovEnsemble, py::arg("model"), py::arg("transient"),
+          py::arg("steps"), py::arg("directions"), py::arg("starts"), py::arg("spread"),
+          py::arg("threads"));
     m.def("lyapunov_sweep", &LyapunovSweep, py::arg("model"), py::arg("vary"), py::arg("transient"),
           py::arg("steps"), py::arg("directions"), py::arg("window"), py::arg("threads"));
     m.def("plane", &Plane, py::arg("model"), py::arg("x"), py::arg("y"), py::arg("measure"),
@@ -270,6 +305,8 @@ void BindAnalysis(py::module_& m) {
     const LyapunovSettings lyapunov;
     m.attr("LYAPUNOV_DEFAULTS") =
         py::dict(py::arg("transient") = lyapunov.Transient, py::arg("steps") = lyapunov.Steps);
+    const EnsembleSettings ensemble;
+    m.attr("ENSEMBLE_DEFAULTS") = py::dict(py::arg("spread") = ensemble.Spread);
     const PlaneSettings plane;
     m.attr("PLANE_DEFAULTS") =
         py::dict(py::arg("transient") = plane.Transient, py::arg("steps") = plane.Steps,

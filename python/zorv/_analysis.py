@@ -23,7 +23,7 @@ import numpy as np
 from . import _core
 from ._model import Model, _whole_number
 
-__all__ = ["PeriodicPoint", "fixed", "kaplan_yorke", "lyapunov", "orbit", "plane"]
+__all__ = ["EnsembleExponents", "Exponents", "PeriodicPoint", "fixed", "kaplan_yorke", "lyapunov", "orbit", "plane"]
 
 _UINT64_MAX = 2**64 - 1
 Vary = Tuple[str, float, float, int]
@@ -126,9 +126,38 @@ def orbit(model: Model, vary: Vary, plot: str, transient: int = _ORBIT["transien
                        _window(window, vary[3], "window"), _threads(threads))
 
 
+class Exponents(np.ndarray):
+    """The exponents of one trajectory (a float64 array) with its rounding cycle: the
+    trajectory repeats itself exactly from step cycle_from with period cycle_period (both None
+    when it did not within the run); the exponents then describe that cycle."""
+
+    cycle_from: Optional[int]
+    cycle_period: Optional[int]
+
+    def __array_finalize__(self, obj: object) -> None:
+        self.cycle_from = getattr(obj, "cycle_from", None)
+        self.cycle_period = getattr(obj, "cycle_period", None)
+
+
+class EnsembleExponents(NamedTuple):
+    """The exponents over an ensemble of starts: per exponent the mean and its standard error
+    (NaN below two starts), the Kaplan-Yorke dimension of the means (with spectrum, else
+    None), the starts whose estimate has values, and those whose orbit ended on a rounding
+    cycle."""
+    means: np.ndarray
+    standard_errors: np.ndarray
+    kaplan_yorke: Optional[float]
+    starts: int
+    cycles: int
+
+
+_ENSEMBLE = _core.ENSEMBLE_DEFAULTS
+
+
 def lyapunov(model: Model, steps: int = _LYAPUNOV["steps"],
              transient: int = _LYAPUNOV["transient"], spectrum: bool = False, vary: Optional[Vary] = None, *,
-             window: Optional[Window] = None, threads: Optional[int] = None) -> np.ndarray:
+             window: Optional[Window] = None, threads: Optional[int] = None,
+             ensemble: Optional[int] = None, spread: Optional[float] = None):
     """Lyapunov exponents along the model's own trajectory (single precision, exactly as a
     run makes it), with the Jacobian in double by forward-mode differentiation; the means of
     the logarithms of R's diagonal over steps iterations after transient ones.
@@ -137,20 +166,41 @@ def lyapunov(model: Model, steps: int = _LYAPUNOV["steps"],
     vary: (name, FROM, TO, COUNT), the exponents for every value: an array [COUNT, exponents],
         NaN where no iteration was averaged.
 
-    Without vary gives a float64 array of the exponents; a trajectory that becomes undefined
-    ends the estimate (the exponents over the iterations made, with a RuntimeWarning naming
-    the step).
+    ensemble: K starts spread by a Halton sequence over a box of half-width spread (default
+        0.01) about the initial state, on every core: an EnsembleExponents.
+
+    Without vary gives the exponents as Exponents (a float64 array whose cycle_from and
+    cycle_period tell where the trajectory became a rounding cycle); a trajectory that becomes
+    undefined ends the estimate (the exponents over the iterations made, with a RuntimeWarning
+    naming the step).
     """
     core = _model(model)
     steps = _count(steps, "steps", 1)
     transient = _count(transient, "transient")
     directions = len(model.variables) if spectrum else 1
+    if spread is not None and ensemble is None:
+        raise ValueError("spread needs ensemble")
+    if ensemble is not None:
+        if vary is not None:
+            raise ValueError("ensemble and vary do not go together")
+        starts = _whole_number(ensemble, "ensemble", 1, _core.MOST_STARTS)
+        eps = _ENSEMBLE["spread"] if spread is None else float(spread)
+        if not (eps >= 0.0 and math.isfinite(eps)):
+            raise ValueError(f"spread must be a real of at least 0, not {spread}")
+        means, errors, counted, cycles = _core.lyapunov_ensemble(
+            core, transient, steps, directions, starts, eps, _threads(threads))
+        dimension = _core.kaplan_yorke(list(means)) if spectrum else None
+        return EnsembleExponents(means, errors, dimension, counted, cycles)
     if vary is None:
         if window is not None:
             raise ValueError("window needs vary")
-        exponents, undefined_at = _core.lyapunov_run(core, transient, steps, directions)
+        values, undefined_at, cycle_from, cycle_period = _core.lyapunov_run(
+            core, transient, steps, directions)
         if undefined_at is not None:
             warnings.warn(f"undefined at step {undefined_at}", RuntimeWarning, stacklevel=2)
+        exponents = values.view(Exponents)
+        exponents.cycle_from = cycle_from
+        exponents.cycle_period = cycle_period
         return exponents
     vary = _vary(model, vary)
     return _core.lyapunov_sweep(core, vary, transient, steps, directions,

@@ -43,9 +43,6 @@ const std::string_view ExploreUsageText =
     "  --quiet-diagnostics    no diagnostics (file:line: error: ...) before the messages\n"
     "  --engine NAME          the engine: reference, compiled or jit (default: the\n"
     "                         fastest); every engine gives the same bits\n"
-    "  --cycles               orbit, lyapunov --vary, plane: CSV columns cycle_from and\n"
-    "                         cycle_period (where a point's orbit became a rounding\n"
-    "                         cycle) and a count of such points on standard error\n"
     "  --help                 print this text\n"
     "\n"
     "An option's value follows as the next word or after '=' (--steps=500).\n"
@@ -262,11 +259,6 @@ const OptionRule OptionRules[] = {
          return Whole("--ensemble", v, 1, o.Ensemble, MostStarts);
      }},
     {"--spread", true, Bit(ExploreCommand::Lyapunov), Spread},
-    {"--cycles", false, Running,
-     [](ExploreOptions& o, std::string_view) {
-         o.Cycles = true;
-         return std::string();
-     }},
     {"--help", false, Every, [](ExploreOptions&, std::string_view) { return std::string(); }},
 };
 
