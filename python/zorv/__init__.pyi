@@ -111,7 +111,8 @@ def orbit(model: Model, vary: _Vary, plot: str, transient: int = ..., record: in
           ) -> Tuple[npt.NDArray[np.float64], npt.NDArray[np.float32]]: ...
 def lyapunov(model: Model, steps: int = ..., transient: int = ..., spectrum: bool = ...,
              vary: Optional[_Vary] = ..., *, window: Optional[_Window] = ...,
-             threads: Optional[int] = ...) -> npt.NDArray[np.float64]: ...
+             threads: Optional[int] = ..., ensemble: Optional[int] = ...,
+             spread: Optional[float] = ...) -> Any: ...
 def plane(model: Model, vary: Tuple[_Vary, _Vary], measure: str = ..., transient: int = ...,
           steps: int = ..., max_period: int = ..., tolerance: float = ..., *,
           window: Optional[Tuple[_Window, _Window]] = ...,
