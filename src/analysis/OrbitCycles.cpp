@@ -151,6 +151,14 @@ std::optional<OrbitCycle> CycleLocator::Locate(const FormulaSystem& start, int32
     return std::nullopt;
 }
 
+std::optional<OrbitCycle> PointCycles::End(FormulaSystem& model, uint64_t limit,
+                                           const std::atomic<bool>* stop) {
+    if (!Watch.Period())
+        return std::nullopt;
+    model.ResetToInitialState();
+    return CycleOfRun(Watch, Locator, model, limit, stop);
+}
+
 std::optional<OrbitCycle> CycleOfRun(const CycleWatch& watch, CycleLocator& locator,
                                      const FormulaSystem& start, uint64_t limit,
                                      const std::atomic<bool>* stop) {

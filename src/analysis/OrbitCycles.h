@@ -103,6 +103,27 @@ private:
     std::unique_ptr<FormulaSystem> Hare;
 };
 
+// Per worker of a sweep that looks for cycles: the watch of each point's run and the locator
+// of its cycle, made once.
+class PointCycles {
+public:
+    explicit PointCycles(const FormulaSystem& model) : Watch(model), Locator(model) {}
+
+    // Before a point's run: the watch to show its iterations.
+    CycleWatch* Begin() {
+        Watch.Restart();
+        return &Watch;
+    }
+    // After it: the cycle the run ended on, looked for within limit iterations of the point's
+    // start; model is the worker's, which is put back to its initial state for that.
+    std::optional<OrbitCycle> End(FormulaSystem& model, uint64_t limit,
+                                  const std::atomic<bool>* stop = nullptr);
+
+private:
+    CycleWatch Watch;
+    CycleLocator Locator;
+};
+
 // The cycle of the run watch looked at, located; nothing when there is none (or stop ended
 // the search). start is the model at the state the run began from.
 std::optional<OrbitCycle> CycleOfRun(const CycleWatch& watch, CycleLocator& locator,

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <limits>
 #include <memory>
+#include <optional>
+#include <utility>
 
 namespace zorv {
 
@@ -29,15 +31,31 @@ uint64_t Sum(uint64_t a, uint64_t b) {
                                                         : a + b;
 }
 
+// A worker's work space for its runs and, when the sweep looks for cycles, their watch.
+template <typename Space> struct WorkerSpace {
+    std::unique_ptr<Space> Own;
+    std::optional<PointCycles> Cycles;
+};
+
 // The run of every sweep: a family of runs of model, make(model) on every worker for the work
-// space of its runs, then point(model, space, k, slot, stop) for every point k of the window,
-// its results going to slot k (in a ring: hold(slots) sizes the ring, and slot k % slots).
+// space of its runs, then point(model, space, k, slot, stop, watch) for every point k of the
+// window, its results going to slot k (in a ring: hold(slots) sizes the ring, and slot k %
+// slots). With cycles, watch is the point's cycle watch (else null), and the cycle its run
+// ended on goes to slot k of cycles.
 template <typename Make, typename Point, typename Hold>
 SweepOutcome RunPoints(const FormulaSystem& model, std::size_t points, uint64_t iterationsPerPoint,
                        bool ring, const SweepControl& control, Make&& make, Point&& point,
-                       Hold&& hold, const DeliverChunk& deliver) {
+                       Hold&& hold, const DeliverChunk& deliver,
+                       std::vector<std::optional<OrbitCycle>>* cycles) {
+    using Space = typename decltype(make(std::declval<FormulaSystem&>()))::element_type;
     RunFamily family(model, control.Threads);
-    auto spaces = family.MakeOnEveryWorker(make);
+    auto spaces = family.MakeOnEveryWorker([&](FormulaSystem& copy) {
+        auto space = std::make_unique<WorkerSpace<Space>>();
+        space->Own = make(copy);
+        if (cycles)
+            space->Cycles.emplace(copy);
+        return space;
+    });
     const std::size_t chunk = ChunkFor(points, family.ThreadCount(), iterationsPerPoint);
     const std::size_t ahead = ring ? RingChunksPerWorker * family.ThreadCount() : 0;
     std::size_t slots = points;
@@ -45,6 +63,8 @@ SweepOutcome RunPoints(const FormulaSystem& model, std::size_t points, uint64_t 
         slots = std::min(points, ahead * chunk);
         hold(slots);
     }
+    if (cycles)
+        cycles->assign(slots, std::nullopt);
     const auto slot = [slots](std::size_t k) { return slots == 0 ? 0 : k % slots; };
 
     std::atomic<bool> own = false;
@@ -56,7 +76,11 @@ SweepOutcome RunPoints(const FormulaSystem& model, std::size_t points, uint64_t 
             // Once stopped nothing more is delivered: the rest of the chunk is skipped.
             if (StopAsked(stop))
                 return;
-            point(copy, *spaces[worker], k, slot(k), stop);
+            WorkerSpace<Space>& space = *spaces[worker];
+            CycleWatch* const watch = space.Cycles ? space.Cycles->Begin() : nullptr;
+            point(copy, *space.Own, k, slot(k), stop, watch);
+            if (cycles)
+                (*cycles)[slot(k)] = space.Cycles->End(copy, iterationsPerPoint, stop);
         },
         [&](WorkQueue::Chunk done) {
             // A chunk finished after a stop may hold skipped runs.
@@ -105,16 +129,16 @@ SweepOutcome OrbitSweep::Run(const SweepControl& control, const DeliverChunk& de
         Model, Range.Points(), Sum(Settings.Transient, record), InRing, control,
         [](FormulaSystem&) { return std::make_unique<NoSpace>(); },
         [&](FormulaSystem& model, NoSpace&, std::size_t k, std::size_t slot,
-            const std::atomic<bool>* stop) {
-            Counts[slot] =
-                OrbitOfPoint(model, Range.Target, Range.ValueAt(Range.First + k), Var,
-                             Settings.Transient, record, Values.data() + slot * record, stop);
+            const std::atomic<bool>* stop, CycleWatch* watch) {
+            Counts[slot] = OrbitOfPoint(model, Range.Target, Range.ValueAt(Range.First + k), Var,
+                                        Settings.Transient, record, Values.data() + slot * record,
+                                        stop, watch);
         },
         [&](std::size_t slots) {
             Counts.assign(slots, 0);
             Values.assign(slots * record, 0.0f);
         },
-        deliver);
+        deliver, WatchCycles ? &Cycles : nullptr);
 }
 
 ExponentSweep::ExponentSweep(const FormulaSystem& model, const VaryRange& sweep,
@@ -134,12 +158,13 @@ SweepOutcome ExponentSweep::Run(const SweepControl& control, const DeliverChunk&
             return std::make_unique<LyapunovEstimator>(model, Settings.Directions);
         },
         [&](FormulaSystem& model, LyapunovEstimator& estimator, std::size_t k, std::size_t slot,
-            const std::atomic<bool>* stop) {
+            const std::atomic<bool>* stop, CycleWatch* watch) {
             LyapunovOfPoint(estimator, model, Settings, Range.Target,
                             Range.ValueAt(Range.First + k), Values.data() + slot * Directions,
-                            stop);
+                            stop, watch);
         },
-        [&](std::size_t slots) { Values.assign(slots * Directions, 0.0); }, deliver);
+        [&](std::size_t slots) { Values.assign(slots * Directions, 0.0); }, deliver,
+        WatchCycles ? &Cycles : nullptr);
 }
 
 PlaneSweep::PlaneSweep(const FormulaSystem& model, const VaryRange& x, const VaryRange& y,
@@ -154,10 +179,11 @@ SweepOutcome PlaneSweep::Run(const SweepControl& control, const DeliverChunk& de
         Model, Count(), Sum(Settings.Transient, Settings.Steps), InRing, control,
         [&](FormulaSystem& model) { return std::make_unique<PlaneMeasurer>(model, Settings); },
         [&](FormulaSystem&, PlaneMeasurer& measurer, std::size_t k, std::size_t slot,
-            const std::atomic<bool>* stop) {
-            Values[slot] = measurer.AtPoint(X.Target, XAt(k), Y.Target, YAt(k), stop);
+            const std::atomic<bool>* stop, CycleWatch* watch) {
+            Values[slot] = measurer.AtPoint(X.Target, XAt(k), Y.Target, YAt(k), stop, watch);
         },
-        [&](std::size_t slots) { Values.assign(slots, 0.0); }, deliver);
+        [&](std::size_t slots) { Values.assign(slots, 0.0); }, deliver,
+        WatchCycles ? &Cycles : nullptr);
 }
 
 RunExponents ExponentsOfRun(FormulaSystem& model, const LyapunovSettings& settings,

@@ -13,6 +13,7 @@
 
 #include "analysis/FamilyPoints.h"
 #include "analysis/Lyapunov.h"
+#include "analysis/OrbitCycles.h"
 #include "files/ValueTargets.h"
 #include "model/FormulaSystem.h"
 
@@ -90,6 +91,9 @@ public:
     // slots of values of which that many are set.
     std::vector<uint32_t> Counts;
     std::vector<float> Values;
+    // Set before Run: the cycle each point's orbit ended on, per slot as Counts.
+    bool WatchCycles = false;
+    std::vector<std::optional<OrbitCycle>> Cycles;
 
 private:
     const FormulaSystem& Model;
@@ -109,6 +113,9 @@ public:
 
     std::size_t Directions = 1; // exponents of a point
     std::vector<double> Values; // [points][Directions]
+    // Set before Run: the cycle each point's trajectory ended on, per slot as Values.
+    bool WatchCycles = false;
+    std::vector<std::optional<OrbitCycle>> Cycles;
 
 private:
     const FormulaSystem& Model;
@@ -131,6 +138,10 @@ public:
     float YAt(std::size_t k) const { return Y.ValueAt(Y.First + k / Columns()); }
 
     std::vector<double> Values; // per point of the window, or of the ring
+    // Set before Run: the cycle each point's run ended on, per slot as Values (lyapunov and
+    // period; an escape run is not watched).
+    bool WatchCycles = false;
+    std::vector<std::optional<OrbitCycle>> Cycles;
 
 private:
     const FormulaSystem& Model;

@@ -18,7 +18,7 @@ const std::string_view ExploreUsageText =
     "Commands:\n"
     "  orbit     --vary NAME=FROM:TO:COUNT --plot VAR [--transient N] [--record M]\n"
     "            [--y-range LOW:HIGH]: the orbit (bifurcation) diagram\n"
-    "  lyapunov  [--transient N] [--steps M] [--spectrum] [--vary NAME=FROM:TO:COUNT]:\n"
+    "  lyapunov  [--transient N] [--steps M] [--spectrum] [--vary NAME=FROM:TO:COUNT]\n"
     "            [--ensemble K [--spread EPS]]: Lyapunov exponents, the Kaplan-Yorke\n"
     "            dimension; with --ensemble their means and standard errors over K\n"
     "            starts in a box of half-width EPS (default 0.01) about the start\n"
@@ -43,6 +43,9 @@ const std::string_view ExploreUsageText =
     "  --quiet-diagnostics    no diagnostics (file:line: error: ...) before the messages\n"
     "  --engine NAME          the engine: reference, compiled or jit (default: the\n"
     "                         fastest); every engine gives the same bits\n"
+    "  --cycles               orbit, lyapunov --vary, plane (lyapunov, period): CSV\n"
+    "                         columns cycle_from and cycle_period (where a point's\n"
+    "                         orbit became a rounding cycle), and their count\n"
     "  --help                 print this text\n"
     "\n"
     "An option's value follows as the next word or after '=' (--steps=500).\n"
@@ -259,6 +262,11 @@ const OptionRule OptionRules[] = {
          return Whole("--ensemble", v, 1, o.Ensemble, MostStarts);
      }},
     {"--spread", true, Bit(ExploreCommand::Lyapunov), Spread},
+    {"--cycles", false, Running,
+     [](ExploreOptions& o, std::string_view) {
+         o.Cycles = true;
+         return std::string();
+     }},
     {"--help", false, Every, [](ExploreOptions&, std::string_view) { return std::string(); }},
 };
 
@@ -314,6 +322,8 @@ std::string CheckCommand(const ExploreOptions& o) {
             return "lyapunov takes --ensemble or --vary, not both";
         if (o.Spread && !o.Ensemble)
             return "--spread needs --ensemble";
+        if (o.Cycles && o.Vary.empty())
+            return "lyapunov takes --cycles with --vary (one run always tells its cycle)";
         if (o.Vary.empty() && outputs)
             return "lyapunov writes --csv and --png only with --vary";
         if (!o.Vary.empty() && !outputs)
@@ -324,6 +334,8 @@ std::string CheckCommand(const ExploreOptions& o) {
             return "plane needs two --vary";
         if (!o.Measure)
             return "plane needs --measure";
+        if (o.Cycles && *o.Measure == PlaneMeasure::Escape)
+            return "--cycles needs --measure lyapunov or period";
         if (!outputs)
             return "plane needs --csv or --png";
         return {};

@@ -67,6 +67,7 @@ struct ExploreOptions {
     std::optional<uint64_t> Starts;
     std::optional<uint64_t> Ensemble; // lyapunov over this many starts
     std::optional<double> Spread;     // their box's half-width
+    bool Cycles = false;              // the sweeps' rounding-cycle columns and count
 };
 
 struct ExploreCommandLine {

@@ -107,7 +107,7 @@ int SweepExponents(CommandContext& context, const LyapunovSettings& settings) {
         std::string header = vary.Name;
         for (std::size_t i = 0; i < directions; ++i)
             header += ",lambda" + std::to_string(i + 1);
-        csv->Write(header + "\n");
+        csv->Write(header + CycleHeader(options.Cycles) + "\n");
     }
 
     status = SweepRuns(context, sweep, "lyapunov", vary.Count, csv, [&](const SweepChunk& chunk) {
@@ -121,6 +121,8 @@ int SweepExponents(CommandContext& context, const LyapunovSettings& settings) {
                 if (!std::isnan(e))
                     rows += DoubleText(e);
             }
+            if (options.Cycles)
+                rows += CycleFields(true, sweep.Cycles[slot]);
             rows += '\n';
         }
         return rows;

@@ -100,5 +100,53 @@ TEST(ExploreCycles, EnsembleOptionsAreRefusedWhereTheyDoNotApply) {
         EXPECT_EQ(dir.Explore(words).Status, 64) << words[1];
 }
 
+// With --cycles every sweep's CSV names each point's cycle (empty fields for none) and standard
+// error counts them; the same sweep of one point gives the cycle lyapunov of one run tells.
+TEST(ExploreCycles, SweepsWithCyclesNameEachPointsCycle) {
+    ToolDir dir;
+    const struct {
+        std::vector<std::string> Words;
+        std::string Out;
+        std::string Err;
+    } cases[] = {
+        {{"orbit", "--vary", "r=2.8:4:4", "--plot", "X", "--record", "2", "--values",
+          "logistic.val", "logistic.frm"},
+         "r,step,X,cycle_from,cycle_period\n2.8,1001,0.6428571,61,2\n2.8,1002,0.6428572,61,2\n"
+         "3.2,1001,0.5130445,12,2\n3.2,1002,0.7994555,12,2\n3.6,1001,0.36829516,,\n"
+         "3.6,1002,0.83755374,,\n4,1001,0.73670304,,\n4,1002,0.7758867,,\n",
+         "cycles: 2 of 4 points ended on a single-precision rounding cycle\n"},
+        {{"lyapunov", "--vary", "a=1.3:1.4:3", "--values", "henon.val", "henon.frm"},
+         "a,lambda1,cycle_from,cycle_period\n1.3,-0.2374083018645222,128,7\n"
+         "1.35,0.36737835768268867,5118,5789\n1.4,0.4172073263169508,45453,27059\n",
+         "cycles: 3 of 3 points ended on a single-precision rounding cycle\n"},
+        {{"plane", "--vary", "r=3:4:3", "--vary", "X=0.2:0.2:1", "--measure", "period", "--values",
+          "logistic.val", "logistic.frm"},
+         "r,X,period,cycle_from,cycle_period\n3,0.2,2,,\n3.5,0.2,4,32,4\n4,0.2,0,,\n",
+         "cycles: 1 of 3 points ended on a single-precision rounding cycle\n"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> words = c.Words;
+        words.insert(words.begin() + 1, {"--quiet", "--cycles", "--csv", "-"});
+        const ToolResult result = dir.Explore(words);
+        ASSERT_EQ(result.Status, 0) << result.Err;
+        EXPECT_EQ(result.Out, c.Out) << c.Words[0];
+        EXPECT_EQ(result.Err, c.Err) << c.Words[0];
+        // Without --cycles the columns and the count are not there.
+        words.erase(words.begin() + 2);
+        const ToolResult plain = dir.Explore(words);
+        EXPECT_EQ(plain.Err, "") << c.Words[0];
+        EXPECT_EQ(SplitLines(plain.Out).size(), SplitLines(c.Out).size());
+        EXPECT_EQ(plain.Out.find("cycle_"), std::string::npos);
+    }
+    // The escape of a plane follows no orbit to a cycle; one run always tells its cycle.
+    EXPECT_EQ(dir.Explore({"plane", "--cycles", "--vary", "r=3:4:3", "--vary", "X=0.2:0.2:1",
+                           "--measure", "escape", "--csv", "-", "--values", "logistic.val",
+                           "logistic.frm"})
+                  .Status,
+              64);
+    EXPECT_EQ(dir.Explore({"lyapunov", "--cycles", "--values", "henon.val", "henon.frm"}).Status,
+              64);
+}
+
 } // namespace
 } // namespace zorv::test
