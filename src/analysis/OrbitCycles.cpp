@@ -84,7 +84,8 @@ bool ReadsStepNumber(const FormulaSystem& model) {
 }
 
 CycleWatch::CycleWatch(const FormulaSystem& model)
-    : N(model.VarCount), Enabled(model.VarCount > 0 && !ReadsStepNumber(model)) {
+    : N(model.VarCount), Enabled(model.VarCount > 0 && !ReadsStepNumber(model)),
+      Watching(Enabled) {
     const auto size = static_cast<std::size_t>(std::max<int>(N, 0) + 1);
     Held.assign(size, 0.0f);
     HeldUndefined.assign(size, 0);
@@ -92,6 +93,7 @@ CycleWatch::CycleWatch(const FormulaSystem& model)
 
 void CycleWatch::Restart() {
     Found = false;
+    Watching = Enabled;
     Power = 1;
     Length = 0;
     Observed = 0;
@@ -100,7 +102,7 @@ void CycleWatch::Restart() {
 
 void CycleWatch::ObserveCall(const FormulaSystem& model) {
     const int filled = model.BufferCount;
-    for (int k = 1; k <= filled && !Found && Enabled; ++k) {
+    for (int k = 1; k <= filled && Watching; ++k) {
         Iteration it;
         it.Number = ++Observed;
         it.Step = model.StepOfBuffer(k);
@@ -117,6 +119,7 @@ void CycleWatch::Hold(const float* values, const uint8_t* undefined, uint64_t nu
                       int32_t step) {
     std::copy(values + 1, values + N + 1, Held.begin() + 1);
     std::copy(undefined + 1, undefined + N + 1, HeldUndefined.begin() + 1);
+    HeldFirst = Bits(Held[1]);
     if (number == 0)
         Start = step;
 }

@@ -10,6 +10,7 @@
 #include "model/FormulaSystem.h"
 
 #include <atomic>
+#include <bit>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -44,16 +45,20 @@ public:
     void Restart();
     // Looks at the state the iteration produced; cheap, and nothing once a period is known.
     void Observe(const Iteration& it) {
-        if (Found || !Enabled)
+        if (!Watching)
             return;
-        if (it.Number == 1)
+        if (it.Number == 1) [[unlikely]]
             Hold(it.Source, it.SourceUndefined, 0, StepsBefore(it.Step));
         ++Length;
-        if (SameState(N, it.Values, it.Undefined, Held.data(), HeldUndefined.data())) {
+        // Most states differ from the held one in their first value: a defined value whose bits
+        // differ settles it without the whole comparison.
+        if ((it.Undefined[1] || Bits(it.Values[1]) == HeldFirst) &&
+            SameState(N, it.Values, it.Undefined, Held.data(), HeldUndefined.data())) {
             Found = true;
+            Watching = false;
             return;
         }
-        if (Length == Power) {
+        if (Length == Power) [[unlikely]] {
             Hold(it.Values, it.Undefined, it.Number, it.Step);
             Power *= 2;
             Length = 0;
@@ -71,11 +76,14 @@ public:
 
 private:
     static int32_t StepsBefore(int32_t step) { return FormulaSystem::StepsAfter(step, -1); }
+    static uint32_t Bits(float value) { return std::bit_cast<uint32_t>(value); }
     void Hold(const float* values, const uint8_t* undefined, uint64_t number, int32_t step);
 
     int N;
     bool Enabled;
     bool Found = false;
+    bool Watching = false; // Enabled and not Found
+    uint32_t HeldFirst = 0; // the bits of Held[1]
     uint64_t Power = 1;
     uint64_t Length = 0;
     uint64_t Observed = 0; // by ObserveCall
