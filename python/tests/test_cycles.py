@@ -3,6 +3,7 @@
 import math
 import os
 
+import numpy as np
 import pytest
 
 import zorv
@@ -46,3 +47,36 @@ def test_henon_ensemble():
 def test_ensemble_refusals(kwargs):
     with pytest.raises(ValueError):
         zorv.lyapunov(henon(), **kwargs)
+
+
+def logistic():
+    return zorv.Model.load(os.path.join(EXAMPLES, "logistic.frm"),
+                           values=[os.path.join(EXAMPLES, "logistic.val")])
+
+
+def test_sweeps_carry_each_points_cycle():
+    # The same points as zorv-explore's --cycles CSVs.
+    diagram = zorv.orbit(logistic(), vary=("r", 2.8, 4.0, 4), plot="X", record=2, cycles=True)
+    assert isinstance(diagram, zorv.OrbitDiagram)
+    param, value = diagram
+    assert list(value[:2]) == [np.float32(0.6428571), np.float32(0.6428572)]
+    assert list(diagram.cycle_from) == [61, 12, -1, -1]
+    assert list(diagram.cycle_period) == [2, 2, 0, 0]
+    exponents = zorv.lyapunov(henon(), vary=("a", 1.3, 1.4, 3), cycles=True)
+    assert list(exponents.cycle_from) == [128, 5118, 45453]
+    assert list(exponents.cycle_period) == [7, 5789, 27059]
+    assert exponents[2, 0] == zorv.lyapunov(henon())[0]
+    grid = zorv.plane(logistic(), vary=(("r", 3.0, 4.0, 3), ("X", 0.2, 0.2, 1)), measure="period",
+                      cycles=True)
+    assert grid.tolist() == [[2.0, 4.0, 0.0]]
+    assert grid.cycle_from.tolist() == [[-1, 32, -1]]
+    assert grid.cycle_period.tolist() == [[0, 4, 0]]
+    # Without cycles the results are as they were.
+    plain = zorv.plane(logistic(), vary=(("r", 3.0, 4.0, 3), ("X", 0.2, 0.2, 1)), measure="period")
+    assert type(plain) is np.ndarray
+    assert type(zorv.orbit(logistic(), vary=("r", 2.8, 4.0, 4), plot="X", record=2)) is tuple
+    with pytest.raises(ValueError):
+        zorv.plane(logistic(), vary=(("r", 3.0, 4.0, 3), ("X", 0.2, 0.2, 1)), measure="escape",
+                   cycles=True)
+    with pytest.raises(ValueError):
+        zorv.lyapunov(henon(), cycles=True)

@@ -12,7 +12,8 @@ zorv-batch writes, bit for bit.
 zorv.dask spreads large sweeps over a Dask cluster.
 """
 
-from ._analysis import EnsembleExponents, Exponents, PeriodicPoint, fixed, kaplan_yorke, lyapunov, orbit, plane
+from ._analysis import (EnsembleExponents, Exponents, OrbitDiagram, PeriodicPoint, SweepValues,
+                        fixed, kaplan_yorke, lyapunov, orbit, plane)
 from ._errors import (BoundsWarning, ClusterError, ClusterTimeout, Error, Finding, FormulaError,
                       FormulaWarning, RefusedLine, RunError, ValuesError)
 from ._model import Model
@@ -20,4 +21,5 @@ from ._run import Run
 
 __all__ = ["BoundsWarning", "ClusterError", "ClusterTimeout", "Error", "Finding", "FormulaError",
            "FormulaWarning", "Model", "PeriodicPoint", "RefusedLine", "Run", "RunError",
-           "ValuesError", "EnsembleExponents", "Exponents", "fixed", "kaplan_yorke", "lyapunov", "orbit", "plane"]
+           "ValuesError", "EnsembleExponents", "Exponents", "OrbitDiagram", "SweepValues",
+           "fixed", "kaplan_yorke", "lyapunov", "orbit", "plane"]

@@ -106,17 +106,36 @@ class PeriodicPoint(NamedTuple):
     multipliers: npt.NDArray[np.complex128]
     stable: bool
 
+class Exponents(np.ndarray):
+    cycle_from: Optional[int]
+    cycle_period: Optional[int]
+
+class SweepValues(np.ndarray):
+    cycle_from: npt.NDArray[np.int64]
+    cycle_period: npt.NDArray[np.int64]
+
+class OrbitDiagram(tuple):
+    cycle_from: npt.NDArray[np.int64]
+    cycle_period: npt.NDArray[np.int64]
+
+class EnsembleExponents(NamedTuple):
+    means: npt.NDArray[np.float64]
+    standard_errors: npt.NDArray[np.float64]
+    kaplan_yorke: Optional[float]
+    starts: int
+    cycles: int
+
 def orbit(model: Model, vary: _Vary, plot: str, transient: int = ..., record: int = ..., *,
-          window: Optional[_Window] = ..., threads: Optional[int] = ...
+          window: Optional[_Window] = ..., threads: Optional[int] = ..., cycles: bool = ...
           ) -> Tuple[npt.NDArray[np.float64], npt.NDArray[np.float32]]: ...
 def lyapunov(model: Model, steps: int = ..., transient: int = ..., spectrum: bool = ...,
              vary: Optional[_Vary] = ..., *, window: Optional[_Window] = ...,
              threads: Optional[int] = ..., ensemble: Optional[int] = ...,
-             spread: Optional[float] = ...) -> Any: ...
+             spread: Optional[float] = ..., cycles: bool = ...) -> Any: ...
 def plane(model: Model, vary: Tuple[_Vary, _Vary], measure: str = ..., transient: int = ...,
           steps: int = ..., max_period: int = ..., tolerance: float = ..., *,
           window: Optional[Tuple[_Window, _Window]] = ...,
-          threads: Optional[int] = ...) -> npt.NDArray[np.float64]: ...
+          threads: Optional[int] = ..., cycles: bool = ...) -> npt.NDArray[np.float64]: ...
 def fixed(model: Model, max_period: int = ..., box: Optional[Tuple[float, float]] = ...,
           starts: int = ..., *, threads: Optional[int] = ...) -> List[PeriodicPoint]: ...
 def kaplan_yorke(exponents: Sequence[float]) -> float: ...

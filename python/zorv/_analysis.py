@@ -23,7 +23,7 @@ import numpy as np
 from . import _core
 from ._model import Model, _whole_number
 
-__all__ = ["EnsembleExponents", "Exponents", "PeriodicPoint", "fixed", "kaplan_yorke", "lyapunov", "orbit", "plane"]
+__all__ = ["EnsembleExponents", "Exponents", "OrbitDiagram", "PeriodicPoint", "SweepValues", "fixed", "kaplan_yorke", "lyapunov", "orbit", "plane"]
 
 _UINT64_MAX = 2**64 - 1
 Vary = Tuple[str, float, float, int]
@@ -101,10 +101,39 @@ def _window(window: object, count: int, what: str) -> Optional[Window]:
     return (first, end)
 
 
+class SweepValues(np.ndarray):
+    """A sweep's results (float64) with cycles=True: per point of the sweep, cycle_from, the
+    step from which its orbit repeats itself exactly (-1 for none), and cycle_period (0 for
+    none), int64 arrays of the points' shape."""
+
+    cycle_from: np.ndarray
+    cycle_period: np.ndarray
+
+    def __array_finalize__(self, obj: object) -> None:
+        self.cycle_from = getattr(obj, "cycle_from", None)
+        self.cycle_period = getattr(obj, "cycle_period", None)
+
+
+class OrbitDiagram(tuple):
+    """(param, value) of an orbit diagram with cycles=True, with cycle_from and cycle_period
+    per point of the sweep as SweepValues has them."""
+
+    cycle_from: np.ndarray
+    cycle_period: np.ndarray
+
+
+def _with_cycles(values: np.ndarray, cycle_from: np.ndarray,
+                 cycle_period: np.ndarray) -> SweepValues:
+    result = values.view(SweepValues)
+    result.cycle_from = cycle_from
+    result.cycle_period = cycle_period
+    return result
+
+
 def orbit(model: Model, vary: Vary, plot: str, transient: int = _ORBIT["transient"],
           record: int = _ORBIT["record"], *,
           window: Optional[Window] = None,
-          threads: Optional[int] = None) -> Tuple[np.ndarray, np.ndarray]:
+          threads: Optional[int] = None, cycles: bool = False) -> Tuple[np.ndarray, np.ndarray]:
     """The orbit (bifurcation) diagram: for each value of vary = (name, FROM, TO, COUNT), the
     model runs transient unrecorded iterations, then the value of the variable plot is kept
     after each of the next record ones. A run whose plot variable (or every variable) becomes
@@ -112,6 +141,8 @@ def orbit(model: Model, vary: Vary, plot: str, transient: int = _ORBIT["transien
 
     window: (first, end), only the points first..end-1 of the sweep (their values as in the
         whole sweep), for cutting a long sweep into pieces.
+
+    cycles: watch every point's orbit for a rounding cycle: an OrbitDiagram.
 
     Gives (param float64 [k], value float32 [k]), in order of the parameter, then the step.
     """
@@ -121,9 +152,16 @@ def orbit(model: Model, vary: Vary, plot: str, transient: int = _ORBIT["transien
         raise TypeError(f"plot must be a variable's name, not {type(plot).__name__}")
     if _core.normalize(plot) not in model.variables:
         raise KeyError(f"the model has no variable {plot}")
-    return _core.orbit(core, vary, plot, _count(transient, "transient"),
-                       _whole_number(record, "record", 1, 2**31 - 1),
-                       _window(window, vary[3], "window"), _threads(threads))
+    result = _core.orbit(core, vary, plot, _count(transient, "transient"),
+                         _whole_number(record, "record", 1, 2**31 - 1),
+                         _window(window, vary[3], "window"), _threads(threads), bool(cycles))
+    if not cycles:
+        return result
+    (param, value), cycle_from, cycle_period = result
+    diagram = OrbitDiagram((param, value))
+    diagram.cycle_from = cycle_from
+    diagram.cycle_period = cycle_period
+    return diagram
 
 
 class Exponents(np.ndarray):
@@ -157,7 +195,8 @@ _ENSEMBLE = _core.ENSEMBLE_DEFAULTS
 def lyapunov(model: Model, steps: int = _LYAPUNOV["steps"],
              transient: int = _LYAPUNOV["transient"], spectrum: bool = False, vary: Optional[Vary] = None, *,
              window: Optional[Window] = None, threads: Optional[int] = None,
-             ensemble: Optional[int] = None, spread: Optional[float] = None):
+             ensemble: Optional[int] = None, spread: Optional[float] = None,
+             cycles: bool = False):
     """Lyapunov exponents along the model's own trajectory (single precision, exactly as a
     run makes it), with the Jacobian in double by forward-mode differentiation; the means of
     the logarithms of R's diagonal over steps iterations after transient ones.
@@ -166,6 +205,7 @@ def lyapunov(model: Model, steps: int = _LYAPUNOV["steps"],
     vary: (name, FROM, TO, COUNT), the exponents for every value: an array [COUNT, exponents],
         NaN where no iteration was averaged.
 
+    cycles: with vary, watch every point's trajectory for a rounding cycle: SweepValues.
     ensemble: K starts spread by a Halton sequence over a box of half-width spread (default
         0.01) about the initial state, on every core: an EnsembleExponents.
 
@@ -180,6 +220,8 @@ def lyapunov(model: Model, steps: int = _LYAPUNOV["steps"],
     directions = len(model.variables) if spectrum else 1
     if spread is not None and ensemble is None:
         raise ValueError("spread needs ensemble")
+    if cycles and vary is None:
+        raise ValueError("cycles needs vary (one trajectory always carries its cycle)")
     if ensemble is not None:
         if vary is not None:
             raise ValueError("ensemble and vary do not go together")
@@ -203,8 +245,10 @@ def lyapunov(model: Model, steps: int = _LYAPUNOV["steps"],
         exponents.cycle_period = cycle_period
         return exponents
     vary = _vary(model, vary)
-    return _core.lyapunov_sweep(core, vary, transient, steps, directions,
-                                _window(window, vary[3], "window"), _threads(threads))
+    result = _core.lyapunov_sweep(core, vary, transient, steps, directions,
+                                  _window(window, vary[3], "window"), _threads(threads),
+                                  bool(cycles))
+    return _with_cycles(*result) if cycles else result
 
 
 _MEASURES = ("lyapunov", "period", "escape")
@@ -214,7 +258,7 @@ def plane(model: Model, vary: Tuple[Vary, Vary], measure: str = "lyapunov",
           transient: int = _PLANE["transient"], steps: int = _PLANE["steps"],
           max_period: int = _PLANE["max_period"], tolerance: float = _PLANE["tolerance"], *,
           window: Optional[Tuple[Window, Window]] = None,
-          threads: Optional[int] = None) -> np.ndarray:
+          threads: Optional[int] = None, cycles: bool = False) -> np.ndarray:
     """A parameter plane: every point of the grid vary = ((name1, ...), (name2, ...)) is a run
     from the initial state, measured after transient + steps iterations:
 
@@ -225,6 +269,8 @@ def plane(model: Model, vary: Tuple[Vary, Vary], measure: str = "lyapunov",
 
     window: ((x_first, x_end), (y_first, y_end)), only that tile of the grid, each point
         computed as in the whole grid.
+
+    cycles: watch every point's run (lyapunov, period) for a rounding cycle: SweepValues.
 
     Gives a float64 array [COUNT2, COUNT1]: row j is value j of name2 (the CSV's order).
     """
@@ -246,9 +292,13 @@ def plane(model: Model, vary: Tuple[Vary, Vary], measure: str = "lyapunov",
         if not isinstance(window, (tuple, list)) or len(window) != 2:
             raise TypeError("window must be ((x_first, x_end), (y_first, y_end))")
         windows = (_window(window[0], x[3], "x window"), _window(window[1], y[3], "y window"))
-    return _core.plane(core, x, y, measure, _count(transient, "transient"),
-                       _count(steps, "steps", 1), _whole_number(max_period, "max_period", 1, 4096),
-                       tolerance, windows[0], windows[1], _threads(threads))
+    if cycles and measure == "escape":
+        raise ValueError("cycles needs measure lyapunov or period")
+    result = _core.plane(core, x, y, measure, _count(transient, "transient"),
+                         _count(steps, "steps", 1),
+                         _whole_number(max_period, "max_period", 1, 4096), tolerance,
+                         windows[0], windows[1], _threads(threads), bool(cycles))
+    return _with_cycles(*result) if cycles else result
 
 
 def fixed(model: Model, max_period: int = _FIXED["max_period"],
