@@ -9,9 +9,9 @@
 #include "LoadedModel.h"
 #include "NumpyArrays.h"
 #include "OutOfMemory.h"
+#include "analysis/Ensemble.h"
 #include "analysis/FixedPoints.h"
 #include "analysis/Limits.h"
-#include "analysis/Ensemble.h"
 #include "analysis/Lyapunov.h"
 #include "analysis/SweepChecks.h"
 #include "analysis/Sweeps.h"
@@ -118,8 +118,8 @@ py::object WithCycles(py::object result, bool cycles,
 }
 
 py::object Orbit(const LoadedModel& model, const SweepArgs& vary, const std::string& plot,
-                uint64_t transient, std::size_t record, std::optional<WindowArgs> window,
-                std::optional<unsigned> threads, bool cycles) {
+                 uint64_t transient, std::size_t record, std::optional<WindowArgs> window,
+                 std::optional<unsigned> threads, bool cycles) {
     VaryRange sweep = MakeSweep(model, vary);
     const auto var = FindValueTarget(model.Model(), plot);
     if (!var || var->Is != ValueTarget::Kind::StartValue)
@@ -152,8 +152,8 @@ py::object Orbit(const LoadedModel& model, const SweepArgs& vary, const std::str
     interruption.RaiseIfStopped();
     const auto k = static_cast<py::ssize_t>(values.size());
     return WithCycles(
-        py::make_tuple(HandOver(std::move(params), {k}), HandOver(std::move(values), {k})),
-        cycles, found, {static_cast<py::ssize_t>(points)});
+        py::make_tuple(HandOver(std::move(params), {k}), HandOver(std::move(values), {k})), cycles,
+        found, {static_cast<py::ssize_t>(points)});
 }
 
 py::tuple LyapunovRun(const LoadedModel& model, uint64_t transient, uint64_t steps,
@@ -253,8 +253,7 @@ PlaneMeasure MeasureNamed(const std::string& name) {
 py::object Plane(const LoadedModel& model, const SweepArgs& x, const SweepArgs& y,
                  const std::string& measure, uint64_t transient, uint64_t steps, int maxPeriod,
                  double tolerance, std::optional<WindowArgs> xWindow,
-                 std::optional<WindowArgs> yWindow, std::optional<unsigned> threads,
-                 bool cycles) {
+                 std::optional<WindowArgs> yWindow, std::optional<unsigned> threads, bool cycles) {
     VaryRange first = MakeSweep(model, x);
     VaryRange second = MakeSweep(model, y);
     SetWindow(first, xWindow);

@@ -55,15 +55,16 @@ EnsembleEstimate EnsembleExponents(const FormulaSystem& model, const LyapunovSet
                                    const EnsembleSettings& ensemble, const SweepControl& control,
                                    std::size_t* done) {
     const std::size_t count = ensemble.Starts;
-    const std::size_t directions =
-        static_cast<std::size_t>(std::clamp(lyapunov.Directions, 1, std::max<int>(model.VarCount, 1)));
+    const std::size_t directions = static_cast<std::size_t>(
+        std::clamp(lyapunov.Directions, 1, std::max<int>(model.VarCount, 1)));
     std::vector<double> exponents(count * directions, std::numeric_limits<double>::quiet_NaN());
     std::vector<uint8_t> cycles(count, 0);
     const std::vector<float> initial = model.InitialValues;
 
     RunFamily family(model, control.Threads);
-    auto spaces = family.MakeOnEveryWorker(
-        [&](FormulaSystem& copy) { return std::make_unique<StartSpace>(copy, lyapunov.Directions); });
+    auto spaces = family.MakeOnEveryWorker([&](FormulaSystem& copy) {
+        return std::make_unique<StartSpace>(copy, lyapunov.Directions);
+    });
     std::atomic<bool> own = false;
     std::atomic<bool>* const stop = control.Stop ? control.Stop : &own;
     EnsembleEstimate estimate;
@@ -75,8 +76,8 @@ EnsembleEstimate EnsembleExponents(const FormulaSystem& model, const LyapunovSet
                 return;
             StartSpace& space = *spaces[worker];
             for (int i = 1; i <= copy.VarCount; ++i)
-                copy.InitialValues[static_cast<std::size_t>(i)] = EnsembleStartValue(
-                    initial[static_cast<std::size_t>(i)], ensemble.Spread, k, i);
+                copy.InitialValues[static_cast<std::size_t>(i)] =
+                    EnsembleStartValue(initial[static_cast<std::size_t>(i)], ensemble.Spread, k, i);
             copy.ResetToInitialState();
             space.Watch.Restart();
             double* out = exponents.data() + k * directions;
@@ -116,8 +117,8 @@ EnsembleEstimate EnsembleExponents(const FormulaSystem& model, const LyapunovSet
     }
     const double n = static_cast<double>(estimate.Counted);
     for (std::size_t i = 0; i < directions; ++i)
-        estimate.Means[i] = estimate.Counted > 0 ? estimate.Means[i] / n
-                                                 : std::numeric_limits<double>::quiet_NaN();
+        estimate.Means[i] =
+            estimate.Counted > 0 ? estimate.Means[i] / n : std::numeric_limits<double>::quiet_NaN();
     for (std::size_t k = 0; k < count; ++k) {
         const double* e = exponents.data() + k * directions;
         if (std::any_of(e, e + directions, [](double x) { return std::isnan(x); }))

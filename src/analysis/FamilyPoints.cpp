@@ -72,8 +72,7 @@ double PlaneMeasurer::AtPoint(ValueTarget x, float xValue, ValueTarget y, float 
     case PlaneMeasure::Lyapunov: {
         double exponent = 0.0;
         const LyapunovSettings lyapunov{Settings.Transient, Settings.Steps, 1};
-        return Exponent->Run(lyapunov, &exponent, stop, {}, cycles).Steps > 0 ? exponent
-                                                                               : NoValue;
+        return Exponent->Run(lyapunov, &exponent, stop, {}, cycles).Steps > 0 ? exponent : NoValue;
     }
     case PlaneMeasure::Period:
         return Period->Run(

@@ -84,8 +84,7 @@ bool ReadsStepNumber(const FormulaSystem& model) {
 }
 
 CycleWatch::CycleWatch(const FormulaSystem& model)
-    : N(model.VarCount), Enabled(model.VarCount > 0 && !ReadsStepNumber(model)),
-      Watching(Enabled) {
+    : N(model.VarCount), Enabled(model.VarCount > 0 && !ReadsStepNumber(model)), Watching(Enabled) {
     const auto size = static_cast<std::size_t>(std::max<int>(N, 0) + 1);
     Held.assign(size, 0.0f);
     HeldUndefined.assign(size, 0);
@@ -124,7 +123,8 @@ void CycleWatch::Hold(const float* values, const uint8_t* undefined, uint64_t nu
         Start = step;
 }
 
-CycleLocator::CycleLocator(const FormulaSystem& model) : Tortoise(model.Copy()), Hare(model.Copy()) {}
+CycleLocator::CycleLocator(const FormulaSystem& model)
+    : Tortoise(model.Copy()), Hare(model.Copy()) {}
 
 std::optional<OrbitCycle> CycleLocator::Locate(const FormulaSystem& start, int32_t startStep,
                                                uint64_t period, uint64_t limit,
@@ -145,7 +145,8 @@ std::optional<OrbitCycle> CycleLocator::Locate(const FormulaSystem& start, int32
     const int n = start.VarCount;
     for (uint64_t from = 0; from <= limit; ++from) {
         if (SameState(n, t, tu, h, hu))
-            return OrbitCycle{from, period, FormulaSystem::StepsAfter(startStep, static_cast<int64_t>(from))};
+            return OrbitCycle{from, period,
+                              FormulaSystem::StepsAfter(startStep, static_cast<int64_t>(from))};
         if ((from & 4095) == 0 && StopAsked(stop))
             return std::nullopt;
         if (!tortoise.Next(t, tu) || !hare.Next(h, hu))

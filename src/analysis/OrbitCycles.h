@@ -82,7 +82,7 @@ private:
     int N;
     bool Enabled;
     bool Found = false;
-    bool Watching = false; // Enabled and not Found
+    bool Watching = false;  // Enabled and not Found
     uint32_t HeldFirst = 0; // the bits of Held[1]
     uint64_t Power = 1;
     uint64_t Length = 0;
@@ -102,9 +102,8 @@ public:
     // state the orbit began from) repeats itself with period, when it does within limit
     // iterations; nothing when stop ended the search. startStep is the step number of the start
     // state.
-    std::optional<OrbitCycle> Locate(const FormulaSystem& start, int32_t startStep,
-                                     uint64_t period, uint64_t limit,
-                                     const std::atomic<bool>* stop = nullptr);
+    std::optional<OrbitCycle> Locate(const FormulaSystem& start, int32_t startStep, uint64_t period,
+                                     uint64_t limit, const std::atomic<bool>* stop = nullptr);
 
 private:
     std::unique_ptr<FormulaSystem> Tortoise;

@@ -160,8 +160,8 @@ SweepOutcome ExponentSweep::Run(const SweepControl& control, const DeliverChunk&
         [&](FormulaSystem& model, LyapunovEstimator& estimator, std::size_t k, std::size_t slot,
             const std::atomic<bool>* stop, CycleWatch* watch) {
             LyapunovOfPoint(estimator, model, Settings, Range.Target,
-                            Range.ValueAt(Range.First + k), Values.data() + slot * Directions,
-                            stop, watch);
+                            Range.ValueAt(Range.First + k), Values.data() + slot * Directions, stop,
+                            watch);
         },
         [&](std::size_t slots) { Values.assign(slots * Directions, 0.0); }, deliver,
         WatchCycles ? &Cycles : nullptr);
@@ -194,12 +194,11 @@ RunExponents ExponentsOfRun(FormulaSystem& model, const LyapunovSettings& settin
     CycleWatch watch(model);
     RunExponents exponents;
     exponents.Values.assign(static_cast<std::size_t>(estimator.Directions()), 0.0);
-    exponents.Estimate =
-        estimator.Run(settings, exponents.Values.data(), stop, keepGoing, &watch);
+    exponents.Estimate = estimator.Run(settings, exponents.Values.data(), stop, keepGoing, &watch);
     if (watch.Period() && !exponents.Estimate.Stopped) {
         CycleLocator locator(*start);
-        exponents.Cycle = CycleOfRun(watch, locator, *start,
-                                     Sum(settings.Transient, settings.Steps), stop);
+        exponents.Cycle =
+            CycleOfRun(watch, locator, *start, Sum(settings.Transient, settings.Steps), stop);
     }
     return exponents;
 }

@@ -78,8 +78,8 @@ int RunPlane(CommandContext& context) {
             const std::size_t slot = chunk.Offset + (k - chunk.First);
             text += RealText(x(k)) + "," + RealText(y(k)) + "," +
                     MeasureText(measure, sweep.Values[slot]) +
-                    CycleFields(options.Cycles, options.Cycles ? sweep.Cycles[slot]
-                                                               : std::optional<OrbitCycle>()) +
+                    CycleFields(options.Cycles,
+                                options.Cycles ? sweep.Cycles[slot] : std::optional<OrbitCycle>()) +
                     "\n";
         }
         return text;

@@ -66,8 +66,8 @@ TEST(OrbitCycles, HenonFromZeroRepeatsWithPeriod27059FromStep45453) {
 }
 
 TEST(OrbitCycles, TheStartStepCountsAndAMapThatReadsTIsNotWatched) {
-    test::LoadedModel logistic = test::LoadModel("dX/dt= r*X*(1 - X);\n",
-                                                 {"X = 0.2", "r = 4", "t = 100"});
+    test::LoadedModel logistic =
+        test::LoadModel("dX/dt= r*X*(1 - X);\n", {"X = 0.2", "r = 4", "t = 100"});
     logistic.Model->ResetToInitialState();
     PointCycles cycles(*logistic.Model);
     CycleWatch* watch = cycles.Begin();
@@ -100,8 +100,7 @@ TEST(Ensemble, HaltonStartsAndThreadsThatChangeNothing) {
     EXPECT_EQ(HaltonValue(1, 3), 1.0 / 3.0);
     EXPECT_EQ(HaltonValue(4, 3), 1.0 / 3.0 + 1.0 / 9.0);
     EXPECT_EQ(EnsembleStartValue(0.0f, 0.01, 0, 1), 0.0f);
-    EXPECT_EQ(EnsembleStartValue(0.0f, 0.01, 0, 2),
-              static_cast<float>(0.01 * (2.0 / 3.0 - 1.0)));
+    EXPECT_EQ(EnsembleStartValue(0.0f, 0.01, 0, 2), static_cast<float>(0.01 * (2.0 / 3.0 - 1.0)));
     EXPECT_EQ(EnsembleStartValue(1.0f, 0.5, 2, 1), 1.25f);
 
     test::LoadedModel henon = test::Henon();
@@ -115,8 +114,7 @@ TEST(Ensemble, HaltonStartsAndThreadsThatChangeNothing) {
     ASSERT_EQ(a.Means.size(), 2u);
     EXPECT_EQ(a.Counted, 20u);
     EXPECT_EQ(std::memcmp(a.Means.data(), b.Means.data(), 2 * sizeof(double)), 0);
-    EXPECT_EQ(std::memcmp(a.StandardErrors.data(), b.StandardErrors.data(), 2 * sizeof(double)),
-              0);
+    EXPECT_EQ(std::memcmp(a.StandardErrors.data(), b.StandardErrors.data(), 2 * sizeof(double)), 0);
     EXPECT_NEAR(a.Means[0] + a.Means[1], std::log(0.3), 1e-5);
     EXPECT_GT(a.StandardErrors[0], 0.0);
 }

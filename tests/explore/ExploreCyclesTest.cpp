@@ -53,8 +53,7 @@ TEST(ExploreCycles, BatchTellsTheCycleOfTheOrbitItWritesAsCsv) {
                                            "20000", "--csv", "orbit.csv", "logistic.frm"});
     EXPECT_EQ(logistic.Err, "Pause in calculations\n" + LogisticCycle);
     // Without a CSV nothing is watched, and the messages are as they were.
-    const ToolResult plain =
-        dir.Batch({"--values", "henon.val", "--steps", "100000", "henon.frm"});
+    const ToolResult plain = dir.Batch({"--values", "henon.val", "--steps", "100000", "henon.frm"});
     EXPECT_EQ(plain.Err, "Pause in calculations\n");
 }
 
@@ -139,11 +138,11 @@ TEST(ExploreCycles, SweepsWithCyclesNameEachPointsCycle) {
         EXPECT_EQ(plain.Out.find("cycle_"), std::string::npos);
     }
     // The escape of a plane follows no orbit to a cycle; one run always tells its cycle.
-    EXPECT_EQ(dir.Explore({"plane", "--cycles", "--vary", "r=3:4:3", "--vary", "X=0.2:0.2:1",
-                           "--measure", "escape", "--csv", "-", "--values", "logistic.val",
-                           "logistic.frm"})
-                  .Status,
-              64);
+    EXPECT_EQ(
+        dir.Explore({"plane", "--cycles", "--vary", "r=3:4:3", "--vary", "X=0.2:0.2:1", "--measure",
+                     "escape", "--csv", "-", "--values", "logistic.val", "logistic.frm"})
+            .Status,
+        64);
     EXPECT_EQ(dir.Explore({"lyapunov", "--cycles", "--values", "henon.val", "henon.frm"}).Status,
               64);
 }
