@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace zorv {
 
@@ -88,6 +89,8 @@ CycleWatch::CycleWatch(const FormulaSystem& model)
     const auto size = static_cast<std::size_t>(std::max<int>(N, 0) + 1);
     Held.assign(size, 0.0f);
     HeldUndefined.assign(size, 0);
+    Earlier.assign(size, 0.0f);
+    EarlierUndefined.assign(size, 0);
 }
 
 void CycleWatch::Restart() {
@@ -97,6 +100,7 @@ void CycleWatch::Restart() {
     Length = 0;
     Observed = 0;
     Start = 0;
+    HasEarlier = false;
 }
 
 void CycleWatch::ObserveCall(const FormulaSystem& model) {
@@ -116,11 +120,27 @@ void CycleWatch::ObserveCall(const FormulaSystem& model) {
 
 void CycleWatch::Hold(const float* values, const uint8_t* undefined, uint64_t number,
                       int32_t step) {
+    if (number > 0) {
+        std::swap(Held, Earlier);
+        std::swap(HeldUndefined, EarlierUndefined);
+        EarlierNumber = HeldNumber;
+        EarlierStep = HeldStep;
+        HasEarlier = true;
+    }
     std::copy(values + 1, values + N + 1, Held.begin() + 1);
     std::copy(undefined + 1, undefined + N + 1, HeldUndefined.begin() + 1);
     HeldFirst = Bits(Held[1]);
+    HeldNumber = number;
+    HeldStep = step;
     if (number == 0)
         Start = step;
+}
+
+std::optional<HeldState> CycleWatch::StateBeforeCycle() const {
+    // The earlier state was compared with the HeldNumber - EarlierNumber states after it.
+    if (!Found || !HasEarlier || Length > HeldNumber - EarlierNumber)
+        return std::nullopt;
+    return HeldState{Earlier.data(), EarlierUndefined.data(), EarlierNumber, EarlierStep};
 }
 
 CycleLocator::CycleLocator(const FormulaSystem& model)
@@ -131,6 +151,26 @@ std::optional<OrbitCycle> CycleLocator::Locate(const FormulaSystem& start, int32
                                                const std::atomic<bool>* stop) {
     TakeRunState(*Tortoise, start);
     TakeRunState(*Hare, start);
+    return Search(start.VarCount, 0, startStep, period, limit, stop);
+}
+
+std::optional<OrbitCycle> CycleLocator::LocateFrom(const FormulaSystem& model,
+                                                   const HeldState& from, uint64_t period,
+                                                   uint64_t limit,
+                                                   const std::atomic<bool>* stop) {
+    const int n = model.VarCount;
+    for (FormulaSystem* copy : {Tortoise.get(), Hare.get()}) {
+        TakeRunState(*copy, model);
+        std::copy(from.Values + 1, from.Values + n + 1, copy->Values.begin() + 1);
+        std::copy(from.Undefined + 1, from.Undefined + n + 1, copy->Undefined.begin() + 1);
+        copy->StepCounter = from.Step;
+    }
+    return Search(n, from.Number, from.Step, period, limit, stop);
+}
+
+std::optional<OrbitCycle> CycleLocator::Search(int n, uint64_t first, int32_t firstStep,
+                                               uint64_t period, uint64_t limit,
+                                               const std::atomic<bool>* stop) {
     StateStream tortoise(*Tortoise);
     StateStream hare(*Hare);
     const float* t = nullptr;
@@ -142,11 +182,11 @@ std::optional<OrbitCycle> CycleLocator::Locate(const FormulaSystem& start, int32
     for (uint64_t k = 0; k <= period; ++k)
         if (!hare.Next(h, hu) || ((k & 4095) == 0 && StopAsked(stop)))
             return std::nullopt;
-    const int n = start.VarCount;
-    for (uint64_t from = 0; from <= limit; ++from) {
+    for (uint64_t from = first; from <= limit; ++from) {
         if (SameState(n, t, tu, h, hu))
             return OrbitCycle{from, period,
-                              FormulaSystem::StepsAfter(startStep, static_cast<int64_t>(from))};
+                              FormulaSystem::StepsAfter(firstStep,
+                                                        static_cast<int64_t>(from - first))};
         if ((from & 4095) == 0 && StopAsked(stop))
             return std::nullopt;
         if (!tortoise.Next(t, tu) || !hare.Next(h, hu))
@@ -169,6 +209,10 @@ std::optional<OrbitCycle> CycleOfRun(const CycleWatch& watch, CycleLocator& loca
     const std::optional<uint64_t> period = watch.Period();
     if (!period)
         return std::nullopt;
+    // From the earlier held state where the cycle cannot have begun before it: the search is
+    // shorter by twice its iterations.
+    if (const std::optional<HeldState> earlier = watch.StateBeforeCycle())
+        return locator.LocateFrom(start, *earlier, *period, limit, stop);
     return locator.Locate(start, watch.StartStep(), *period, limit, stop);
 }
 

@@ -35,8 +35,19 @@ struct OrbitCycle {
     int32_t FromStep = 0; // the step number of the state at iteration From
 };
 
+// A state of a run the watch held: arrays numbered from 1, the iteration that made it (0: the
+// start state) and its step number.
+struct HeldState {
+    const float* Values = nullptr;
+    const uint8_t* Undefined = nullptr;
+    uint64_t Number = 0;
+    int32_t Step = 0;
+};
+
 // Brent's cycle detection over the iterations of one run, fed one iteration after another from
-// the run's first (Iteration::Number 1). Holds one state: allocated once, reused by every run.
+// the run's first (Iteration::Number 1). Holds two states (the one compared with, and the one
+// held before it, from which the cycle's start can often be looked for): allocated once,
+// reused by every run.
 class CycleWatch {
 public:
     explicit CycleWatch(const FormulaSystem& model);
@@ -73,6 +84,10 @@ public:
     }
     // The step number of the run's start state.
     int32_t StartStep() const { return Start; }
+    // Once a period is known, the state held before the last one when the cycle must begin
+    // after it: compared with the states after it for as many iterations as the period, it
+    // would have found the cycle had it already been on it.
+    std::optional<HeldState> StateBeforeCycle() const;
 
 private:
     static int32_t StepsBefore(int32_t step) { return FormulaSystem::StepsAfter(step, -1); }
@@ -90,6 +105,13 @@ private:
     int32_t Start = 0;
     std::vector<float> Held;
     std::vector<uint8_t> HeldUndefined;
+    uint64_t HeldNumber = 0;
+    bool HasEarlier = false;
+    std::vector<float> Earlier;
+    std::vector<uint8_t> EarlierUndefined;
+    uint64_t EarlierNumber = 0;
+    int32_t EarlierStep = 0;
+    int32_t HeldStep = 0;
 };
 
 // Per worker: two copies of a model, made once, that run an orbit again to find where its cycle
@@ -104,8 +126,17 @@ public:
     // state.
     std::optional<OrbitCycle> Locate(const FormulaSystem& start, int32_t startStep, uint64_t period,
                                      uint64_t limit, const std::atomic<bool>* stop = nullptr);
+    // The same from a state of that orbit (model gives the values it runs with) before which
+    // the cycle does not begin.
+    std::optional<OrbitCycle> LocateFrom(const FormulaSystem& model, const HeldState& from,
+                                         uint64_t period, uint64_t limit,
+                                         const std::atomic<bool>* stop = nullptr);
 
 private:
+    // Both copies at the state of iteration first (step firstStep): the search.
+    std::optional<OrbitCycle> Search(int n, uint64_t first, int32_t firstStep, uint64_t period,
+                                     uint64_t limit, const std::atomic<bool>* stop);
+
     std::unique_ptr<FormulaSystem> Tortoise;
     std::unique_ptr<FormulaSystem> Hare;
 };

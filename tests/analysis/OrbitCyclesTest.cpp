@@ -47,7 +47,16 @@ TEST(OrbitCycles, HenonFromZeroRepeatsWithPeriod27059FromStep45453) {
         return true;
     });
     ASSERT_EQ(watch.Period(), std::optional<uint64_t>(27059));
+    // Compared with the next 32768 states, the state after 32767 iterations would have found a
+    // period of 27059: the cycle begins after it, and is looked for from there.
+    const std::optional<HeldState> earlier = watch.StateBeforeCycle();
+    ASSERT_TRUE(earlier);
+    EXPECT_EQ(earlier->Number, 32767u);
+    EXPECT_EQ(earlier->Step, 32767);
     CycleLocator locator(model);
+    const std::optional<OrbitCycle> fromStart = locator.Locate(*start, 0, 27059, 100000);
+    ASSERT_TRUE(fromStart);
+    EXPECT_EQ(fromStart->From, 45453u);
     const std::optional<OrbitCycle> cycle = CycleOfRun(watch, locator, *start, 100000);
     ASSERT_TRUE(cycle);
     EXPECT_EQ(cycle->From, 45453u);
@@ -75,6 +84,9 @@ TEST(OrbitCycles, TheStartStepCountsAndAMapThatReadsTIsNotWatched) {
         watch->Observe(it);
         return true;
     });
+    // A period of 4344 is longer than the 4096 states the earlier held one was compared with:
+    // the search begins at the start.
+    EXPECT_FALSE(watch->StateBeforeCycle());
     const std::optional<OrbitCycle> cycle = cycles.End(*logistic.Model, 20000);
     ASSERT_TRUE(cycle);
     EXPECT_EQ(cycle->From, 1744u);
