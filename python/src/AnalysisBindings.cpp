@@ -10,6 +10,7 @@
 #include "NumpyArrays.h"
 #include "OutOfMemory.h"
 #include "analysis/Continuation.h"
+#include "analysis/Ensemble.h"
 #include "analysis/FixedPoints.h"
 #include "analysis/Limits.h"
 #include "analysis/Lyapunov.h"
@@ -93,6 +94,70 @@ py::array Array(const std::vector<T>& values, std::vector<py::ssize_t> shape) {
     py::array_t<T> array(shape);
     std::copy(values.begin(), values.end(), array.mutable_data());
     return array;
+}
+
+// Per point the step from which its orbit repeats itself (-1 for none) and the period (0).
+py::tuple CycleArrays(const std::vector<std::optional<OrbitCycle>>& cycles,
+                      std::vector<py::ssize_t> shape) {
+    std::vector<int64_t> from(cycles.size(), -1);
+    std::vector<int64_t> period(cycles.size(), 0);
+    for (std::size_t k = 0; k < cycles.size(); ++k) {
+        if (cycles[k]) {
+            from[k] = cycles[k]->FromStep;
+            period[k] = static_cast<int64_t>(cycles[k]->Period);
+        }
+    }
+    return py::make_tuple(HandOver(std::move(from), shape), HandOver(std::move(period), shape));
+}
+
+// The result alone, or with cycles (result, cycle_from, cycle_period).
+py::object WithCycles(py::object result, bool cycles,
+                      const std::vector<std::optional<OrbitCycle>>& found,
+                      std::vector<py::ssize_t> shape) {
+    if (!cycles)
+        return result;
+    const py::tuple arrays = CycleArrays(found, std::move(shape));
+    return py::make_tuple(result, arrays[0], arrays[1]);
+}
+
+// One variable, one run a value, with the rounding cycle each run ended on.
+py::object OrbitWithCycles(const LoadedModel& model, const SweepArgs& vary, const std::string& plot,
+                           uint64_t transient, std::size_t record, std::optional<WindowArgs> window,
+                           std::optional<unsigned> threads, bool cycles) {
+    VaryRange sweep = MakeSweep(model, vary);
+    const auto var = FindValueTarget(model.Model(), plot);
+    if (!var || var->Is != ValueTarget::Kind::StartValue)
+        throw py::key_error(plot);
+    SetWindow(sweep, window);
+    const std::size_t points = sweep.Points();
+    CheckProduct(points, record, "the orbit diagram");
+    const std::unique_ptr<LoadedModel> copy = WorkingCopy(model);
+    Interruption interruption;
+    std::vector<double> params;
+    std::vector<float> values;
+    std::vector<std::optional<OrbitCycle>> found;
+    const unsigned workers = Threads(threads);
+    WithoutLock(
+        Making("the orbit diagram",
+               std::to_string(points) + " points, " + std::to_string(record) + " values each",
+               workers),
+        [&] {
+            OrbitSweep diagram(copy->Model(), sweep, var->Index, {transient, record});
+            diagram.WatchCycles = cycles;
+            RunSweep(diagram, workers, interruption);
+            found = std::move(diagram.Cycles);
+            // Only the values each run recorded, in order of the parameter.
+            for (std::size_t k = 0; k < points; ++k) {
+                const auto slots = diagram.Values.begin() + static_cast<std::ptrdiff_t>(k * record);
+                params.insert(params.end(), diagram.Counts[k], sweep.ValueAt(sweep.First + k));
+                values.insert(values.end(), slots, slots + diagram.Counts[k]);
+            }
+        });
+    interruption.RaiseIfStopped();
+    const auto k = static_cast<py::ssize_t>(values.size());
+    return WithCycles(
+        py::make_tuple(HandOver(std::move(params), {k}), HandOver(std::move(values), {k})), cycles,
+        found, {static_cast<py::ssize_t>(points)});
 }
 
 OrbitCarry CarryNamed(const std::string& name) {
@@ -194,13 +259,44 @@ py::tuple LyapunovRun(const LoadedModel& model, uint64_t transient, uint64_t ste
     const LyapunovEstimate& estimate = exponents.Estimate;
     py::object step = estimate.Undefined ? py::object(py::int_(estimate.UndefinedAtStep))
                                          : py::object(py::none());
+    py::object from = py::none();
+    py::object period = py::none();
+    if (exponents.Cycle) {
+        from = py::int_(exponents.Cycle->FromStep);
+        period = py::int_(exponents.Cycle->Period);
+    }
     return py::make_tuple(
-        Array(exponents.Values, {static_cast<py::ssize_t>(exponents.Values.size())}), step);
+        Array(exponents.Values, {static_cast<py::ssize_t>(exponents.Values.size())}), step, from,
+        period);
 }
 
-py::array LyapunovSweep(const LoadedModel& model, const SweepArgs& vary, uint64_t transient,
-                        uint64_t steps, int directions, std::optional<WindowArgs> window,
-                        std::optional<unsigned> threads) {
+// The ensemble's means, standard errors, the starts counted and those that ended on a cycle.
+py::tuple LyapunovEnsemble(const LoadedModel& model, uint64_t transient, uint64_t steps,
+                           int directions, std::size_t starts, double spread,
+                           std::optional<unsigned> threads) {
+    const std::unique_ptr<LoadedModel> copy = WorkingCopy(model);
+    Interruption interruption;
+    EnsembleEstimate estimate;
+    const unsigned workers = Threads(threads);
+    WithoutLock(Making("the ensemble", std::to_string(starts) + " starts", workers), [&] {
+        SweepControl control;
+        control.Threads = workers;
+        control.KeepGoing = interruption.Asker();
+        copy->Model().ResetToInitialState();
+        estimate = EnsembleExponents(copy->Model(), {transient, steps, directions},
+                                     {starts, spread}, control);
+    });
+    interruption.RaiseIfStopped();
+    if (estimate.OutOfMemory)
+        throw std::bad_alloc();
+    const auto n = static_cast<py::ssize_t>(estimate.Means.size());
+    return py::make_tuple(Array(estimate.Means, {n}), Array(estimate.StandardErrors, {n}),
+                          estimate.Counted, estimate.Cycles);
+}
+
+py::object LyapunovSweep(const LoadedModel& model, const SweepArgs& vary, uint64_t transient,
+                         uint64_t steps, int directions, std::optional<WindowArgs> window,
+                         std::optional<unsigned> threads, bool cycles) {
     VaryRange sweep = MakeSweep(model, vary);
     SetWindow(sweep, window);
     const std::size_t points = sweep.Points();
@@ -209,6 +305,7 @@ py::array LyapunovSweep(const LoadedModel& model, const SweepArgs& vary, uint64_
     const std::unique_ptr<LoadedModel> copy = WorkingCopy(model);
     Interruption interruption;
     std::vector<double> values;
+    std::vector<std::optional<OrbitCycle>> found;
     std::size_t each = 1;
     const unsigned workers = Threads(threads);
     WithoutLock(Making("the sweep of exponents",
@@ -218,13 +315,16 @@ py::array LyapunovSweep(const LoadedModel& model, const SweepArgs& vary, uint64_
                        workers),
                 [&] {
                     ExponentSweep exponents(copy->Model(), sweep, {transient, steps, directions});
+                    exponents.WatchCycles = cycles;
                     RunSweep(exponents, workers, interruption);
                     each = exponents.Directions;
                     values = std::move(exponents.Values);
+                    found = std::move(exponents.Cycles);
                 });
     interruption.RaiseIfStopped();
-    return HandOver(std::move(values),
-                    {static_cast<py::ssize_t>(points), static_cast<py::ssize_t>(each)});
+    return WithCycles(HandOver(std::move(values),
+                               {static_cast<py::ssize_t>(points), static_cast<py::ssize_t>(each)}),
+                      cycles, found, {static_cast<py::ssize_t>(points)});
 }
 
 PlaneMeasure MeasureNamed(const std::string& name) {
@@ -237,10 +337,10 @@ PlaneMeasure MeasureNamed(const std::string& name) {
     throw py::value_error("measure must be 'lyapunov', 'period' or 'escape'");
 }
 
-py::array Plane(const LoadedModel& model, const SweepArgs& x, const SweepArgs& y,
-                const std::string& measure, uint64_t transient, uint64_t steps, int maxPeriod,
-                double tolerance, std::optional<WindowArgs> xWindow,
-                std::optional<WindowArgs> yWindow, std::optional<unsigned> threads) {
+py::object Plane(const LoadedModel& model, const SweepArgs& x, const SweepArgs& y,
+                 const std::string& measure, uint64_t transient, uint64_t steps, int maxPeriod,
+                 double tolerance, std::optional<WindowArgs> xWindow,
+                 std::optional<WindowArgs> yWindow, std::optional<unsigned> threads, bool cycles) {
     VaryRange first = MakeSweep(model, x);
     VaryRange second = MakeSweep(model, y);
     SetWindow(first, xWindow);
@@ -252,17 +352,21 @@ py::array Plane(const LoadedModel& model, const SweepArgs& x, const SweepArgs& y
     const std::unique_ptr<LoadedModel> copy = WorkingCopy(model);
     Interruption interruption;
     std::vector<double> values;
+    std::vector<std::optional<OrbitCycle>> found;
     const unsigned workers = Threads(threads);
     WithoutLock(Making("the plane",
                        std::to_string(columns) + "×" + std::to_string(rows) + " points", workers),
                 [&] {
                     PlaneSweep plane(copy->Model(), first, second, settings);
+                    plane.WatchCycles = cycles;
                     RunSweep(plane, workers, interruption);
                     values = std::move(plane.Values);
+                    found = std::move(plane.Cycles);
                 });
     interruption.RaiseIfStopped();
-    return HandOver(std::move(values),
-                    {static_cast<py::ssize_t>(rows), static_cast<py::ssize_t>(columns)});
+    const std::vector<py::ssize_t> shape{static_cast<py::ssize_t>(rows),
+                                         static_cast<py::ssize_t>(columns)};
+    return WithCycles(HandOver(std::move(values), shape), cycles, found, shape);
 }
 
 py::list Fixed(const LoadedModel& model, int maxPeriod,
@@ -642,13 +746,20 @@ void BindAnalysis(py::module_& m) {
     m.def("orbit", &Orbit, py::arg("model"), py::arg("vary"), py::arg("plots"),
           py::arg("transient"), py::arg("record"), py::arg("starts"), py::arg("start_box"),
           py::arg("carry"), py::arg("window"), py::arg("threads"));
+    m.def("orbit_cycles", &OrbitWithCycles, py::arg("model"), py::arg("vary"), py::arg("plot"),
+          py::arg("transient"), py::arg("record"), py::arg("window"), py::arg("threads"),
+          py::arg("cycles") = true);
     m.def("lyapunov_run", &LyapunovRun, py::arg("model"), py::arg("transient"), py::arg("steps"),
           py::arg("directions"));
+    m.def("lyapunov_ensemble", &LyapunovEnsemble, py::arg("model"), py::arg("transient"),
+          py::arg("steps"), py::arg("directions"), py::arg("starts"), py::arg("spread"),
+          py::arg("threads"));
     m.def("lyapunov_sweep", &LyapunovSweep, py::arg("model"), py::arg("vary"), py::arg("transient"),
-          py::arg("steps"), py::arg("directions"), py::arg("window"), py::arg("threads"));
+          py::arg("steps"), py::arg("directions"), py::arg("window"), py::arg("threads"),
+          py::arg("cycles") = false);
     m.def("plane", &Plane, py::arg("model"), py::arg("x"), py::arg("y"), py::arg("measure"),
           py::arg("transient"), py::arg("steps"), py::arg("max_period"), py::arg("tolerance"),
-          py::arg("x_window"), py::arg("y_window"), py::arg("threads"));
+          py::arg("x_window"), py::arg("y_window"), py::arg("threads"), py::arg("cycles") = false);
     m.def("fixed", &Fixed, py::arg("model"), py::arg("max_period"), py::arg("box"),
           py::arg("starts"), py::arg("threads"), py::arg("orbit_order") = false,
           py::arg("raise_starts") = false);
@@ -671,6 +782,8 @@ void BindAnalysis(py::module_& m) {
     const LyapunovSettings lyapunov;
     m.attr("LYAPUNOV_DEFAULTS") =
         py::dict(py::arg("transient") = lyapunov.Transient, py::arg("steps") = lyapunov.Steps);
+    const EnsembleSettings ensemble;
+    m.attr("ENSEMBLE_DEFAULTS") = py::dict(py::arg("spread") = ensemble.Spread);
     const PlaneSettings plane;
     m.attr("PLANE_DEFAULTS") =
         py::dict(py::arg("transient") = plane.Transient, py::arg("steps") = plane.Steps,

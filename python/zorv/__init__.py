@@ -12,16 +12,18 @@ zorv-batch writes, bit for bit.
 zorv.dask spreads large sweeps over a Dask cluster.
 """
 
-from ._analysis import (Attractor, Basins, Branch, Continuation, Curve, OrbitDiagram,
-                        PeriodicPoint, SpecialPoint, basins, continuation, continuation2, fixed,
-                        kaplan_yorke, lyapunov, orbit, plane)
+from ._analysis import (Attractor, Basins, Branch, Continuation, CycledOrbit, Curve,
+                        EnsembleExponents, Exponents, OrbitDiagram, PeriodicPoint, SpecialPoint,
+                        SweepValues, basins, continuation, continuation2, fixed, kaplan_yorke,
+                        lyapunov, orbit, plane)
 from ._errors import (BoundsWarning, ClusterError, ClusterTimeout, Error, Finding, FormulaError,
                       FormulaWarning, RefusedLine, RunError, ValuesError)
 from ._model import Model
 from ._run import Run
 
 __all__ = ["Attractor", "Basins", "BoundsWarning", "Branch", "ClusterError", "ClusterTimeout",
-           "Continuation", "Curve", "Error", "Finding", "FormulaError", "FormulaWarning", "Model",
-           "OrbitDiagram", "PeriodicPoint", "RefusedLine", "Run", "RunError", "SpecialPoint",
-           "ValuesError", "basins", "continuation", "continuation2", "fixed", "kaplan_yorke",
-           "lyapunov", "orbit", "plane"]
+           "Continuation", "CycledOrbit", "Curve", "EnsembleExponents", "Error", "Exponents",
+           "Finding", "FormulaError", "FormulaWarning", "Model", "OrbitDiagram", "PeriodicPoint",
+           "RefusedLine", "Run", "RunError", "SpecialPoint", "SweepValues", "ValuesError",
+           "basins", "continuation", "continuation2", "fixed", "kaplan_yorke", "lyapunov",
+           "orbit", "plane"]

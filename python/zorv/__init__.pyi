@@ -125,21 +125,42 @@ class Basins(NamedTuple):
     escape: float
     undefined: float
 
+class Exponents(np.ndarray):
+    cycle_from: Optional[int]
+    cycle_period: Optional[int]
+
+class SweepValues(np.ndarray):
+    cycle_from: npt.NDArray[np.int64]
+    cycle_period: npt.NDArray[np.int64]
+
+class CycledOrbit(tuple):
+    cycle_from: npt.NDArray[np.int64]
+    cycle_period: npt.NDArray[np.int64]
+
+class EnsembleExponents(NamedTuple):
+    means: npt.NDArray[np.float64]
+    standard_errors: npt.NDArray[np.float64]
+    kaplan_yorke: Optional[float]
+    starts: int
+    cycles: int
+
 def orbit(model: Model, vary: _Vary, plot: Union[str, Sequence[str]], transient: int = ...,
           record: int = ..., *, starts: Optional[int] = ...,
           start_box: Optional[Tuple[float, float]] = ..., carry: Optional[str] = ...,
-          window: Optional[_Window] = ..., threads: Optional[int] = ...
-          ) -> Union[Tuple[npt.NDArray[np.float64], npt.NDArray[np.float32]], OrbitDiagram]: ...
+          window: Optional[_Window] = ..., threads: Optional[int] = ..., cycles: bool = ...
+          ) -> Any: ...
 def basins(model: Model, vary: Union[_Vary, Sequence[_Vary]], transient: int = ...,
            steps: int = ..., max_period: int = ..., tolerance: float = ..., cells: int = ..., *,
            threads: Optional[int] = ...) -> Basins: ...
 def lyapunov(model: Model, steps: int = ..., transient: int = ..., spectrum: bool = ...,
              vary: Optional[_Vary] = ..., *, window: Optional[_Window] = ...,
-             threads: Optional[int] = ..., exponents: Optional[int] = ...) -> npt.NDArray[np.float64]: ...
+             threads: Optional[int] = ..., exponents: Optional[int] = ...,
+             ensemble: Optional[int] = ..., spread: Optional[float] = ...,
+             cycles: bool = ...) -> Any: ...
 def plane(model: Model, vary: Tuple[_Vary, _Vary], measure: str = ..., transient: int = ...,
           steps: int = ..., max_period: int = ..., tolerance: float = ..., *,
           window: Optional[Tuple[_Window, _Window]] = ...,
-          threads: Optional[int] = ...) -> npt.NDArray[np.float64]: ...
+          threads: Optional[int] = ..., cycles: bool = ...) -> npt.NDArray[np.float64]: ...
 def fixed(model: Model, max_period: int = ..., box: Optional[Tuple[float, float]] = ...,
           starts: Optional[int] = ..., *, threads: Optional[int] = ...,
           orbits: bool = ...) -> List[PeriodicPoint]: ...

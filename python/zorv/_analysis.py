@@ -23,9 +23,10 @@ import numpy as np
 from . import _core
 from ._model import Model, _whole_number
 
-__all__ = ["Attractor", "Basins", "Branch", "Continuation", "Curve", "OrbitDiagram",
-           "PeriodicPoint", "SpecialPoint", "basins", "continuation", "continuation2", "fixed",
-           "kaplan_yorke", "lyapunov", "orbit", "plane"]
+__all__ = ["Attractor", "Basins", "Branch", "Continuation", "CycledOrbit", "Curve",
+           "EnsembleExponents", "Exponents", "OrbitDiagram", "PeriodicPoint", "SpecialPoint",
+           "SweepValues", "basins", "continuation", "continuation2", "fixed", "kaplan_yorke",
+           "lyapunov", "orbit", "plane"]
 
 _UINT64_MAX = 2**64 - 1
 Vary = Tuple[str, float, float, int]
@@ -129,13 +130,42 @@ def _plots(model: Model, plot: object) -> List[str]:
     return [_core.normalize(name) for name in names]
 
 
+class SweepValues(np.ndarray):
+    """A sweep's results (float64) with cycles=True: per point of the sweep, cycle_from, the
+    step from which its orbit repeats itself exactly (-1 for none), and cycle_period (0 for
+    none), int64 arrays of the points' shape."""
+
+    cycle_from: np.ndarray
+    cycle_period: np.ndarray
+
+    def __array_finalize__(self, obj: object) -> None:
+        self.cycle_from = getattr(obj, "cycle_from", None)
+        self.cycle_period = getattr(obj, "cycle_period", None)
+
+
+class CycledOrbit(tuple):
+    """(param, value) of an orbit diagram with cycles=True, with cycle_from and cycle_period
+    per point of the sweep as SweepValues has them."""
+
+    cycle_from: np.ndarray
+    cycle_period: np.ndarray
+
+
+def _with_cycles(values: np.ndarray, cycle_from: np.ndarray,
+                 cycle_period: np.ndarray) -> SweepValues:
+    result = values.view(SweepValues)
+    result.cycle_from = cycle_from
+    result.cycle_period = cycle_period
+    return result
+
+
 def orbit(model: Model, vary: Vary, plot, transient: int = _ORBIT["transient"],
           record: int = _ORBIT["record"], *,
           starts: Optional[int] = None,
           start_box: Optional[Tuple[float, float]] = None,
           carry: Optional[str] = None,
           window: Optional[Window] = None,
-          threads: Optional[int] = None):
+          threads: Optional[int] = None, cycles: bool = False):
     """The orbit (bifurcation) diagram: for each value of vary = (name, FROM, TO, COUNT), the
     model runs transient unrecorded iterations, then the value of the variable plot is kept
     after each of the next record ones. A run whose plot variable (or every variable) becomes
@@ -149,6 +179,8 @@ def orbit(model: Model, vary: Vary, plot, transient: int = _ORBIT["transient"],
         same start); 'both', up the sweep and then down again. Carried sweeps are made whole.
     window: (first, end), only the points first..end-1 of the sweep (their values as in the
         whole sweep), for cutting a long sweep into pieces.
+    cycles: watch every point's orbit for a rounding cycle (one plotted variable, one run a
+        value): a CycledOrbit.
 
     Gives (param float64 [k], value float32 [k]), in order of the parameter, then the step;
     with starts, start_box or carry an OrbitDiagram (param, value, start, down), in order of
@@ -168,6 +200,19 @@ def orbit(model: Model, vary: Vary, plot, transient: int = _ORBIT["transient"],
         if not box[0] < box[1]:
             raise ValueError("start_box: low must be below high")
     count = 1 if starts is None else _whole_number(starts, "starts", 1, _core.MOST_STARTS)
+    if cycles:
+        # A rounding cycle is told of one run a value, of one variable.
+        if several or starts is not None or start_box is not None or carry is not None:
+            raise ValueError("cycles takes one plotted variable and neither starts, start_box "
+                             "nor carry")
+        (param, value), cycle_from, cycle_period = _core.orbit_cycles(
+            core, vary, plots[0], _count(transient, "transient"),
+            _whole_number(record, "record", 1, 2**31 - 1), _window(window, vary[3], "window"),
+            _threads(threads))
+        diagram = CycledOrbit((param, value))
+        diagram.cycle_from = cycle_from
+        diagram.cycle_period = cycle_period
+        return diagram
     param, values, start, down = _core.orbit(
         core, vary, plots, _count(transient, "transient"),
         _whole_number(record, "record", 1, 2**31 - 1), count, box, carry or "none",
@@ -253,10 +298,40 @@ def basins(model: Model, vary, transient: int = _BASINS["transient"],
     return _basins_result(_core.basins(core, ranges, threads=_threads(threads), **settings))
 
 
+class Exponents(np.ndarray):
+    """The exponents of one trajectory (a float64 array) with its rounding cycle: the
+    trajectory repeats itself exactly from step cycle_from with period cycle_period (both None
+    when it did not within the run); the exponents then describe that cycle."""
+
+    cycle_from: Optional[int]
+    cycle_period: Optional[int]
+
+    def __array_finalize__(self, obj: object) -> None:
+        self.cycle_from = getattr(obj, "cycle_from", None)
+        self.cycle_period = getattr(obj, "cycle_period", None)
+
+
+class EnsembleExponents(NamedTuple):
+    """The exponents over an ensemble of starts: per exponent the mean and its standard error
+    (NaN below two starts), the Kaplan-Yorke dimension of the means (with spectrum, else
+    None), the starts whose estimate has values, and those whose orbit ended on a rounding
+    cycle."""
+    means: np.ndarray
+    standard_errors: np.ndarray
+    kaplan_yorke: Optional[float]
+    starts: int
+    cycles: int
+
+
+_ENSEMBLE = _core.ENSEMBLE_DEFAULTS
+
+
 def lyapunov(model: Model, steps: int = _LYAPUNOV["steps"],
              transient: int = _LYAPUNOV["transient"], spectrum: bool = False,
              vary: Optional[Vary] = None, *, window: Optional[Window] = None,
-             threads: Optional[int] = None, exponents: Optional[int] = None) -> np.ndarray:
+             threads: Optional[int] = None, exponents: Optional[int] = None,
+             ensemble: Optional[int] = None, spread: Optional[float] = None,
+             cycles: bool = False):
     """Lyapunov exponents along the model's own trajectory (single precision, exactly as a
     run makes it), with the Jacobian in double by forward-mode differentiation; the means of
     the logarithms of R's diagonal over steps iterations after transient ones.
@@ -266,10 +341,14 @@ def lyapunov(model: Model, steps: int = _LYAPUNOV["steps"],
         spectrum).
     vary: (name, FROM, TO, COUNT), the exponents for every value: an array [COUNT, exponents],
         NaN where no iteration was averaged.
+    cycles: with vary, watch every point's trajectory for a rounding cycle: SweepValues.
+    ensemble: K starts spread by a Halton sequence over a box of half-width spread (default
+        0.01) about the initial state, on every core: an EnsembleExponents.
 
-    Without vary gives a float64 array of the exponents; a trajectory that becomes undefined
-    ends the estimate (the exponents over the iterations made, with a RuntimeWarning naming
-    the step).
+    Without vary gives the exponents as Exponents (a float64 array whose cycle_from and
+    cycle_period tell where the trajectory became a rounding cycle); a trajectory that becomes
+    undefined ends the estimate (the exponents over the iterations made, with a RuntimeWarning
+    naming the step).
     """
     core = _model(model)
     steps = _count(steps, "steps", 1)
@@ -279,16 +358,37 @@ def lyapunov(model: Model, steps: int = _LYAPUNOV["steps"],
         if spectrum:
             raise ValueError("exponents and spectrum exclude each other")
         directions = _whole_number(exponents, "exponents", 1, len(model.variables))
+    if spread is not None and ensemble is None:
+        raise ValueError("spread needs ensemble")
+    if cycles and vary is None:
+        raise ValueError("cycles needs vary (one trajectory always carries its cycle)")
+    if ensemble is not None:
+        if vary is not None:
+            raise ValueError("ensemble and vary do not go together")
+        starts = _whole_number(ensemble, "ensemble", 1, _core.MOST_STARTS)
+        eps = _ENSEMBLE["spread"] if spread is None else float(spread)
+        if not (eps >= 0.0 and math.isfinite(eps)):
+            raise ValueError(f"spread must be a real of at least 0, not {spread}")
+        means, errors, counted, ended = _core.lyapunov_ensemble(
+            core, transient, steps, directions, starts, eps, _threads(threads))
+        dimension = _core.kaplan_yorke(list(means)) if spectrum else None
+        return EnsembleExponents(means, errors, dimension, counted, ended)
     if vary is None:
         if window is not None:
             raise ValueError("window needs vary")
-        exponents, undefined_at = _core.lyapunov_run(core, transient, steps, directions)
+        values, undefined_at, cycle_from, cycle_period = _core.lyapunov_run(
+            core, transient, steps, directions)
         if undefined_at is not None:
             warnings.warn(f"undefined at step {undefined_at}", RuntimeWarning, stacklevel=2)
-        return exponents
+        found = values.view(Exponents)
+        found.cycle_from = cycle_from
+        found.cycle_period = cycle_period
+        return found
     vary = _vary(model, vary)
-    return _core.lyapunov_sweep(core, vary, transient, steps, directions,
-                                _window(window, vary[3], "window"), _threads(threads))
+    result = _core.lyapunov_sweep(core, vary, transient, steps, directions,
+                                  _window(window, vary[3], "window"), _threads(threads),
+                                  bool(cycles))
+    return _with_cycles(*result) if cycles else result
 
 
 _MEASURES = ("lyapunov", "period", "escape")
@@ -298,7 +398,7 @@ def plane(model: Model, vary: Tuple[Vary, Vary], measure: str = "lyapunov",
           transient: int = _PLANE["transient"], steps: int = _PLANE["steps"],
           max_period: int = _PLANE["max_period"], tolerance: float = _PLANE["tolerance"], *,
           window: Optional[Tuple[Window, Window]] = None,
-          threads: Optional[int] = None) -> np.ndarray:
+          threads: Optional[int] = None, cycles: bool = False) -> np.ndarray:
     """A parameter plane: every point of the grid vary = ((name1, ...), (name2, ...)) is a run
     from the initial state, measured after transient + steps iterations:
 
@@ -309,6 +409,8 @@ def plane(model: Model, vary: Tuple[Vary, Vary], measure: str = "lyapunov",
 
     window: ((x_first, x_end), (y_first, y_end)), only that tile of the grid, each point
         computed as in the whole grid.
+
+    cycles: watch every point's run (lyapunov, period) for a rounding cycle: SweepValues.
 
     Gives a float64 array [COUNT2, COUNT1]: row j is value j of name2 (the CSV's order).
     """
@@ -330,9 +432,13 @@ def plane(model: Model, vary: Tuple[Vary, Vary], measure: str = "lyapunov",
         if not isinstance(window, (tuple, list)) or len(window) != 2:
             raise TypeError("window must be ((x_first, x_end), (y_first, y_end))")
         windows = (_window(window[0], x[3], "x window"), _window(window[1], y[3], "y window"))
-    return _core.plane(core, x, y, measure, _count(transient, "transient"),
-                       _count(steps, "steps", 1), _whole_number(max_period, "max_period", 1, 4096),
-                       tolerance, windows[0], windows[1], _threads(threads))
+    if cycles and measure == "escape":
+        raise ValueError("cycles needs measure lyapunov or period")
+    result = _core.plane(core, x, y, measure, _count(transient, "transient"),
+                         _count(steps, "steps", 1),
+                         _whole_number(max_period, "max_period", 1, 4096), tolerance,
+                         windows[0], windows[1], _threads(threads), bool(cycles))
+    return _with_cycles(*result) if cycles else result
 
 
 def fixed(model: Model, max_period: int = _FIXED["max_period"],

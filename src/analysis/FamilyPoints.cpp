@@ -21,11 +21,13 @@ float SweepValueAt(double from, double to, std::size_t count, std::size_t k) {
 }
 
 uint32_t RecordOrbit(FormulaSystem& model, int16_t var, uint64_t transient, std::size_t record,
-                     float* values, const std::atomic<bool>* stop) {
+                     float* values, const std::atomic<bool>* stop, CycleWatch* cycles) {
     uint32_t count = 0;
     Iterate(
         model, transient + record,
         [&](const Iteration& it) {
+            if (cycles)
+                cycles->Observe(it);
             if (it.SourceUndefined[var] || it.Undefined[var])
                 return false;
             if (it.Number > transient)
@@ -67,18 +69,18 @@ RecordedOrbit RecordOrbits(FormulaSystem& model, std::span<const int16_t> vars, 
 
 uint32_t OrbitOfPoint(FormulaSystem& model, ValueTarget target, float value, int16_t var,
                       uint64_t transient, std::size_t record, float* values,
-                      const std::atomic<bool>* stop) {
+                      const std::atomic<bool>* stop, CycleWatch* cycles) {
     SetValue(model, target, value);
     model.ResetToInitialState();
-    return RecordOrbit(model, var, transient, record, values, stop);
+    return RecordOrbit(model, var, transient, record, values, stop, cycles);
 }
 
 void LyapunovOfPoint(LyapunovEstimator& estimator, FormulaSystem& model,
                      const LyapunovSettings& settings, ValueTarget target, float value,
-                     double* exponents, const std::atomic<bool>* stop) {
+                     double* exponents, const std::atomic<bool>* stop, CycleWatch* cycles) {
     SetValue(model, target, value);
     model.ResetToInitialState();
-    if (estimator.Run(settings, exponents, stop).Steps == 0)
+    if (estimator.Run(settings, exponents, stop, {}, cycles).Steps == 0)
         std::fill(exponents, exponents + estimator.Directions(), NoValue);
 }
 
@@ -91,7 +93,7 @@ PlaneMeasurer::PlaneMeasurer(FormulaSystem& model, const PlaneSettings& settings
 }
 
 double PlaneMeasurer::AtPoint(ValueTarget x, float xValue, ValueTarget y, float yValue,
-                              const std::atomic<bool>* stop) {
+                              const std::atomic<bool>* stop, CycleWatch* cycles) {
     SetValue(Model, x, xValue);
     SetValue(Model, y, yValue);
     Model.ResetToInitialState();
@@ -99,11 +101,12 @@ double PlaneMeasurer::AtPoint(ValueTarget x, float xValue, ValueTarget y, float 
     case PlaneMeasure::Lyapunov: {
         double exponent = 0.0;
         const LyapunovSettings lyapunov{Settings.Transient, Settings.Steps, 1};
-        return Exponent->Run(lyapunov, &exponent, stop).Steps > 0 ? exponent : NoValue;
+        return Exponent->Run(lyapunov, &exponent, stop, {}, cycles).Steps > 0 ? exponent : NoValue;
     }
     case PlaneMeasure::Period:
         return Period->Run(
-            {Settings.Transient, Settings.Steps, Settings.MaxPeriod, Settings.Tolerance}, stop);
+            {Settings.Transient, Settings.Steps, Settings.MaxPeriod, Settings.Tolerance}, stop,
+            cycles);
     case PlaneMeasure::Escape:
         return static_cast<double>(
             EscapeIteration(Model, Settings.Transient + Settings.Steps, stop));

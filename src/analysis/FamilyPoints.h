@@ -8,6 +8,7 @@
 
 #include "analysis/Lyapunov.h"
 #include "analysis/Measures.h"
+#include "analysis/OrbitCycles.h"
 #include "analysis/PlaneMeasure.h"
 #include "analysis/RunFamily.h"
 #include "model/FormulaSystem.h"
@@ -28,8 +29,10 @@ float SweepValueAt(double from, double to, std::size_t count, std::size_t k);
 // iterations, then the value of var (1..VarCount) after each of the next record ones into
 // values. The records end where var, or every variable, becomes undefined. Gives the number
 // of values recorded.
+// cycles, when given, is shown every iteration.
 uint32_t RecordOrbit(FormulaSystem& model, int16_t var, uint64_t transient, std::size_t record,
-                     float* values, const std::atomic<bool>* stop = nullptr);
+                     float* values, const std::atomic<bool>* stop = nullptr,
+                     CycleWatch* cycles = nullptr);
 
 // RecordOrbit of several variables: after each iteration the values of vars into values,
 // vars.size() of them; the records end where one of them, or every variable, becomes
@@ -46,14 +49,15 @@ RecordedOrbit RecordOrbits(FormulaSystem& model, std::span<const int16_t> vars, 
 // RecordOrbit for the point whose varied value is value.
 uint32_t OrbitOfPoint(FormulaSystem& model, ValueTarget target, float value, int16_t var,
                       uint64_t transient, std::size_t record, float* values,
-                      const std::atomic<bool>* stop = nullptr);
+                      const std::atomic<bool>* stop = nullptr, CycleWatch* cycles = nullptr);
 
 // The exponents of the point whose varied value is value, by the worker's estimator (made for
 // model) into exponents: estimator.Directions() of them, each NaN when no iteration was
 // averaged.
 void LyapunovOfPoint(LyapunovEstimator& estimator, FormulaSystem& model,
                      const LyapunovSettings& settings, ValueTarget target, float value,
-                     double* exponents, const std::atomic<bool>* stop = nullptr);
+                     double* exponents, const std::atomic<bool>* stop = nullptr,
+                     CycleWatch* cycles = nullptr);
 
 // The member initialisers are the defaults of every plane.
 struct PlaneSettings {
@@ -74,8 +78,9 @@ public:
     // The measure of the point (x, y): the largest Lyapunov exponent (NaN when no iteration
     // was averaged), the period (0 for none) or the escape iteration (0 when it never
     // escaped).
+    // cycles, when given, is shown the iterations of a lyapunov or period run.
     double AtPoint(ValueTarget x, float xValue, ValueTarget y, float yValue,
-                   const std::atomic<bool>* stop = nullptr);
+                   const std::atomic<bool>* stop = nullptr, CycleWatch* cycles = nullptr);
 
 private:
     FormulaSystem& Model;

@@ -109,7 +109,8 @@ void LyapunovEstimator::MultiplyByJacobian(const double* v, double* w) const {
 
 LyapunovEstimate LyapunovEstimator::Run(const LyapunovSettings& settings, double* exponents,
                                         const std::atomic<bool>* stop,
-                                        const std::function<bool(uint64_t made)>& keepGoing) {
+                                        const std::function<bool(uint64_t made)>& keepGoing,
+                                        CycleWatch* cycles) {
     LyapunovEstimate estimate;
     if (!ResetFrame(stop)) {
         estimate.Stopped = true;
@@ -128,6 +129,8 @@ LyapunovEstimate LyapunovEstimator::Run(const LyapunovSettings& settings, double
                 estimate.Stopped = true;
                 return false;
             }
+            if (cycles)
+                cycles->Observe(it);
             const bool average = it.Number > settings.Transient;
             const bool defined =
                 std::none_of(it.Undefined + 1, it.Undefined + N + 1, [](uint8_t f) { return f; });

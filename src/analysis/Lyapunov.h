@@ -10,6 +10,7 @@
 // model's largest exponent costs a few plain runs, not n of them. The two ways sum the same
 // products in different orders: the figures agree within rounding, not bit for bit.
 
+#include "analysis/OrbitCycles.h"
 #include "model/FormulaSystem.h"
 #include "model/JacobianEvaluator.h"
 
@@ -45,9 +46,11 @@ public:
     // undefined (NaN each when none). stop, when given, is looked at in every iteration, also
     // between the rows of the Jacobian and the columns of the QR, and every 4096 iterations
     // keepGoing, when given, is told the iterations made; either can end the run (Stopped).
+    // cycles, when given, is shown every iteration of the trajectory.
     LyapunovEstimate Run(const LyapunovSettings& settings, double* exponents,
                          const std::atomic<bool>* stop = nullptr,
-                         const std::function<bool(uint64_t made)>& keepGoing = {});
+                         const std::function<bool(uint64_t made)>& keepGoing = {},
+                         CycleWatch* cycles = nullptr);
 
 private:
     // False where the map or its derivatives are undefined, or when stop ended it part way.

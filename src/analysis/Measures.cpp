@@ -1,6 +1,7 @@
 #include "analysis/Measures.h"
 
 #include "analysis/Iterations.h"
+#include "analysis/OrbitCycles.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,7 +19,8 @@ const float* PeriodFinder::StateBack(uint64_t newest, uint64_t back) const {
     return Ring.data() + slot * static_cast<uint64_t>(N);
 }
 
-int PeriodFinder::Run(const PeriodSettings& settings, const std::atomic<bool>* stop) {
+int PeriodFinder::Run(const PeriodSettings& settings, const std::atomic<bool>* stop,
+                      CycleWatch* cycles) {
     if (N < 1)
         return 0;
     const auto n = static_cast<std::size_t>(N);
@@ -27,6 +29,8 @@ int PeriodFinder::Run(const PeriodSettings& settings, const std::atomic<bool>* s
     const uint64_t made = Iterate(
         Model, total,
         [&](const Iteration& it) {
+            if (cycles)
+                cycles->Observe(it);
             if (std::any_of(it.Undefined + 1, it.Undefined + N + 1, [](uint8_t f) { return f; })) {
                 undefined = true;
                 return false;

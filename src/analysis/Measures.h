@@ -10,6 +10,8 @@
 
 namespace zorv {
 
+class CycleWatch;
+
 struct PeriodSettings {
     uint64_t Transient = 1000;
     uint64_t Steps = 1000;
@@ -28,7 +30,9 @@ public:
     // MaxPeriod such that every variable lies within the tolerance of its value p iterations
     // earlier. 0 when there is none, or when a variable became undefined. stop, when given,
     // is looked at as Iterate does; a run it ends gives 0.
-    int Run(const PeriodSettings& settings, const std::atomic<bool>* stop = nullptr);
+    // cycles, when given, is shown every iteration.
+    int Run(const PeriodSettings& settings, const std::atomic<bool>* stop = nullptr,
+            CycleWatch* cycles = nullptr);
 
 private:
     const float* StateBack(uint64_t newest, uint64_t back) const;

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <optional>
+#include <utility>
 
 namespace zorv {
 
@@ -31,15 +33,31 @@ uint64_t Sum(uint64_t a, uint64_t b) {
                                                         : a + b;
 }
 
+// A worker's work space for its runs and, when the sweep looks for cycles, their watch.
+template <typename Space> struct WorkerSpace {
+    std::unique_ptr<Space> Own;
+    std::optional<PointCycles> Cycles;
+};
+
 // The run of every sweep: a family of runs of model, make(model) on every worker for the work
-// space of its runs, then point(model, space, k, slot, stop) for every point k of the window,
-// its results going to slot k (in a ring: hold(slots) sizes the ring, and slot k % slots).
+// space of its runs, then point(model, space, k, slot, stop, watch) for every point k of the
+// window, its results going to slot k (in a ring: hold(slots) sizes the ring, and slot k %
+// slots). With cycles, watch is the point's cycle watch (else null), and the cycle its run
+// ended on goes to slot k of cycles.
 template <typename Make, typename Point, typename Hold>
 SweepOutcome RunPoints(const FormulaSystem& model, std::size_t points, uint64_t iterationsPerPoint,
                        bool ring, const SweepControl& control, Make&& make, Point&& point,
-                       Hold&& hold, const DeliverChunk& deliver) {
+                       Hold&& hold, const DeliverChunk& deliver,
+                       std::vector<std::optional<OrbitCycle>>* cycles = nullptr) {
+    using Space = typename decltype(make(std::declval<FormulaSystem&>()))::element_type;
     RunFamily family(model, control.Threads);
-    auto spaces = family.MakeOnEveryWorker(make);
+    auto spaces = family.MakeOnEveryWorker([&](FormulaSystem& copy) {
+        auto space = std::make_unique<WorkerSpace<Space>>();
+        space->Own = make(copy);
+        if (cycles)
+            space->Cycles.emplace(copy);
+        return space;
+    });
     const std::size_t chunk = ChunkFor(points, family.ThreadCount(), iterationsPerPoint);
     const std::size_t ahead = ring ? RingChunksPerWorker * family.ThreadCount() : 0;
     std::size_t slots = points;
@@ -47,6 +65,8 @@ SweepOutcome RunPoints(const FormulaSystem& model, std::size_t points, uint64_t 
         slots = std::min(points, ahead * chunk);
         hold(slots);
     }
+    if (cycles)
+        cycles->assign(slots, std::nullopt);
     const auto slot = [slots](std::size_t k) { return slots == 0 ? 0 : k % slots; };
 
     std::atomic<bool> own = false;
@@ -58,7 +78,11 @@ SweepOutcome RunPoints(const FormulaSystem& model, std::size_t points, uint64_t 
             // Once stopped nothing more is delivered: the rest of the chunk is skipped.
             if (StopAsked(stop))
                 return;
-            point(copy, *spaces[worker], k, slot(k), stop);
+            WorkerSpace<Space>& space = *spaces[worker];
+            CycleWatch* const watch = space.Cycles ? space.Cycles->Begin() : nullptr;
+            point(copy, *space.Own, k, slot(k), stop, watch);
+            if (cycles)
+                (*cycles)[slot(k)] = space.Cycles->End(copy, iterationsPerPoint, stop);
         },
         [&](WorkQueue::Chunk done) {
             // A chunk finished after a stop may hold skipped runs.
@@ -186,18 +210,19 @@ SweepOutcome OrbitSweep::Run(const SweepControl& control, const DeliverChunk& de
             Model, Starts(), Sum(Settings.Transient, record) * (Points() / Starts()), false,
             control, [n](FormulaSystem&) { return std::make_unique<std::vector<float>>(n); },
             [&](FormulaSystem& model, std::vector<float>& carried, std::size_t start, std::size_t,
-                const std::atomic<bool>* stop) { RunCarried(model, start, carried.data(), stop); },
+                const std::atomic<bool>* stop,
+                CycleWatch*) { RunCarried(model, start, carried.data(), stop); },
             [](std::size_t) {}, deliver);
     }
     return RunPoints(
         Model, Points(), Sum(Settings.Transient, record), InRing, control,
         [](FormulaSystem&) { return std::make_unique<NoSpace>(); },
         [&](FormulaSystem& model, NoSpace&, std::size_t k, std::size_t slot,
-            const std::atomic<bool>* stop) {
+            const std::atomic<bool>* stop, CycleWatch* watch) {
             const float value = Range.ValueAt(ValueIndex(k));
             if (plain) {
                 Counts[slot] = OrbitOfPoint(model, Range.Target, value, Vars[0], Settings.Transient,
-                                            record, Values.data() + slot * each, stop);
+                                            record, Values.data() + slot * each, stop, watch);
                 return;
             }
             OrbitStart(Settings, Base, StartOf(k), model.InitialValues.data() + 1);
@@ -211,7 +236,7 @@ SweepOutcome OrbitSweep::Run(const SweepControl& control, const DeliverChunk& de
             Counts.assign(slots, 0);
             Values.assign(slots * each, 0.0f);
         },
-        deliver);
+        deliver, WatchCycles ? &Cycles : nullptr);
 }
 
 ExponentSweep::ExponentSweep(const FormulaSystem& model, const VaryRange& sweep,
@@ -231,12 +256,13 @@ SweepOutcome ExponentSweep::Run(const SweepControl& control, const DeliverChunk&
             return std::make_unique<LyapunovEstimator>(model, Settings.Directions);
         },
         [&](FormulaSystem& model, LyapunovEstimator& estimator, std::size_t k, std::size_t slot,
-            const std::atomic<bool>* stop) {
+            const std::atomic<bool>* stop, CycleWatch* watch) {
             LyapunovOfPoint(estimator, model, Settings, Range.Target,
-                            Range.ValueAt(Range.First + k), Values.data() + slot * Directions,
-                            stop);
+                            Range.ValueAt(Range.First + k), Values.data() + slot * Directions, stop,
+                            watch);
         },
-        [&](std::size_t slots) { Values.assign(slots * Directions, 0.0); }, deliver);
+        [&](std::size_t slots) { Values.assign(slots * Directions, 0.0); }, deliver,
+        WatchCycles ? &Cycles : nullptr);
 }
 
 PlaneSweep::PlaneSweep(const FormulaSystem& model, const VaryRange& x, const VaryRange& y,
@@ -251,10 +277,11 @@ SweepOutcome PlaneSweep::Run(const SweepControl& control, const DeliverChunk& de
         Model, Count(), Sum(Settings.Transient, Settings.Steps), InRing, control,
         [&](FormulaSystem& model) { return std::make_unique<PlaneMeasurer>(model, Settings); },
         [&](FormulaSystem&, PlaneMeasurer& measurer, std::size_t k, std::size_t slot,
-            const std::atomic<bool>* stop) {
-            Values[slot] = measurer.AtPoint(X.Target, XAt(k), Y.Target, YAt(k), stop);
+            const std::atomic<bool>* stop, CycleWatch* watch) {
+            Values[slot] = measurer.AtPoint(X.Target, XAt(k), Y.Target, YAt(k), stop, watch);
         },
-        [&](std::size_t slots) { Values.assign(slots, 0.0); }, deliver);
+        [&](std::size_t slots) { Values.assign(slots, 0.0); }, deliver,
+        WatchCycles ? &Cycles : nullptr);
 }
 
 BasinSweep::BasinSweep(const FormulaSystem& model, std::vector<VaryRange> starts,
@@ -313,7 +340,7 @@ SweepOutcome BasinSweep::Run(const SweepControl& control, const DeliverChunk& de
             return std::make_unique<BasinFinder>(model, Settings, CellSizes);
         },
         [&](FormulaSystem& model, BasinFinder& finder, std::size_t k, std::size_t slot,
-            const std::atomic<bool>* stop) {
+            const std::atomic<bool>* stop, CycleWatch*) {
             for (std::size_t r = 0; r < Starts.size(); ++r)
                 SetValue(model, Starts[r].Target, ValueAt(r, k));
             model.ResetToInitialState();
@@ -343,9 +370,16 @@ RunExponents ExponentsOfRun(FormulaSystem& model, const LyapunovSettings& settin
                             const std::atomic<bool>* stop,
                             const std::function<bool(uint64_t made)>& keepGoing) {
     LyapunovEstimator estimator(model, settings.Directions);
+    const std::unique_ptr<FormulaSystem> start = model.Copy();
+    CycleWatch watch(model);
     RunExponents exponents;
     exponents.Values.assign(static_cast<std::size_t>(estimator.Directions()), 0.0);
-    exponents.Estimate = estimator.Run(settings, exponents.Values.data(), stop, keepGoing);
+    exponents.Estimate = estimator.Run(settings, exponents.Values.data(), stop, keepGoing, &watch);
+    if (watch.Period() && !exponents.Estimate.Stopped) {
+        CycleLocator locator(*start);
+        exponents.Cycle =
+            CycleOfRun(watch, locator, *start, Sum(settings.Transient, settings.Steps), stop);
+    }
     return exponents;
 }
 

@@ -14,6 +14,7 @@
 #include "analysis/Basins.h"
 #include "analysis/FamilyPoints.h"
 #include "analysis/Lyapunov.h"
+#include "analysis/OrbitCycles.h"
 #include "files/ValueTargets.h"
 #include "model/FormulaSystem.h"
 
@@ -21,6 +22,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -124,6 +126,9 @@ public:
     // slots of VarCount() values each (the variables in the order given), that many set.
     std::vector<uint32_t> Counts;
     std::vector<float> Values;
+    // Set before Run: the cycle each point's orbit ended on, per slot as Counts.
+    bool WatchCycles = false;
+    std::vector<std::optional<OrbitCycle>> Cycles;
 
 private:
     void RunCarried(FormulaSystem& model, std::size_t start, float* carried,
@@ -147,6 +152,9 @@ public:
 
     std::size_t Directions = 1; // exponents of a point
     std::vector<double> Values; // [points][Directions]
+    // Set before Run: the cycle each point's trajectory ended on, per slot as Values.
+    bool WatchCycles = false;
+    std::vector<std::optional<OrbitCycle>> Cycles;
 
 private:
     const FormulaSystem& Model;
@@ -169,6 +177,10 @@ public:
     float YAt(std::size_t k) const { return Y.ValueAt(Y.First + k / Columns()); }
 
     std::vector<double> Values; // per point of the window, or of the ring
+    // Set before Run: the cycle each point's run ended on, per slot as Values (lyapunov and
+    // period; an escape run is not watched).
+    bool WatchCycles = false;
+    std::vector<std::optional<OrbitCycle>> Cycles;
 
 private:
     const FormulaSystem& Model;
@@ -223,6 +235,7 @@ GridBasins BasinsOfGrid(const FormulaSystem& model, std::vector<VaryRange> start
 struct RunExponents {
     std::vector<double> Values; // settings.Directions (within 1..VarCount) of them
     LyapunovEstimate Estimate;
+    std::optional<OrbitCycle> Cycle; // where the trajectory became exactly periodic
 };
 RunExponents ExponentsOfRun(FormulaSystem& model, const LyapunovSettings& settings,
                             const std::atomic<bool>* stop = nullptr,

@@ -2,6 +2,7 @@
 
 #include "batch/BatchPlot.h"
 #include "cli/CsvFile.h"
+#include "cli/CycleLines.h"
 #include "cli/ModelLoader.h"
 #include "cli/StandardStreams.h"
 #include "cli/StopSignals.h"
@@ -25,10 +26,12 @@ namespace {
 class BatchHooks : public RunHooks {
 public:
     BatchHooks(const FormulaSystem& model, CsvWriter* csv, BatchPlot* plot, std::ostream& err,
-               bool answer)
-        : Model(model), Csv(csv), Plot(plot), Err(err), Answer(answer) {}
+               bool answer, CycleWatch* cycles)
+        : Model(model), Csv(csv), Plot(plot), Err(err), Answer(answer), Cycles(cycles) {}
 
     void AfterStep() override {
+        if (Cycles != nullptr)
+            Cycles->ObserveCall(Model);
         if (Csv != nullptr)
             Csv->WriteLastCall(Model);
         if (Plot != nullptr)
@@ -45,6 +48,7 @@ private:
     BatchPlot* Plot;
     std::ostream& Err;
     bool Answer;
+    CycleWatch* Cycles;
 };
 
 bool LimitReached(const FormulaSystem& model, const RunLimits& limits, int32_t calls,
@@ -170,7 +174,22 @@ private:
         Signals.emplace();
         const RunLimits limits{Options.Calls, Options.Steps, Options.ContinueOnUndefined,
                                &StopSignals::StopRequested};
-        const int16_t runStatus = RunModel(*Model, limits, csv ? &*csv : nullptr, Err, Plot.get());
+        // The orbit a CSV records is watched for a rounding cycle.
+        std::unique_ptr<FormulaSystem> start;
+        std::optional<CycleWatch> cycles;
+        if (csv) {
+            start = Model->Copy();
+            cycles.emplace(*Model);
+        }
+        const int32_t startStep = Model->StepCounter;
+        const int16_t runStatus = RunModel(*Model, limits, csv ? &*csv : nullptr, Err, Plot.get(),
+                                           cycles ? &*cycles : nullptr);
+        if (cycles && cycles->Period()) {
+            CycleLocator locator(*start);
+            const uint64_t made = FormulaSystem::StepsBetween(startStep, Model->StepCounter);
+            if (const auto cycle = CycleOfRun(*cycles, locator, *start, made))
+                Err << CycleWarningLine(*cycle) << '\n';
+        }
         // A signal that comes once the run has ended by itself stops nothing.
         PausedBySignal = runStatus == RunStatusValue::Paused && StopSignals::Received() != 0;
         if (csv && !csv->Flush()) {
@@ -214,10 +233,10 @@ private:
 } // namespace
 
 int16_t RunModel(FormulaSystem& model, const RunLimits& limits, CsvWriter* csv, std::ostream& err,
-                 BatchPlot* plot) {
+                 BatchPlot* plot, CycleWatch* cycles) {
     int16_t status = RunStatusValue::None;
     RunController run(model, status);
-    BatchHooks hooks(model, csv, plot, err, limits.ContinueOnUndefined);
+    BatchHooks hooks(model, csv, plot, err, limits.ContinueOnUndefined, cycles);
     const int32_t startStep = model.StepCounter;
     for (int32_t calls = 1;; ++calls) {
         if (run.Tick(hooks))

@@ -15,6 +15,7 @@
 namespace zorv {
 
 class BatchPlot;
+class CycleWatch;
 
 struct RunLimits {
     int32_t Calls = 100;          // engine calls at most
@@ -28,9 +29,10 @@ struct RunLimits {
 // Runs a model that has passed the start checks until the run ends by itself or a limit
 // is reached (which pauses it, as "Break" does); writes the rows to csv and draws them into
 // plot when given, and prints the question and the closing message to err. A failed write of
-// the CSV pauses the run at once. Gives the run status.
+// the CSV pauses the run at once; cycles, when given, is shown every iteration. Gives the run
+// status.
 int16_t RunModel(FormulaSystem& model, const RunLimits& limits, CsvWriter* csv, std::ostream& err,
-                 BatchPlot* plot = nullptr);
+                 BatchPlot* plot = nullptr, CycleWatch* cycles = nullptr);
 
 // Everything zorv-batch does after the command line was read; gives the exit status.
 int RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& err);

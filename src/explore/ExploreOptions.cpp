@@ -21,8 +21,10 @@ const std::string_view ExploreUsageText =
     "            [--record M] [--y-range LOW:HIGH] [--starts K] [--start-box LOW:HIGH]\n"
     "            [--carry [up|both]] [--png-plot VAR]: the orbit (bifurcation) diagram\n"
     "  lyapunov  [--transient N] [--steps M] [--spectrum | --exponents K]\n"
-    "            [--vary NAME=FROM:TO:COUNT]: Lyapunov exponents, the Kaplan-Yorke\n"
-    "            dimension\n"
+    "            [--vary NAME=FROM:TO:COUNT] [--ensemble K [--spread EPS]]: Lyapunov\n"
+    "            exponents, the Kaplan-Yorke dimension; with --ensemble their means and\n"
+    "            standard errors over K starts in a box of half-width EPS (default 0.01)\n"
+    "            about the start\n"
     "  plane     --vary NAME1=FROM:TO:COUNT --vary NAME2=FROM:TO:COUNT\n"
     "            --measure lyapunov|period|escape [--transient N] [--steps M]\n"
     "            [--max-period P] [--tolerance T]: a parameter plane\n"
@@ -57,6 +59,9 @@ const std::string_view ExploreUsageText =
     "  --engine NAME          the engine: reference, compiled or jit (default: the\n"
     "                         fastest); every engine gives the same bits\n"
     "  --precision P          the arithmetic: single or double (default: single)\n"
+    "  --cycles               orbit, lyapunov --vary, plane (lyapunov, period): CSV\n"
+    "                         columns cycle_from and cycle_period (where a point's\n"
+    "                         orbit became a rounding cycle), and their count\n"
     "  --help                 print this text\n"
     "\n"
     "An option's value follows as the next word or after '=' (--steps=500). Only\n"
@@ -262,6 +267,14 @@ std::string Period(ExploreOptions& o, std::string_view value) {
     return error;
 }
 
+std::string Spread(ExploreOptions& o, std::string_view value) {
+    double spread = 0.0;
+    if (!ReadReal(value, spread) || !(spread >= 0.0) || !std::isfinite(spread))
+        return WrongForm("--spread", "a real of at least 0", value);
+    o.Spread = spread;
+    return {};
+}
+
 std::string Text(std::optional<std::string>& target, std::string_view value) {
     target = std::string(value);
     return {};
@@ -386,6 +399,16 @@ const OptionRule OptionRules[] = {
          o.Orbits = true;
          return std::string();
      }},
+    {"--ensemble", true, Bit(ExploreCommand::Lyapunov),
+     [](ExploreOptions& o, std::string_view v) {
+         return Whole("--ensemble", v, 1, o.Ensemble, MostStarts);
+     }},
+    {"--spread", true, Bit(ExploreCommand::Lyapunov), Spread},
+    {"--cycles", false, Running & ~BasinsOnly,
+     [](ExploreOptions& o, std::string_view) {
+         o.Cycles = true;
+         return std::string();
+     }},
     {"--help", false, Every, [](ExploreOptions&, std::string_view) { return std::string(); }},
 };
 
@@ -458,12 +481,23 @@ std::string CheckCommand(const ExploreOptions& o) {
             return "orbit needs --plot";
         if (!outputs)
             return "orbit needs --csv or --png";
+        // A rounding cycle is told of one run a value, of one variable.
+        if (o.Cycles &&
+            (o.Carry || o.Starts || o.StartBox || o.PlotVar->find(',') != std::string::npos))
+            return "orbit takes --cycles with one --plot variable and neither --carry, --starts "
+                   "nor --start-box";
         return {};
     case ExploreCommand::Lyapunov:
         if (o.Vary.size() > 1)
             return "lyapunov takes at most one --vary";
         if (o.Spectrum && o.Exponents)
             return "lyapunov takes --spectrum or --exponents, not both";
+        if (o.Ensemble && !o.Vary.empty())
+            return "lyapunov takes --ensemble or --vary, not both";
+        if (o.Spread && !o.Ensemble)
+            return "--spread needs --ensemble";
+        if (o.Cycles && o.Vary.empty())
+            return "lyapunov takes --cycles with --vary (one run always tells its cycle)";
         if (o.Vary.empty() && outputs)
             return "lyapunov writes --csv and --png only with --vary";
         if (!o.Vary.empty() && !outputs)
@@ -474,6 +508,8 @@ std::string CheckCommand(const ExploreOptions& o) {
             return "plane needs two --vary";
         if (!o.Measure)
             return "plane needs --measure";
+        if (o.Cycles && *o.Measure == PlaneMeasure::Escape)
+            return "--cycles needs --measure lyapunov or period";
         if (!outputs)
             return "plane needs --csv or --png";
         return {};

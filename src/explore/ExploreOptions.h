@@ -91,6 +91,9 @@ struct ExploreOptions {
     std::optional<std::string> OverFile; // continue2's picture over a plane's CSV
     bool Orbits = false; // fixed: orbit numbers, orbit order, starts raised when not given
     std::optional<uint64_t> Cells;
+    std::optional<uint64_t> Ensemble; // lyapunov over this many starts
+    std::optional<double> Spread;     // their box's half-width
+    bool Cycles = false;              // the sweeps' rounding-cycle columns and count
 };
 
 // The most --period of continue.

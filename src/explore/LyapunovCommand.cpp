@@ -1,7 +1,9 @@
 // lyapunov: the exponents along the model's own trajectory, once or for every value of a
 // varied constant or start value.
 
+#include "analysis/Ensemble.h"
 #include "analysis/FamilyPoints.h"
+#include "cli/CycleLines.h"
 #include "explore/Commands.h"
 #include "explore/ExplorePictures.h"
 #include "explore/Progress.h"
@@ -48,6 +50,42 @@ int PrintExponents(CommandContext& context, const LyapunovSettings& settings) {
         context.Out << "kaplan-yorke " << DoubleText(KaplanYorkeDimension(exponents)) << '\n';
     if (estimate.Undefined)
         context.Out << "undefined at step " << estimate.UndefinedAtStep << '\n';
+    if (run.Cycle)
+        context.Err << CycleWarningLine(*run.Cycle) << '\n';
+    return ExitStatus::Done;
+}
+
+// Per exponent "lambda1 MEAN stderr SE" over the starts, then "sum", "kaplan-yorke" of the
+// means with the spectrum, and "starts COUNTED of K".
+int PrintEnsemble(CommandContext& context, const LyapunovSettings& settings) {
+    EnsembleSettings ensemble;
+    ensemble.Starts = static_cast<std::size_t>(*context.Options.Ensemble);
+    ensemble.Spread = context.Options.Spread.value_or(ensemble.Spread);
+    ProgressLine progress(context.Err, !context.Options.Quiet, "lyapunov", ensemble.Starts);
+    std::size_t done = 0;
+    SweepControl control;
+    control.Threads = context.Threads;
+    control.Stop = &InterruptRequested;
+    control.KeepGoing = [&] { return progress.Update(done); };
+    const EnsembleEstimate estimate =
+        EnsembleExponents(context.Model, settings, ensemble, control, &done);
+    progress.Finish();
+    if (estimate.OutOfMemory)
+        return context.NotEnoughMemory();
+    if (estimate.Stopped)
+        return ExitStatus::Interrupted;
+    double sum = 0.0;
+    for (std::size_t i = 0; i < estimate.Means.size(); ++i) {
+        context.Out << "lambda" << i + 1 << ' ' << DoubleText(estimate.Means[i]) << " stderr "
+                    << DoubleText(estimate.StandardErrors[i]) << '\n';
+        sum += estimate.Means[i];
+    }
+    context.Out << "sum " << DoubleText(sum) << '\n';
+    if (context.Options.Spectrum)
+        context.Out << "kaplan-yorke " << DoubleText(KaplanYorkeDimension(estimate.Means)) << '\n';
+    context.Out << "starts " << estimate.Counted << " of " << ensemble.Starts << '\n';
+    if (estimate.Cycles > 0)
+        context.Err << CycleCountLine(estimate.Cycles, ensemble.Starts, "starts") << '\n';
     return ExitStatus::Done;
 }
 
@@ -71,7 +109,7 @@ int SweepExponents(CommandContext& context, const LyapunovSettings& settings) {
         std::string header = vary.Name;
         for (std::size_t i = 0; i < directions; ++i)
             header += ",lambda" + std::to_string(i + 1);
-        csv->Write(header + "\n");
+        csv->Write(header + CycleHeader(options.Cycles) + "\n");
     }
 
     status = SweepRuns(context, sweep, "lyapunov", vary.Count, csv, [&](const SweepChunk& chunk) {
@@ -85,6 +123,8 @@ int SweepExponents(CommandContext& context, const LyapunovSettings& settings) {
                 if (!std::isnan(e))
                     rows += DoubleText(e);
             }
+            if (options.Cycles)
+                rows += CycleFields(true, sweep.Cycles[slot]);
             rows += '\n';
         }
         return rows;
@@ -125,6 +165,8 @@ int RunLyapunov(CommandContext& context) {
                               std::to_string(context.Model.VarCount) +
                               (context.Model.VarCount == 1 ? " variable" : " variables"));
     const LyapunovSettings settings = Settings(context);
+    if (context.Options.Ensemble)
+        return PrintEnsemble(context, settings);
     if (context.Vary.empty())
         return PrintExponents(context, settings);
     return SweepExponents(context, settings);

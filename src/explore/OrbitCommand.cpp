@@ -22,11 +22,13 @@ struct OrbitResults {
 };
 
 std::string Rows(const OrbitResults& results, const SweepChunk& chunk, int32_t startStep,
-                 uint64_t transient) {
+                 uint64_t transient, bool cycles) {
     std::string rows;
     char text[3 * MaxRealTextLength + 16];
     for (std::size_t k = chunk.First; k < chunk.End; ++k) {
         const std::size_t slot = chunk.Offset + (k - chunk.First);
+        const std::string cycle =
+            cycles ? CycleFields(true, results.Sweep.Cycles[slot]) : std::string();
         for (uint32_t j = 0; j < results.Sweep.Counts[slot]; ++j) {
             char* p = WriteReal(text, results.Params[k]);
             *p++ = ',';
@@ -36,8 +38,9 @@ std::string Rows(const OrbitResults& results, const SweepChunk& chunk, int32_t s
             p = std::copy(stepText.begin(), stepText.end(), p);
             *p++ = ',';
             p = WriteReal(p, results.Sweep.Values[slot * results.Record + j]);
-            *p++ = '\n';
             rows.append(text, p);
+            rows += cycle;
+            rows += '\n';
         }
     }
     return rows;
@@ -218,12 +221,12 @@ int RunOrbit(CommandContext& context) {
     if (status != ExitStatus::Done)
         return status;
     if (csv)
-        csv->Write(vary.Name + ",step," + *options.PlotVar + "\n");
+        csv->Write(vary.Name + ",step," + *options.PlotVar + CycleHeader(options.Cycles) + "\n");
 
     const int32_t startStep = context.Model.StartStep;
     status =
         SweepRuns(context, results.Sweep, "orbit", vary.Count, csv, [&](const SweepChunk& chunk) {
-            return Rows(results, chunk, startStep, transient);
+            return Rows(results, chunk, startStep, transient, options.Cycles);
         });
     if (status != ExitStatus::Done || !options.PngFile)
         return status;

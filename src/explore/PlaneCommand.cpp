@@ -68,14 +68,20 @@ int RunPlane(CommandContext& context) {
     if (status != ExitStatus::Done)
         return status;
     if (csv)
-        csv->Write(first.Name + "," + second.Name + "," + MeasureName(measure) + "\n");
+        csv->Write(first.Name + "," + second.Name + "," + MeasureName(measure) +
+                   CycleHeader(options.Cycles) + "\n");
 
     // Points in the order of the CSV: NAME2 outer, NAME1 inner.
     status = SweepRuns(context, sweep, "plane", count, csv, [&](const SweepChunk& chunk) {
         std::string text;
-        for (std::size_t k = chunk.First; k < chunk.End; ++k)
+        for (std::size_t k = chunk.First; k < chunk.End; ++k) {
+            const std::size_t slot = chunk.Offset + (k - chunk.First);
             text += RealText(x(k)) + "," + RealText(y(k)) + "," +
-                    MeasureText(measure, sweep.Values[chunk.Offset + (k - chunk.First)]) + "\n";
+                    MeasureText(measure, sweep.Values[slot]) +
+                    CycleFields(options.Cycles,
+                                options.Cycles ? sweep.Cycles[slot] : std::optional<OrbitCycle>()) +
+                    "\n";
+        }
         return text;
     });
     if (status != ExitStatus::Done || !options.PngFile)

@@ -4,21 +4,27 @@
 // in the order of the points.
 
 #include "analysis/Sweeps.h"
+#include "cli/CycleLines.h"
 #include "explore/ExploreSession.h"
 #include "explore/Progress.h"
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace zorv {
 
 // sweep.Run (OrbitSweep, ExponentSweep, PlaneSweep) over count points; rows(chunk) gives the
 // CSV text of a delivered chunk. The status: interrupted when points were left undone, 66 when
-// the memory ran out, else that of closing the CSV.
+// the memory ran out, else that of closing the CSV. With --cycles the sweep watches its
+// points' orbits, and once it is whole a line on standard error counts those that ended on a
+// rounding cycle.
 template <typename Sweep, typename Rows>
 int SweepRuns(const CommandContext& context, Sweep& sweep, std::string what, std::size_t count,
               std::unique_ptr<CsvOutput>& csv, Rows&& rows) {
+    sweep.WatchCycles = context.Options.Cycles;
+    std::size_t cycles = 0;
     ProgressLine progress(context.Err, !context.Options.Quiet, std::move(what), count);
     std::size_t done = 0;
     SweepControl control;
@@ -28,6 +34,9 @@ int SweepRuns(const CommandContext& context, Sweep& sweep, std::string what, std
     const SweepOutcome outcome = sweep.Run(control, [&](const SweepChunk& chunk) {
         if (!progress.Update(done))
             return false;
+        if (sweep.WatchCycles)
+            for (std::size_t k = chunk.First; k < chunk.End; ++k)
+                cycles += sweep.Cycles[chunk.Offset + (k - chunk.First)] ? 1 : 0;
         // A write that fails stops the sweep: the file keeps its whole rows.
         if (csv && !csv->Write(rows(chunk)))
             return false;
@@ -40,7 +49,23 @@ int SweepRuns(const CommandContext& context, Sweep& sweep, std::string what, std
     // Points whose rows were written, the last chunk's too when a stop came after its write.
     if (done < count)
         return context.CloseCsv(csv, ExitStatus::Interrupted);
+    if (sweep.WatchCycles)
+        context.Err << CycleCountLine(cycles, count, "points") << '\n';
     return context.CloseCsv(csv, ExitStatus::Done);
+}
+
+// ",cycle_from,cycle_period" of a point with --cycles (empty fields when its orbit ended on no
+// cycle), nothing without.
+inline std::string CycleFields(bool asked, const std::optional<OrbitCycle>& cycle) {
+    if (!asked)
+        return {};
+    if (!cycle)
+        return ",,";
+    return "," + std::to_string(cycle->FromStep) + "," + std::to_string(cycle->Period);
+}
+
+inline const char* CycleHeader(bool asked) {
+    return asked ? ",cycle_from,cycle_period" : "";
 }
 
 } // namespace zorv

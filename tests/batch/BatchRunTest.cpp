@@ -27,7 +27,10 @@ TEST(BatchRun, StepsAcrossTheCounterEndAreNumberedAsTheEngineCountsThem) {
     dir.Write("w.val", "X = 0\nt = 2147483645\n");
     const BatchResult r = dir.Run({"--values", "w.val", "--steps", "12", "--csv", "-", "w.frm"});
     EXPECT_EQ(r.Status, 0);
-    EXPECT_EQ(r.Err, "Pause in calculations\n");
+    // The watch of the CSV's orbit numbers the cycle's start across the counter's end as well.
+    EXPECT_EQ(r.Err, "Pause in calculations\nwarning: the single-precision orbit repeats itself "
+                     "exactly from step 2147483646 with period 1; figures after step 2147483646 "
+                     "describe that cycle (try --precision double)\n");
     std::string rows = Lines({"t,X", "2147483645,0", "2147483646,1", "2147483647,1"});
     for (int step = -2147483647 - 1; step <= -2147483631; ++step)
         rows += std::to_string(step) + ",1\n";

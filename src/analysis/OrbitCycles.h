@@ -1,0 +1,171 @@
+#pragma once
+// Rounding cycles: a model's state is a finite set of numbers, so every long orbit of a map that
+// does not read the step number must at last come back exactly to a state it had, and from
+// there on it repeats itself; every figure taken after that describes the cycle, not the map.
+// A CycleWatch looks for that while a run is made (Brent's algorithm: one state held, one
+// comparison per iteration); CycleLocator then finds where the cycle begins by running the
+// orbit again on two copies of the model.
+
+#include "analysis/Iterations.h"
+#include "model/FormulaSystem.h"
+
+#include <atomic>
+#include <bit>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace zorv {
+
+// Two whole states of a model with n variables (arrays numbered from 1) are the same: the same
+// undefined flags, and the same bits in every defined value. The one place that says what a
+// state is: a state of another kind of value is compared here as well.
+bool SameState(int n, const float* values, const uint8_t* undefined, const float* otherValues,
+               const uint8_t* otherUndefined);
+
+// The model's formulas read the step number t: a state that comes back does not make such an
+// orbit repeat, so nothing is looked for.
+bool ReadsStepNumber(const FormulaSystem& model);
+
+// An orbit that repeats itself from iteration From (0: the start state) with period Period.
+struct OrbitCycle {
+    uint64_t From = 0;
+    uint64_t Period = 0;
+    int32_t FromStep = 0; // the step number of the state at iteration From
+};
+
+// A state of a run the watch held: arrays numbered from 1, the iteration that made it (0: the
+// start state) and its step number.
+struct HeldState {
+    const float* Values = nullptr;
+    const uint8_t* Undefined = nullptr;
+    uint64_t Number = 0;
+    int32_t Step = 0;
+};
+
+// Brent's cycle detection over the iterations of one run, fed one iteration after another from
+// the run's first (Iteration::Number 1). Holds two states (the one compared with, and the one
+// held before it, from which the cycle's start can often be looked for): allocated once,
+// reused by every run.
+class CycleWatch {
+public:
+    explicit CycleWatch(const FormulaSystem& model);
+
+    // Forgets the last run.
+    void Restart();
+    // Looks at the state the iteration produced; cheap, and nothing once a period is known.
+    void Observe(const Iteration& it) {
+        if (!Watching)
+            return;
+        if (it.Number == 1) [[unlikely]]
+            Hold(it.Source, it.SourceUndefined, 0, StepsBefore(it.Step));
+        ++Length;
+        // Most states differ from the held one in their first value: a defined value whose bits
+        // differ settles it without the whole comparison.
+        if ((it.Undefined[1] || Bits(it.Values[1]) == HeldFirst) &&
+            SameState(N, it.Values, it.Undefined, Held.data(), HeldUndefined.data())) {
+            Found = true;
+            Watching = false;
+            return;
+        }
+        if (Length == Power) [[unlikely]] {
+            Hold(it.Values, it.Undefined, it.Number, it.Step);
+            Power *= 2;
+            Length = 0;
+        }
+    }
+    // Observe for every iteration of the model's last engine call, numbered on from the
+    // iterations observed so far (for a run made call by call, not through Iterate).
+    void ObserveCall(const FormulaSystem& model);
+    // The least period, once the run has come back to a state it had.
+    std::optional<uint64_t> Period() const {
+        return Found ? std::optional<uint64_t>(Length) : std::nullopt;
+    }
+    // The step number of the run's start state.
+    int32_t StartStep() const { return Start; }
+    // Once a period is known, the state held before the last one when the cycle must begin
+    // after it: compared with the states after it for as many iterations as the period, it
+    // would have found the cycle had it already been on it.
+    std::optional<HeldState> StateBeforeCycle() const;
+
+private:
+    static int32_t StepsBefore(int32_t step) { return FormulaSystem::StepsAfter(step, -1); }
+    static uint32_t Bits(float value) { return std::bit_cast<uint32_t>(value); }
+    void Hold(const float* values, const uint8_t* undefined, uint64_t number, int32_t step);
+
+    int N;
+    bool Enabled;
+    bool Found = false;
+    bool Watching = false;  // Enabled and not Found
+    uint32_t HeldFirst = 0; // the bits of Held[1]
+    uint64_t Power = 1;
+    uint64_t Length = 0;
+    uint64_t Observed = 0; // by ObserveCall
+    int32_t Start = 0;
+    std::vector<float> Held;
+    std::vector<uint8_t> HeldUndefined;
+    uint64_t HeldNumber = 0;
+    bool HasEarlier = false;
+    std::vector<float> Earlier;
+    std::vector<uint8_t> EarlierUndefined;
+    uint64_t EarlierNumber = 0;
+    int32_t EarlierStep = 0;
+    int32_t HeldStep = 0;
+};
+
+// Per worker: two copies of a model, made once, that run an orbit again to find where its cycle
+// begins.
+class CycleLocator {
+public:
+    explicit CycleLocator(const FormulaSystem& model);
+
+    // The first iteration from which the orbit of start (a model with the same formulas, at the
+    // state the orbit began from) repeats itself with period, when it does within limit
+    // iterations; nothing when stop ended the search. startStep is the step number of the start
+    // state.
+    std::optional<OrbitCycle> Locate(const FormulaSystem& start, int32_t startStep, uint64_t period,
+                                     uint64_t limit, const std::atomic<bool>* stop = nullptr);
+    // The same from a state of that orbit (model gives the values it runs with) before which
+    // the cycle does not begin.
+    std::optional<OrbitCycle> LocateFrom(const FormulaSystem& model, const HeldState& from,
+                                         uint64_t period, uint64_t limit,
+                                         const std::atomic<bool>* stop = nullptr);
+
+private:
+    // Both copies at the state of iteration first (step firstStep): the search.
+    std::optional<OrbitCycle> Search(int n, uint64_t first, int32_t firstStep, uint64_t period,
+                                     uint64_t limit, const std::atomic<bool>* stop);
+
+    std::unique_ptr<FormulaSystem> Tortoise;
+    std::unique_ptr<FormulaSystem> Hare;
+};
+
+// Per worker of a sweep that looks for cycles: the watch of each point's run and the locator
+// of its cycle, made once.
+class PointCycles {
+public:
+    explicit PointCycles(const FormulaSystem& model) : Watch(model), Locator(model) {}
+
+    // Before a point's run: the watch to show its iterations.
+    CycleWatch* Begin() {
+        Watch.Restart();
+        return &Watch;
+    }
+    // After it: the cycle the run ended on, looked for within limit iterations of the point's
+    // start; model is the worker's, which is put back to its initial state for that.
+    std::optional<OrbitCycle> End(FormulaSystem& model, uint64_t limit,
+                                  const std::atomic<bool>* stop = nullptr);
+
+private:
+    CycleWatch Watch;
+    CycleLocator Locator;
+};
+
+// The cycle of the run watch looked at, located; nothing when there is none (or stop ended
+// the search). start is the model at the state the run began from.
+std::optional<OrbitCycle> CycleOfRun(const CycleWatch& watch, CycleLocator& locator,
+                                     const FormulaSystem& start, uint64_t limit,
+                                     const std::atomic<bool>* stop = nullptr);
+
+} // namespace zorv

@@ -1,0 +1,135 @@
+// The watch for rounding cycles, their location, and the ensemble's starts.
+
+#include "FamilyModels.h"
+
+#include "analysis/Ensemble.h"
+#include "analysis/Iterations.h"
+#include "analysis/OrbitCycles.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+namespace zorv {
+namespace {
+
+TEST(OrbitCycles, StatesAreTheSameByFlagsAndTheBitsOfDefinedValues) {
+    const struct {
+        float A[3];
+        uint8_t AU[3];
+        float B[3];
+        uint8_t BU[3];
+        bool Same;
+    } cases[] = {
+        {{0, 1.5f, 2.0f}, {0, 0, 0}, {0, 1.5f, 2.0f}, {0, 0, 0}, true},
+        {{0, 1.5f, 2.0f}, {0, 0, 0}, {0, 1.5f, 2.5f}, {0, 0, 0}, false},
+        // 0 and -0 are different states: 1/X tells them apart.
+        {{0, 0.0f, 2.0f}, {0, 0, 0}, {0, -0.0f, 2.0f}, {0, 0, 0}, false},
+        {{0, 1.5f, 2.0f}, {0, 0, 1}, {0, 1.5f, 2.0f}, {0, 0, 0}, false},
+        // An undefined variable's value is no part of the state.
+        {{0, 1.5f, 7.0f}, {0, 0, 1}, {0, 1.5f, 2.0f}, {0, 0, 1}, true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SameState(2, c.A, c.AU, c.B, c.BU), c.Same);
+}
+
+// Brent's watch over Iterate, and over engine calls as zorv-batch makes them, find the Henon
+// orbit's period; the locator its first step, counted from the start step.
+TEST(OrbitCycles, HenonFromZeroRepeatsWithPeriod27059FromStep45453) {
+    test::LoadedModel henon = test::Henon();
+    FormulaSystem& model = *henon.Model;
+    model.ResetToInitialState();
+    const auto start = model.Copy();
+    CycleWatch watch(model);
+    Iterate(model, 100000, [&](const Iteration& it) {
+        watch.Observe(it);
+        return true;
+    });
+    ASSERT_EQ(watch.Period(), std::optional<uint64_t>(27059));
+    // Compared with the next 32768 states, the state after 32767 iterations would have found a
+    // period of 27059: the cycle begins after it, and is looked for from there.
+    const std::optional<HeldState> earlier = watch.StateBeforeCycle();
+    ASSERT_TRUE(earlier);
+    EXPECT_EQ(earlier->Number, 32767u);
+    EXPECT_EQ(earlier->Step, 32767);
+    CycleLocator locator(model);
+    const std::optional<OrbitCycle> fromStart = locator.Locate(*start, 0, 27059, 100000);
+    ASSERT_TRUE(fromStart);
+    EXPECT_EQ(fromStart->From, 45453u);
+    const std::optional<OrbitCycle> cycle = CycleOfRun(watch, locator, *start, 100000);
+    ASSERT_TRUE(cycle);
+    EXPECT_EQ(cycle->From, 45453u);
+    EXPECT_EQ(cycle->FromStep, 45453);
+    EXPECT_EQ(cycle->Period, 27059u);
+    // Too short a search finds nothing.
+    EXPECT_FALSE(CycleOfRun(watch, locator, *start, 45452));
+
+    model.ResetToInitialState();
+    CycleWatch calls(model);
+    for (int k = 0; k < 10000 && !calls.Period(); ++k) {
+        model.Step();
+        calls.ObserveCall(model);
+    }
+    EXPECT_EQ(calls.Period(), std::optional<uint64_t>(27059));
+}
+
+TEST(OrbitCycles, TheStartStepCountsAndAMapThatReadsTIsNotWatched) {
+    test::LoadedModel logistic =
+        test::LoadModel("dX/dt= r*X*(1 - X);\n", {"X = 0.2", "r = 4", "t = 100"});
+    logistic.Model->ResetToInitialState();
+    PointCycles cycles(*logistic.Model);
+    CycleWatch* watch = cycles.Begin();
+    Iterate(*logistic.Model, 20000, [&](const Iteration& it) {
+        watch->Observe(it);
+        return true;
+    });
+    // A period of 4344 is longer than the 4096 states the earlier held one was compared with:
+    // the search begins at the start.
+    EXPECT_FALSE(watch->StateBeforeCycle());
+    const std::optional<OrbitCycle> cycle = cycles.End(*logistic.Model, 20000);
+    ASSERT_TRUE(cycle);
+    EXPECT_EQ(cycle->From, 1744u);
+    EXPECT_EQ(cycle->FromStep, 1844);
+    EXPECT_EQ(cycle->Period, 4344u);
+
+    // X stays 1, but the map reads t: a state that comes back says nothing of its future.
+    test::LoadedModel timed = test::LoadModel("dX/dt= 1 + 0*t;\n", {"X = 1"});
+    timed.Model->ResetToInitialState();
+    EXPECT_TRUE(ReadsStepNumber(*timed.Model));
+    CycleWatch none(*timed.Model);
+    Iterate(*timed.Model, 100, [&](const Iteration& it) {
+        none.Observe(it);
+        return true;
+    });
+    EXPECT_FALSE(none.Period());
+}
+
+TEST(Ensemble, HaltonStartsAndThreadsThatChangeNothing) {
+    EXPECT_EQ(HaltonValue(1, 2), 0.5);
+    EXPECT_EQ(HaltonValue(2, 2), 0.25);
+    EXPECT_EQ(HaltonValue(3, 2), 0.75);
+    EXPECT_EQ(HaltonValue(1, 3), 1.0 / 3.0);
+    EXPECT_EQ(HaltonValue(4, 3), 1.0 / 3.0 + 1.0 / 9.0);
+    EXPECT_EQ(EnsembleStartValue(0.0f, 0.01, 0, 1), 0.0f);
+    EXPECT_EQ(EnsembleStartValue(0.0f, 0.01, 0, 2), static_cast<float>(0.01 * (2.0 / 3.0 - 1.0)));
+    EXPECT_EQ(EnsembleStartValue(1.0f, 0.5, 2, 1), 1.25f);
+
+    test::LoadedModel henon = test::Henon();
+    henon.Model->ResetToInitialState();
+    const LyapunovSettings settings{100, 2000, 2};
+    SweepControl one;
+    SweepControl three;
+    three.Threads = 3;
+    const EnsembleEstimate a = EnsembleExponents(*henon.Model, settings, {20, 0.01}, one);
+    const EnsembleEstimate b = EnsembleExponents(*henon.Model, settings, {20, 0.01}, three);
+    ASSERT_EQ(a.Means.size(), 2u);
+    EXPECT_EQ(a.Counted, 20u);
+    EXPECT_EQ(std::memcmp(a.Means.data(), b.Means.data(), 2 * sizeof(double)), 0);
+    EXPECT_EQ(std::memcmp(a.StandardErrors.data(), b.StandardErrors.data(), 2 * sizeof(double)), 0);
+    EXPECT_NEAR(a.Means[0] + a.Means[1], std::log(0.3), 1e-5);
+    EXPECT_GT(a.StandardErrors[0], 0.0);
+}
+
+} // namespace
+} // namespace zorv
