@@ -18,6 +18,7 @@ const MenuDescription& MainMenu() {
                  MenuSeparator,
                  {QStringLiteral("&Model window"), CmModelWindow},
                  {QStringLiteral("Co&nstants window"), CmConstantsWindow},
+                 {QStringLiteral("Or&bit diagram…"), CmOrbitDiagram},
                  MenuSeparator,
                  {QStringLiteral("&Open model...\tCtrl+O"), CmOpenModel},
                  {QStringLiteral("R&eload\tF5"), CmReload},

@@ -162,6 +162,9 @@ void MainWindow::HandleCommand(int id) {
     case CmConstantsWindow:
         ShowConstantsWindow();
         break;
+    case CmOrbitDiagram:
+        ShowOrbitDiagram();
+        break;
     case CmOpenModel:
         OpenModel();
         break;

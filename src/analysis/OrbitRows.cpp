@@ -1,0 +1,36 @@
+#include "analysis/OrbitRows.h"
+
+#include "model/RealText.h"
+
+#include <algorithm>
+
+namespace zorv {
+
+std::string OrbitCsvHeader(const std::string& varied, const std::string& plotted) {
+    return varied + ",step," + plotted + "\n";
+}
+
+std::string OrbitCsvRows(const OrbitSweep& sweep, const VaryRange& range, const SweepChunk& chunk,
+                         int32_t startStep, uint64_t transient, std::size_t record) {
+    std::string rows;
+    char text[3 * MaxRealTextLength + 16];
+    for (std::size_t k = chunk.First; k < chunk.End; ++k) {
+        const std::size_t slot = chunk.Offset + (k - chunk.First);
+        const float value = range.ValueAt(range.First + k);
+        for (uint32_t j = 0; j < sweep.Counts[slot]; ++j) {
+            char* p = WriteReal(text, value);
+            *p++ = ',';
+            const int32_t step =
+                FormulaSystem::StepsAfter(startStep, static_cast<int64_t>(transient + j + 1));
+            const std::string stepText = std::to_string(step);
+            p = std::copy(stepText.begin(), stepText.end(), p);
+            *p++ = ',';
+            p = WriteReal(p, sweep.Values[slot * record + j]);
+            *p++ = '\n';
+            rows.append(text, p);
+        }
+    }
+    return rows;
+}
+
+} // namespace zorv

@@ -1,0 +1,24 @@
+// The main window's exploration windows: each is a new MDI child that opens with its settings
+// dialog and computes in the background, over a copy of the model in force.
+
+#include "app/MainWindow.h"
+#include "app/OrbitDiagramWindow.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+namespace zorv {
+
+void MainWindow::ShowOrbitDiagram() {
+    if (Model == nullptr)
+        return;
+    auto* window = new OrbitDiagramWindow(*this);
+    QMdiSubWindow* frame = AddMdiChild(window);
+    frame->setAttribute(Qt::WA_DeleteOnClose);
+    frame->resize(640, 480);
+    frame->show();
+    LastOrbitDiagram = window;
+    window->ShowSettings();
+}
+
+} // namespace zorv
