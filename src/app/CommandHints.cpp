@@ -37,6 +37,7 @@ constexpr HintEntry HintTable[] = {
     {CmOneCall, "Make one engine call"},
     {CmPauseOrContinue, "Pause the run, or continue it"},
     {CmOrbitDiagram, "Compute the orbit diagram of a constant; a click picks its value"},
+    {CmCycles, "Find the fixed points and cycles; a click on one starts a run there"},
 };
 
 // The popups of the menu bar are numbered 1000 + their position.

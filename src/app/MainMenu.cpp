@@ -19,6 +19,7 @@ const MenuDescription& MainMenu() {
                  {QStringLiteral("&Model window"), CmModelWindow},
                  {QStringLiteral("Co&nstants window"), CmConstantsWindow},
                  {QStringLiteral("Or&bit diagram…"), CmOrbitDiagram},
+                 {QStringLiteral("C&ycles…"), CmCycles},
                  MenuSeparator,
                  {QStringLiteral("&Open model...\tCtrl+O"), CmOpenModel},
                  {QStringLiteral("R&eload\tF5"), CmReload},

@@ -165,6 +165,9 @@ void MainWindow::HandleCommand(int id) {
     case CmOrbitDiagram:
         ShowOrbitDiagram();
         break;
+    case CmCycles:
+        ShowCycles();
+        break;
     case CmOpenModel:
         OpenModel();
         break;

@@ -29,6 +29,7 @@ class FormulaSystem;
 class InitialState;
 class ModelWindow;
 class OrbitDiagramWindow;
+class CyclesWindow;
 class PlotWindow;
 
 class MainWindow : public FrameWindow {
@@ -92,6 +93,7 @@ public:
     // The exploration windows (MainWindowExplore.cpp), each opened with its settings dialog;
     // MDI children, not owned: the last one opened of each kind.
     QPointer<OrbitDiagramWindow> LastOrbitDiagram;
+    QPointer<CyclesWindow> LastCycles;
 
     // Sessions (MainWindowSession.cpp): false, after a message box, when the file cannot be
     // written or read.
@@ -173,6 +175,7 @@ private:
     void ShowModelWindow();
     void ShowConstantsWindow();
     void ShowOrbitDiagram();
+    void ShowCycles();
     void SaveSession();
     void OpenSession();
     void OpenDroppedFiles(const QStringList& files);

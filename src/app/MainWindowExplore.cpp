@@ -1,6 +1,7 @@
 // The main window's exploration windows: each is a new MDI child that opens with its settings
 // dialog and computes in the background, over a copy of the model in force.
 
+#include "app/CyclesWindow.h"
 #include "app/MainWindow.h"
 #include "app/OrbitDiagramWindow.h"
 
@@ -18,6 +19,18 @@ void MainWindow::ShowOrbitDiagram() {
     frame->resize(640, 480);
     frame->show();
     LastOrbitDiagram = window;
+    window->ShowSettings();
+}
+
+void MainWindow::ShowCycles() {
+    if (Model == nullptr)
+        return;
+    auto* window = new CyclesWindow(*this);
+    QMdiSubWindow* frame = AddMdiChild(window);
+    frame->setAttribute(Qt::WA_DeleteOnClose);
+    frame->resize(640, 320);
+    frame->show();
+    LastCycles = window;
     window->ShowSettings();
 }
 

@@ -11,8 +11,6 @@
 #include "files/WholeFile.h"
 
 #include <cerrno>
-#include <charconv>
-#include <cmath>
 #include <new>
 #include <string_view>
 
@@ -290,14 +288,6 @@ int CommandContext::SavePng(const std::function<std::string()>& draw) const {
         return ExitStatus::CannotOpen;
     }
     return SavePng(png);
-}
-
-std::string DoubleText(double value) {
-    if (std::isnan(value))
-        return "nan";
-    char text[32];
-    const auto result = std::to_chars(text, text + sizeof text, value);
-    return std::string(text, result.ptr);
 }
 
 int RunExplore(const ExploreOptions& options, std::ostream& out, std::ostream& err) {

@@ -77,6 +77,7 @@ TEST(MainMenu, HasEveryPopupAndItemInOrderWithTheirIds) {
                                                       {"&Model window", 1050},
                                                       {"Co&nstants window", 1051},
                                                       {"Or&bit diagram…", 1080},
+                                                      {"C&ycles…", 1081},
                                                       {"", 0},
                                                       {"&Open model...\tCtrl+O", 1052},
                                                       {"R&eload\tF5", 1053},
@@ -226,6 +227,7 @@ TEST(MainMenu, GivesTheHintsOfTheWorkbenchsCommands) {
         {1067, "Open this model with the values and bounds of the same name"},
         {1068, "New text for code = 1068"},
         {1080, "Compute the orbit diagram of a constant; a click picks its value"},
+        {1081, "Find the fixed points and cycles; a click on one starts a run there"},
     };
     for (const auto& [id, hint] : hints)
         EXPECT_EQ(app.Window->GetCommandHint(id, 80), hint) << id;

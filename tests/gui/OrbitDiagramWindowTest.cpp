@@ -4,21 +4,18 @@
 // main window serves its menu while a long diagram computes, and Cancel stops it at once.
 
 #include "app/OrbitDiagramWindow.h"
-#include "AppTestSupport.h"
+#include "ExploreWindowsSupport.h"
 #include "analysis/FamilyPoints.h"
 #include "app/BackgroundSweep.h"
 #include "app/CommandIds.h"
 #include "app/ConstantsWindow.h"
 #include "app/RunDialog.h"
-#include "explore/ExploreOptions.h"
-#include "explore/ExploreSession.h"
 #include "files/ValueTargets.h"
 #include "model/FormulaSystem.h"
 #include "model/RealText.h"
 
 #include <QAction>
 #include <QComboBox>
-#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -27,17 +24,9 @@
 
 #include <chrono>
 #include <cstring>
-#include <sstream>
-#include <string_view>
 
 namespace zorv::test {
 namespace {
-
-std::string Example(const std::string& name) {
-    QFile file(QStringLiteral(ZORV_EXAMPLES "/") + QString::fromStdString(name));
-    file.open(QIODevice::ReadOnly);
-    return file.readAll().toStdString();
-}
 
 uint32_t BitsOf(float value) {
     uint32_t bits = 0;
@@ -45,23 +34,8 @@ uint32_t BitsOf(float value) {
     return bits;
 }
 
-// Long texts: their sizes, then whether they are equal, without printing them.
-void ExpectSameText(const std::string& text, const std::string& expected) {
-    EXPECT_EQ(text.size(), expected.size());
-    EXPECT_TRUE(text == expected);
-}
-
-struct Logistic {
-    AppFixture App;
-    QString Formulas;
-    QString Values;
-
-    Logistic() {
-        Formulas = App.Write("logistic.frm", Example("logistic.frm"));
-        Values = App.Write("logistic.val", Example("logistic.val"));
-        App.CommandWithFile(CmLoadFormulas, Formulas);
-        App.CommandWithFile(CmLoadInitialValues, Values);
-    }
+struct Logistic : ExampleModel {
+    Logistic() : ExampleModel("logistic") {}
 
     // The window opened from the menu, its dialog filled in and confirmed.
     OrbitDiagramWindow& Open(const QString& from, const QString& to, int count, int transient,
@@ -85,35 +59,10 @@ struct Logistic {
 
     // zorv-explore orbit's CSV on standard output for the same files and settings.
     std::string Explore(const std::string& vary, int transient, int record, unsigned threads) {
-        const std::string formulas = Formulas.toStdString();
-        const std::string values = Values.toStdString();
-        const std::string log = App.Directory.filePath("explore.log").toStdString();
-        const std::vector<std::string> words = {"orbit",
-                                                "--vary",
-                                                vary,
-                                                "--plot",
-                                                "X",
-                                                "--transient",
-                                                std::to_string(transient),
-                                                "--record",
-                                                std::to_string(record),
-                                                "--threads",
-                                                std::to_string(threads),
-                                                "--values",
-                                                values,
-                                                "--log",
-                                                log,
-                                                "--quiet",
-                                                "--csv",
-                                                "-",
-                                                formulas};
-        const std::vector<std::string_view> views(words.begin(), words.end());
-        ExploreCommandLine line = ParseExploreCommandLine(views);
-        EXPECT_EQ(line.Error, "");
-        std::ostringstream out;
-        std::ostringstream err;
-        EXPECT_EQ(RunExplore(line.Options, out, err), 0) << err.str();
-        return out.str();
+        return ExampleModel::Explore("orbit",
+                                     {"--vary", vary, "--plot", "X", "--transient",
+                                      std::to_string(transient), "--record", std::to_string(record),
+                                      "--threads", std::to_string(threads), "--csv", "-"});
     }
 };
 
