@@ -38,6 +38,7 @@ constexpr HintEntry HintTable[] = {
     {CmPauseOrContinue, "Pause the run, or continue it"},
     {CmOrbitDiagram, "Compute the orbit diagram of a constant; a click picks its value"},
     {CmCycles, "Find the fixed points and cycles; a click on one starts a run there"},
+    {CmCobweb, "Show the cobweb of the run over the graph of its map"},
 };
 
 // The popups of the menu bar are numbered 1000 + their position.

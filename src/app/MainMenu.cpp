@@ -20,6 +20,7 @@ const MenuDescription& MainMenu() {
                  {QStringLiteral("Co&nstants window"), CmConstantsWindow},
                  {QStringLiteral("Or&bit diagram…"), CmOrbitDiagram},
                  {QStringLiteral("C&ycles…"), CmCycles},
+                 {QStringLiteral("Cob&web…"), CmCobweb},
                  MenuSeparator,
                  {QStringLiteral("&Open model...\tCtrl+O"), CmOpenModel},
                  {QStringLiteral("R&eload\tF5"), CmReload},

@@ -168,6 +168,9 @@ void MainWindow::HandleCommand(int id) {
     case CmCycles:
         ShowCycles();
         break;
+    case CmCobweb:
+        ShowCobweb();
+        break;
     case CmOpenModel:
         OpenModel();
         break;

@@ -30,6 +30,7 @@ class InitialState;
 class ModelWindow;
 class OrbitDiagramWindow;
 class CyclesWindow;
+class CobwebWindow;
 class PlotWindow;
 
 class MainWindow : public FrameWindow {
@@ -94,6 +95,7 @@ public:
     // MDI children, not owned: the last one opened of each kind.
     QPointer<OrbitDiagramWindow> LastOrbitDiagram;
     QPointer<CyclesWindow> LastCycles;
+    QPointer<CobwebWindow> LastCobweb;
 
     // Sessions (MainWindowSession.cpp): false, after a message box, when the file cannot be
     // written or read.
@@ -176,6 +178,7 @@ private:
     void ShowConstantsWindow();
     void ShowOrbitDiagram();
     void ShowCycles();
+    void ShowCobweb();
     void SaveSession();
     void OpenSession();
     void OpenDroppedFiles(const QStringList& files);
