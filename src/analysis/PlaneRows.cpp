@@ -1,0 +1,47 @@
+#include "analysis/PlaneRows.h"
+
+#include "analysis/DoubleText.h"
+#include "model/RealText.h"
+
+#include <cmath>
+
+namespace zorv {
+
+namespace {
+
+std::string MeasureText(PlaneMeasure measure, double value) {
+    if (std::isnan(value))
+        return {};
+    if (measure == PlaneMeasure::Lyapunov)
+        return DoubleText(value);
+    return std::to_string(static_cast<uint64_t>(value));
+}
+
+} // namespace
+
+const char* MeasureName(PlaneMeasure measure) {
+    switch (measure) {
+    case PlaneMeasure::Lyapunov:
+        return "lyapunov";
+    case PlaneMeasure::Period:
+        return "period";
+    case PlaneMeasure::Escape:
+        return "escape";
+    }
+    return "";
+}
+
+std::string PlaneCsvHeader(const std::string& xName, const std::string& yName,
+                           PlaneMeasure measure) {
+    return xName + "," + yName + "," + MeasureName(measure) + "\n";
+}
+
+std::string PlaneCsvRows(const PlaneSweep& sweep, PlaneMeasure measure, const SweepChunk& chunk) {
+    std::string text;
+    for (std::size_t k = chunk.First; k < chunk.End; ++k)
+        text += RealText(sweep.XAt(k)) + "," + RealText(sweep.YAt(k)) + "," +
+                MeasureText(measure, sweep.Values[chunk.Offset + (k - chunk.First)]) + "\n";
+    return text;
+}
+
+} // namespace zorv
