@@ -21,6 +21,7 @@ const MenuDescription& MainMenu() {
                  {QStringLiteral("Or&bit diagram…"), CmOrbitDiagram},
                  {QStringLiteral("C&ycles…"), CmCycles},
                  {QStringLiteral("Cob&web…"), CmCobweb},
+                 {QStringLiteral("Parameter p&lane…"), CmParameterPlane},
                  MenuSeparator,
                  {QStringLiteral("&Open model...\tCtrl+O"), CmOpenModel},
                  {QStringLiteral("R&eload\tF5"), CmReload},

@@ -171,6 +171,9 @@ void MainWindow::HandleCommand(int id) {
     case CmCobweb:
         ShowCobweb();
         break;
+    case CmParameterPlane:
+        ShowParameterPlane();
+        break;
     case CmOpenModel:
         OpenModel();
         break;

@@ -31,6 +31,7 @@ class ModelWindow;
 class OrbitDiagramWindow;
 class CyclesWindow;
 class CobwebWindow;
+class PlaneWindow;
 class PlotWindow;
 
 class MainWindow : public FrameWindow {
@@ -96,6 +97,7 @@ public:
     QPointer<OrbitDiagramWindow> LastOrbitDiagram;
     QPointer<CyclesWindow> LastCycles;
     QPointer<CobwebWindow> LastCobweb;
+    QPointer<PlaneWindow> LastPlane;
 
     // Sessions (MainWindowSession.cpp): false, after a message box, when the file cannot be
     // written or read.
@@ -179,6 +181,7 @@ private:
     void ShowOrbitDiagram();
     void ShowCycles();
     void ShowCobweb();
+    void ShowParameterPlane();
     void SaveSession();
     void OpenSession();
     void OpenDroppedFiles(const QStringList& files);

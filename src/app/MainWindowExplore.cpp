@@ -5,6 +5,7 @@
 #include "app/CyclesWindow.h"
 #include "app/MainWindow.h"
 #include "app/OrbitDiagramWindow.h"
+#include "app/PlaneWindow.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -32,6 +33,18 @@ void MainWindow::ShowCycles() {
     frame->resize(640, 320);
     frame->show();
     LastCycles = window;
+    window->ShowSettings();
+}
+
+void MainWindow::ShowParameterPlane() {
+    if (Model == nullptr)
+        return;
+    auto* window = new PlaneWindow(*this);
+    QMdiSubWindow* frame = AddMdiChild(window);
+    frame->setAttribute(Qt::WA_DeleteOnClose);
+    frame->resize(560, 480);
+    frame->show();
+    LastPlane = window;
     window->ShowSettings();
 }
 
