@@ -196,9 +196,11 @@ void CobwebWindow::Apply(const CobwebSettings& settings) {
     Poll();
 }
 
-// The run followed has the constants and start values of the model in force.
+// The run followed is of the model in force (a reload makes another), with its constants and
+// start values.
 bool CobwebWindow::SameRun() const {
-    return Follower && Main.Model && Main.Model->ConstValues == Constants &&
+    return Follower && Main.Model && Main.Model.get() == Followed &&
+           Main.Model->VarCount == Follower->VarCount && Main.Model->ConstValues == Constants &&
            Main.Model->InitialValues == Starts && Main.Model->StartStep == StartStep &&
            (Shown.empty() || NotAfter(Shown.back().Step, Main.Model->StepCounter));
 }
@@ -215,6 +217,7 @@ void CobwebWindow::StartAgain() {
         return;
     Var = target->Index;
     Follower = Main.Model->Copy();
+    Followed = Main.Model.get();
     Follower->ResetToInitialState();
     Constants = Main.Model->ConstValues;
     Starts = Main.Model->InitialValues;

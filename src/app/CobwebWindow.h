@@ -105,6 +105,7 @@ private:
     QPointer<CobwebSettingsDialog> Dialog;
     int16_t Var = 0;
     std::unique_ptr<FormulaSystem> Follower; // the run's steps made again
+    const FormulaSystem* Followed = nullptr; // the model it was copied from
     std::vector<float> Constants;            // of the run followed
     std::vector<float> Starts;
     int32_t StartStep = 0;
