@@ -481,11 +481,19 @@ void OrbitDiagramWindow::DragOver(QPoint from, QPoint to) {
     zoomed.To = TextValue(ColumnValue(std::max(from.x(), to.x())));
     if (!(zoomed.From < zoomed.To))
         return;
-    if (std::abs(from.y() - to.y()) >= 3)
-        zoomed.YRange =
-            std::pair{rowValue(std::max(from.y(), to.y())), rowValue(std::min(from.y(), to.y()))};
-    else
+    if (std::abs(from.y() - to.y()) >= 3) {
+        const std::pair<float, float> rows{rowValue(std::max(from.y(), to.y())),
+                                           rowValue(std::min(from.y(), to.y()))};
+        zoomed.YRange = rows;
+        // Fewer of the recorded points fall in fewer rows: the record grows as the rows shrink.
+        const double shrink =
+            (double(high) - low) / std::max(1e-30, double(rows.second) - rows.first);
+        zoomed.Record = std::clamp<std::size_t>(
+            static_cast<std::size_t>(std::llround(double(Settings().Record) * shrink)),
+            Settings().Record, Settings().Record * MostRecordGrowth);
+    } else {
         zoomed.YRange.reset();
+    }
     Start(zoomed);
 }
 

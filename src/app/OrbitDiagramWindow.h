@@ -3,7 +3,8 @@
 // for the model in force (a copy of it, taken when the computation starts) on every core in the
 // background and draws it as the points come, with a progress bar and Cancel. A drag of the
 // left button over a range of columns recomputes that range at the window's count of values
-// (and shows the rows dragged over), Back and Forward go through the ranges shown; a click sets
+// (and shows the rows dragged over, recording more steps as they are fewer, up to
+// MostRecordGrowth times), Back and Forward go through the ranges shown; a click sets
 // the constant to the value of the column clicked, as the values line "NAME=VALUE" does, and
 // starts the run again. A vertical line marks the run's value of the constant. Its CSV has the
 // bytes of zorv-explore orbit with the same settings.
@@ -82,6 +83,8 @@ class OrbitDiagramWindow : public QWidget {
 
 public:
     static constexpr int PollMilliseconds = 50;
+    // A drag over fewer rows records up to this many times the steps.
+    static constexpr std::size_t MostRecordGrowth = 4;
 
     explicit OrbitDiagramWindow(MainWindow& main);
     ~OrbitDiagramWindow() override;

@@ -103,7 +103,9 @@ TEST(OrbitDiagramWindow, ADragRecomputesTheRangeAndBackShowsTheEarlierPicture) {
     window.WaitForResults();
     EXPECT_EQ(window.windowTitle(),
               QString::fromStdString("Orbit diagram: R from " + from + " to " + to));
-    ExpectSameText(window.CsvText(), logistic.Explore("R=" + from + ":" + to + ":200", 300, 50,
+    // The rows dragged over are about a fifth of those shown: four times the record.
+    EXPECT_EQ(window.Settings().Record, 200u);
+    ExpectSameText(window.CsvText(), logistic.Explore("R=" + from + ":" + to + ":200", 300, 200,
                                                       BackgroundSweep::EveryCore()));
     const QImage zoomed = window.Picture();
     EXPECT_NE(zoomed, first);
