@@ -521,14 +521,15 @@ QImage PlaneWindow::Picture() const {
         painter.setPen(QColor::fromRgb(Colour(v, low, high, measure)));
         painter.drawLine(width + 4, py, width + 14, py);
     }
-    painter.setPen(palette().color(QPalette::Text));
+    painter.setPen(QColor(0, 0, 0)); // on the picture's white, whatever the theme
     QFont font = painter.font();
     font.setPixelSize(10);
     painter.setFont(font);
+    // Three digits fit beside the bar.
     painter.drawText(QRect(width + 16, 0, ColourBarWidth - 16, 12), Qt::AlignLeft,
-                     Shortest(static_cast<float>(high)));
+                     QString::number(high, 'g', 3));
     painter.drawText(QRect(width + 16, height - 12, ColourBarWidth - 16, 12), Qt::AlignLeft,
-                     Shortest(static_cast<float>(low)));
+                     QString::number(low, 'g', 3));
     // The cross at the run's pair.
     if (Main.Model && s.X.From < s.X.To && s.Y.From < s.Y.To) {
         const auto x = FindValueTarget(*Main.Model, s.X.Name);
