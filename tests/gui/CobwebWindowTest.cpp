@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -73,6 +74,11 @@ TEST(CobwebWindow, ItsStepsAreTheRunsLastOnesAsZorvBatchWritesThem) {
     logistic.App.Dialogs.SaveFiles.push_back(logistic.App.Directory.filePath("cobweb.csv"));
     window.SaveCsvAction->trigger();
     EXPECT_EQ(logistic.Saved("cobweb.csv"), window.CsvText());
+
+    const QString picture = logistic.App.Directory.filePath("cobweb.png");
+    logistic.App.Dialogs.SaveFiles.push_back(picture);
+    window.SavePictureAction->trigger();
+    EXPECT_EQ(QImage(picture).convertToFormat(QImage::Format_RGB32), window.Picture());
 }
 
 TEST(CobwebWindow, AConstantSetAnewStartsTheCobwebAgainWithTheRun) {

@@ -16,6 +16,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -84,6 +85,11 @@ TEST_P(OrbitDiagramCsv, EqualsTheExploreCommandsCsvByteForByte) {
     QFile file(saved);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     ExpectSameText(file.readAll().toStdString(), explore);
+
+    const QString picture = logistic.App.Directory.filePath("orbit.png");
+    logistic.App.Dialogs.SaveFiles.push_back(picture);
+    window.SavePictureAction->trigger();
+    EXPECT_EQ(QImage(picture).convertToFormat(QImage::Format_RGB32), window.Picture());
 }
 
 // 1 thread, and every core (0).

@@ -15,6 +15,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -89,6 +90,11 @@ TEST_P(PlaneCsv, EqualsTheExploreCommandsCsvByteForByte) {
     henon.App.Dialogs.SaveFiles.push_back(henon.App.Directory.filePath("plane.csv"));
     window.SaveCsvAction->trigger();
     ExpectSameText(henon.Saved("plane.csv"), explore);
+
+    const QString picture = henon.App.Directory.filePath("plane.png");
+    henon.App.Dialogs.SaveFiles.push_back(picture);
+    window.SavePictureAction->trigger();
+    EXPECT_EQ(QImage(picture).convertToFormat(QImage::Format_RGB32), window.Picture());
 }
 
 INSTANTIATE_TEST_SUITE_P(Measures, PlaneCsv,
