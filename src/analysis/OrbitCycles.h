@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace zorv {
@@ -167,5 +168,19 @@ private:
 std::optional<OrbitCycle> CycleOfRun(const CycleWatch& watch, CycleLocator& locator,
                                      const FormulaSystem& start, uint64_t limit,
                                      const std::atomic<bool>* stop = nullptr);
+
+// ",cycle_from,cycle_period" of a point whose cycles are asked for (empty fields when its orbit
+// ended on no cycle), nothing without.
+inline std::string CycleFields(bool asked, const std::optional<OrbitCycle>& cycle) {
+    if (!asked)
+        return {};
+    if (!cycle)
+        return ",,";
+    return "," + std::to_string(cycle->FromStep) + "," + std::to_string(cycle->Period);
+}
+
+inline const char* CycleHeader(bool asked) {
+    return asked ? ",cycle_from,cycle_period" : "";
+}
 
 } // namespace zorv

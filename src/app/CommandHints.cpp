@@ -36,6 +36,10 @@ constexpr HintEntry HintTable[] = {
     {CmRunSteps, "Run the given number of steps, then pause"},
     {CmOneCall, "Make one engine call"},
     {CmPauseOrContinue, "Pause the run, or continue it"},
+    {CmOrbitDiagram, "Compute the orbit diagram of a constant; a click picks its value"},
+    {CmCycles, "Find the fixed points and cycles; a click on one starts a run there"},
+    {CmCobweb, "Show the cobweb of the run over the graph of its map"},
+    {CmParameterPlane, "Compute a measure over two constants; a click picks both"},
 };
 
 // The popups of the menu bar are numbered 1000 + their position.

@@ -162,6 +162,18 @@ void MainWindow::HandleCommand(int id) {
     case CmConstantsWindow:
         ShowConstantsWindow();
         break;
+    case CmOrbitDiagram:
+        ShowOrbitDiagram();
+        break;
+    case CmCycles:
+        ShowCycles();
+        break;
+    case CmCobweb:
+        ShowCobweb();
+        break;
+    case CmParameterPlane:
+        ShowParameterPlane();
+        break;
     case CmOpenModel:
         OpenModel();
         break;

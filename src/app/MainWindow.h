@@ -28,6 +28,10 @@ class ConstantsWindow;
 class FormulaSystem;
 class InitialState;
 class ModelWindow;
+class OrbitDiagramWindow;
+class CyclesWindow;
+class CobwebWindow;
+class PlaneWindow;
 class PlotWindow;
 
 class MainWindow : public FrameWindow {
@@ -88,6 +92,12 @@ public:
     std::vector<PlotWindow*> PlotWindows() const;
     QPointer<ModelWindow> ModelEditor;       // not owned: an MDI child
     QPointer<ConstantsWindow> ConstantsList; // not owned: an MDI child
+    // The exploration windows (MainWindowExplore.cpp), each opened with its settings dialog;
+    // MDI children, not owned: the last one opened of each kind.
+    QPointer<OrbitDiagramWindow> LastOrbitDiagram;
+    QPointer<CyclesWindow> LastCycles;
+    QPointer<CobwebWindow> LastCobweb;
+    QPointer<PlaneWindow> LastPlane;
 
     // Sessions (MainWindowSession.cpp): false, after a message box, when the file cannot be
     // written or read.
@@ -168,6 +178,10 @@ private:
     void FillRecentModels();
     void ShowModelWindow();
     void ShowConstantsWindow();
+    void ShowOrbitDiagram();
+    void ShowCycles();
+    void ShowCobweb();
+    void ShowParameterPlane();
     void SaveSession();
     void OpenSession();
     void OpenDroppedFiles(const QStringList& files);

@@ -1,6 +1,7 @@
 #pragma once
 // The commands of zorv-explore, each given the loaded model; each gives the exit status.
 
+#include "analysis/PlaneRows.h"
 #include "explore/ExploreSession.h"
 
 namespace zorv {
@@ -13,8 +14,6 @@ int RunCobweb(CommandContext& context);
 int RunContinue(CommandContext& context);
 int RunContinue2(CommandContext& context);
 
-// The name of a plane's measure, as plane's CSV header and --measure write it.
-const char* MeasureName(PlaneMeasure measure);
 int RunBasins(CommandContext& context);
 
 } // namespace zorv

@@ -12,8 +12,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
-#include <cmath>
 #include <new>
 #include <string_view>
 
@@ -324,14 +322,6 @@ int CommandContext::SavePngAs(const std::string& name,
     if (png.empty() || !WriteFileWhole(name, png))
         return CannotOpen(FileFailure(name, 0));
     return ExitStatus::Done;
-}
-
-std::string DoubleText(double value) {
-    if (std::isnan(value))
-        return "nan";
-    char text[32];
-    const auto result = std::to_chars(text, text + sizeof text, value);
-    return std::string(text, result.ptr);
 }
 
 int RunExplore(const ExploreOptions& options, std::ostream& out, std::ostream& err) {

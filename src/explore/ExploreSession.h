@@ -2,6 +2,7 @@
 // One zorv-explore invocation: the model loaded as zorv-batch loads it (formulas, every
 // values file, every --set line, in order), the settings checked, and the command run.
 
+#include "analysis/DoubleText.h"
 #include "analysis/RunFamily.h"
 #include "analysis/Sweeps.h"
 #include "cli/CsvFile.h"
@@ -81,10 +82,6 @@ struct CommandContext {
     // points"), told when the memory refuses it; set by the command before it allocates.
     std::string Holds;
 };
-
-// The value of a real in the shortest form that reads back to the same double; "nan",
-// "inf", "-inf".
-std::string DoubleText(double value);
 
 // Everything zorv-explore does after the command line was read; gives the exit status.
 int RunExplore(const ExploreOptions& options, std::ostream& out, std::ostream& err);

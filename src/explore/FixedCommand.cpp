@@ -2,43 +2,13 @@
 // multipliers and whether it is stable.
 
 #include "analysis/FixedPoints.h"
+#include "analysis/PeriodicPointRows.h"
 #include "explore/Commands.h"
 #include "explore/Progress.h"
 
 #include <memory>
 
 namespace zorv {
-
-namespace {
-
-std::string Header(const FormulaSystem& model, bool orbits) {
-    std::string header = orbits ? "period,orbit" : "period";
-    for (int16_t i = 1; i <= model.VarCount; ++i)
-        header += "," + model.VarNames[static_cast<std::size_t>(i)];
-    for (int16_t i = 1; i <= model.VarCount; ++i) {
-        const std::string m = "multiplier" + std::to_string(i);
-        header += "," + m + "_re," + m + "_im";
-    }
-    return header + ",stable\n";
-}
-
-std::string Row(const PeriodicPoint& point, int n, bool orbits) {
-    std::string row = std::to_string(point.Period);
-    if (orbits)
-        row += "," + std::to_string(point.Orbit);
-    for (const double x : point.State)
-        row += "," + DoubleText(x);
-    for (int i = 0; i < n; ++i) {
-        if (static_cast<std::size_t>(i) < point.Multipliers.size())
-            row += "," + DoubleText(point.Multipliers[static_cast<std::size_t>(i)].real()) + "," +
-                   DoubleText(point.Multipliers[static_cast<std::size_t>(i)].imag());
-        else
-            row += ",,";
-    }
-    return row + (point.Stable ? ",1\n" : ",0\n");
-}
-
-} // namespace
 
 int RunFixed(CommandContext& context) {
     const ExploreOptions& options = context.Options;
@@ -80,9 +50,9 @@ int RunFixed(CommandContext& context) {
     if (stopped)
         return context.CloseCsv(csv, ExitStatus::Interrupted);
     // In blocks of whole rows, so that a write that fails leaves the rows before it.
-    std::string text = Header(context.Model, options.Orbits);
+    std::string text = PeriodicPointHeader(context.Model, options.Orbits);
     for (const PeriodicPoint& point : points) {
-        text += Row(point, context.Model.VarCount, options.Orbits);
+        text += PeriodicPointRow(point, context.Model.VarCount, options.Orbits);
         if (text.size() >= 65536) {
             if (!csv->Write(text))
                 break;

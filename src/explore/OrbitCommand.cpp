@@ -2,6 +2,7 @@
 // after a transient, iteration by iteration, as the engine makes them.
 
 #include "analysis/FamilyPoints.h"
+#include "analysis/OrbitRows.h"
 #include "explore/Commands.h"
 #include "explore/ExplorePictures.h"
 #include "explore/SweepRuns.h"
@@ -20,31 +21,6 @@ struct OrbitResults {
     OrbitSweep Sweep;
     std::size_t Record = 0;
 };
-
-std::string Rows(const OrbitResults& results, const SweepChunk& chunk, int32_t startStep,
-                 uint64_t transient, bool cycles) {
-    std::string rows;
-    char text[3 * MaxRealTextLength + 16];
-    for (std::size_t k = chunk.First; k < chunk.End; ++k) {
-        const std::size_t slot = chunk.Offset + (k - chunk.First);
-        const std::string cycle =
-            cycles ? CycleFields(true, results.Sweep.Cycles[slot]) : std::string();
-        for (uint32_t j = 0; j < results.Sweep.Counts[slot]; ++j) {
-            char* p = WriteReal(text, results.Params[k]);
-            *p++ = ',';
-            const int32_t step =
-                FormulaSystem::StepsAfter(startStep, static_cast<int64_t>(transient + j + 1));
-            const std::string stepText = std::to_string(step);
-            p = std::copy(stepText.begin(), stepText.end(), p);
-            *p++ = ',';
-            p = WriteReal(p, results.Sweep.Values[slot * results.Record + j]);
-            rows.append(text, p);
-            rows += cycle;
-            rows += '\n';
-        }
-    }
-    return rows;
-}
 
 PictureRanges OrbitRanges(const CommandContext& context, const VaryPlan& vary,
                           const OrbitResults& results) {
@@ -221,12 +197,13 @@ int RunOrbit(CommandContext& context) {
     if (status != ExitStatus::Done)
         return status;
     if (csv)
-        csv->Write(vary.Name + ",step," + *options.PlotVar + CycleHeader(options.Cycles) + "\n");
+        csv->Write(OrbitCsvHeader(vary.Name, *options.PlotVar, options.Cycles));
 
     const int32_t startStep = context.Model.StartStep;
     status =
         SweepRuns(context, results.Sweep, "orbit", vary.Count, csv, [&](const SweepChunk& chunk) {
-            return Rows(results, chunk, startStep, transient, options.Cycles);
+            return OrbitCsvRows(results.Sweep, vary, chunk, startStep, transient, results.Record,
+                                options.Cycles);
         });
     if (status != ExitStatus::Done || !options.PngFile)
         return status;

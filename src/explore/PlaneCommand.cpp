@@ -1,41 +1,16 @@
 // plane: a measure of the run at every point of a grid of two varied values.
 
 #include "analysis/FamilyPoints.h"
+#include "analysis/PlaneRows.h"
 #include "explore/Commands.h"
 #include "explore/ExplorePictures.h"
 #include "explore/SweepRuns.h"
-
-#include "model/RealText.h"
 
 #include <algorithm>
 #include <cmath>
 #include <memory>
 
 namespace zorv {
-
-const char* MeasureName(PlaneMeasure measure) {
-    switch (measure) {
-    case PlaneMeasure::Lyapunov:
-        return "lyapunov";
-    case PlaneMeasure::Period:
-        return "period";
-    case PlaneMeasure::Escape:
-        return "escape";
-    }
-    return "";
-}
-
-namespace {
-
-std::string MeasureText(PlaneMeasure measure, double value) {
-    if (std::isnan(value))
-        return {};
-    if (measure == PlaneMeasure::Lyapunov)
-        return DoubleText(value);
-    return std::to_string(static_cast<uint64_t>(value));
-}
-
-} // namespace
 
 int RunPlane(CommandContext& context) {
     const ExploreOptions& options = context.Options;
@@ -68,21 +43,11 @@ int RunPlane(CommandContext& context) {
     if (status != ExitStatus::Done)
         return status;
     if (csv)
-        csv->Write(first.Name + "," + second.Name + "," + MeasureName(measure) +
-                   CycleHeader(options.Cycles) + "\n");
+        csv->Write(PlaneCsvHeader(first.Name, second.Name, measure, options.Cycles));
 
     // Points in the order of the CSV: NAME2 outer, NAME1 inner.
     status = SweepRuns(context, sweep, "plane", count, csv, [&](const SweepChunk& chunk) {
-        std::string text;
-        for (std::size_t k = chunk.First; k < chunk.End; ++k) {
-            const std::size_t slot = chunk.Offset + (k - chunk.First);
-            text += RealText(x(k)) + "," + RealText(y(k)) + "," +
-                    MeasureText(measure, sweep.Values[slot]) +
-                    CycleFields(options.Cycles,
-                                options.Cycles ? sweep.Cycles[slot] : std::optional<OrbitCycle>()) +
-                    "\n";
-        }
-        return text;
+        return PlaneCsvRows(sweep, measure, chunk, options.Cycles);
     });
     if (status != ExitStatus::Done || !options.PngFile)
         return status;

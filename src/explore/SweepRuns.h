@@ -54,18 +54,4 @@ int SweepRuns(const CommandContext& context, Sweep& sweep, std::string what, std
     return context.CloseCsv(csv, ExitStatus::Done);
 }
 
-// ",cycle_from,cycle_period" of a point with --cycles (empty fields when its orbit ended on no
-// cycle), nothing without.
-inline std::string CycleFields(bool asked, const std::optional<OrbitCycle>& cycle) {
-    if (!asked)
-        return {};
-    if (!cycle)
-        return ",,";
-    return "," + std::to_string(cycle->FromStep) + "," + std::to_string(cycle->Period);
-}
-
-inline const char* CycleHeader(bool asked) {
-    return asked ? ",cycle_from,cycle_period" : "";
-}
-
 } // namespace zorv

@@ -23,8 +23,9 @@
 namespace zorv::test {
 namespace {
 
-const QStringList Pages = {"contents.html", "usinghelp.html", "formulas.html", "files.html",
-                           "commands.html", "batch.html",     "explore.html",  "continuation.html"};
+const QStringList Pages = {"contents.html", "usinghelp.html", "formulas.html",
+                           "files.html",    "commands.html",  "exploring.html",
+                           "batch.html",    "explore.html",   "continuation.html"};
 
 QString PageText(const QString& page) {
     QFile file(":/help/" + page);

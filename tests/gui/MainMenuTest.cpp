@@ -76,6 +76,10 @@ TEST(MainMenu, HasEveryPopupAndItemInOrderWithTheirIds) {
                                                       {"", 0},
                                                       {"&Model window", 1050},
                                                       {"Co&nstants window", 1051},
+                                                      {"Or&bit diagram…", 1080},
+                                                      {"C&ycles…", 1081},
+                                                      {"Cob&web…", 1082},
+                                                      {"Parameter p&lane…", 1083},
                                                       {"", 0},
                                                       {"&Open model...\tCtrl+O", 1052},
                                                       {"R&eload\tF5", 1053},
@@ -224,6 +228,10 @@ TEST(MainMenu, GivesTheHintsOfTheWorkbenchsCommands) {
         {1060, "Open this model with the values and bounds of the same name"},
         {1067, "Open this model with the values and bounds of the same name"},
         {1068, "New text for code = 1068"},
+        {1080, "Compute the orbit diagram of a constant; a click picks its value"},
+        {1081, "Find the fixed points and cycles; a click on one starts a run there"},
+        {1082, "Show the cobweb of the run over the graph of its map"},
+        {1083, "Compute a measure over two constants; a click picks both"},
     };
     for (const auto& [id, hint] : hints)
         EXPECT_EQ(app.Window->GetCommandHint(id, 80), hint) << id;

@@ -1,0 +1,34 @@
+#include "analysis/PeriodicPointRows.h"
+
+#include "analysis/DoubleText.h"
+
+namespace zorv {
+
+std::string PeriodicPointHeader(const FormulaSystem& model, bool orbits) {
+    std::string header = orbits ? "period,orbit" : "period";
+    for (int16_t i = 1; i <= model.VarCount; ++i)
+        header += "," + model.VarNames[static_cast<std::size_t>(i)];
+    for (int16_t i = 1; i <= model.VarCount; ++i) {
+        const std::string m = "multiplier" + std::to_string(i);
+        header += "," + m + "_re," + m + "_im";
+    }
+    return header + ",stable\n";
+}
+
+std::string PeriodicPointRow(const PeriodicPoint& point, int n, bool orbits) {
+    std::string row = std::to_string(point.Period);
+    if (orbits)
+        row += "," + std::to_string(point.Orbit);
+    for (const double x : point.State)
+        row += "," + DoubleText(x);
+    for (int i = 0; i < n; ++i) {
+        if (static_cast<std::size_t>(i) < point.Multipliers.size())
+            row += "," + DoubleText(point.Multipliers[static_cast<std::size_t>(i)].real()) + "," +
+                   DoubleText(point.Multipliers[static_cast<std::size_t>(i)].imag());
+        else
+            row += ",,";
+    }
+    return row + (point.Stable ? ",1\n" : ",0\n");
+}
+
+} // namespace zorv

@@ -1,0 +1,552 @@
+#include "app/OrbitDiagramWindow.h"
+
+#include "analysis/FamilyPoints.h"
+#include "analysis/OrbitRows.h"
+#include "app/ConstantsWindow.h"
+#include "app/MainWindow.h"
+#include "files/ValueTargets.h"
+#include "model/FormulaSystem.h"
+#include "model/RealText.h"
+#include "platform/Cp1251.h"
+#include "platform/UserDialogs.h"
+
+#include <QClipboard>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <limits>
+
+namespace zorv {
+
+namespace {
+
+const QString PngFilter = QStringLiteral("PNG pictures *.png");
+const QString CsvFilter = QStringLiteral("CSV files *.csv");
+const QString AllFilter = QStringLiteral("All files *.*");
+
+QString Shortest(double value) {
+    return QString::number(value, 'g', QLocale::FloatingPointShortest);
+}
+
+// The double that the shortest text of a float reads back to, as a command line would give it.
+double TextValue(float value) {
+    return std::stod(RealText(value));
+}
+
+// The names a diagram may vary: the constants, then the state variables' start values.
+std::vector<std::string> VariedNames(const FormulaSystem& model) {
+    std::vector<std::string> names;
+    for (std::size_t k = 1; k < model.ConstNames.size(); ++k)
+        names.push_back(model.ConstNames[k]);
+    for (int16_t k = 1; k <= model.VarCount; ++k)
+        names.push_back(model.VarNames[static_cast<std::size_t>(k)]);
+    return names;
+}
+
+// The drawing area: the window's picture, the rectangle being dragged, and the mouse.
+class OrbitArea : public QWidget {
+public:
+    explicit OrbitArea(OrbitDiagramWindow& window) : Window(window) {
+        setMinimumSize(120, 90);
+        setMouseTracking(false);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.drawImage(0, 0, Window.Picture());
+        if (Pressed && Pressed->x() != Now.x()) {
+            painter.setPen(QPen(palette().color(QPalette::Highlight), 1, Qt::DashLine));
+            painter.drawRect(QRect(*Pressed, Now).normalized());
+        }
+    }
+    void mousePressEvent(QMouseEvent* event) override {
+        if (event->button() != Qt::LeftButton)
+            return;
+        Pressed = event->position().toPoint();
+        Now = *Pressed;
+    }
+    void mouseMoveEvent(QMouseEvent* event) override {
+        if (!Pressed)
+            return;
+        Now = event->position().toPoint();
+        update();
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        if (event->button() != Qt::LeftButton || !Pressed)
+            return;
+        const QPoint from = *Pressed;
+        Pressed.reset();
+        Window.DragOver(from, event->position().toPoint());
+        update();
+    }
+
+private:
+    OrbitDiagramWindow& Window;
+    std::optional<QPoint> Pressed;
+    QPoint Now;
+};
+
+} // namespace
+
+OrbitSettingsDialog::OrbitSettingsDialog(QWidget* parent, const FormulaSystem& model,
+                                         const OrbitDiagramSettings& settings)
+    : QDialog(parent), Base(settings) {
+    setWindowTitle(QStringLiteral("Orbit diagram settings"));
+    auto* form = new QFormLayout(this);
+    Varied = new QComboBox(this);
+    for (const std::string& name : VariedNames(model))
+        Varied->addItem(Cp1251ToUnicode(name), QByteArray::fromStdString(name));
+    Varied->setCurrentIndex(
+        std::max(0, Varied->findData(QByteArray::fromStdString(settings.Varied))));
+    From = new QLineEdit(Shortest(settings.From), this);
+    To = new QLineEdit(Shortest(settings.To), this);
+    Count = new QSpinBox(this);
+    Count->setRange(1, 100000);
+    Count->setValue(static_cast<int>(settings.Count));
+    Plotted = new QComboBox(this);
+    for (int16_t k = 1; k <= model.VarCount; ++k) {
+        const std::string& name = model.VarNames[static_cast<std::size_t>(k)];
+        Plotted->addItem(Cp1251ToUnicode(name), QByteArray::fromStdString(name));
+    }
+    Plotted->setCurrentIndex(
+        std::max(0, Plotted->findData(QByteArray::fromStdString(settings.Plotted))));
+    Transient = new QLineEdit(QString::number(settings.Transient), this);
+    Record = new QSpinBox(this);
+    Record->setRange(1, 1000000);
+    Record->setValue(static_cast<int>(settings.Record));
+    Threads = new QSpinBox(this);
+    Threads->setRange(0, 1024);
+    Threads->setSpecialValueText(QStringLiteral("every core"));
+    Threads->setValue(static_cast<int>(settings.Threads));
+    form->addRow(QStringLiteral("&Vary"), Varied);
+    form->addRow(QStringLiteral("&From"), From);
+    form->addRow(QStringLiteral("&To"), To);
+    form->addRow(QStringLiteral("&Values"), Count);
+    form->addRow(QStringLiteral("&Plot"), Plotted);
+    form->addRow(QStringLiteral("T&ransient steps"), Transient);
+    form->addRow(QStringLiteral("&Recorded steps"), Record);
+    form->addRow(QStringLiteral("T&hreads"), Threads);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    Ok = buttons->button(QDialogButtonBox::Ok);
+    form->addRow(buttons);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(buttons, &QDialogButtonBox::accepted, this, [this] {
+        if (Result())
+            accept();
+        else
+            ShowMessageBox(this, Problem, BoxIcon::Exclamation);
+    });
+}
+
+// The rules of `--vary NAME=FROM:TO:COUNT`: FROM below TO, or equal with one value.
+std::optional<OrbitDiagramSettings> OrbitSettingsDialog::Result() {
+    OrbitDiagramSettings settings = Base;
+    bool fromOk = false;
+    bool toOk = false;
+    bool transientOk = false;
+    settings.Varied = Varied->currentData().toByteArray().toStdString();
+    settings.From = From->text().trimmed().toDouble(&fromOk);
+    settings.To = To->text().trimmed().toDouble(&toOk);
+    settings.Count = static_cast<std::size_t>(Count->value());
+    settings.Plotted = Plotted->currentData().toByteArray().toStdString();
+    settings.Transient = Transient->text().trimmed().toULongLong(&transientOk);
+    settings.Record = static_cast<std::size_t>(Record->value());
+    settings.Threads = static_cast<unsigned>(Threads->value());
+    settings.YRange.reset();
+    if (settings.Varied.empty() || settings.Plotted.empty())
+        Problem = QStringLiteral("The model has no constant or variable to vary and plot");
+    else if (!fromOk || !toOk || !std::isfinite(settings.From) || !std::isfinite(settings.To))
+        Problem = QStringLiteral("The range's ends must be numbers");
+    else if (!(settings.From < settings.To) &&
+             !(settings.From == settings.To && settings.Count == 1))
+        Problem = QStringLiteral("The range's start must be below its end");
+    else if (!transientOk)
+        Problem = QStringLiteral("The transient steps must be a whole number");
+    else
+        return settings;
+    return std::nullopt;
+}
+
+OrbitDiagramWindow::OrbitDiagramWindow(MainWindow& main) : Main(main) {
+    setObjectName(QStringLiteral("OrbitDiagramWindow"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(2, 2, 2, 2);
+    auto* bar = new QMenuBar(this);
+    QMenu* menu = bar->addMenu(QStringLiteral("&Diagram"));
+    SettingsAction =
+        menu->addAction(QStringLiteral("S&ettings…"), this, [this] { ShowSettings(); });
+    menu->addSeparator();
+    BackAction = menu->addAction(QStringLiteral("&Back"), this, &OrbitDiagramWindow::Back);
+    ForwardAction = menu->addAction(QStringLiteral("&Forward"), this, &OrbitDiagramWindow::Forward);
+    menu->addSeparator();
+    SavePictureAction =
+        menu->addAction(QStringLiteral("&Save picture as PNG…"), this, [this] { SavePicture(); });
+    CopyAction =
+        menu->addAction(QStringLiteral("&Copy picture"), this, &OrbitDiagramWindow::CopyPicture);
+    SaveCsvAction = menu->addAction(QStringLiteral("Save as CS&V…"), this, [this] { SaveCsv(); });
+    layout->setMenuBar(bar);
+    Area = new OrbitArea(*this);
+    layout->addWidget(Area, 1);
+    auto* bottom = new QHBoxLayout;
+    Status = new QLabel(this);
+    Progress = new QProgressBar(this);
+    CancelButton = new QPushButton(QStringLiteral("Cancel"), this);
+    bottom->addWidget(Status, 1);
+    bottom->addWidget(Progress);
+    bottom->addWidget(CancelButton);
+    layout->addLayout(bottom);
+    connect(CancelButton, &QPushButton::clicked, this, &OrbitDiagramWindow::Cancel);
+    Timer.setInterval(PollMilliseconds);
+    connect(&Timer, &QTimer::timeout, this, &OrbitDiagramWindow::Poll);
+    if (main.Model)
+        Initial = DefaultSettings(*main.Model);
+    ShowState();
+}
+
+OrbitDiagramWindow::~OrbitDiagramWindow() {
+    Work.Cancel();
+}
+
+OrbitDiagramSettings OrbitDiagramWindow::DefaultSettings(const FormulaSystem& model) {
+    OrbitDiagramSettings settings;
+    const std::vector<std::string> names = VariedNames(model);
+    if (!names.empty()) {
+        settings.Varied = names.front();
+        if (const auto target = FindValueTarget(model, settings.Varied)) {
+            const auto [from, to] = ConstantsWindow::DefaultRange(ValueOf(model, *target));
+            settings.From = from;
+            settings.To = to;
+        }
+    }
+    if (model.VarCount >= 1)
+        settings.Plotted = model.VarNames[1];
+    return settings;
+}
+
+QString OrbitDiagramWindow::Title() const {
+    const OrbitDiagramSettings& settings = Settings();
+    if (settings.Varied.empty())
+        return QStringLiteral("Orbit diagram");
+    return QStringLiteral("Orbit diagram: ") + Cp1251ToUnicode(settings.Varied) +
+           QStringLiteral(" from ") + Shortest(settings.From) + QStringLiteral(" to ") +
+           Shortest(settings.To);
+}
+
+OrbitSettingsDialog* OrbitDiagramWindow::ShowSettings() {
+    if (!Main.Model)
+        return nullptr;
+    delete Dialog.data();
+    Dialog = new OrbitSettingsDialog(this, *Main.Model, Settings());
+    Dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(Dialog, &QDialog::accepted, this, [this] {
+        if (Dialog)
+            if (const auto settings = Dialog->Result())
+                Start(*settings);
+    });
+    Dialog->show();
+    return Dialog;
+}
+
+void OrbitDiagramWindow::Start(const OrbitDiagramSettings& settings) {
+    if (!History.empty())
+        History.resize(Position + 1);
+    History.push_back(settings);
+    Position = History.size() - 1;
+    Compute();
+}
+
+void OrbitDiagramWindow::Back() {
+    if (!CanGoBack())
+        return;
+    --Position;
+    Compute();
+}
+
+void OrbitDiagramWindow::Forward() {
+    if (!CanGoForward())
+        return;
+    ++Position;
+    Compute();
+}
+
+void OrbitDiagramWindow::Cancel() {
+    Work.Cancel();
+    Poll();
+}
+
+// The sweep runs over a copy of the model taken now, so that the run in the simulator may go
+// on meanwhile.
+void OrbitDiagramWindow::Compute() {
+    Work.Cancel();
+    Sweep.reset();
+    Model.reset();
+    Shown = 0;
+    Failure.clear();
+    const OrbitDiagramSettings& settings = Settings();
+    std::optional<ValueTarget> varied;
+    std::optional<ValueTarget> plotted;
+    if (Main.Model) {
+        varied = FindValueTarget(*Main.Model, settings.Varied);
+        plotted = FindValueTarget(*Main.Model, settings.Plotted);
+    }
+    if (!varied || !plotted || plotted->Is != ValueTarget::Kind::StartValue) {
+        Failure = QStringLiteral("The model has no ") +
+                  Cp1251ToUnicode(!varied ? settings.Varied : settings.Plotted);
+        ShowState();
+        return;
+    }
+    Model = Main.Model->Copy();
+    Range = VaryRange::Whole(*varied, settings.From, settings.To, settings.Count);
+    StartStep = Model->StartStep;
+    OrbitSettings orbit;
+    orbit.Transient = settings.Transient;
+    orbit.Record = settings.Record;
+    try {
+        Sweep = std::make_unique<OrbitSweep>(*Model, Range, plotted->Index, orbit);
+    } catch (const std::bad_alloc&) {
+        Failure = QStringLiteral("Not enough memory for this diagram");
+        ShowState();
+        return;
+    }
+    OrbitSweep& sweep = *Sweep;
+    Work.Start(settings.Threads,
+               [&sweep](const SweepControl& control, const DeliverChunk& deliver) {
+                   return sweep.Run(control, deliver);
+               });
+    Timer.start();
+    ShowState();
+}
+
+void OrbitDiagramWindow::Poll() {
+    const bool ended = Work.Finished();
+    if (Sweep)
+        Shown = Work.Delivered();
+    if (ended) {
+        Timer.stop();
+        if (Work.OutOfMemory())
+            Failure = QStringLiteral("Not enough memory for this diagram");
+    }
+    ShowState();
+    Area->update();
+}
+
+void OrbitDiagramWindow::WaitForResults() {
+    Work.Wait();
+    Poll();
+}
+
+void OrbitDiagramWindow::ShowState() {
+    setWindowTitle(Title());
+    const std::size_t count = Sweep ? Range.Points() : 0;
+    Progress->setRange(0, 1000);
+    Progress->setValue(count == 0 ? 0 : static_cast<int>(1000 * Shown / count));
+    CancelButton->setEnabled(Work.Running());
+    BackAction->setEnabled(CanGoBack());
+    ForwardAction->setEnabled(CanGoForward());
+    if (!Failure.isEmpty())
+        Status->setText(Failure);
+    else if (!Sweep)
+        Status->setText(QString());
+    else if (Work.Running())
+        Status->setText(QStringLiteral("%1 of %2 values").arg(Shown).arg(count));
+    else if (Shown < count)
+        Status->setText(QStringLiteral("Cancelled after %1 of %2 values").arg(Shown).arg(count));
+    else
+        Status->setText(QStringLiteral("%1 values").arg(count));
+}
+
+// The rows a drag chose, else the range of the values recorded so far.
+std::pair<float, float> OrbitDiagramWindow::Rows() const {
+    if (Settings().YRange)
+        return *Settings().YRange;
+    float low = 0.0f;
+    float high = 1.0f;
+    bool any = false;
+    for (std::size_t k = 0; Sweep && k < Shown; ++k)
+        for (uint32_t j = 0; j < Sweep->Counts[k]; ++j) {
+            const float v = Sweep->Values[k * Settings().Record + j];
+            if (!std::isfinite(v))
+                continue;
+            low = any ? std::min(low, v) : v;
+            high = any ? std::max(high, v) : v;
+            any = true;
+        }
+    if (!(low < high)) {
+        low -= 0.5f;
+        high += 0.5f;
+    }
+    return {low, high};
+}
+
+float OrbitDiagramWindow::ColumnValue(int column) const {
+    const int columns = std::max(1, Area->width());
+    return SweepValueAt(Settings().From, Settings().To, static_cast<std::size_t>(columns),
+                        static_cast<std::size_t>(std::clamp(column, 0, columns - 1)));
+}
+
+// A density picture: each pixel darker with the logarithm of the points in it.
+QImage OrbitDiagramWindow::Picture() const {
+    const int width = std::max(1, Area->width());
+    const int height = std::max(1, Area->height());
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    const auto [low, high] = Rows();
+    if (Sweep && Shown > 0) {
+        std::vector<uint32_t> hits(static_cast<std::size_t>(width) * height, 0);
+        const std::size_t count = Range.Points();
+        const std::size_t record = Settings().Record;
+        uint32_t most = 0;
+        for (std::size_t k = 0; k < Shown; ++k) {
+            const int column =
+                count == 1 ? width / 2
+                           : static_cast<int>(std::lround(double(k) * (width - 1) / (count - 1)));
+            for (uint32_t j = 0; j < Sweep->Counts[k]; ++j) {
+                const float v = Sweep->Values[k * record + j];
+                if (!(v >= low && v <= high))
+                    continue;
+                const int row = static_cast<int>(
+                    std::lround((double(high) - v) / (double(high) - low) * (height - 1)));
+                uint32_t& hit = hits[static_cast<std::size_t>(row) * width + column];
+                most = std::max(most, ++hit);
+            }
+        }
+        const double scale = 1.0 / std::log1p(double(std::max(most, 1u)));
+        for (int row = 0; row < height; ++row) {
+            auto* line = reinterpret_cast<QRgb*>(image.scanLine(row));
+            for (int column = 0; column < width; ++column) {
+                const uint32_t hit = hits[static_cast<std::size_t>(row) * width + column];
+                if (hit == 0)
+                    continue;
+                const int grey = 200 - static_cast<int>(200 * std::log1p(double(hit)) * scale);
+                line[column] = qRgb(grey, grey, grey);
+            }
+        }
+    }
+    // The run's value of the constant.
+    if (Main.Model && Settings().From < Settings().To) {
+        if (const auto target = FindValueTarget(*Main.Model, Settings().Varied)) {
+            const double value = ValueOf(*Main.Model, *target);
+            const double at =
+                (value - Settings().From) / (Settings().To - Settings().From) * (width - 1);
+            if (at >= 0 && at <= width - 1) {
+                QPainter painter(&image);
+                painter.setPen(QColor(200, 0, 0));
+                const int column = static_cast<int>(std::lround(at));
+                painter.drawLine(column, 0, column, height - 1);
+            }
+        }
+    }
+    return image;
+}
+
+std::string OrbitDiagramWindow::CsvText() const {
+    const OrbitDiagramSettings& settings = Settings();
+    std::string text = OrbitCsvHeader(settings.Varied, settings.Plotted);
+    if (Sweep && Shown > 0)
+        text += OrbitCsvRows(*Sweep, Range, SweepChunk{0, Shown, 0}, StartStep, settings.Transient,
+                             settings.Record);
+    return text;
+}
+
+void OrbitDiagramWindow::DragOver(QPoint from, QPoint to) {
+    if (std::abs(from.x() - to.x()) < 3) {
+        ClickAt(to);
+        return;
+    }
+    const int height = std::max(1, Area->height());
+    const auto [low, high] = Rows();
+    const auto rowValue = [&, low = low, high = high](int row) {
+        const double at = std::clamp(row, 0, height - 1) / double(std::max(1, height - 1));
+        return static_cast<float>(high - (double(high) - low) * at);
+    };
+    OrbitDiagramSettings zoomed = Settings();
+    zoomed.From = TextValue(ColumnValue(std::min(from.x(), to.x())));
+    zoomed.To = TextValue(ColumnValue(std::max(from.x(), to.x())));
+    if (!(zoomed.From < zoomed.To))
+        return;
+    if (std::abs(from.y() - to.y()) >= 3) {
+        const std::pair<float, float> rows{rowValue(std::max(from.y(), to.y())),
+                                           rowValue(std::min(from.y(), to.y()))};
+        zoomed.YRange = rows;
+        // Fewer of the recorded points fall in fewer rows: the record grows as the rows shrink.
+        const double shrink =
+            (double(high) - low) / std::max(1e-30, double(rows.second) - rows.first);
+        zoomed.Record = std::clamp<std::size_t>(
+            static_cast<std::size_t>(std::llround(double(Settings().Record) * shrink)),
+            Settings().Record, Settings().Record * MostRecordGrowth);
+    } else {
+        zoomed.YRange.reset();
+    }
+    Start(zoomed);
+}
+
+// As the constants window sets a value: the values line with the value's shortest text,
+// which reads back to the same float.
+void OrbitDiagramWindow::ClickAt(QPoint at) {
+    if (Settings().Varied.empty())
+        return;
+    const std::string line = Settings().Varied + "=" + RealText(ColumnValue(at.x()));
+    Main.SetValueLine(line);
+    if (Main.ConstantsList)
+        Main.ConstantsList->ShowModel();
+    Area->update();
+}
+
+bool OrbitDiagramWindow::SavePicture() {
+    const std::optional<QString> file = Dialogs().ChooseSaveFile(
+        {this,
+         QStringLiteral("Save the orbit diagram as PNG"),
+         {{PngFilter, QStringLiteral("*.png")}, {AllFilter, QStringLiteral("*.*")}},
+         QString(),
+         QStringLiteral("png")});
+    if (!file)
+        return false;
+    if (Picture().save(*file, "PNG"))
+        return true;
+    ShowMessageBox(this, QStringLiteral("The picture cannot be written to ") + *file,
+                   BoxIcon::Exclamation);
+    return false;
+}
+
+bool OrbitDiagramWindow::SaveCsv() {
+    const std::optional<QString> file = Dialogs().ChooseSaveFile(
+        {this,
+         QStringLiteral("Save the orbit diagram as CSV"),
+         {{CsvFilter, QStringLiteral("*.csv")}, {AllFilter, QStringLiteral("*.*")}},
+         QString(),
+         QStringLiteral("csv")});
+    if (!file)
+        return false;
+    const std::string text = CsvText();
+    std::ofstream out(QFileInfo(*file).filesystemAbsoluteFilePath(),
+                      std::ios::binary | std::ios::trunc);
+    if (out && out.write(text.data(), static_cast<std::streamsize>(text.size())) && out.flush())
+        return true;
+    ShowMessageBox(this, QStringLiteral("The diagram cannot be written to ") + *file,
+                   BoxIcon::Exclamation);
+    return false;
+}
+
+void OrbitDiagramWindow::CopyPicture() {
+    if (QClipboard* clipboard = QGuiApplication::clipboard())
+        clipboard->setImage(Picture());
+}
+
+} // namespace zorv
