@@ -36,6 +36,7 @@ constexpr HintEntry HintTable[] = {
     {CmRunSteps, "Run the given number of steps, then pause"},
     {CmOneCall, "Make one engine call"},
     {CmPauseOrContinue, "Pause the run, or continue it"},
+    {CmDoublePrecision, "Read the next model in double precision"},
 };
 
 // The popups of the menu bar are numbered 1000 + their position.

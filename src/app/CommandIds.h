@@ -30,6 +30,7 @@ inline constexpr int CmFast = 1070;
 inline constexpr int CmRunSteps = 1071;
 inline constexpr int CmOneCall = 1072;
 inline constexpr int CmPauseOrContinue = 1073;
+inline constexpr int CmDoublePrecision = 1090;
 inline constexpr int CmArrangeIcons = CM_ARRANGEICONS;
 inline constexpr int CmTile = CM_TILECHILDREN;
 inline constexpr int CmCascade = CM_CASCADECHILDREN;

@@ -73,6 +73,7 @@ TEST(MainMenu, HasEveryPopupAndItemInOrderWithTheirIds) {
                                                       {"&3. Load bounds", 1015},
                                                       {"&4. Setup graphic(s)", 1041},
                                                       {"Setup &colors for graphics", 1042},
+                                                      {"Dou&ble precision", 1090},
                                                       {"", 0},
                                                       {"&Model window", 1050},
                                                       {"Co&nstants window", 1051},
@@ -224,6 +225,7 @@ TEST(MainMenu, GivesTheHintsOfTheWorkbenchsCommands) {
         {1060, "Open this model with the values and bounds of the same name"},
         {1067, "Open this model with the values and bounds of the same name"},
         {1068, "New text for code = 1068"},
+        {1090, "Read the next model in double precision"},
     };
     for (const auto& [id, hint] : hints)
         EXPECT_EQ(app.Window->GetCommandHint(id, 80), hint) << id;
