@@ -10,11 +10,10 @@ namespace zorv {
 
 PeriodFinder::PeriodFinder(FormulaSystem& model, int maxPeriod)
     : Model(model), N(model.VarCount), Capacity(std::max(maxPeriod, 1) + 1) {
-    Ring.assign(static_cast<std::size_t>(Capacity) * static_cast<std::size_t>(std::max(N, 1)),
-                0.0f);
+    Ring.assign(static_cast<std::size_t>(Capacity) * static_cast<std::size_t>(std::max(N, 1)), 0.0);
 }
 
-const float* PeriodFinder::StateBack(uint64_t newest, uint64_t back) const {
+const double* PeriodFinder::StateBack(uint64_t newest, uint64_t back) const {
     const uint64_t slot = (newest - back) % static_cast<uint64_t>(Capacity);
     return Ring.data() + slot * static_cast<uint64_t>(N);
 }
@@ -35,8 +34,11 @@ int PeriodFinder::Run(const PeriodSettings& settings, const std::atomic<bool>* s
                 undefined = true;
                 return false;
             }
-            float* slot = Ring.data() + (it.Number % static_cast<uint64_t>(Capacity)) * n;
-            std::copy(it.Values + 1, it.Values + N + 1, slot);
+            double* slot = Ring.data() + (it.Number % static_cast<uint64_t>(Capacity)) * n;
+            if (it.DoubleValues != nullptr)
+                std::copy(it.DoubleValues + 1, it.DoubleValues + N + 1, slot);
+            else
+                std::copy(it.Values + 1, it.Values + N + 1, slot);
             return true;
         },
         stop);
@@ -46,9 +48,9 @@ int PeriodFinder::Run(const PeriodSettings& settings, const std::atomic<bool>* s
     const int longest =
         static_cast<int>(std::min<uint64_t>({static_cast<uint64_t>(std::max(settings.MaxPeriod, 0)),
                                              made - 1, static_cast<uint64_t>(Capacity - 1)}));
-    const float* last = StateBack(made, 0);
+    const double* last = StateBack(made, 0);
     for (int p = 1; p <= longest; ++p) {
-        const float* earlier = StateBack(made, static_cast<uint64_t>(p));
+        const double* earlier = StateBack(made, static_cast<uint64_t>(p));
         bool same = true;
         for (std::size_t i = 0; i < n && same; ++i)
             same = WithinTolerance(last[i], earlier[i], settings.Tolerance);
@@ -74,10 +76,8 @@ uint64_t EscapeIteration(FormulaSystem& model, uint64_t count, const std::atomic
     return escaped;
 }
 
-bool WithinTolerance(float a, float b, double tolerance) {
-    const double x = a;
-    const double y = b;
-    return std::fabs(x - y) <= tolerance * std::max(std::fabs(x), std::fabs(y));
+bool WithinTolerance(double a, double b, double tolerance) {
+    return std::fabs(a - b) <= tolerance * std::max(std::fabs(a), std::fabs(b));
 }
 
 } // namespace zorv

@@ -17,11 +17,13 @@ struct PeriodSettings {
     uint64_t Steps = 1000;
     int MaxPeriod = 64;
     // Relative: |a - b| <= Tolerance * max(|a|, |b|). In single precision a fixed point
-    // often shows as a 2-cycle of neighbouring floats, which this sees through.
+    // often shows as a 2-cycle of neighbouring floats, which this sees through. A double
+    // model's states are compared as doubles.
     double Tolerance = 1e-5;
 };
 
-// Per worker: the last MaxPeriod + 1 states of a run, kept in a ring allocated once.
+// Per worker: the last MaxPeriod + 1 states of a run, kept in a ring allocated once; a
+// double model's states as they are, a single model's floats exactly.
 class PeriodFinder {
 public:
     PeriodFinder(FormulaSystem& model, int maxPeriod);
@@ -35,12 +37,12 @@ public:
             CycleWatch* cycles = nullptr);
 
 private:
-    const float* StateBack(uint64_t newest, uint64_t back) const;
+    const double* StateBack(uint64_t newest, uint64_t back) const;
 
     FormulaSystem& Model;
     int N;
     int Capacity;
-    std::vector<float> Ring;
+    std::vector<double> Ring;
 };
 
 // From the model's current state, the number of the first of at most count iterations after
@@ -50,6 +52,6 @@ uint64_t EscapeIteration(FormulaSystem& model, uint64_t count,
                          const std::atomic<bool>* stop = nullptr);
 
 // |a - b| <= tolerance * max(|a|, |b|), in double.
-bool WithinTolerance(float a, float b, double tolerance);
+bool WithinTolerance(double a, double b, double tolerance);
 
 } // namespace zorv

@@ -40,6 +40,7 @@ constexpr HintEntry HintTable[] = {
     {CmCycles, "Find the fixed points and cycles; a click on one starts a run there"},
     {CmCobweb, "Show the cobweb of the run over the graph of its map"},
     {CmParameterPlane, "Compute a measure over two constants; a click picks both"},
+    {CmDoublePrecision, "Read the next model in double precision"},
 };
 
 // The popups of the menu bar are numbered 1000 + their position.

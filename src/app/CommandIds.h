@@ -34,6 +34,7 @@ inline constexpr int CmOrbitDiagram = 1080;
 inline constexpr int CmCycles = 1081;
 inline constexpr int CmCobweb = 1082;
 inline constexpr int CmParameterPlane = 1083;
+inline constexpr int CmDoublePrecision = 1090;
 inline constexpr int CmArrangeIcons = CM_ARRANGEICONS;
 inline constexpr int CmTile = CM_TILECHILDREN;
 inline constexpr int CmCascade = CM_CASCADECHILDREN;

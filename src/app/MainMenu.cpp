@@ -15,6 +15,7 @@ const MenuDescription& MainMenu() {
                  {QStringLiteral("&3. Load bounds"), CmLoadBounds, true},
                  {QStringLiteral("&4. Setup graphic(s)"), CmNewPlotWindow},
                  {QStringLiteral("Setup &colors for graphics"), CmColors},
+                 {QStringLiteral("Do&uble precision"), CmDoublePrecision, true},
                  MenuSeparator,
                  {QStringLiteral("&Model window"), CmModelWindow},
                  {QStringLiteral("Co&nstants window"), CmConstantsWindow},

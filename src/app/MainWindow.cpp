@@ -9,7 +9,9 @@
 #include "files/InitialState.h"
 #include "frame/FrameHints.h"
 #include "frame/SpeedBar.h"
+#include "frame/StatusLine.h"
 #include "model/FormulaSystem.h"
+#include "model/Precision.h"
 #include "platform/AppSettings.h"
 #include "platform/Resources.h"
 #include "platform/UserDialogs.h"
@@ -53,11 +55,18 @@ constexpr SpeedButtonEntry SpeedButtons[] = {
 };
 
 const QString FastSettingKey = QStringLiteral("run/fast");
+// "single" or "double"; anything else reads as single.
+const QString PrecisionSettingKey = QStringLiteral("setup/precision");
+
+Precision RememberedPrecision() {
+    const QString name = AppSettings().value(PrecisionSettingKey).toString();
+    return ParsePrecision(name.toStdString()).value_or(Precision::Single);
+}
 
 } // namespace
 
 MainWindow::MainWindow(const EngineOptions& engine)
-    : FrameWindow(Caption, MainMenu()), Engine(engine) {
+    : FrameWindow(Caption, MainMenu()), Engine(engine), NextReal(RememberedPrecision()) {
     // Before the status line takes its banner.
     SetVersionString(MakeVersionString(MajorVersion, MinorVersion));
     setObjectName(QStringLiteral("ZorvMainWindow"));
@@ -70,6 +79,7 @@ MainWindow::MainWindow(const EngineOptions& engine)
         connect(recent->menu(), &QMenu::aboutToShow, this, &MainWindow::FillRecentModels);
     Fast = AppSettings().value(FastSettingKey, false).toBool();
     CheckMenuItem(CmFast, Fast);
+    CheckMenuItem(CmDoublePrecision, NextReal == Precision::Double);
 }
 
 // The windows that refer to the model go before it does.
@@ -140,6 +150,9 @@ void MainWindow::HandleCommand(int id) {
         break;
     case CmFast:
         SetFastRuns(!Fast);
+        break;
+    case CmDoublePrecision:
+        SetNextPrecision(NextReal == Precision::Double ? Precision::Single : Precision::Double);
         break;
     case CmRunSteps:
         RunSteps();
@@ -220,7 +233,34 @@ std::string MainWindow::GetCommandHint(int id, int size) {
 }
 
 std::string MainWindow::GetBannerText() {
-    return "Zorv MS Windows version " + VersionString();
+    std::string banner = "Zorv MS Windows version " + VersionString();
+    if (PrecisionInForce() == Precision::Double)
+        banner += ", double precision";
+    return banner;
+}
+
+void MainWindow::SetNextPrecision(Precision precision) {
+    NextReal = precision;
+    CheckMenuItem(CmDoublePrecision, precision == Precision::Double);
+    const std::string_view name = PrecisionName(precision);
+    AppSettings().setValue(PrecisionSettingKey,
+                           QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())));
+    ShowPrecisionInForce();
+}
+
+Precision MainWindow::PrecisionInForce() const {
+    return Model ? Model->Real : NextReal;
+}
+
+EngineOptions MainWindow::LoadOptions() const {
+    EngineOptions options = Engine;
+    options.Real = NextReal;
+    return options;
+}
+
+void MainWindow::ShowPrecisionInForce() {
+    if (StatusLine != nullptr)
+        StatusLine->SetBanner(GetBannerText());
 }
 
 void MainWindow::SetFastRuns(bool fast) {

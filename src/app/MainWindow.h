@@ -40,7 +40,8 @@ class MainWindow : public FrameWindow {
 public:
     static inline const QString Caption = QStringLiteral("New Zorv");
 
-    // Every model the window reads runs the engine the options ask for.
+    // Every model the window reads runs the engine the options ask for, in the precision of
+    // the Setup menu's "Double precision" (the options' own Real is not used).
     explicit MainWindow(const EngineOptions& engine = {});
     ~MainWindow() override;
 
@@ -114,6 +115,13 @@ public:
     // Handed to every run dialog: at most this many engine calls in a fast tick (0: as many as
     // fit in its time), so that a test knows where each tick ends.
     int FastCallsPerTick = 0;
+    // "Double precision": the precision of every model read from now on (the loaded one keeps
+    // its own until formulas are read again); off by default, remembered in the settings.
+    Precision NextPrecision() const { return NextReal; }
+    void SetNextPrecision(Precision precision);
+    // The loaded model's precision; without a model, the next one's. The about box and the
+    // banner of the status line name it.
+    Precision PrecisionInForce() const;
     // The steps "Run N steps…" offers, the last number confirmed.
     int64_t StepsToOffer = 1000;
 
@@ -193,12 +201,17 @@ private:
     void SetupColors();
     void About();
     void MinimizeAll();
+    // What every formula reading gets: the engine options with the next precision.
+    EngineOptions LoadOptions() const;
+    // The banner names the precision in force whenever it may have changed.
+    void ShowPrecisionInForce();
 
     std::vector<int> HeldCommands;
     ModelSources InForce;
     std::vector<Finding> LastFormulaFindings;
     bool Reloading = false; // the files read again are already among those in force
     const EngineOptions Engine;
+    Precision NextReal = Precision::Single;
     bool Fast = false;
     std::vector<PlotWindow*> CollectingPlots; // of a fast tick, until its states are drawn
 };

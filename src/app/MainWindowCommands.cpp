@@ -32,7 +32,7 @@ void MainWindow::SetupColors() {
 void MainWindow::About() {
     const EngineKind engine =
         Model ? Model->ActiveEngine() : EngineThatRuns(EngineAskedFor(Engine));
-    AboutDlg dialog(this, VersionString(), engine);
+    AboutDlg dialog(this, VersionString(), engine, PrecisionInForce());
     dialog.Execute();
 }
 

@@ -59,6 +59,7 @@ void MainWindow::DiscardModel() {
     if (ValuesWindow)
         ValuesWindow->SetModel(nullptr);
     Model.reset();
+    ShowPrecisionInForce();
 }
 
 std::unique_ptr<std::istream> MainWindow::OpenModelFile(const QString& name, QString& reason) {
@@ -99,7 +100,8 @@ void MainWindow::ReadFormulas(const QString& name, const std::string* text) {
         return;
     }
     Diagnostics findings(ShownFindingLimit);
-    Model = ReadFormulaFile(*file, log.Stream(), &findings, Engine);
+    Model = ReadFormulaFile(*file, log.Stream(), &findings, LoadOptions());
+    ShowPrecisionInForce();
     LastFormulaFindings = findings.Findings();
     // A file that does not read stays in force for the model window to mend.
     if (!Reloading && !file->bad())
@@ -109,6 +111,7 @@ void MainWindow::ReadFormulas(const QString& name, const std::string* text) {
         // log stays.
         log.Discard();
         Model.reset();
+        ShowPrecisionInForce();
         RefuseFormulaFile(CannotReadText(name));
         return;
     }

@@ -114,7 +114,7 @@ bool MainWindow::ReloadModel(const std::string* text) {
         std::istringstream check(*text);
         std::ostringstream log;
         Diagnostics findings(ShownFindingLimit);
-        if (ReadFormulaFile(check, log, &findings, Engine) == nullptr) {
+        if (ReadFormulaFile(check, log, &findings, LoadOptions()) == nullptr) {
             LastFormulaFindings = findings.Findings();
             Warn(QStringLiteral("Errors in the formulas: nothing was changed"));
             return false;

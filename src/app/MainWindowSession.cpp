@@ -79,6 +79,7 @@ bool MainWindow::SaveSessionFile(const QString& name) {
         session.Bounds.push_back(PathText(file));
     session.Settings = InForce.Settings;
     session.Fast = FastRuns();
+    session.Real = PrecisionInForce();
     if (Model != nullptr) {
         session.ColorCount = Model->ColorCount;
         session.ColorStepInterval = Model->ColorStepInterval;
@@ -139,6 +140,8 @@ bool MainWindow::OpenSessionFile(const QString& name) {
     CloseRun();
     if (session->Fast)
         SetFastRuns(*session->Fast);
+    // The session's model is read in the precision it was saved in.
+    SetNextPrecision(session->Real);
     DiscardModel();
     CheckMenuItem(CmLoadFormulas, false);
     CheckMenuItem(CmLoadInitialValues, false);

@@ -97,6 +97,9 @@ std::string SessionText(const Session& session) {
                 std::to_string(session.ColorStepInterval) + "\n";
     if (session.Fast)
         text += std::string("fast ") + (*session.Fast ? "on" : "off") + "\n";
+    // Only where it is not the default, so that a session of single precision is as it was.
+    if (session.Real != Precision::Single)
+        text += "precision " + std::string(PrecisionName(session.Real)) + "\n";
     for (const SessionPlot& plot : session.Plots) {
         text += "plot " + plot.XName + " " + plot.YName;
         for (float value : plot.Ranges)
@@ -172,6 +175,11 @@ std::optional<Session> ReadSession(const std::string& text, std::string& error) 
             if (rest != "on" && rest != "off")
                 return refuse("'fast' is on or off");
             session.Fast = rest == "on";
+        } else if (key == "precision") {
+            const std::optional<Precision> precision = ParsePrecision(rest);
+            if (!precision)
+                return refuse("'precision' is single or double");
+            session.Real = *precision;
         }
     }
     if (number == 0)

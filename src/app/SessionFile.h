@@ -18,9 +18,11 @@
 // the left, top, width and height of its window in the frame. A view line after it names the
 // options of its window's menu that are on: "follow" (the window's size), "axes", "pointer"
 // (the position in the status line), "scroll" (with the step). "fast on" or "fast off" is the
-// Run menu's Fast. Lines of other keywords are passed over, so that a later version can add
-// its own.
+// Run menu's Fast. "precision double" says that the model was read in double precision; a
+// session without it is one of single precision. Lines of other keywords are passed over, so that a
+// later version can add its own.
 
+#include "model/Precision.h"
 #include "views/PlotViewOptions.h"
 
 #include <cstdint>
@@ -49,6 +51,7 @@ struct Session {
     std::optional<int> ColorCount;
     int32_t ColorStepInterval = 0;
     std::optional<bool> Fast;
+    Precision Real = Precision::Single;
     std::vector<SessionPlot> Plots;
 };
 

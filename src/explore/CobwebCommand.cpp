@@ -1,10 +1,10 @@
 // cobweb: the graph of a one-variable map, the diagonal, and the cobweb of a trajectory.
 
 #include "analysis/Iterations.h"
+#include "analysis/MapGraph.h"
 #include "explore/Commands.h"
 #include "explore/ExplorePictures.h"
 #include "explore/Progress.h"
-#include "model/Evaluator.h"
 
 #include <algorithm>
 #include <cmath>
@@ -58,26 +58,15 @@ int RunCobweb(CommandContext& context) {
     if (!(low < high))
         high = low + 1.0f;
 
-    // The map's graph at every pixel column, by the model's own evaluator.
+    // The map's graph at every pixel column, by the model's own evaluation in its precision.
     const int columns = std::max(options.Width - 20, 2);
-    std::vector<float> graphX(static_cast<std::size_t>(columns) + 1);
-    std::vector<float> graphY(graphX.size());
-    CodeList stack;
-    const uint8_t defined[2] = {0, 0};
-    float state[2] = {0.0f, 0.0f};
-    FormulaInputs inputs;
-    inputs.Values = state;
-    inputs.WasUndefined = defined;
-    inputs.VarCount = 1;
-    inputs.ConstValues = model.ConstValues.data();
-    inputs.ConstCount = model.ConstCount;
-    inputs.Time = static_cast<float>(FormulaSystem::StepsAfter(model.StartStep, 1));
-    for (int c = 0; c <= columns; ++c) {
-        const auto k = static_cast<std::size_t>(c);
-        graphX[k] = static_cast<float>(low + (static_cast<double>(high) - low) * c / columns);
-        state[1] = graphX[k];
-        const std::optional<float> y = EvaluateFormula(model.Formulas[1], inputs, stack);
-        graphY[k] = y ? *y : std::numeric_limits<float>::quiet_NaN();
+    const MapGraph graph = GraphOfMap(model, low, high, columns);
+    const std::vector<float> graphX(graph.X.begin(), graph.X.end());
+    // A double value beyond the float range lies far outside the picture: drawn as no value.
+    std::vector<float> graphY;
+    for (const double y : graph.Y) {
+        const auto shown = static_cast<float>(y);
+        graphY.push_back(std::isfinite(shown) ? shown : std::numeric_limits<float>::quiet_NaN());
     }
     // The picture's ranges outside the drawing: clang 14 takes no structured binding into a
     // lambda.

@@ -3,6 +3,7 @@
 #include "files/FormulaLexer.h"
 #include "files/NumberReader.h"
 #include "model/Functions.h"
+#include "model/RealText.h"
 
 #include <charconv>
 #include <cmath>
@@ -82,13 +83,15 @@ private:
     struct OperandNote {
         SourcePoint Start;
         bool Negated = false;
+        // The index in Context.Numerals of the first numeral the operand holds, if any.
+        std::size_t FirstNumeral = 0;
     };
     std::vector<OperandNote> OperandNotes;
     std::vector<SourcePoint> OperatorPoints;
 };
 
 // The shortest text that reads back as the same float.
-std::string RealText(float value) {
+std::string FloatNumeralText(float value) {
     char text[32];
     const auto end = std::to_chars(text, text + sizeof text, value).ptr;
     return std::string(text, end);
@@ -177,6 +180,7 @@ bool LevelCompiler::TakeTerm(const Token& token) {
         return Fail(ParseMessage::TooManyOperands);
     LastName.clear();
     const SourcePoint start = Context.Here(Position);
+    const std::size_t firstNumeral = Context.Numerals.size();
     if (token.Kind == '(') {
         if (!TakeBracketed())
             return false;
@@ -184,7 +188,7 @@ bool LevelCompiler::TakeTerm(const Token& token) {
         return false;
     }
     if (Linting())
-        OperandNotes.push_back({start, false});
+        OperandNotes.push_back({start, false, firstNumeral});
     if (!ApplyPendingSign())
         return false;
     ParserState = 't';
@@ -278,8 +282,10 @@ bool LevelCompiler::ApplyPendingSign() {
     const char sign = OperatorStack.back();
     OperatorStack.pop_back();
     if (Linting()) {
-        if (sign == '-')
-            OperandNotes.back() = {OperatorPoints.back(), true};
+        if (sign == '-') {
+            OperandNotes.back().Start = OperatorPoints.back();
+            OperandNotes.back().Negated = true;
+        }
         OperatorPoints.pop_back();
     }
     if (sign == '+')
@@ -336,20 +342,25 @@ bool LevelCompiler::ReduceOperators() {
 }
 
 // Operator i is a "^": the evaluator rounds its exponent to a whole number, and a sign
-// before its base belongs to the base, so "-a^2" is (-a)^2.
+// before its base belongs to the base, so "-a^2" is (-a)^2. The exponent is named as the
+// model computes it: a float, or in double precision the numeral read to the nearest double.
 void LevelCompiler::LintPower(std::size_t i) {
     const CodeList& exponent = Operand(i + 1);
     if (exponent.Count() != 1 || exponent.ItemAt(1)->Kind != 'r')
         return;
-    const double value = exponent.ItemAt(1)->Real();
+    const std::size_t numeral = OperandNotes[i + 1].FirstNumeral;
+    const bool inDouble = Context.Real == Precision::Double && numeral < Context.Numerals.size();
+    const double value = inDouble ? Context.Numerals[numeral] : exponent.ItemAt(1)->Real();
     if (!std::isfinite(value))
         return;
     const double rounded = std::nearbyint(value) + 0.0; // no "-0"
+    const auto text = [inDouble](double real) {
+        return inDouble ? DoubleRealText(real) : FloatNumeralText(static_cast<float>(real));
+    };
     if (rounded != value)
-        Context.Warn(OperandNotes[i + 1].Start,
-                     "the exponent " + RealText(static_cast<float>(value)) +
-                         " is not whole and is rounded to " +
-                         RealText(static_cast<float>(rounded)) + " (4^0.5 is 4^0 = 1)");
+        Context.Warn(OperandNotes[i + 1].Start, "the exponent " + text(value) +
+                                                    " is not whole and is rounded to " +
+                                                    text(rounded) + " (4^0.5 is 4^0 = 1)");
     OperandNote& base = OperandNotes[i];
     if (base.Negated && std::fmod(rounded, 2.0) == 0.0)
         Context.Warn(base.Start, "the sign belongs to the term: -a^2 is (-a)^2, not -(a^2); "

@@ -32,7 +32,9 @@ class FormulaFileReader {
 public:
     FormulaFileReader(std::istream& formulas, std::ostream& log, Diagnostics* sink,
                       const EngineOptions& engine)
-        : Context(formulas, log, sink), Engine(engine) {}
+        : Context(formulas, log, sink), Engine(engine) {
+        Context.Real = engine.Real;
+    }
 
     std::unique_ptr<FormulaSystem> Read();
 

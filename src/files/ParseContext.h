@@ -9,6 +9,7 @@
 #include "files/SymbolTable.h"
 #include "files/TextEncoding.h"
 #include "model/CodeList.h"
+#include "model/Precision.h"
 
 #include <cstdint>
 #include <deque>
@@ -93,6 +94,8 @@ public:
     // The numerals of the formula being compiled, in double, in the order of their real
     // items (the compiler keeps operands in their order): a double-precision model's table.
     std::vector<double> Numerals;
+    // The precision of the model read: the findings name a numeral's value in it.
+    Precision Real = Precision::Single;
     // A list of the full capacity, empty: a spare one when there is one, since a new list is a
     // block of 1000 items, too dear to make for every number and name.
     CodeList NewList() {

@@ -45,6 +45,11 @@ void StatusLine::SetText(std::string_view text) {
     update();
 }
 
+void StatusLine::SetBanner(std::string_view bannerText) {
+    DefaultText = FirstCharacters(bannerText);
+    update();
+}
+
 QString StatusLine::ShownText() const {
     return Cp1251ToUnicode(Text.empty() ? DefaultText : Text);
 }

@@ -20,6 +20,8 @@ public:
 
     // Shows the first 80 characters of text; the empty text brings the banner back.
     void SetText(std::string_view text);
+    // A new banner, cut as the first one is; shown when the line has nothing else to show.
+    void SetBanner(std::string_view bannerText);
     // What the line shows now, converted for display.
     QString ShownText() const;
 

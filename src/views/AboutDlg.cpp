@@ -54,6 +54,8 @@ const DialogTemplate AboutTemplate{
         {IdCancel, ControlKind::PushButton, QString(), {152, 67, 24, 14}},
         // Between the two boxes: which engine makes the steps.
         {AboutDlg::EngineId, ControlKind::CentredLabel, QString(), {4, 68, 138, 8}},
+        // Beneath it: the arithmetic of the steps.
+        {AboutDlg::PrecisionId, ControlKind::CentredLabel, QString(), {4, 78, 138, 8}},
     },
 };
 
@@ -75,9 +77,10 @@ AboutReport ReportTexts(const SystemFigures& figures) {
             FreeMemoryText(figures.FreeMemoryBytes)};
 }
 
-AboutDlg::AboutDlg(QWidget* parent, const std::string& version, EngineKind engine)
+AboutDlg::AboutDlg(QWidget* parent, const std::string& version, EngineKind engine,
+                   Precision precision)
     : TemplateDialog(AboutTemplate, parent), Version(version.substr(0, MaxVersionCopy)),
-      Engine(engine) {}
+      Engine(engine), Real(precision) {}
 
 // The figures are read once, when the box opens.
 void AboutDlg::SetupWindow() {
@@ -88,10 +91,17 @@ void AboutDlg::SetupWindow() {
     SetControlText(GdiResourcesId, report.GdiResources);
     SetControlText(VersionId, QStringLiteral("Version ") + Cp1251ToUnicode(Version));
     SetControlText(EngineId, EngineText(Engine));
+    SetControlText(PrecisionId, PrecisionText(Real));
 }
 
 QString EngineText(EngineKind engine) {
     return QStringLiteral("Engine: ") + QString::fromLatin1(EngineKindName(engine));
+}
+
+QString PrecisionText(Precision precision) {
+    return QStringLiteral("Precision: ") +
+           QString::fromLatin1(PrecisionName(precision).data(),
+                               static_cast<qsizetype>(PrecisionName(precision).size()));
 }
 
 void AboutDlg::ShowFreeMemory(const QString& text) {

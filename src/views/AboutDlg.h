@@ -5,6 +5,7 @@
 // memory in kilobytes stays.
 
 #include "model/EngineKind.h"
+#include "model/Precision.h"
 #include "platform/TemplateDialog.h"
 
 #include <optional>
@@ -27,6 +28,8 @@ QString FreeMemoryText(std::optional<long long> freeBytes); // whole kilobytes a
 QString PercentText(std::optional<int> percent);            // and " %"
 // "Engine: " and the engine's name.
 QString EngineText(EngineKind engine);
+// "Precision: " and "single" or "double".
+QString PrecisionText(Precision precision);
 
 class AboutDlg : public TemplateDialog {
     Q_OBJECT
@@ -38,10 +41,12 @@ public:
     static constexpr int FreeMemoryId = 104;
     static constexpr int VersionId = 105;
     static constexpr int EngineId = 106;
+    static constexpr int PrecisionId = 107;
 
     // engine: the one the loaded model runs (a model whose native code could not be made runs
-    // a lesser one); without a model, the one every new model gets.
-    AboutDlg(QWidget* parent, const std::string& version, EngineKind engine);
+    // a lesser one); without a model, the one every new model gets. precision: likewise.
+    AboutDlg(QWidget* parent, const std::string& version, EngineKind engine,
+             Precision precision = Precision::Single);
 
     // The free-memory figure: a label too narrow for it grows to the left, its right edge and
     // so the figure's place staying where the template puts them.
@@ -53,6 +58,7 @@ protected:
 private:
     std::string Version;
     EngineKind Engine;
+    Precision Real;
 };
 
 } // namespace zorv

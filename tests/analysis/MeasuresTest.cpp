@@ -4,12 +4,14 @@
 #include "analysis/Lyapunov.h"
 
 #include "FamilyModels.h"
+#include "files/ValueTargets.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <sstream>
 
 namespace zorv {
 namespace {
@@ -115,6 +117,37 @@ TEST(Period, LogisticWindowsAndTheFloatTwoCycle) {
     test::LoadedModel logistic = test::Logistic("2.8");
     PeriodFinder exact(*logistic.Model, 64);
     EXPECT_EQ(exact.Run({20000, 480, 64, 0.0}), 2);
+}
+
+// The quadratic map (Hénon with b = 0) in double precision about its first doubling at 0.75:
+// the double states are compared, so the fixed point's slow approach (multiplier about
+// -0.9998) is no period without a tolerance, though its floats stand still.
+TEST(Period, DoubleStatesAboutTheFirstDoubling) {
+    const auto quadratic = [](const std::string& a) {
+        std::istringstream file("dX/dt= 1 - a*X*X + Y;\ndY/dt= b*X;\n");
+        std::ostringstream log;
+        EngineOptions options;
+        options.Real = Precision::Double;
+        test::LoadedModel loaded;
+        loaded.Model = ReadFormulaFile(file, log, nullptr, options);
+        EXPECT_TRUE(loaded.Model) << log.str();
+        loaded.State = std::make_unique<InitialState>();
+        loaded.State->AttachModel(*loaded.Model);
+        for (const std::string& line :
+             {std::string("X = 0"), std::string("Y = 0"), std::string("b = 0"), "a = " + a})
+            EXPECT_TRUE(ApplySetting(*loaded.State, line)) << line;
+        return loaded;
+    };
+    const std::pair<const char*, int> cases[] = {{"0.7498", 1}, {"0.7502", 2}};
+    for (const auto& [a, period] : cases) {
+        test::LoadedModel model = quadratic(a);
+        ASSERT_TRUE(model.Model->IsDouble());
+        PeriodFinder finder(*model.Model, 64);
+        EXPECT_EQ(finder.Run({100000, 1000, 64, 1e-5}), period) << "a = " << a;
+    }
+    test::LoadedModel slow = quadratic("0.7498");
+    PeriodFinder exact(*slow.Model, 64);
+    EXPECT_EQ(exact.Run({100000, 1000, 64, 0.0}), 0);
 }
 
 TEST(Escape, FirstUndefinedIteration) {

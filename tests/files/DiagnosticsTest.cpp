@@ -52,12 +52,15 @@ struct FormulaReading {
     std::vector<int32_t> LogLines;
 };
 
-FormulaReading ReadFormulas(const std::string& text, bool withSink = true) {
+FormulaReading ReadFormulas(const std::string& text, bool withSink = true,
+                            Precision precision = Precision::Single) {
     std::istringstream in(text);
     std::ostringstream log;
     Diagnostics sink;
     FormulaReading reading;
-    reading.Model = ReadFormulaFile(in, log, withSink ? &sink : nullptr) != nullptr;
+    EngineOptions options;
+    options.Real = precision;
+    reading.Model = ReadFormulaFile(in, log, withSink ? &sink : nullptr, options) != nullptr;
     reading.Log = log.str();
     reading.Findings = ShownAll(sink);
     for (const Finding& f : sink.Findings())
@@ -180,6 +183,31 @@ TEST(FormulaFindings, EveryErrorOfTheLogAtItsMarkerAndEveryLikelyMistake) {
         SCOPED_TRACE(c.File);
         EXPECT_EQ(ReadFormulas(c.File).Findings, c.Findings);
     }
+}
+
+// An exponent is named as the model computes it: in double precision the numeral read to the
+// nearest double, which may not be whole where its float is, or may be nearer its whole
+// number. The log is the same in both precisions.
+TEST(FormulaFindings, NameTheExponentInTheModelsPrecision) {
+    const std::string file =
+        "dX/dt= X^2.00000001 + X^0.5 + X^-2.5 + X^(3.0000001) + X^2.4999999999;\n";
+    const FormulaReading single = ReadFormulas(file, true, Precision::Single);
+    const FormulaReading wide = ReadFormulas(file, true, Precision::Double);
+    const std::string rounded = " is not whole and is rounded to ";
+    const std::string example = " (4^0.5 is 4^0 = 1)";
+    EXPECT_EQ(single.Findings, (Lines{"1:25 warning: the exponent 0.5" + rounded + "0" + example,
+                                      "1:33 warning: the exponent -2.5" + rounded + "-2" + example,
+                                      "1:58 warning: the exponent 2.5" + rounded + "2" + example}));
+    EXPECT_EQ(wide.Findings,
+              (Lines{"1:10 warning: the exponent 2.00000001" + rounded + "2" + example,
+                     "1:25 warning: the exponent 0.5" + rounded + "0" + example,
+                     "1:33 warning: the exponent -2.5" + rounded + "-2" + example,
+                     "1:42 warning: the exponent 3.0000001" + rounded + "3" + example,
+                     "1:58 warning: the exponent 2.4999999999" + rounded + "2" + example}));
+    EXPECT_TRUE(single.Model);
+    EXPECT_TRUE(wide.Model);
+    EXPECT_EQ(wide.Log, single.Log);
+    EXPECT_EQ(wide.Log, "1: " + file);
 }
 
 // The viewer marks the log lines that hold the messages.

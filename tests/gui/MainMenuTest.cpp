@@ -73,6 +73,7 @@ TEST(MainMenu, HasEveryPopupAndItemInOrderWithTheirIds) {
                                                       {"&3. Load bounds", 1015},
                                                       {"&4. Setup graphic(s)", 1041},
                                                       {"Setup &colors for graphics", 1042},
+                                                      {"Do&uble precision", 1090},
                                                       {"", 0},
                                                       {"&Model window", 1050},
                                                       {"Co&nstants window", 1051},
@@ -232,6 +233,7 @@ TEST(MainMenu, GivesTheHintsOfTheWorkbenchsCommands) {
         {1081, "Find the fixed points and cycles; a click on one starts a run there"},
         {1082, "Show the cobweb of the run over the graph of its map"},
         {1083, "Compute a measure over two constants; a click picks both"},
+        {1090, "Read the next model in double precision"},
     };
     for (const auto& [id, hint] : hints)
         EXPECT_EQ(app.Window->GetCommandHint(id, 80), hint) << id;

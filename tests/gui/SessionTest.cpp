@@ -149,6 +149,8 @@ TEST(Session, AFileThatIsNoSessionChangesNothing) {
         {"Zorv session 1\nformulas a.frm\nplot X Y 0 1 0 1 0 1 0 1 lines 0 0 0 9 9\nview grid\n",
          "line 4: 'view' follows a plot and names follow, axes, pointer or scroll"},
         {"Zorv session 1\nformulas a.frm\nfast yes\n", "line 3: 'fast' is on or off"},
+        {"Zorv session 1\nformulas a.frm\nprecision quad\n",
+         "line 3: 'precision' is single or double"},
     };
     for (const auto& [text, why] : cases) {
         const QString name = app.Write("bad.zss", text);
