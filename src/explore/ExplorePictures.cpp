@@ -145,11 +145,12 @@ public:
             return;
         }
         // The room at the left depends on the y labels, which depend on the height only.
-        const int below = RoomForAxes({}, {}).Below;
-        OffsetY = RoomForAxes({}, {}).Above;
-        Plot.MeasureClientArea(plotWidth, height - OffsetY - below);
+        const AxesRoom room = RoomForAxes({}, {});
+        OffsetY = room.Above;
+        Plot.MeasureClientArea(plotWidth, height - OffsetY - room.Below);
         OffsetX = RoomForAxes(Axes(), Style.YName).Left;
-        Plot.MeasureClientArea(std::max(plotWidth - OffsetX, 1), height - OffsetY - below);
+        Plot.MeasureClientArea(std::max(plotWidth - OffsetX - room.Right, 1),
+                               height - OffsetY - room.Below);
     }
 
     // The frame and labels, drawn after whatever fills the area.
@@ -217,6 +218,7 @@ private:
     }
 
     void DrawAxes(Canvas& canvas) const {
+        DrawAxesFrame(canvas, Axes());
         DrawAxesAround(canvas, Axes(), Style.XName, Style.YName);
     }
 
@@ -284,9 +286,15 @@ void DrawScaleStrip(Frame& frame, double low, double high, Colour colourAt,
                             colourAt(share));
         }
         if (frame.Style.Axes) {
+            // Outlined, so that its ticks read as ticks whatever the colours beside them.
+            canvas.SelectPen(SolidPen(Qt::black));
+            canvas.MoveTo(static_cast<int16_t>(left - 1), static_cast<int16_t>(top - 1));
+            canvas.LineTo(static_cast<int16_t>(left + 16), static_cast<int16_t>(top - 1));
+            canvas.LineTo(static_cast<int16_t>(left + 16), static_cast<int16_t>(top + height + 1));
+            canvas.LineTo(static_cast<int16_t>(left - 1), static_cast<int16_t>(top + height + 1));
+            canvas.LineTo(static_cast<int16_t>(left - 1), static_cast<int16_t>(top - 1));
             const std::vector<double> ticks = TickValues(low, high, height / 50 + 1);
             const double spacing = ticks.size() > 1 ? ticks[1] - ticks[0] : 0.0;
-            canvas.SelectPen(SolidPen(Qt::black));
             int free = -canvas.TextHeight(); // the first row a label may take
             for (auto k = ticks.size(); k-- > 0;) {
                 const int y =

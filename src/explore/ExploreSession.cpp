@@ -123,7 +123,7 @@ private:
         }
         for (const auto& [name, range] :
              {std::pair{"--y-range", &Options.YRange}, std::pair{"--x-range", &Options.XRange},
-              std::pair{"--box", &Options.Box}}) {
+              std::pair{"--box", &Options.Box}, std::pair{"--color-range", &Options.ColorRange}}) {
             if (refusal.empty())
                 refusal = CheckRange(name, *range);
         }
@@ -277,19 +277,40 @@ int CommandContext::SavePng(const std::string& png) const {
     return ExitStatus::Done;
 }
 
-int CommandContext::SavePng(const std::function<std::string()>& draw) const {
-    if (!Options.PngFile)
+int CommandContext::SavePictures(
+    const std::string& xName, const std::string& yName,
+    const std::function<std::string(const PictureStyle&)>& draw) const {
+    if (!Options.Pictures())
         return ExitStatus::Done;
+    std::string svg;
+    PictureStyle style;
+    style.Axes = Options.Axes;
+    style.XName = xName;
+    style.YName = yName;
+    if (Options.ColorMapName)
+        style.Map = ColorMapNamed(*Options.ColorMapName);
+    if (Options.ColorRange)
+        style.ColorRange = std::pair{Options.ColorRange->Low, Options.ColorRange->High};
+    if (Options.SvgFile)
+        style.Svg = &svg;
     std::string png;
     try {
-        png = draw();
+        png = draw(style);
     } catch (const std::bad_alloc&) {
         Err << MemoryFailure("a picture of " + std::to_string(Options.Width) + "x" +
                              std::to_string(Options.Height) + " pixels")
             << '\n';
         return ExitStatus::CannotOpen;
     }
-    return SavePng(png);
+    const int status = SavePng(png);
+    if (status != ExitStatus::Done || !Options.SvgFile)
+        return status;
+    if (InterruptRequested.load())
+        return ExitStatus::Interrupted;
+    errno = 0;
+    if (png.empty() || svg.empty() || !WriteFileWhole(*Options.SvgFile, svg))
+        return CannotOpen(FileFailure(*Options.SvgFile, 0));
+    return ExitStatus::Done;
 }
 
 std::string DoubleText(double value) {

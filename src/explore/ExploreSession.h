@@ -7,6 +7,7 @@
 #include "cli/CsvFile.h"
 #include "cli/ExitStatus.h"
 #include "explore/ExploreOptions.h"
+#include "explore/ExplorePictures.h"
 #include "files/InitialState.h"
 #include "model/FormulaSystem.h"
 
@@ -69,9 +70,12 @@ struct CommandContext {
     std::unique_ptr<CsvOutput> OpenCsv(int& status) const;
     // Writes the PNG bytes to the --png file, created now; the status.
     int SavePng(const std::string& png) const;
-    // The same with the picture that draw() gives, drawn now: a picture the memory cannot
-    // hold is told as "not enough memory for a picture of WxH pixels: ..." with status 66.
-    int SavePng(const std::function<std::string()>& draw) const;
+    // The picture that draw(style) gives, drawn now in the style the options ask for (the axes
+    // named xName and yName), to the --png file and its SVG document to the --svg file, each
+    // when asked; a picture the memory cannot hold is told as "not enough memory for a picture
+    // of WxH pixels: ..." with status 66.
+    int SavePictures(const std::string& xName, const std::string& yName,
+                     const std::function<std::string(const PictureStyle&)>& draw) const;
     // Ends the CSV output and gives the status: 66 when writing failed, else the one given.
     int CloseCsv(std::unique_ptr<CsvOutput>& csv, int status) const;
 

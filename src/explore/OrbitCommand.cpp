@@ -104,12 +104,12 @@ int RunOrbit(CommandContext& context) {
         SweepRuns(context, results.Sweep, "orbit", vary.Count, csv, [&](const SweepChunk& chunk) {
             return Rows(results, chunk, startStep, transient);
         });
-    if (status != ExitStatus::Done || !options.PngFile)
+    if (status != ExitStatus::Done || !options.Pictures())
         return status;
-    return context.SavePng([&] {
+    return context.SavePictures(vary.Name, *options.PlotVar, [&](const PictureStyle& style) {
         return OrbitPicture(options.Width, options.Height, OrbitRanges(context, vary, results),
                             results.Params, results.Sweep.Counts, results.Sweep.Values,
-                            results.Record);
+                            results.Record, style);
     });
 }
 

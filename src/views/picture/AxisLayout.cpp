@@ -95,6 +95,10 @@ AxesLayout LayOutAxes(const AxesFrame& frame, const std::string& xName, const st
         if (around)
             name = {yName, std::max(left - width / 2, 0), frame.Top - height - NameGap, width,
                     height};
+        // Above a text that stays where it is, such as a range label at the corner.
+        for (const TextBox& other : fixed)
+            if (Overlap(name, other))
+                name.Top = std::min(name.Top, other.Top - height);
         placed.push_back(name);
         layout.YName = name;
     }

@@ -65,7 +65,7 @@ struct AxesLayout {
 };
 
 // The ticks and texts of the axes; a label that would overlap a text laid out before it, or
-// one of fixed, is left out (its tick stays).
+// one of fixed, is left out (its tick stays); the name of y goes up above any of fixed.
 AxesLayout LayOutAxes(const AxesFrame& frame, const std::string& xName, const std::string& yName,
                       const TextMeasure& measure, AxesPlacement placement,
                       std::span<const TextBox> fixed = {});

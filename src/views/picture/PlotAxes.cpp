@@ -18,20 +18,29 @@ TextMeasure PictureTextMeasure() {
 
 AxesRoom RoomForAxes(const AxesFrame& frame, const std::string& yName) {
     const TextMeasure measure = PictureTextMeasure();
-    return {AxesRoomLeft(frame, yName, measure), measure.Height, AxesRoomBelow(measure)};
+    return {AxesRoomLeft(frame, yName, measure), measure.Height, AxesRoomBelow(measure),
+            measure.LabelWidth("000000") / 2};
 }
 
-void DrawAxesAround(Canvas& canvas, const AxesFrame& frame, const std::string& xName,
-                    const std::string& yName) {
+namespace {
+
+int16_t At(int v) {
+    return static_cast<int16_t>(std::clamp(v, -32768, 32767));
+}
+
+void Line(Canvas& canvas, int x0, int y0, int x1, int y1) {
+    canvas.MoveTo(At(x0), At(y0));
+    canvas.LineTo(At(x1), At(y1));
+}
+
+} // namespace
+
+void DrawAxesFrame(Canvas& canvas, const AxesFrame& frame) {
     const int left = frame.Left;
     const int top = frame.Top;
     const int right = left + frame.Width;
     const int bottom = top + frame.Height;
-    const auto at = [](int v) { return static_cast<int16_t>(std::clamp(v, -32768, 32767)); };
-    const auto line = [&](int x0, int y0, int x1, int y1) {
-        canvas.MoveTo(at(x0), at(y0));
-        canvas.LineTo(at(x1), at(y1));
-    };
+    const auto line = [&](int x0, int y0, int x1, int y1) { Line(canvas, x0, y0, x1, y1); };
     const QPen previous = canvas.SelectPen(SolidPen(PlotFrameColor));
     // The zero lines where 0 lies inside the ranges.
     if (frame.XFrom < 0.0 && frame.XTo > 0.0) {
@@ -51,15 +60,21 @@ void DrawAxesAround(Canvas& canvas, const AxesFrame& frame, const std::string& x
     line(right, top, right, bottom);
     line(right, bottom, left, bottom);
     line(left, bottom, left, top);
+    canvas.SelectPen(previous);
+}
+
+void DrawAxesAround(Canvas& canvas, const AxesFrame& frame, const std::string& xName,
+                    const std::string& yName, std::span<const TextBox> fixed) {
+    const QPen previous = canvas.SelectPen(SolidPen(Qt::black));
     const AxesLayout layout =
-        LayOutAxes(frame, xName, yName, PictureTextMeasure(), AxesPlacement::Around);
+        LayOutAxes(frame, xName, yName, PictureTextMeasure(), AxesPlacement::Around, fixed);
     for (const TickMark& tick : layout.Ticks)
-        line(tick.X0, tick.Y0, tick.X1, tick.Y1);
+        Line(canvas, tick.X0, tick.Y0, tick.X1, tick.Y1);
     for (const TextBox& label : layout.Labels)
-        canvas.DrawText(at(label.Left), at(label.Top), QString::fromStdString(label.Text));
+        canvas.DrawText(At(label.Left), At(label.Top), QString::fromStdString(label.Text));
     for (const auto& name : {layout.XName, layout.YName})
         if (name)
-            canvas.DrawText(at(name->Left), at(name->Top), QString::fromStdString(name->Text));
+            canvas.DrawText(At(name->Left), At(name->Top), QString::fromStdString(name->Text));
     canvas.SelectPen(previous);
 }
 

@@ -19,14 +19,18 @@ struct AxesRoom {
     int Left = 0;
     int Above = 0;
     int Below = 0;
+    int Right = 0; // for half the last label of x, which may stand at the frame's right edge
 };
 
 // The room for a frame of the given height and range of y; only the height is read of frame
 // (the widths of the y labels depend on it, not on the width).
 AxesRoom RoomForAxes(const AxesFrame& frame, const std::string& yName);
 
-// The frame, its zero lines in the frame colour, the ticks, labels and names.
+// A plain frame, with its zero lines in the frame colour where 0 lies inside the ranges.
+void DrawAxesFrame(Canvas& canvas, const AxesFrame& frame);
+
+// The ticks, labels and names around the frame; no label over one of fixed.
 void DrawAxesAround(Canvas& canvas, const AxesFrame& frame, const std::string& xName,
-                    const std::string& yName);
+                    const std::string& yName, std::span<const TextBox> fixed = {});
 
 } // namespace zorv
