@@ -14,6 +14,7 @@
 #include <QImage>
 #endif
 
+#include <algorithm>
 #include <cstdio>
 #include <new>
 #include <utility>
@@ -57,17 +58,18 @@ struct BatchPlot::Picture {
 
 namespace {
 
-// The picture with round ticks and the names around it, in room added for them; the range
-// labels at its corners stay, and no tick label goes over them.
+// The picture with round ticks and the names around it, in room added for them outside it,
+// so that the picture stays whole; the range labels at its corners stay.
 QImage WithAxesAround(const QImage& shown, const PlotPicture& plot, const std::string& xName,
                       const std::string& yName) {
-    AxesFrame frame{0,          0,        plot.PlotWidth, plot.PlotHeight,
-                    plot.XFrom, plot.XTo, plot.YFrom,     plot.YTo};
+    // The picture has 10 columns left of the frame's line and 9 rows below it.
+    AxesFrame frame{0,        0,          plot.PlotWidth, plot.PlotHeight, plot.XFrom,
+                    plot.XTo, plot.YFrom, plot.YTo,       PlotMargin,      PlotMargin - 1};
     const AxesRoom room = RoomForAxes(frame, yName);
-    const int left = room.Left;
+    const int left = room.Left - PlotMargin;
     const int top = room.Above + PlotMargin; // the name of y above the corner label
-    QImage framed(shown.width() + left + room.Right, shown.height() + top + room.Below,
-                  QImage::Format_RGB32);
+    QImage framed(shown.width() + left + std::max(room.Right - PlotMargin, 0),
+                  shown.height() + top + room.Below - PlotMargin + 2, QImage::Format_RGB32);
     if (framed.isNull())
         throw std::bad_alloc();
     framed.fill(Qt::white);

@@ -59,11 +59,13 @@ int AxesRoomLeft(const AxesFrame& frame, const std::string& yName, const TextMea
     for (const double value : ticks)
         widest = std::max(widest, measure.LabelWidth(TickLabel(value, Spacing(ticks))));
     (void)yName; // the name of y stands above the frame, where it takes no room beside it
-    return TickLength + TickGap + widest + NameGap;
+    return (frame.ClearLeft > 0 ? frame.ClearLeft + 1 : 0) + TickLength + TickGap + widest +
+           NameGap;
 }
 
-int AxesRoomBelow(const TextMeasure& measure) {
-    return TickLength + TickGap / 2 + 2 * measure.Height + NameGap;
+int AxesRoomBelow(const TextMeasure& measure, int clearBelow) {
+    return (clearBelow > 0 ? clearBelow + 1 : 0) + TickLength + TickGap / 2 + 2 * measure.Height +
+           NameGap;
 }
 
 AxesLayout LayOutAxes(const AxesFrame& frame, const std::string& xName, const std::string& yName,
@@ -75,6 +77,9 @@ AxesLayout LayOutAxes(const AxesFrame& frame, const std::string& xName, const st
     const bool around = placement == AxesPlacement::Around;
     const int left = frame.Left;
     const int bottom = frame.Top + frame.Height;
+    // Where the ticks begin: the frame's lines, or beyond the pixels kept clear.
+    const int tickBottom = around && frame.ClearBelow > 0 ? bottom + frame.ClearBelow + 1 : bottom;
+    const int tickLeft = around && frame.ClearLeft > 0 ? left - frame.ClearLeft - 1 : left;
     const int right = frame.Left + frame.Width;
     const int height = measure.Height;
     std::vector<TextBox> placed(fixed.begin(), fixed.end());
@@ -85,7 +90,7 @@ AxesLayout LayOutAxes(const AxesFrame& frame, const std::string& xName, const st
         TextBox name{xName, right - width - 2, bottom - TickGap - 2 * height, width, height};
         if (around)
             name = {xName, left + (frame.Width - width) / 2,
-                    bottom + TickLength + TickGap / 2 + height + NameGap, width, height};
+                    tickBottom + TickLength + TickGap / 2 + height + NameGap, width, height};
         placed.push_back(name);
         layout.XName = name;
     }
@@ -106,19 +111,21 @@ AxesLayout LayOutAxes(const AxesFrame& frame, const std::string& xName, const st
     const std::vector<double> xTicks = XTicks(frame);
     for (const double value : xTicks) {
         const int x = Column(frame, value);
-        layout.Ticks.push_back({x, bottom, x, around ? bottom + TickLength : bottom - TickLength});
+        layout.Ticks.push_back(
+            {x, tickBottom, x, around ? tickBottom + TickLength : bottom - TickLength});
         const std::string text = TickLabel(value, Spacing(xTicks));
         const int width = measure.LabelWidth(text);
-        const int top = around ? bottom + TickLength + TickGap / 2 : bottom - TickGap - height;
+        const int top = around ? tickBottom + TickLength + TickGap / 2 : bottom - TickGap - height;
         Place(placed, layout.Labels, {text, x - width / 2, top, width, height});
     }
     const std::vector<double> yTicks = YTicks(frame);
     for (const double value : yTicks) {
         const int y = Row(frame, value);
-        layout.Ticks.push_back({left, y, around ? left - TickLength : left + TickLength, y});
+        layout.Ticks.push_back(
+            {tickLeft, y, around ? tickLeft - TickLength : left + TickLength, y});
         const std::string text = TickLabel(value, Spacing(yTicks));
         const int width = measure.LabelWidth(text);
-        const int labelLeft = around ? left - TickLength - TickGap - width : left + TickGap;
+        const int labelLeft = around ? tickLeft - TickLength - TickGap - width : left + TickGap;
         Place(placed, layout.Labels, {text, labelLeft, y - height / 2, width, height});
     }
     return layout;

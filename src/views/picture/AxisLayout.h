@@ -42,6 +42,10 @@ struct AxesFrame {
     double XTo = 1.0;
     double YFrom = 0.0;
     double YTo = 1.0;
+    // Around the frame: the pixels between the frame's line and the ticks, left free for what
+    // the picture has there, left of it and below it.
+    int ClearLeft = 0;
+    int ClearBelow = 0;
 };
 
 // How texts measure: a label's width, a name's width (names may be set in another face), and
@@ -73,6 +77,6 @@ AxesLayout LayOutAxes(const AxesFrame& frame, const std::string& xName, const st
 // The room a layout Around needs beside a frame of this height, left of it (the widest label
 // and the name) and below it (a label line and a name line).
 int AxesRoomLeft(const AxesFrame& frame, const std::string& yName, const TextMeasure& measure);
-int AxesRoomBelow(const TextMeasure& measure);
+int AxesRoomBelow(const TextMeasure& measure, int clearBelow = 0);
 
 } // namespace zorv

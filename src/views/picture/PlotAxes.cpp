@@ -18,8 +18,8 @@ TextMeasure PictureTextMeasure() {
 
 AxesRoom RoomForAxes(const AxesFrame& frame, const std::string& yName) {
     const TextMeasure measure = PictureTextMeasure();
-    return {AxesRoomLeft(frame, yName, measure), measure.Height, AxesRoomBelow(measure),
-            measure.LabelWidth("000000") / 2};
+    return {AxesRoomLeft(frame, yName, measure), measure.Height,
+            AxesRoomBelow(measure, frame.ClearBelow), measure.LabelWidth("000000") / 2};
 }
 
 namespace {
