@@ -73,6 +73,17 @@ SvgParts ReadSvg(const std::string& svg) {
     return parts;
 }
 
+const PictureRanges UnitSquare{0.0f, 1.0f, 0.0f, 1.0f};
+
+// One parameter value of an orbit diagram at the middle, three points on it.
+std::string Orbit(const PictureStyle& style) {
+    static const std::vector<float> params = {2.75f};
+    static const std::vector<uint32_t> counts = {3};
+    static const std::vector<float> values = {0.25f, 0.5f, 0.75f};
+    return OrbitPicture(640, 480, {2.5f, 4.0f, 0.0f, 1.0f}, params, counts, values, 3, style);
+}
+
+#ifdef ZORV_HAS_SVG
 // True when the picture has a dark pixel (a glyph's) in the box.
 bool Inked(const QImage& picture, const QRect& box) {
     for (int y = std::max(box.top(), 0); y <= std::min(box.bottom(), picture.height() - 1); ++y)
@@ -88,17 +99,6 @@ bool IsRoundNumber(const std::string& text) {
     return end != text.c_str() && *end == '\0' && std::isfinite(value);
 }
 
-const PictureRanges UnitSquare{0.0f, 1.0f, 0.0f, 1.0f};
-
-// One parameter value of an orbit diagram at the middle, three points on it.
-std::string Orbit(const PictureStyle& style) {
-    static const std::vector<float> params = {2.75f};
-    static const std::vector<uint32_t> counts = {3};
-    static const std::vector<float> values = {0.25f, 0.5f, 0.75f};
-    return OrbitPicture(640, 480, {2.5f, 4.0f, 0.0f, 1.0f}, params, counts, values, 3, style);
-}
-
-#ifdef ZORV_HAS_SVG
 TEST(ExplorePictureStyle, AxesNameTheVariablesAndTheirTextsNeitherOverlapNorLeaveThePicture) {
     const PictureSupport support(true);
     std::string svg;
@@ -245,10 +245,17 @@ std::string FileBytes(const std::filesystem::path& path) {
 }
 
 TEST(ExplorePictureStyle, TheCommandWritesTheSvgBesideThePngAndTheStyleOnlyWhenAsked) {
-    if (!SvgPicturesAvailable())
-        GTEST_SKIP() << "a build without SVG";
     const PictureSupport support(true);
     const test::ToolDir dir;
+    if (!SvgPicturesAvailable()) {
+        const test::ToolResult refused =
+            dir.Explore({"cobweb", "--svg", "c.svg", "--values", "logistic.val", "logistic.frm"});
+        EXPECT_EQ(refused.Status, 64);
+        EXPECT_EQ(refused.Err.substr(0, refused.Err.find('\n')),
+                  "zorv-explore: option --svg is not available in this build (it needs Qt's Svg "
+                  "module)");
+        return;
+    }
     const std::vector<std::string> plane = {"plane",      "--vary",    "a=1:1.4:20", "--vary",
                                             "b=0:0.3:15", "--measure", "lyapunov",   "--steps",
                                             "200",        "--values",  "henon.val",  "--quiet"};
