@@ -1,7 +1,7 @@
 # Installs the Debian packages a build needs when they are missing.
 # Usage: source scripts/deps.sh; zorv_install_deps [extra packages...]
 zorv_packages_core="cmake g++ ninja-build libgtest-dev libgmock-dev libbenchmark-dev libmuparser-dev pkg-config libasmjit-dev"
-zorv_packages_gui="qt6-base-dev qt6-base-private-dev libgl1-mesa-dev fonts-dejavu-core xvfb xauth"
+zorv_packages_gui="qt6-base-dev qt6-base-private-dev qt6-svg-dev libgl1-mesa-dev fonts-dejavu-core xvfb xauth"
 # The fuzz targets (libFuzzer, with its sanitizer runtimes).
 zorv_packages_fuzz="clang libclang-rt-14-dev"
 # The Python module, its tests (pytest, a local Dask cluster) and the README's example.

@@ -36,6 +36,8 @@ const std::string_view UsageText =
     "  --set NAME=VALUE       one more initial values line, after the files; may be repeated\n"
     "  --points               with --png: one pixel per state in its colour instead of lines\n"
     "  --skip N               with --png: draw nothing for the first N steps of the run\n"
+    "  --axes                 with --png: round ticks and the variables' names around the\n"
+    "                         plot window's picture\n"
     "  --quiet-diagnostics    no FILE:LINE: diagnostics before the messages\n"
     "  --help                 print this text\n"
     "\n"
@@ -121,14 +123,15 @@ std::string CheckPlotOptions(const PlotRequest& plot) {
                                                    {plot.SizeGiven, "--size"},
                                                    {plot.Colors.has_value(), "--colors"},
                                                    {plot.Points, "--points"},
-                                                   {plot.SkipGiven, "--skip"}};
+                                                   {plot.SkipGiven, "--skip"},
+                                                   {plot.AxesAround, "--axes"}};
     for (const auto& [given, name] : others)
         if (given)
             return "option " + std::string(name) + " needs --png";
     return {};
 }
 
-const std::array<OptionRule, 22> OptionRules = {{
+const std::array<OptionRule, 23> OptionRules = {{
     {"--values", true,
      [](BatchOptions& o, std::string_view v) {
          o.ValuesFiles.emplace_back(v);
@@ -210,6 +213,11 @@ const std::array<OptionRule, 22> OptionRules = {{
          return std::string();
      }},
     {"--skip", true, PlotSkip},
+    {"--axes", false,
+     [](BatchOptions& o, std::string_view) {
+         o.Plot.AxesAround = true;
+         return std::string();
+     }},
     {"--quiet-diagnostics", false,
      [](BatchOptions& o, std::string_view) {
          o.QuietDiagnostics = true;

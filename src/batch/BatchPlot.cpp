@@ -4,6 +4,8 @@
 #include "model/FormulaSystem.h"
 
 #ifdef ZORV_HAS_PICTURE
+#include "platform/paint/Canvas.h"
+#include "views/picture/PlotAxes.h"
 #include "views/picture/PlotPicture.h"
 #include "views/picture/PlotSettingsChecks.h"
 
@@ -12,6 +14,7 @@
 #include <QImage>
 #endif
 
+#include <algorithm>
 #include <cstdio>
 #include <new>
 #include <utility>
@@ -37,7 +40,7 @@ int16_t AxisIndex(const FormulaSystem& model, std::string name) {
 struct BatchPlot::Picture {
     Picture(int16_t xVar, int16_t yVar, const PlotRanges& r, const PlotRequest& request)
         : Image(Pens, xVar, yVar, r.XFrom, r.XTo, r.YFrom, r.YTo), Width(request.Width),
-          Height(request.Height) {
+          Height(request.Height), AxesAround(request.AxesAround) {
         Image.MeasureClientArea(Width, Height); // the window's first paint
         Image.DrawPoints = request.Points;
         Image.SkipSteps = request.Skip;
@@ -48,7 +51,42 @@ struct BatchPlot::Picture {
     PlotPicture Image;
     int Width;
     int Height;
+    bool AxesAround;
+    std::string XName; // as typed
+    std::string YName;
 };
+
+namespace {
+
+// The picture with round ticks and the names around it, in room added for them outside it,
+// so that the picture stays whole; the range labels at its corners stay.
+QImage WithAxesAround(const QImage& shown, const PlotPicture& plot, const std::string& xName,
+                      const std::string& yName) {
+    // The picture has 10 columns left of the frame's line and 9 rows below it.
+    AxesFrame frame{0,        0,          plot.PlotWidth, plot.PlotHeight, plot.XFrom,
+                    plot.XTo, plot.YFrom, plot.YTo,       PlotMargin,      PlotMargin - 1};
+    const AxesRoom room = RoomForAxes(frame, yName);
+    const int left = room.Left - PlotMargin;
+    const int top = room.Above + PlotMargin; // the name of y above the corner label
+    QImage framed(shown.width() + left + std::max(room.Right - PlotMargin, 0),
+                  shown.height() + top + room.Below - PlotMargin + 2, QImage::Format_RGB32);
+    if (framed.isNull())
+        throw std::bad_alloc();
+    framed.fill(Qt::white);
+    frame.Left = left + PlotMargin;
+    frame.Top = top + PlotMargin;
+    std::vector<TextBox> corners = plot.RangeLabelBoxes(QFontMetrics(PictureFont()));
+    for (TextBox& corner : corners) {
+        corner.Left += left;
+        corner.Top += top;
+    }
+    Canvas canvas(framed);
+    canvas.DrawImage(static_cast<int16_t>(left), static_cast<int16_t>(top), shown);
+    DrawAxesAround(canvas, frame, xName, yName, corners);
+    return framed;
+}
+
+} // namespace
 
 std::unique_ptr<BatchPlot> BatchPlot::Make(const PlotRequest& request, FormulaSystem& model,
                                            std::string& refusal) {
@@ -80,8 +118,10 @@ std::unique_ptr<BatchPlot> BatchPlot::Make(const PlotRequest& request, FormulaSy
     }
     model.ColorCount = settings.Settings->Count;
     model.ColorStepInterval = settings.Settings->Interval;
-    return std::unique_ptr<BatchPlot>(
-        new BatchPlot(std::make_unique<Picture>(xVar, yVar, *ranges.Ranges, request)));
+    auto picture = std::make_unique<Picture>(xVar, yVar, *ranges.Ranges, request);
+    picture->XName = axes.First;
+    picture->YName = axes.Second;
+    return std::unique_ptr<BatchPlot>(new BatchPlot(std::move(picture)));
 }
 
 BatchPlot::BatchPlot(std::unique_ptr<Picture> picture) : Plot(std::move(picture)) {}
@@ -102,6 +142,8 @@ bool BatchPlot::WritePng(std::ostream& out) const {
     // A picture the memory could not hold is null.
     if (shown.isNull())
         throw std::bad_alloc();
+    if (Plot->AxesAround)
+        shown = WithAxesAround(shown, Plot->Image, Plot->XName, Plot->YName);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);

@@ -25,6 +25,7 @@ struct PlotRequest {
     bool Points = false;            // --points: one pixel per state instead of lines
     int64_t Skip = 0;               // --skip N: the first N states of the run are not drawn
     bool SkipGiven = false;
+    bool AxesAround = false; // --axes: round ticks and the names around the picture
 };
 
 } // namespace zorv

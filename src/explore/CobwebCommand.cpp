@@ -71,8 +71,10 @@ int RunCobweb(CommandContext& context) {
     // The picture's ranges outside the drawing: clang 14 takes no structured binding into a
     // lambda.
     const PictureRanges ranges{low, high, low, high};
-    return context.SavePng([&] {
-        return CobwebPicture(options.Width, options.Height, ranges, graphX, graphY, trajectory);
+    const std::string& name = context.Model.VarNames[1];
+    return context.SavePictures(name + "(t)", name + "(t+1)", [&](const PictureStyle& style) {
+        return CobwebPicture(options.Width, options.Height, ranges, graphX, graphY, trajectory,
+                             style);
     });
 }
 

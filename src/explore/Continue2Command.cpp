@@ -207,25 +207,26 @@ int RunContinue2(CommandContext& context) {
         text += Row(point, context.Model.VarCount, angle);
     csv->Write(text);
     const int written = context.CloseCsv(csv, ExitStatus::Done);
-    if (written != ExitStatus::Done || !options.PngFile)
+    if (written != ExitStatus::Done || !options.Pictures())
         return written;
     std::vector<double> as, bs;
     for (const CurvePoint& point : curve.Points) {
         as.push_back(point.A);
         bs.push_back(point.B);
     }
-    return context.SavePng([&] {
+    return context.SavePictures(a.Name, b.Name, [&](const PictureStyle& style) {
         if (options.OverFile) {
             const PictureRanges ranges{
                 static_cast<float>(plane.X.front()), static_cast<float>(plane.X.back()),
                 static_cast<float>(plane.Y.front()), static_cast<float>(plane.Y.back())};
             return PlaneWithCurvePicture(options.Width, options.Height, ranges, plane.Columns,
-                                         plane.Rows, plane.Values, plane.Measure, as, bs);
+                                         plane.Rows, plane.Values, plane.Measure, as, bs, style);
         }
         const PictureRanges ranges{static_cast<float>(a.From), static_cast<float>(a.To),
                                    static_cast<float>(b.From), static_cast<float>(b.To)};
         const std::vector<PictureBranch> line = {{as, bs, std::vector<bool>(as.size(), true)}};
-        return BranchPicture(options.Width, options.Height, ranges, line, {}, a.Name, b.Name);
+        return BranchPicture(options.Width, options.Height, ranges, line, {}, a.Name, b.Name,
+                             nullptr, style);
     });
 }
 

@@ -158,7 +158,8 @@ int MakeOrbit(CommandContext& context, const ContinuationSettings& settings, Orb
 }
 
 std::string Picture(const CommandContext& context, const ContinuationSettings& settings,
-                    const ContinuationResult& result, const OrbitUnder* orbit) {
+                    const ContinuationResult& result, const OrbitUnder* orbit,
+                    const PictureStyle& style) {
     const ExploreOptions& options = context.Options;
     const FormulaSystem& model = context.Model;
     int16_t variable = 1;
@@ -206,7 +207,7 @@ std::string Picture(const CommandContext& context, const ContinuationSettings& s
         density = OrbitDensity{orbit->Params, orbit->Counts, orbit->Values, orbit->Record};
     return BranchPicture(
         options.Width, options.Height, ranges, lines, labels, context.Vary.front().Name,
-        model.VarNames[static_cast<std::size_t>(variable)], density ? &*density : nullptr);
+        model.VarNames[static_cast<std::size_t>(variable)], density ? &*density : nullptr, style);
 }
 
 } // namespace
@@ -255,7 +256,7 @@ int RunContinue(CommandContext& context) {
     const int written = context.CloseCsv(csv, ExitStatus::Done);
     if (written != ExitStatus::Done)
         return written;
-    if (!options.PngFile)
+    if (!options.Pictures())
         return ExitStatus::Done;
     OrbitUnder orbit;
     if (options.Orbit) {
@@ -263,8 +264,9 @@ int RunContinue(CommandContext& context) {
         if (made != ExitStatus::Done)
             return made;
     }
-    return context.SavePng(
-        [&] { return Picture(context, settings, result, options.Orbit ? &orbit : nullptr); });
+    return context.SavePictures({}, {}, [&](const PictureStyle& style) {
+        return Picture(context, settings, result, options.Orbit ? &orbit : nullptr, style);
+    });
 }
 
 } // namespace zorv

@@ -3,6 +3,7 @@
 #include "analysis/FixedPoints.h"
 #include "cli/OptionWords.h"
 #include "cli/OutputSafety.h"
+#include "explore/ExplorePictures.h"
 
 #include <algorithm>
 #include <array>
@@ -53,7 +54,14 @@ const std::string_view ExploreUsageText =
     "                         depend on N\n"
     "  --csv FILE             write the results as CSV ('-' for standard output)\n"
     "  --png FILE             draw the results and save them as PNG\n"
+    "  --svg FILE             the picture also as SVG\n"
     "  --size WxH             the picture's size in pixels (default 800x600)\n"
+    "  --axes                 axes with round ticks and the variables' names around\n"
+    "                         the picture, instead of the corner labels\n"
+    "  --colormap NAME        a plane's colours: diverging, viridis, cividis or grey\n"
+    "                         (default: diverging about 0 for exponents, cividis for\n"
+    "                         escape steps)\n"
+    "  --color-range LOW:HIGH the values at the ends of a plane's colour scale\n"
     "  --quiet                no progress line\n"
     "  --quiet-diagnostics    no diagnostics (file:line: error: ...) before the messages\n"
     "  --engine NAME          the engine: reference, compiled or jit (default: the\n"
@@ -86,6 +94,7 @@ constexpr unsigned Continuing = Bit(ExploreCommand::Continue) | Bit(ExploreComma
 constexpr unsigned BasinsOnly = Bit(ExploreCommand::Basins);
 constexpr unsigned Picturing = Every & ~Bit(ExploreCommand::Fixed);
 constexpr unsigned Searching = Bit(ExploreCommand::Fixed) | Continuing;
+constexpr unsigned Planes = Bit(ExploreCommand::Plane) | Bit(ExploreCommand::Continue2);
 
 struct OptionRule {
     std::string_view Name;
@@ -311,7 +320,28 @@ const OptionRule OptionRules[] = {
      [](ExploreOptions& o, std::string_view v) { return Text(o.CsvFile, v); }},
     {"--png", true, Picturing,
      [](ExploreOptions& o, std::string_view v) { return ReadPngFile(v, o.PngFile); }},
+    {"--svg", true, Picturing,
+     [](ExploreOptions& o, std::string_view v) {
+         if (!SvgPicturesAvailable())
+             return std::string("option --svg is not available in this build (it needs Qt's Svg "
+                                "module)");
+         return ReadPngFile(v, o.SvgFile);
+     }},
     {"--size", true, Picturing, Size},
+    {"--axes", false, Picturing,
+     [](ExploreOptions& o, std::string_view) {
+         o.Axes = true;
+         return std::string();
+     }},
+    {"--colormap", true, Planes,
+     [](ExploreOptions& o, std::string_view v) {
+         if (!ColorMapNamed(v))
+             return WrongForm("--colormap", "diverging, viridis, cividis or grey", v);
+         o.ColorMapName = std::string(v);
+         return std::string();
+     }},
+    {"--color-range", true, Planes,
+     [](ExploreOptions& o, std::string_view v) { return Range("--color-range", v, o.ColorRange); }},
     {"--quiet", false, Every,
      [](ExploreOptions& o, std::string_view) {
          o.Quiet = true;
@@ -472,7 +502,7 @@ std::string ReadOption(std::span<const std::string_view> words, std::size_t& i,
 
 // What each command needs beyond the forms of its options.
 std::string CheckCommand(const ExploreOptions& o) {
-    const bool outputs = o.CsvFile || o.PngFile;
+    const bool outputs = o.CsvFile || o.Pictures();
     switch (o.Command) {
     case ExploreCommand::Orbit:
         if (o.Vary.size() != 1)
@@ -510,19 +540,21 @@ std::string CheckCommand(const ExploreOptions& o) {
             return "plane needs --measure";
         if (o.Cycles && *o.Measure == PlaneMeasure::Escape)
             return "--cycles needs --measure lyapunov or period";
+        if (*o.Measure == PlaneMeasure::Period && (o.ColorMapName || o.ColorRange))
+            return "plane --measure period has fixed colours: no --colormap or --color-range";
         if (!outputs)
             return "plane needs --csv or --png";
         return {};
     case ExploreCommand::Fixed:
         return {};
     case ExploreCommand::Cobweb:
-        if (!o.PngFile)
+        if (!o.Pictures())
             return "cobweb needs --png";
         return {};
     case ExploreCommand::Continue:
         if (o.Vary.size() != 1)
             return "continue needs one --vary";
-        if (o.Orbit && !o.PngFile)
+        if (o.Orbit && !o.Pictures())
             return "continue draws --orbit only with --png";
         return {};
     case ExploreCommand::Continue2:
@@ -530,7 +562,7 @@ std::string CheckCommand(const ExploreOptions& o) {
             return "continue2 needs two --vary";
         if (!o.From)
             return "continue2 needs --from";
-        if (o.OverFile && !o.PngFile)
+        if (o.OverFile && !o.Pictures())
             return "continue2 draws --over only with --png";
         return {};
     case ExploreCommand::Basins:
@@ -628,12 +660,14 @@ std::optional<std::string> ExploreOutputOverwritesInput(const ExploreOptions& op
         outputs.push_back({"--csv", *options.CsvFile});
     if (options.PngFile)
         outputs.push_back({"--png", *options.PngFile});
-    if (options.Command == ExploreCommand::Orbit) {
+    if (options.Command == ExploreCommand::Orbit && options.PngFile) {
         for (const auto& [file, name] : OrbitPictureFiles(options)) {
             if (file != *options.PngFile)
                 outputs.push_back({"--png", file});
         }
     }
+    if (options.SvgFile)
+        outputs.push_back({"--svg", *options.SvgFile});
     std::vector<NamedFile> inputs =
         ModelInputs(options.FormulaFile, options.ValuesFiles, options.BoundsFiles);
     if (options.OverFile)

@@ -56,6 +56,7 @@ struct ExploreOptions {
     unsigned Threads = 0; // 0: every core
     std::optional<std::string> CsvFile;
     std::optional<std::string> PngFile;
+    std::optional<std::string> SvgFile;
     int32_t Width = 800;
     int32_t Height = 600;
     bool Quiet = false;
@@ -94,6 +95,14 @@ struct ExploreOptions {
     std::optional<uint64_t> Ensemble; // lyapunov over this many starts
     std::optional<double> Spread;     // their box's half-width
     bool Cycles = false;              // the sweeps' rounding-cycle columns and count
+    // The pictures' look: axes around the frame, a plane's colour map (a name ColorMapNamed
+    // knows) and the values at its ends.
+    bool Axes = false;
+    std::optional<std::string> ColorMapName;
+    std::optional<RangeOption> ColorRange;
+
+    // True when a picture is asked for, as PNG or SVG.
+    bool Pictures() const { return PngFile || SvgFile; }
 };
 
 // The most --period of continue.
@@ -108,8 +117,8 @@ struct ExploreCommandLine {
 // The words after the program's name.
 ExploreCommandLine ParseExploreCommandLine(std::span<const std::string_view> words);
 
-// An output (--log, --csv, --png, standard output) that is the formula file or a values or bounds
-// file: what is wrong, naming both; nothing is opened for writing before this is asked.
+// An output (--log, --csv, --png, --svg, standard output) that is the formula file or a values or
+// bounds file: what is wrong, naming both; nothing is opened for writing before this is asked.
 std::optional<std::string> ExploreOutputOverwritesInput(const ExploreOptions& options);
 
 // The variables of --plot: the names between its commas.

@@ -140,7 +140,8 @@ private:
                       " is a start value, which the carried state replaces: vary a constant";
         for (const auto& [name, range] :
              {std::pair{"--y-range", &Options.YRange}, std::pair{"--x-range", &Options.XRange},
-              std::pair{"--box", &Options.Box}, std::pair{"--start-box", &Options.StartBox}}) {
+              std::pair{"--box", &Options.Box}, std::pair{"--start-box", &Options.StartBox},
+              std::pair{"--color-range", &Options.ColorRange}}) {
             if (refusal.empty())
                 refusal = CheckRange(name, *range);
         }
@@ -321,6 +322,42 @@ int CommandContext::SavePngAs(const std::string& name,
     errno = 0;
     if (png.empty() || !WriteFileWhole(name, png))
         return CannotOpen(FileFailure(name, 0));
+    return ExitStatus::Done;
+}
+
+int CommandContext::SavePictures(
+    const std::string& xName, const std::string& yName,
+    const std::function<std::string(const PictureStyle&)>& draw) const {
+    if (!Options.Pictures())
+        return ExitStatus::Done;
+    std::string svg;
+    PictureStyle style;
+    style.Axes = Options.Axes;
+    style.XName = xName;
+    style.YName = yName;
+    if (Options.ColorMapName)
+        style.Map = ColorMapNamed(*Options.ColorMapName);
+    if (Options.ColorRange)
+        style.ColorRange = std::pair{Options.ColorRange->Low, Options.ColorRange->High};
+    if (Options.SvgFile)
+        style.Svg = &svg;
+    std::string png;
+    try {
+        png = draw(style);
+    } catch (const std::bad_alloc&) {
+        Err << MemoryFailure("a picture of " + std::to_string(Options.Width) + "x" +
+                             std::to_string(Options.Height) + " pixels")
+            << '\n';
+        return ExitStatus::CannotOpen;
+    }
+    const int status = SavePng(png);
+    if (status != ExitStatus::Done || !Options.SvgFile)
+        return status;
+    if (InterruptRequested.load())
+        return ExitStatus::Interrupted;
+    errno = 0;
+    if (png.empty() || svg.empty() || !WriteFileWhole(*Options.SvgFile, svg))
+        return CannotOpen(FileFailure(*Options.SvgFile, 0));
     return ExitStatus::Done;
 }
 

@@ -8,6 +8,7 @@
 #include "cli/CsvFile.h"
 #include "cli/ExitStatus.h"
 #include "explore/ExploreOptions.h"
+#include "explore/ExplorePictures.h"
 #include "files/InitialState.h"
 #include "model/FormulaSystem.h"
 
@@ -75,6 +76,12 @@ struct CommandContext {
     int SavePng(const std::function<std::string()>& draw) const;
     // The same into the file named, in place of --png's.
     int SavePngAs(const std::string& name, const std::function<std::string()>& draw) const;
+    // The picture that draw(style) gives, drawn now in the style the options ask for (the axes
+    // named xName and yName), to the --png file and its SVG document to the --svg file, each
+    // when asked; a picture the memory cannot hold is told as "not enough memory for a picture
+    // of WxH pixels: ..." with status 66.
+    int SavePictures(const std::string& xName, const std::string& yName,
+                     const std::function<std::string(const PictureStyle&)>& draw) const;
     // Ends the CSV output and gives the status: 66 when writing failed, else the one given.
     int CloseCsv(std::unique_ptr<CsvOutput>& csv, int status) const;
 

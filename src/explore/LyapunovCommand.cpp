@@ -129,7 +129,7 @@ int SweepExponents(CommandContext& context, const LyapunovSettings& settings) {
         }
         return rows;
     });
-    if (status != ExitStatus::Done || !options.PngFile)
+    if (status != ExitStatus::Done || !options.Pictures())
         return status;
 
     std::vector<double> largest(vary.Count);
@@ -152,8 +152,9 @@ int SweepExponents(CommandContext& context, const LyapunovSettings& settings) {
     }
     const PictureRanges ranges{xFrom, xTo, static_cast<float>(low - margin),
                                static_cast<float>(high + margin)};
-    return context.SavePng(
-        [&] { return LinePicture(options.Width, options.Height, ranges, params, largest); });
+    return context.SavePictures(vary.Name, "lambda1", [&](const PictureStyle& style) {
+        return LinePicture(options.Width, options.Height, ranges, params, largest, style);
+    });
 }
 
 } // namespace

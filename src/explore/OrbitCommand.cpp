@@ -205,12 +205,12 @@ int RunOrbit(CommandContext& context) {
             return OrbitCsvRows(results.Sweep, vary, chunk, startStep, transient, results.Record,
                                 options.Cycles);
         });
-    if (status != ExitStatus::Done || !options.PngFile)
+    if (status != ExitStatus::Done || !options.Pictures())
         return status;
-    return context.SavePng([&] {
+    return context.SavePictures(vary.Name, *options.PlotVar, [&](const PictureStyle& style) {
         return OrbitPicture(options.Width, options.Height, OrbitRanges(context, vary, results),
                             results.Params, results.Sweep.Counts, results.Sweep.Values,
-                            results.Record);
+                            results.Record, style);
     });
 }
 

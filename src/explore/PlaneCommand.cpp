@@ -33,7 +33,7 @@ int RunPlane(CommandContext& context) {
 
     // The picture needs every point's measure; the CSV alone only those of the chunks in work,
     // in a ring that each chunk's rows leave as soon as they are written.
-    const bool held = options.PngFile.has_value();
+    const bool held = options.Pictures();
     PlaneSweep sweep(context.Model, first, second, settings, !held);
     const auto x = [&](std::size_t k) { return sweep.XAt(k); };
     const auto y = [&](std::size_t k) { return sweep.YAt(k); };
@@ -49,7 +49,7 @@ int RunPlane(CommandContext& context) {
     status = SweepRuns(context, sweep, "plane", count, csv, [&](const SweepChunk& chunk) {
         return PlaneCsvRows(sweep, measure, chunk, options.Cycles);
     });
-    if (status != ExitStatus::Done || !options.PngFile)
+    if (status != ExitStatus::Done || !options.Pictures())
         return status;
     PictureRanges ranges{x(0), x(columns - 1), y(0), y(count - 1)};
     if (!(ranges.XFrom < ranges.XTo)) {
@@ -60,9 +60,9 @@ int RunPlane(CommandContext& context) {
         ranges.YFrom -= 0.5f;
         ranges.YTo += 0.5f;
     }
-    return context.SavePng([&] {
+    return context.SavePictures(first.Name, second.Name, [&](const PictureStyle& style) {
         return PlanePicture(options.Width, options.Height, ranges, columns, rows, sweep.Values,
-                            measure);
+                            measure, style);
     });
 }
 

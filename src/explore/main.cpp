@@ -31,7 +31,7 @@ int Run(const std::vector<std::string_view>& words) {
     }
     line.Options.Engine.Native = zorv::NativeOptionsFromEnvironment();
     zorv::WatchForInterrupts();
-    const zorv::PictureSupport pictures(line.Options.PngFile.has_value());
+    const zorv::PictureSupport pictures(line.Options.Pictures());
     return zorv::RunExplore(line.Options, std::cout, std::cerr);
 }
 

@@ -7,7 +7,7 @@
 #include "platform/Cp1251.h"
 #include "platform/Resources.h"
 #include "platform/paint/Canvas.h"
-#include "views/picture/AxisTicks.h"
+#include "views/picture/AxisLayout.h"
 #include "views/picture/PlotZoom.h"
 
 #include <QPainter>
@@ -329,47 +329,36 @@ void PlotWindow::DrawAxes() {
     painter.setRenderHint(QPainter::TextAntialiasing);
     QFont font = painter.font();
     font.setPointSizeF(std::max(6.0, font.pointSizeF() * 0.8) * scale);
-    painter.setFont(font);
-    painter.setPen(Qt::black); // the picture's background is white whatever the palette
-    const QFontMetrics metrics(font);
-    const int cornerRoom = 4 * metrics.averageCharWidth() + 10;
-    const int bottom = PlotMargin + plotHeight;
-    const int left = PlotMargin;
-    const std::vector<double> xTicks =
-        TickValues(PlotImage.XFrom, PlotImage.XTo, plotWidth / 80 + 1);
-    const double xSpacing = xTicks.size() > 1 ? xTicks[1] - xTicks[0] : 0;
-    for (const double value : xTicks) {
-        const double share = (value - PlotImage.XFrom) / (double{PlotImage.XTo} - PlotImage.XFrom);
-        const int x = left + static_cast<int>(std::lround(share * plotWidth));
-        painter.drawLine(x, bottom, x, bottom - 4);
-        // The range labels stand at the corners: no tick label goes over them.
-        const QString label = QString::fromStdString(TickLabel(value, xSpacing));
-        const int labelLeft = x - metrics.horizontalAdvance(label) / 2;
-        if (labelLeft > left + cornerRoom &&
-            labelLeft + metrics.horizontalAdvance(label) < left + plotWidth - cornerRoom)
-            painter.drawText(labelLeft, bottom - 6, label);
-    }
-    const std::vector<double> yTicks =
-        TickValues(PlotImage.YFrom, PlotImage.YTo, plotHeight / 50 + 1);
-    const double ySpacing = yTicks.size() > 1 ? yTicks[1] - yTicks[0] : 0;
-    for (const double value : yTicks) {
-        const double share = (value - PlotImage.YFrom) / (double{PlotImage.YTo} - PlotImage.YFrom);
-        const int y = bottom - static_cast<int>(std::lround(share * plotHeight));
-        painter.drawLine(left, y, left + 4, y);
-        const QString label = QString::fromStdString(TickLabel(value, ySpacing));
-        if (y > PlotMargin + metrics.height() && y < bottom - 2 * metrics.height())
-            painter.drawText(left + 6, y + metrics.ascent() / 2, label);
-    }
-    const QString xName = Cp1251ToUnicode(XName);
-    const QString yName = Cp1251ToUnicode(YName);
     QFont bold = font;
     bold.setBold(true);
-    painter.setFont(bold);
+    const QFontMetrics metrics(font);
     const QFontMetrics boldMetrics(bold);
-    painter.drawText(left + plotWidth - boldMetrics.horizontalAdvance(xName) - 2,
-                     bottom - 6 - metrics.height(), xName);
-    painter.drawText(left + 6 + metrics.averageCharWidth(), PlotMargin + boldMetrics.ascent() + 2,
-                     yName);
+    painter.setPen(Qt::black); // the picture's background is white whatever the palette
+    const TextMeasure measure{[&](const std::string& text) {
+                                  return metrics.horizontalAdvance(QString::fromStdString(text));
+                              },
+                              [&](const std::string& text) {
+                                  return boldMetrics.horizontalAdvance(
+                                      QString::fromStdString(text));
+                              },
+                              std::max(metrics.height(), boldMetrics.height())};
+    const AxesFrame frame{PlotMargin,      PlotMargin,    plotWidth,       plotHeight,
+                          PlotImage.XFrom, PlotImage.XTo, PlotImage.YFrom, PlotImage.YTo};
+    const std::vector<TextBox> corners = PlotImage.RangeLabelBoxes(QFontMetrics(PictureFont()));
+    const AxesLayout layout =
+        LayOutAxes(frame, Cp1251ToUnicode(XName).toStdString(),
+                   Cp1251ToUnicode(YName).toStdString(), measure, AxesPlacement::Over, corners);
+    for (const TickMark& tick : layout.Ticks)
+        painter.drawLine(tick.X0, tick.Y0, tick.X1, tick.Y1);
+    painter.setFont(font);
+    for (const TextBox& label : layout.Labels)
+        painter.drawText(label.Left, label.Top + metrics.ascent(),
+                         QString::fromStdString(label.Text));
+    painter.setFont(bold);
+    for (const auto& name : {layout.XName, layout.YName})
+        if (name)
+            painter.drawText(name->Left, name->Top + boldMetrics.ascent(),
+                             QString::fromStdString(name->Text));
 }
 
 } // namespace zorv

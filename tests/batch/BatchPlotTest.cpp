@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QString>
 
+#include <optional>
 #include <set>
 #endif
 
@@ -205,6 +206,39 @@ TEST_F(BatchPlotTest, WithoutColoursTheLinesAreBlackAndWithoutARunOnlyTheBackgro
     ASSERT_EQ(png.size(), QSize(400, 300));
     EXPECT_EQ(png.pixel(10, 100), qRgb(128, 128, 128));
     EXPECT_EQ(png.pixel(200, 100), qRgb(255, 255, 255));
+}
+
+// With --axes the plot window's picture stands whole inside a larger one, with round ticks
+// and the names around it; the picture itself is the one without --axes.
+TEST_F(BatchPlotTest, AxesGoAroundThePlotWindowsPictureWhichStaysAsItIs) {
+    const std::vector<std::string> plot = {"--plot",    "X,Y",        "--x-range", "-1.5:1.5",
+                                           "--y-range", "-0.45:0.45", "--colors",  "7,20"};
+    ASSERT_EQ(Run(plot).Status, 0);
+    const QImage plain = Picture();
+    std::vector<std::string> axes = plot;
+    axes.push_back("--axes");
+    const BatchResult r = Run(axes);
+    ASSERT_EQ(r.Status, 0) << r.Err;
+    const QImage framed = Picture();
+    ASSERT_GT(framed.width(), plain.width());
+    ASSERT_GT(framed.height(), plain.height());
+    std::optional<QPoint> found;
+    for (int top = 0; top + plain.height() <= framed.height() && !found; ++top)
+        for (int left = 0; left + plain.width() <= framed.width() && !found; ++left)
+            if (framed.pixel(left + 10, top + 100) == plain.pixel(10, 100) &&
+                framed.pixel(left + 300, top + 150) == plain.pixel(300, 150) &&
+                framed.copy(left, top, plain.width(), plain.height()) == plain)
+                found = QPoint(left, top);
+    ASSERT_TRUE(found);
+    // Left of the picture, the labels of y's ticks: some ink there, none without --axes.
+    bool inked = false;
+    for (int y = 0; y < framed.height(); ++y)
+        for (int x = 0; x < found->x(); ++x)
+            inked = inked || qGray(framed.pixel(x, y)) < 100;
+    EXPECT_TRUE(inked);
+    // --axes is a plot option: it needs --png.
+    const CommandLine line = Parse({"--axes", "m.frm"});
+    EXPECT_EQ(line.Error, "option --axes needs --png");
 }
 
 TEST_F(BatchPlotTest, RefusedSettingsPrintTheDialogsMessage) {

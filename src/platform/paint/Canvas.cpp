@@ -69,13 +69,15 @@ QFont PictureFont() {
     return font;
 }
 
-Canvas::Canvas(QPaintDevice& device) : Pen(SolidPen(Qt::black)), PenPixel(Pen.color().rgba()) {
+Canvas::Canvas(QPaintDevice& device, CanvasDrawing drawing)
+    : Shapes(drawing == CanvasDrawing::Shapes), Pen(SolidPen(Qt::black)),
+      PenPixel(Pen.color().rgba()) {
     if (device.width() <= 0 || device.height() <= 0)
         return;
     Device = &device;
     Width = device.width();
     Height = device.height();
-    if (device.devType() == QInternal::Image) {
+    if (!Shapes && device.devType() == QInternal::Image) {
         auto& image = static_cast<QImage&>(device);
         if (HasOpaqueWords(image)) {
             Bits = image.bits(); // detached now; the painter, when begun, holds the same rows
@@ -159,8 +161,14 @@ void Canvas::MoveTo(int16_t x, int16_t y) {
 }
 
 void Canvas::LineTo(int16_t x, int16_t y) {
-    if (Device != nullptr)
+    if (Shapes && (x != CurrentX || y != CurrentY) && BeginPainter()) {
+        ++Drawn;
+        Touch(std::min<int>(x, CurrentX), std::min<int>(y, CurrentY), std::max<int>(x, CurrentX),
+              std::max<int>(y, CurrentY));
+        Painter.drawLine(CurrentX, CurrentY, x, y);
+    } else if (!Shapes && Device != nullptr) {
         DrawLinePixels(CurrentX, CurrentY, x, y);
+    }
     CurrentX = x;
     CurrentY = y;
 }
@@ -285,9 +293,21 @@ void Canvas::SetPixel(int16_t x, int16_t y, QColor color) {
     Flush();
     if (!BeginPainter())
         return;
+    if (Shapes) {
+        Painter.fillRect(QRect(x, y, 1, 1), color);
+        return;
+    }
     Painter.setPen(SolidPen(color));
     Painter.drawPoint(x, y);
     Painter.setPen(Pen);
+}
+
+void Canvas::DrawImage(int16_t left, int16_t top, const QImage& image) {
+    Flush();
+    if (image.isNull() || !BeginPainter())
+        return;
+    Touch(left, top, left + image.width() - 1, top + image.height() - 1);
+    Painter.drawImage(QPoint(left, top), image);
 }
 
 void Canvas::FillRect(int16_t left, int16_t top, int16_t right, int16_t bottom, QColor color) {

@@ -28,11 +28,15 @@ QPen SolidPen(QColor color);
 // pictures come out the same pixel for pixel on every machine that has the font.
 QFont PictureFont();
 
+// How a canvas draws: lines as the pixels of the rules above, or as shapes (a line, a square
+// for a pixel), for a device that keeps shapes such as an SVG document.
+enum class CanvasDrawing { Pixels, Shapes };
+
 class Canvas {
 public:
     // Draws on device (an image, or a widget inside its paint event). A device with no
     // pixels gives a canvas on which every drawing does nothing.
-    explicit Canvas(QPaintDevice& device);
+    explicit Canvas(QPaintDevice& device, CanvasDrawing drawing = CanvasDrawing::Pixels);
     ~Canvas();
     Canvas(const Canvas&) = delete;
     Canvas& operator=(const Canvas&) = delete;
@@ -48,6 +52,9 @@ public:
     void SetPixel(int16_t x, int16_t y, QColor color);
     // Fills the rectangle from (left, top) up to, not including, (right, bottom).
     void FillRect(int16_t left, int16_t top, int16_t right, int16_t bottom, QColor color);
+
+    // The image with its top-left corner at (left, top).
+    void DrawImage(int16_t left, int16_t top, const QImage& image);
 
     // Text in the picture font and the text colour (black), with no background.
     void DrawText(int16_t left, int16_t top, const QString& text);
@@ -70,6 +77,7 @@ private:
     QFontMetrics Metrics() const;
 
     QPaintDevice* Device = nullptr; // none when the device has no pixels
+    bool Shapes = false;
     QPainter Painter;
     int Width = 0;
     int Height = 0;

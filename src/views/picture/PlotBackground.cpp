@@ -65,4 +65,17 @@ void PlotPicture::DrawBackground(Canvas& canvas) const {
     canvas.SelectPen(previous);
 }
 
+std::vector<TextBox> PlotPicture::RangeLabelBoxes(const QFontMetrics& metrics) const {
+    const int w = PlotWidth;
+    const int h = PlotHeight;
+    const int th = metrics.height();
+    const int tw = metrics.horizontalAdvance(LabelText(XTo));
+    const auto box = [&](int left, int top, float value) {
+        const QString text = LabelText(value);
+        return TextBox{text.toStdString(), left, top, metrics.horizontalAdvance(text), th};
+    };
+    return {box(0, 0, YTo), box(w + 20 - tw, h + 20 - th, XTo), box(10, h + 20 - th, XFrom),
+            box(0, h + 10 - th, YFrom)};
+}
+
 } // namespace zorv

@@ -14,10 +14,12 @@
 // from which it draws everything again when its ranges or its mode change: the picture is then
 // what it would be had the run drawn into it so from the first kept state on.
 
+#include "views/picture/AxisLayout.h"
 #include "views/picture/DrawingRange.h"
 #include "views/picture/PlottedStates.h"
 #include "views/picture/TrajectoryColors.h"
 
+#include <QFontMetrics>
 #include <QImage>
 #include <QRect>
 
@@ -63,6 +65,8 @@ public:
     void MeasureClientArea(int clientWidth, int clientHeight);
     // Frame, range labels and zero axes at the current size.
     void DrawBackground(Canvas& canvas) const;
+    // Where the four range labels stand at the current size, in text of these metrics.
+    std::vector<TextBox> RangeLabelBoxes(const QFontMetrics& metrics) const;
 
     // Draws the points of the model's last engine call, making the picture first if needed:
     // Collect, then DrawCollected.
