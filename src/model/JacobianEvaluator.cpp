@@ -270,7 +270,8 @@ private:
 } // namespace
 
 JacobianEvaluator::JacobianEvaluator(const FormulaSystem& model)
-    : Model(model), Count(model.VarCount), Width(static_cast<std::size_t>(model.VarCount) + 1) {
+    : Model(model), Count(model.VarCount), Width(static_cast<std::size_t>(model.VarCount) + 1),
+      Compiled(model) {
     std::size_t longest = 1;
     for (const CodeList& formula : model.Formulas)
         longest = std::max(longest, static_cast<std::size_t>(formula.Count()));
@@ -288,9 +289,28 @@ bool JacobianEvaluator::SeedConstant(int16_t index, double value) {
     return true;
 }
 
+bool JacobianEvaluator::Compiles(const uint8_t* undefined, int directions) const {
+    if (!CompiledOn || directions > TangentProgram::MaxDirections || !Compiled.Fits(Model))
+        return false;
+    return undefined == nullptr ||
+           std::none_of(undefined, undefined + Count, [](uint8_t flag) { return flag != 0; });
+}
+
 bool JacobianEvaluator::Evaluate(const double* state, const uint8_t* undefined, double time,
                                  double* values, double* jacobian, const std::atomic<bool>* stop) {
     const std::size_t n = Width - 1;
+    if (Seeded == 0 && Compiles(undefined, Count)) {
+        Compiled.Begin(Model, state, nullptr, Count, time, Constants);
+        for (int i = 0; i < Count; ++i) {
+            if (StopAsked(stop))
+                return false;
+            double* row =
+                jacobian != nullptr ? jacobian + static_cast<std::size_t>(i) * n : nullptr;
+            if (!Compiled.Run(i + 1, values[i], row))
+                return false;
+        }
+        return true;
+    }
     for (int i = 0; i < Count; ++i) {
         if (StopAsked(stop))
             return false;
@@ -338,10 +358,14 @@ bool JacobianEvaluator::EvaluateAlong(const double* state, const uint8_t* undefi
         return false;
     const std::size_t n = static_cast<std::size_t>(Count);
     const std::size_t k = static_cast<std::size_t>(count);
+    const bool compiled = Compiles(undefined, count);
+    if (compiled)
+        Compiled.Begin(Model, state, directions, count, time, Constants);
     for (int i = 0; i < Count; ++i) {
         if (StopAsked(stop))
             return false;
-        if (!FormulaAlong(i + 1, state, undefined, time, directions, count, values[i]))
+        if (compiled ? !Compiled.Run(i + 1, values[i], Along.data())
+                     : !FormulaAlong(i + 1, state, undefined, time, directions, count, values[i]))
             return false;
         for (std::size_t c = 0; c < k; ++c)
             products[c * n + static_cast<std::size_t>(i)] = Along[c];

@@ -1,0 +1,392 @@
+#include "model/TangentProgram.h"
+
+#include "model/CodeList.h"
+#include "model/Functions.h"
+#include "model/PowerRule.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+
+namespace zorv {
+
+namespace {
+
+// The interpreter's rules, on the program's operands (JacobianEvaluator.cpp holds them for
+// the items): a value is a result only where the model's evaluator would store one.
+bool StorableValue(double value, bool wide) {
+    return wide ? std::isfinite(value) : std::isfinite(static_cast<float>(value));
+}
+
+template <std::size_t N> struct FixedWidth {
+    static constexpr std::size_t Size() { return N; }
+};
+struct RuntimeWidth {
+    std::size_t N;
+    std::size_t Size() const { return N; }
+};
+
+// An entry of the frame: its value at [0], its derivatives after it.
+struct EntryOperand {
+    const double* P;
+    double At(std::size_t j) const { return P[j]; }
+};
+// A value of the table: its derivatives are the zeros the interpreter pushes with it.
+struct ValueOperand {
+    double V;
+    double At(std::size_t j) const { return j == 0 ? V : 0.0; }
+};
+
+template <typename Width> bool FiniteEntry(const double* a, Width width, bool wide) {
+    if (!StorableValue(a[0], wide))
+        return false;
+    bool finite = true;
+    for (std::size_t j = 1; j < width.Size(); ++j)
+        finite = finite && std::isfinite(a[j]);
+    return finite;
+}
+
+double RepeatedProduct(double base, int count) {
+    double product = 1.0;
+    for (int i = 0; i < count; ++i)
+        product *= base;
+    return product;
+}
+
+// t's derivatives become scale * a's.
+template <typename Width, typename A> void Scale(double* t, A a, double scale, Width width) {
+    for (std::size_t j = 1; j < width.Size(); ++j)
+        t[j] = a.At(j) * scale;
+}
+
+// The interpreter's Power: l ^ k for the exponent rv rounded to k.
+template <typename Width, typename A>
+bool Power(double* t, A a, double rv, Width width, bool wide) {
+    const std::optional<int> rounded = RoundedExponent(rv);
+    if (!rounded)
+        return false;
+    const double power = *rounded;
+    const double lv = a.At(0);
+    const int count = std::abs(*rounded);
+    if (count == 0) {
+        Scale(t, a, 0.0, width);
+        t[0] = 1.0;
+        return true;
+    }
+    const double below = RepeatedProduct(lv, count - 1);
+    const double product = below * lv;
+    if (!StorableValue(product, wide))
+        return false;
+    if (power > 0.0) {
+        Scale(t, a, power * below, width);
+        t[0] = product;
+        return true;
+    }
+    if (product == 0.0)
+        return false;
+    Scale(t, a, power * below / (product * product), width);
+    t[0] = 1.0 / product;
+    return true;
+}
+
+// One instruction: t may be a's own entry, never b's.
+template <typename Width, typename A, typename B>
+bool Apply(const TangentProgram::Instruction& in, double* t, A a, B b, Width width, bool wide) {
+    const std::size_t w = width.Size();
+    switch (in.Op) {
+    case TangentProgram::OpNeg:
+        if (std::isnan(a.At(0)))
+            return false;
+        for (std::size_t j = 0; j < w; ++j)
+            t[j] = -a.At(j);
+        return FiniteEntry(t, width, wide);
+    case TangentProgram::OpPos:
+        if (std::isnan(a.At(0)))
+            return false;
+        for (std::size_t j = 0; j < w; ++j)
+            t[j] = a.At(j);
+        return FiniteEntry(t, width, wide);
+    case TangentProgram::OpFunction: {
+        const double x = a.At(0);
+        if (std::isnan(x))
+            return false;
+        FunctionPoint point{};
+        if (!Functions[in.B].Derivative(x, point))
+            return false;
+        Scale(t, a, point.Slope, width);
+        t[0] = point.Value;
+        return FiniteEntry(t, width, wide);
+    }
+    default:
+        break;
+    }
+    const double lv = a.At(0);
+    const double rv = b.At(0);
+    if (std::isnan(rv) || std::isnan(lv))
+        return false;
+    switch (in.Op) {
+    case TangentProgram::OpAdd:
+        for (std::size_t j = 0; j < w; ++j)
+            t[j] = a.At(j) + b.At(j);
+        break;
+    case TangentProgram::OpSub:
+        for (std::size_t j = 0; j < w; ++j)
+            t[j] = a.At(j) - b.At(j);
+        break;
+    case TangentProgram::OpMul:
+        for (std::size_t j = 1; j < w; ++j)
+            t[j] = a.At(j) * rv + lv * b.At(j);
+        t[0] = lv * rv;
+        break;
+    case TangentProgram::OpDiv:
+        if (rv == 0.0)
+            return false;
+        for (std::size_t j = 1; j < w; ++j)
+            t[j] = (a.At(j) * rv - lv * b.At(j)) / (rv * rv);
+        t[0] = lv / rv;
+        break;
+    case TangentProgram::OpPow:
+        if (!Power(t, a, rv, width, wide))
+            return false;
+        break;
+    default:
+        return false;
+    }
+    return FiniteEntry(t, width, wide);
+}
+
+// An operand while a formula is compiled.
+struct Operand {
+    bool IsValue = false;
+    uint32_t Index = 0; // an entry of the frame or a value of the table
+};
+
+} // namespace
+
+TangentProgram::TangentProgram(const FormulaSystem& model)
+    : N(std::max<int>(model.VarCount, 0)), FormulaCount(model.Formulas.size()),
+      ConstSlots(model.ConstValues.size()), Wide(model.IsDouble()) {
+    const auto n = static_cast<uint32_t>(N);
+    ConstBase = 1;
+    Values.assign(1 + ConstSlots, 0.0);
+    Formulas.assign(static_cast<std::size_t>(N), Formula{});
+    std::vector<Operand> stack;
+    for (int i = 1; i <= N; ++i) {
+        const std::size_t slot = static_cast<std::size_t>(i);
+        if (slot >= model.Formulas.size())
+            continue;
+        const std::vector<double>* numerals =
+            Wide && slot < model.Numerals.size() ? &model.Numerals[slot] : nullptr;
+        Formula& formula = Formulas[slot - 1];
+        formula.First = Code.size();
+        stack.clear();
+        std::size_t numeral = 0;
+        bool fails = false;
+        // The entry of stack position p lies after the variables' entries.
+        const auto push = [&](Instruction in, int arity) {
+            const std::size_t position = stack.size() - static_cast<std::size_t>(arity);
+            const Operand a = stack[position];
+            in.A = a.Index;
+            in.Kinds = a.IsValue ? ValueA : 0;
+            if (arity == 2) {
+                const Operand b = stack[position + 1];
+                in.B = b.Index;
+                in.Kinds = static_cast<uint16_t>(in.Kinds | (b.IsValue ? ValueB : 0));
+            } else if (in.Op != OpFunction) {
+                in.Kinds = static_cast<uint16_t>(in.Kinds | ValueB);
+            }
+            in.Target = n + static_cast<uint32_t>(position);
+            Code.push_back(in);
+            stack.resize(position);
+            stack.push_back({false, in.Target});
+        };
+        for (const CodeItem& item : model.Formulas[slot]) {
+            if (fails)
+                break;
+            switch (item.Kind) {
+            case 'r': {
+                const double value = numerals != nullptr && numeral < numerals->size()
+                                         ? (*numerals)[numeral]
+                                         : item.Real();
+                ++numeral;
+                stack.push_back({true, static_cast<uint32_t>(Values.size())});
+                Values.push_back(value);
+                break;
+            }
+            case 'c': {
+                const int16_t index = item.Index();
+                if (index < 1 || static_cast<std::size_t>(index) >= ConstSlots)
+                    fails = true;
+                else
+                    stack.push_back(
+                        {true, static_cast<uint32_t>(ConstBase) + static_cast<uint32_t>(index)});
+                break;
+            }
+            case 'v': {
+                const int16_t index = item.Index();
+                if (index < 1 || index > N)
+                    fails = true;
+                else
+                    stack.push_back({false, static_cast<uint32_t>(index - 1)});
+                break;
+            }
+            case 't':
+                stack.push_back({true, 0});
+                break;
+            case 'o': {
+                const int arity = item.Arity;
+                const char op = item.Operator();
+                if ((arity != 1 && arity != 2) || static_cast<std::size_t>(arity) > stack.size()) {
+                    fails = true;
+                } else if (arity == 1) {
+                    if (op == '-' || op == '+')
+                        push({op == '-' ? OpNeg : OpPos, 0, 0, 0, 0}, 1);
+                    else
+                        fails = true;
+                } else {
+                    const char* ops = "+-*/^";
+                    const char* found = op != '\0' ? std::strchr(ops, op) : nullptr;
+                    if (found == nullptr)
+                        fails = true;
+                    else
+                        push({static_cast<uint16_t>(OpAdd + (found - ops)), 0, 0, 0, 0}, 2);
+                }
+                break;
+            }
+            case 'f': {
+                const int16_t number = item.Index();
+                if (item.Arity != 1 || stack.empty() || number < 1 || number > FunctionCount)
+                    fails = true;
+                else
+                    push({OpFunction, 0, 0, 0, static_cast<uint32_t>(number)}, 1);
+                break;
+            }
+            default:
+                fails = true;
+                break;
+            }
+            Depth = std::max(Depth, stack.size());
+        }
+        if (fails || stack.empty()) {
+            Code.resize(formula.First);
+            continue;
+        }
+        formula.Fails = false;
+        formula.Count = Code.size() - formula.First;
+        formula.ResultIsValue = stack.back().IsValue;
+        formula.Result = stack.back().Index;
+    }
+    Frame.assign((static_cast<std::size_t>(N) + Depth) * (MaxDirections + 1), 0.0);
+}
+
+bool TangentProgram::Fits(const FormulaSystem& model) const {
+    return model.VarCount == N && model.Formulas.size() == FormulaCount &&
+           model.ConstValues.size() == ConstSlots && model.IsDouble() == Wide;
+}
+
+void TangentProgram::Begin(const FormulaSystem& model, const double* state,
+                           const double* directions, int count, double time,
+                           const double* constants) {
+    const auto n = static_cast<std::size_t>(N);
+    if (directions != nullptr) {
+        const auto k = static_cast<std::size_t>(count);
+        W = k + 1;
+        for (std::size_t i = 0; i < n; ++i) {
+            double* entry = Frame.data() + i * W;
+            entry[0] = state[i];
+            for (std::size_t c = 0; c < k; ++c)
+                entry[c + 1] = directions[c * n + i];
+        }
+        Seeding = count;
+    } else {
+        W = n + 1;
+        // The axes stay seeded from one call to the next: only the values change.
+        if (Seeding != -1) {
+            for (std::size_t i = 0; i < n; ++i) {
+                double* entry = Frame.data() + i * W;
+                std::fill(entry, entry + W, 0.0);
+                entry[i + 1] = 1.0;
+            }
+            Seeding = -1;
+        }
+        for (std::size_t i = 0; i < n; ++i)
+            Frame[i * W] = state[i];
+    }
+    Values[0] = Wide ? time : static_cast<double>(static_cast<float>(time));
+    for (std::size_t index = 1; index < ConstSlots; ++index)
+        Values[ConstBase + index] = constants != nullptr ? constants[index]
+                                    : Wide && index < model.DoubleConstValues.size()
+                                        ? model.DoubleConstValues[index]
+                                        : static_cast<double>(model.ConstValues[index]);
+}
+
+template <typename Width> bool TangentProgram::Execute(const Formula& formula, Width width) {
+    double* frame = Frame.data();
+    const std::size_t w = width.Size();
+    const double* values = Values.data();
+    const Instruction* in = Code.data() + formula.First;
+    const Instruction* end = in + formula.Count;
+    for (; in != end; ++in) {
+        double* t = frame + in->Target * w;
+        bool applied = false;
+        switch (in->Kinds) {
+        case 0:
+            applied = Apply(*in, t, EntryOperand{frame + in->A * w},
+                            EntryOperand{frame + in->B * w}, width, Wide);
+            break;
+        case ValueA:
+            applied = Apply(*in, t, ValueOperand{values[in->A]}, EntryOperand{frame + in->B * w},
+                            width, Wide);
+            break;
+        case ValueB:
+            applied = Apply(*in, t, EntryOperand{frame + in->A * w}, ValueOperand{values[in->B]},
+                            width, Wide);
+            break;
+        default:
+            applied = Apply(*in, t, ValueOperand{values[in->A]}, ValueOperand{values[in->B]}, width,
+                            Wide);
+            break;
+        }
+        if (!applied)
+            return false;
+    }
+    return true;
+}
+
+bool TangentProgram::Run(int variable, double& value, double* derivatives) {
+    const Formula& formula = Formulas[static_cast<std::size_t>(variable - 1)];
+    if (formula.Fails)
+        return false;
+    bool done = false;
+    switch (W) {
+    case 2:
+        done = Execute(formula, FixedWidth<2>{});
+        break;
+    case 3:
+        done = Execute(formula, FixedWidth<3>{});
+        break;
+    case 4:
+        done = Execute(formula, FixedWidth<4>{});
+        break;
+    default:
+        done = Execute(formula, RuntimeWidth{W});
+        break;
+    }
+    if (!done)
+        return false;
+    if (formula.ResultIsValue) {
+        value = Values[formula.Result];
+        if (derivatives != nullptr)
+            std::fill(derivatives, derivatives + (W - 1), 0.0);
+        return true;
+    }
+    const double* result = Frame.data() + formula.Result * W;
+    value = result[0];
+    if (derivatives != nullptr)
+        std::copy(result + 1, result + W, derivatives);
+    return true;
+}
+
+} // namespace zorv
