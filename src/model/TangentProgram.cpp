@@ -39,7 +39,8 @@ struct ValueOperand {
     double At(std::size_t j) const { return j == 0 ? V : 0.0; }
 };
 
-template <typename Width> bool FiniteEntry(const double* a, Width width, bool wide) {
+template <typename Width>
+[[gnu::always_inline]] inline bool FiniteEntry(const double* a, Width width, bool wide) {
     if (!StorableValue(a[0], wide))
         return false;
     bool finite = true;
@@ -91,70 +92,56 @@ bool Power(double* t, A a, double rv, Width width, bool wide) {
     return true;
 }
 
-// One instruction: t may be a's own entry, never b's.
-template <typename Width, typename A, typename B>
-bool Apply(const TangentProgram::Instruction& in, double* t, A a, B b, Width width, bool wide) {
+// One instruction of opcode Op: t may be a's own entry, never b's. Inlined into each case of
+// the program's one switch, so that an instruction costs its arithmetic and one jump.
+template <uint16_t Op, typename Width, typename A, typename B>
+[[gnu::always_inline]] inline bool Apply(uint32_t number, double* t, A a, B b, Width width,
+                                         bool wide) {
     const std::size_t w = width.Size();
-    switch (in.Op) {
-    case TangentProgram::OpNeg:
+    if constexpr (Op == TangentProgram::OpNeg || Op == TangentProgram::OpPos) {
         if (std::isnan(a.At(0)))
             return false;
         for (std::size_t j = 0; j < w; ++j)
-            t[j] = -a.At(j);
+            t[j] = Op == TangentProgram::OpNeg ? -a.At(j) : a.At(j);
         return FiniteEntry(t, width, wide);
-    case TangentProgram::OpPos:
-        if (std::isnan(a.At(0)))
-            return false;
-        for (std::size_t j = 0; j < w; ++j)
-            t[j] = a.At(j);
-        return FiniteEntry(t, width, wide);
-    case TangentProgram::OpFunction: {
+    } else if constexpr (Op == TangentProgram::OpFunction) {
         const double x = a.At(0);
         if (std::isnan(x))
             return false;
         FunctionPoint point{};
-        if (!Functions[in.B].Derivative(x, point))
+        if (!Functions[number].Derivative(x, point))
             return false;
         Scale(t, a, point.Slope, width);
         t[0] = point.Value;
         return FiniteEntry(t, width, wide);
-    }
-    default:
-        break;
-    }
-    const double lv = a.At(0);
-    const double rv = b.At(0);
-    if (std::isnan(rv) || std::isnan(lv))
-        return false;
-    switch (in.Op) {
-    case TangentProgram::OpAdd:
-        for (std::size_t j = 0; j < w; ++j)
-            t[j] = a.At(j) + b.At(j);
-        break;
-    case TangentProgram::OpSub:
-        for (std::size_t j = 0; j < w; ++j)
-            t[j] = a.At(j) - b.At(j);
-        break;
-    case TangentProgram::OpMul:
-        for (std::size_t j = 1; j < w; ++j)
-            t[j] = a.At(j) * rv + lv * b.At(j);
-        t[0] = lv * rv;
-        break;
-    case TangentProgram::OpDiv:
-        if (rv == 0.0)
+    } else {
+        const double lv = a.At(0);
+        const double rv = b.At(0);
+        if (std::isnan(rv) || std::isnan(lv))
             return false;
-        for (std::size_t j = 1; j < w; ++j)
-            t[j] = (a.At(j) * rv - lv * b.At(j)) / (rv * rv);
-        t[0] = lv / rv;
-        break;
-    case TangentProgram::OpPow:
-        if (!Power(t, a, rv, width, wide))
-            return false;
-        break;
-    default:
-        return false;
+        if constexpr (Op == TangentProgram::OpAdd) {
+            for (std::size_t j = 0; j < w; ++j)
+                t[j] = a.At(j) + b.At(j);
+        } else if constexpr (Op == TangentProgram::OpSub) {
+            for (std::size_t j = 0; j < w; ++j)
+                t[j] = a.At(j) - b.At(j);
+        } else if constexpr (Op == TangentProgram::OpMul) {
+            for (std::size_t j = 1; j < w; ++j)
+                t[j] = a.At(j) * rv + lv * b.At(j);
+            t[0] = lv * rv;
+        } else if constexpr (Op == TangentProgram::OpDiv) {
+            if (rv == 0.0)
+                return false;
+            for (std::size_t j = 1; j < w; ++j)
+                t[j] = (a.At(j) * rv - lv * b.At(j)) / (rv * rv);
+            t[0] = lv / rv;
+        } else {
+            static_assert(Op == TangentProgram::OpPow);
+            if (!Power(t, a, rv, width, wide))
+                return false;
+        }
+        return FiniteEntry(t, width, wide);
     }
-    return FiniteEntry(t, width, wide);
 }
 
 // An operand while a formula is compiled.
@@ -331,24 +318,43 @@ template <typename Width> bool TangentProgram::Execute(const Formula& formula, W
     for (; in != end; ++in) {
         double* t = frame + in->Target * w;
         bool applied = false;
-        switch (in->Kinds) {
-        case 0:
-            applied = Apply(*in, t, EntryOperand{frame + in->A * w},
-                            EntryOperand{frame + in->B * w}, width, Wide);
+        const auto entryA = [&] { return EntryOperand{frame + in->A * w}; };
+        const auto entryB = [&] { return EntryOperand{frame + in->B * w}; };
+        const auto valueA = [&] { return ValueOperand{values[in->A]}; };
+        const auto valueB = [&] { return ValueOperand{values[in->B]}; };
+        // Every opcode with each kind of its operands: entries, or values of the table.
+#define ZORV_TANGENT_CASES(op)                                                                     \
+    case op * 4:                                                                                   \
+        applied = Apply<op>(in->B, t, entryA(), entryB(), width, Wide);                            \
+        break;                                                                                     \
+    case op * 4 + ValueA:                                                                          \
+        applied = Apply<op>(in->B, t, valueA(), entryB(), width, Wide);                            \
+        break;                                                                                     \
+    case op * 4 + ValueB:                                                                          \
+        applied = Apply<op>(in->B, t, entryA(), valueB(), width, Wide);                            \
+        break;                                                                                     \
+    case op * 4 + (ValueA | ValueB):                                                               \
+        applied = Apply<op>(in->B, t, valueA(), valueB(), width, Wide);                            \
+        break;
+        switch (in->Op * 4 + in->Kinds) {
+            ZORV_TANGENT_CASES(OpAdd)
+            ZORV_TANGENT_CASES(OpSub)
+            ZORV_TANGENT_CASES(OpMul)
+            ZORV_TANGENT_CASES(OpDiv)
+            ZORV_TANGENT_CASES(OpPow)
+            ZORV_TANGENT_CASES(OpNeg)
+            ZORV_TANGENT_CASES(OpPos)
+        // B of a function is its number, no operand.
+        case OpFunction * 4:
+            applied = Apply<OpFunction>(in->B, t, entryA(), ValueOperand{0.0}, width, Wide);
             break;
-        case ValueA:
-            applied = Apply(*in, t, ValueOperand{values[in->A]}, EntryOperand{frame + in->B * w},
-                            width, Wide);
-            break;
-        case ValueB:
-            applied = Apply(*in, t, EntryOperand{frame + in->A * w}, ValueOperand{values[in->B]},
-                            width, Wide);
+        case OpFunction * 4 + ValueA:
+            applied = Apply<OpFunction>(in->B, t, valueA(), ValueOperand{0.0}, width, Wide);
             break;
         default:
-            applied = Apply(*in, t, ValueOperand{values[in->A]}, ValueOperand{values[in->B]}, width,
-                            Wide);
             break;
         }
+#undef ZORV_TANGENT_CASES
         if (!applied)
             return false;
     }
