@@ -301,15 +301,7 @@ bool JacobianEvaluator::Evaluate(const double* state, const uint8_t* undefined, 
     const std::size_t n = Width - 1;
     if (Seeded == 0 && Compiles(undefined, Count)) {
         Compiled.Begin(Model, state, nullptr, Count, time, Constants);
-        for (int i = 0; i < Count; ++i) {
-            if (StopAsked(stop))
-                return false;
-            double* row =
-                jacobian != nullptr ? jacobian + static_cast<std::size_t>(i) * n : nullptr;
-            if (!Compiled.Run(i + 1, values[i], row))
-                return false;
-        }
-        return true;
+        return Compiled.RunAll(values, jacobian, n, 1, stop);
     }
     for (int i = 0; i < Count; ++i) {
         if (StopAsked(stop))
@@ -358,14 +350,14 @@ bool JacobianEvaluator::EvaluateAlong(const double* state, const uint8_t* undefi
         return false;
     const std::size_t n = static_cast<std::size_t>(Count);
     const std::size_t k = static_cast<std::size_t>(count);
-    const bool compiled = Compiles(undefined, count);
-    if (compiled)
+    if (Compiles(undefined, count)) {
         Compiled.Begin(Model, state, directions, count, time, Constants);
+        return Compiled.RunAll(values, products, 1, n, stop);
+    }
     for (int i = 0; i < Count; ++i) {
         if (StopAsked(stop))
             return false;
-        if (compiled ? !Compiled.Run(i + 1, values[i], Along.data())
-                     : !FormulaAlong(i + 1, state, undefined, time, directions, count, values[i]))
+        if (!FormulaAlong(i + 1, state, undefined, time, directions, count, values[i]))
             return false;
         for (std::size_t c = 0; c < k; ++c)
             products[c * n + static_cast<std::size_t>(i)] = Along[c];

@@ -3,6 +3,7 @@
 #include "model/CodeList.h"
 #include "model/Functions.h"
 #include "model/PowerRule.h"
+#include "model/StopAsked.h"
 
 #include <algorithm>
 #include <cmath>
@@ -361,38 +362,47 @@ template <typename Width> bool TangentProgram::Execute(const Formula& formula, W
     return true;
 }
 
-bool TangentProgram::Run(int variable, double& value, double* derivatives) {
-    const Formula& formula = Formulas[static_cast<std::size_t>(variable - 1)];
-    if (formula.Fails)
-        return false;
-    bool done = false;
+template <typename Width>
+bool TangentProgram::ExecuteAll(Width width, double* values, double* derivatives,
+                                std::size_t rowStride, std::size_t columnStride,
+                                const std::atomic<bool>* stop) {
+    const std::size_t w = width.Size();
+    for (std::size_t i = 0; i < Formulas.size(); ++i) {
+        if (StopAsked(stop))
+            return false;
+        const Formula& formula = Formulas[i];
+        if (formula.Fails || !Execute(formula, width))
+            return false;
+        if (formula.ResultIsValue) {
+            values[i] = Values[formula.Result];
+            if (derivatives != nullptr) {
+                for (std::size_t c = 0; c + 1 < w; ++c)
+                    derivatives[i * rowStride + c * columnStride] = 0.0;
+            }
+            continue;
+        }
+        const double* result = Frame.data() + formula.Result * w;
+        values[i] = result[0];
+        if (derivatives != nullptr) {
+            for (std::size_t c = 0; c + 1 < w; ++c)
+                derivatives[i * rowStride + c * columnStride] = result[c + 1];
+        }
+    }
+    return true;
+}
+
+bool TangentProgram::RunAll(double* values, double* derivatives, std::size_t rowStride,
+                            std::size_t columnStride, const std::atomic<bool>* stop) {
     switch (W) {
     case 2:
-        done = Execute(formula, FixedWidth<2>{});
-        break;
+        return ExecuteAll(FixedWidth<2>{}, values, derivatives, rowStride, columnStride, stop);
     case 3:
-        done = Execute(formula, FixedWidth<3>{});
-        break;
+        return ExecuteAll(FixedWidth<3>{}, values, derivatives, rowStride, columnStride, stop);
     case 4:
-        done = Execute(formula, FixedWidth<4>{});
-        break;
+        return ExecuteAll(FixedWidth<4>{}, values, derivatives, rowStride, columnStride, stop);
     default:
-        done = Execute(formula, RuntimeWidth{W});
-        break;
+        return ExecuteAll(RuntimeWidth{W}, values, derivatives, rowStride, columnStride, stop);
     }
-    if (!done)
-        return false;
-    if (formula.ResultIsValue) {
-        value = Values[formula.Result];
-        if (derivatives != nullptr)
-            std::fill(derivatives, derivatives + (W - 1), 0.0);
-        return true;
-    }
-    const double* result = Frame.data() + formula.Result * W;
-    value = result[0];
-    if (derivatives != nullptr)
-        std::copy(result + 1, result + W, derivatives);
-    return true;
 }
 
 } // namespace zorv

@@ -21,6 +21,7 @@
 
 #include "model/FormulaSystem.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -43,9 +44,12 @@ public:
     void Begin(const FormulaSystem& model, const double* state, const double* directions, int count,
                double time, const double* constants);
 
-    // Formula of variable (1..n): its value and, when derivatives is not null, its count
-    // derivatives as Begin seeded them. False where the interpreter fails.
-    bool Run(int variable, double& value, double* derivatives);
+    // Every formula in turn, stop looked at before each: values[i] the value of variable
+    // i + 1's formula and, when derivatives is not null, its derivative c (as Begin seeded
+    // them) at derivatives[i * rowStride + c * columnStride]. False at the first formula that
+    // fails where the interpreter fails, or once stop is set.
+    bool RunAll(double* values, double* derivatives, std::size_t rowStride,
+                std::size_t columnStride, const std::atomic<bool>* stop);
 
     enum Opcode : uint16_t {
         OpAdd,
@@ -80,6 +84,9 @@ private:
     };
 
     template <typename Width> bool Execute(const Formula& formula, Width width);
+    template <typename Width>
+    bool ExecuteAll(Width width, double* values, double* derivatives, std::size_t rowStride,
+                    std::size_t columnStride, const std::atomic<bool>* stop);
 
     int N = 0;
     std::size_t FormulaCount = 0;
