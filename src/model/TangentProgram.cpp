@@ -2,8 +2,8 @@
 
 #include "model/CodeList.h"
 #include "model/Functions.h"
-#include "model/PowerRule.h"
 #include "model/StopAsked.h"
+#include "model/TangentOperations.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,137 +13,9 @@
 
 namespace zorv {
 
+using namespace tangent;
+
 namespace {
-
-// The interpreter's rules, on the program's operands (JacobianEvaluator.cpp holds them for
-// the items): a value is a result only where the model's evaluator would store one.
-bool StorableValue(double value, bool wide) {
-    return wide ? std::isfinite(value) : std::isfinite(static_cast<float>(value));
-}
-
-template <std::size_t N> struct FixedWidth {
-    static constexpr std::size_t Size() { return N; }
-};
-struct RuntimeWidth {
-    std::size_t N;
-    std::size_t Size() const { return N; }
-};
-
-// An entry of the frame: its value at [0], its derivatives after it.
-struct EntryOperand {
-    const double* P;
-    double At(std::size_t j) const { return P[j]; }
-};
-// A value of the table: its derivatives are the zeros the interpreter pushes with it.
-struct ValueOperand {
-    double V;
-    double At(std::size_t j) const { return j == 0 ? V : 0.0; }
-};
-
-template <typename Width>
-[[gnu::always_inline]] inline bool FiniteEntry(const double* a, Width width, bool wide) {
-    if (!StorableValue(a[0], wide))
-        return false;
-    bool finite = true;
-    for (std::size_t j = 1; j < width.Size(); ++j)
-        finite = finite && std::isfinite(a[j]);
-    return finite;
-}
-
-double RepeatedProduct(double base, int count) {
-    double product = 1.0;
-    for (int i = 0; i < count; ++i)
-        product *= base;
-    return product;
-}
-
-// t's derivatives become scale * a's.
-template <typename Width, typename A> void Scale(double* t, A a, double scale, Width width) {
-    for (std::size_t j = 1; j < width.Size(); ++j)
-        t[j] = a.At(j) * scale;
-}
-
-// The interpreter's Power: l ^ k for the exponent rv rounded to k.
-template <typename Width, typename A>
-bool Power(double* t, A a, double rv, Width width, bool wide) {
-    const std::optional<int> rounded = RoundedExponent(rv);
-    if (!rounded)
-        return false;
-    const double power = *rounded;
-    const double lv = a.At(0);
-    const int count = std::abs(*rounded);
-    if (count == 0) {
-        Scale(t, a, 0.0, width);
-        t[0] = 1.0;
-        return true;
-    }
-    const double below = RepeatedProduct(lv, count - 1);
-    const double product = below * lv;
-    if (!StorableValue(product, wide))
-        return false;
-    if (power > 0.0) {
-        Scale(t, a, power * below, width);
-        t[0] = product;
-        return true;
-    }
-    if (product == 0.0)
-        return false;
-    Scale(t, a, power * below / (product * product), width);
-    t[0] = 1.0 / product;
-    return true;
-}
-
-// One instruction of opcode Op: t may be a's own entry, never b's. Inlined into each case of
-// the program's one switch, so that an instruction costs its arithmetic and one jump.
-template <uint16_t Op, typename Width, typename A, typename B>
-[[gnu::always_inline]] inline bool Apply(uint32_t number, double* t, A a, B b, Width width,
-                                         bool wide) {
-    const std::size_t w = width.Size();
-    if constexpr (Op == TangentProgram::OpNeg || Op == TangentProgram::OpPos) {
-        if (std::isnan(a.At(0)))
-            return false;
-        for (std::size_t j = 0; j < w; ++j)
-            t[j] = Op == TangentProgram::OpNeg ? -a.At(j) : a.At(j);
-        return FiniteEntry(t, width, wide);
-    } else if constexpr (Op == TangentProgram::OpFunction) {
-        const double x = a.At(0);
-        if (std::isnan(x))
-            return false;
-        FunctionPoint point{};
-        if (!Functions[number].Derivative(x, point))
-            return false;
-        Scale(t, a, point.Slope, width);
-        t[0] = point.Value;
-        return FiniteEntry(t, width, wide);
-    } else {
-        const double lv = a.At(0);
-        const double rv = b.At(0);
-        if (std::isnan(rv) || std::isnan(lv))
-            return false;
-        if constexpr (Op == TangentProgram::OpAdd) {
-            for (std::size_t j = 0; j < w; ++j)
-                t[j] = a.At(j) + b.At(j);
-        } else if constexpr (Op == TangentProgram::OpSub) {
-            for (std::size_t j = 0; j < w; ++j)
-                t[j] = a.At(j) - b.At(j);
-        } else if constexpr (Op == TangentProgram::OpMul) {
-            for (std::size_t j = 1; j < w; ++j)
-                t[j] = a.At(j) * rv + lv * b.At(j);
-            t[0] = lv * rv;
-        } else if constexpr (Op == TangentProgram::OpDiv) {
-            if (rv == 0.0)
-                return false;
-            for (std::size_t j = 1; j < w; ++j)
-                t[j] = (a.At(j) * rv - lv * b.At(j)) / (rv * rv);
-            t[0] = lv / rv;
-        } else {
-            static_assert(Op == TangentProgram::OpPow);
-            if (!Power(t, a, rv, width, wide))
-                return false;
-        }
-        return FiniteEntry(t, width, wide);
-    }
-}
 
 // An operand while a formula is compiled.
 struct Operand {

@@ -51,23 +51,12 @@ public:
     bool RunAll(double* values, double* derivatives, std::size_t rowStride,
                 std::size_t columnStride, const std::atomic<bool>* stop);
 
-    enum Opcode : uint16_t {
-        OpAdd,
-        OpSub,
-        OpMul,
-        OpDiv,
-        OpPow,
-        OpNeg,
-        OpPos,
-        OpFunction, // B is the function number
-        OpCount
-    };
     // An operand is an entry of the frame (a stack position or a variable) or a value of the
     // table of values (the step, a numeral, a constant), whose derivatives are zero.
     static constexpr uint16_t ValueA = 1;
     static constexpr uint16_t ValueB = 2;
     struct Instruction {
-        uint16_t Op = 0;
+        uint16_t Op = 0;    // a tangent::Opcode
         uint16_t Kinds = 0; // ValueA | ValueB
         uint32_t Target = 0;
         uint32_t A = 0;
