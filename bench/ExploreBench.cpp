@@ -12,6 +12,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <sstream>
@@ -38,28 +40,36 @@ float GridValue(double from, double to, std::size_t k, std::size_t count) {
                                          static_cast<double>(count - 1));
 }
 
+// The plane's exponents on the given threads, the derivatives compiled or interpreted.
+void SweepPlane(FormulaSystem& model, std::size_t side, unsigned threads, bool compiled,
+                std::vector<double>& exponents) {
+    const ValueTarget a = *FindValueTarget(model, "a");
+    const ValueTarget b = *FindValueTarget(model, "b");
+    RunFamily family(model, threads);
+    const auto estimators = family.MakeOnEveryWorker([compiled](FormulaSystem& worker) {
+        auto estimator = std::make_unique<LyapunovEstimator>(worker, 1);
+        estimator->UseCompiledDerivatives(compiled);
+        return estimator;
+    });
+    const LyapunovSettings settings{0, StepsPerPoint, 1};
+    family.Sweep(
+        side * side, ChunkSizeFor(side * side, threads),
+        [&](FormulaSystem& worker, std::size_t k, unsigned w) {
+            SetValue(worker, a, GridValue(1.0, 1.4, k % side, side));
+            SetValue(worker, b, GridValue(0.0, 0.3, k / side, side));
+            worker.ResetToInitialState();
+            estimators[w]->Run(settings, &exponents[k]);
+        },
+        [](WorkQueue::Chunk) { return true; });
+    benchmark::DoNotOptimize(exponents.data());
+}
+
 void PlaneOnThreads(benchmark::State& state, unsigned threads) {
     const auto side = static_cast<std::size_t>(state.range(0));
     const auto model = Henon();
-    const ValueTarget a = *FindValueTarget(*model, "a");
-    const ValueTarget b = *FindValueTarget(*model, "b");
     std::vector<double> exponents(side * side);
-    for (auto _ : state) {
-        RunFamily family(*model, threads);
-        const auto estimators = family.MakeOnEveryWorker(
-            [](FormulaSystem& worker) { return std::make_unique<LyapunovEstimator>(worker, 1); });
-        const LyapunovSettings settings{0, StepsPerPoint, 1};
-        family.Sweep(
-            side * side, ChunkSizeFor(side * side, threads),
-            [&](FormulaSystem& worker, std::size_t k, unsigned w) {
-                SetValue(worker, a, GridValue(1.0, 1.4, k % side, side));
-                SetValue(worker, b, GridValue(0.0, 0.3, k / side, side));
-                worker.ResetToInitialState();
-                estimators[w]->Run(settings, &exponents[k]);
-            },
-            [](WorkQueue::Chunk) { return true; });
-        benchmark::DoNotOptimize(exponents.data());
-    }
+    for (auto _ : state)
+        SweepPlane(*model, side, threads, true, exponents);
     state.counters["threads"] = static_cast<double>(threads);
     state.counters["points"] = benchmark::Counter(static_cast<double>(side * side),
                                                   benchmark::Counter::kIsIterationInvariantRate);
@@ -77,42 +87,76 @@ void BM_HenonLyapunovPlaneThreads(benchmark::State& state) {
 }
 
 // The same arithmetic written out by hand, on one thread: what the general machinery costs.
+void PlainLoop(std::size_t side, std::vector<double>& exponents) {
+    for (std::size_t k = 0; k < side * side; ++k) {
+        const float a = GridValue(1.0, 1.4, k % side, side);
+        const float b = GridValue(0.0, 0.3, k / side, side);
+        float x = 0.0f;
+        float y = 0.0f;
+        double u = 1.0 / std::sqrt(1.25);
+        double v = 0.5 / std::sqrt(1.25);
+        double sum = 0.0;
+        uint64_t made = 0;
+        for (; made < StepsPerPoint; ++made) {
+            // The tangent map at the state the step starts from.
+            const double nu = -2.0 * a * x * u + v;
+            const double nv = static_cast<double>(b) * u;
+            const float nx = static_cast<float>(
+                1.0 - static_cast<double>(static_cast<float>(static_cast<float>(a * x) * x)) + y);
+            const float ny = b * x;
+            if (!std::isfinite(nx))
+                break;
+            x = nx;
+            y = ny;
+            const double norm = std::sqrt(nu * nu + nv * nv);
+            sum += std::log(norm);
+            u = nu / norm;
+            v = nv / norm;
+        }
+        exponents[k] = made > 0 ? sum / static_cast<double>(made) : 0.0;
+    }
+    benchmark::DoNotOptimize(exponents.data());
+}
+
 void BM_HenonLyapunovPlanePlainLoop(benchmark::State& state) {
     const auto side = static_cast<std::size_t>(state.range(0));
     std::vector<double> exponents(side * side);
-    for (auto _ : state) {
-        for (std::size_t k = 0; k < side * side; ++k) {
-            const float a = GridValue(1.0, 1.4, k % side, side);
-            const float b = GridValue(0.0, 0.3, k / side, side);
-            float x = 0.0f;
-            float y = 0.0f;
-            double u = 1.0 / std::sqrt(1.25);
-            double v = 0.5 / std::sqrt(1.25);
-            double sum = 0.0;
-            uint64_t made = 0;
-            for (; made < StepsPerPoint; ++made) {
-                // The tangent map at the state the step starts from.
-                const double nu = -2.0 * a * x * u + v;
-                const double nv = static_cast<double>(b) * u;
-                const float nx = static_cast<float>(
-                    1.0 - static_cast<double>(static_cast<float>(static_cast<float>(a * x) * x)) +
-                    y);
-                const float ny = b * x;
-                if (!std::isfinite(nx))
-                    break;
-                x = nx;
-                y = ny;
-                const double norm = std::sqrt(nu * nu + nv * nv);
-                sum += std::log(norm);
-                u = nu / norm;
-                v = nv / norm;
-            }
-            exponents[k] = made > 0 ? sum / static_cast<double>(made) : 0.0;
-        }
-        benchmark::DoNotOptimize(exponents.data());
-    }
+    for (auto _ : state)
+        PlainLoop(side, exponents);
     state.counters["points"] = benchmark::Counter(static_cast<double>(side * side),
                                                   benchmark::Counter::kIsIterationInvariantRate);
+}
+
+double Seconds(std::chrono::steady_clock::time_point from) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
+}
+
+// The plane on one thread against the loop by hand, in one run: "over_loop" is the plane's time
+// over the loop's with the derivatives compiled, "over_loop_interpreted" with them interpreted
+// (the medians of the rounds' ratios).
+void BM_HenonLyapunovPlaneAgainstPlainLoop(benchmark::State& state) {
+    const auto side = static_cast<std::size_t>(state.range(0));
+    const auto model = Henon();
+    std::vector<double> exponents(side * side);
+    std::vector<double> compiled;
+    std::vector<double> interpreted;
+    for (auto _ : state) {
+        auto from = std::chrono::steady_clock::now();
+        PlainLoop(side, exponents);
+        const double loop = Seconds(from);
+        from = std::chrono::steady_clock::now();
+        SweepPlane(*model, side, 1, true, exponents);
+        compiled.push_back(Seconds(from) / loop);
+        from = std::chrono::steady_clock::now();
+        SweepPlane(*model, side, 1, false, exponents);
+        interpreted.push_back(Seconds(from) / loop);
+    }
+    const auto median = [](std::vector<double> ratios) {
+        std::sort(ratios.begin(), ratios.end());
+        return ratios[ratios.size() / 2];
+    };
+    state.counters["over_loop"] = median(compiled);
+    state.counters["over_loop_interpreted"] = median(interpreted);
 }
 
 BENCHMARK(BM_HenonLyapunovPlaneOneThread)
@@ -133,6 +177,7 @@ BENCHMARK(BM_HenonLyapunovPlaneThreads)
     ->MeasureProcessCPUTime()
     ->UseRealTime();
 BENCHMARK(BM_HenonLyapunovPlanePlainLoop)->Arg(500)->Arg(2000)->Unit(benchmark::kSecond);
+BENCHMARK(BM_HenonLyapunovPlaneAgainstPlainLoop)->Arg(200)->Iterations(5)->Unit(benchmark::kSecond);
 
 } // namespace
 } // namespace zorv::bench

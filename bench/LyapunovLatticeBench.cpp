@@ -1,9 +1,10 @@
 // The largest Lyapunov exponent of a large model against a plain run of it: a 32 x 32 ring of
 // coupled logistic maps (1024 variables), the same number of iterations each way, on one
 // thread, with the engine zorv-explore picks. One benchmark measures both, so that the ratio
-// (counter "ratio", the exponent's time per iteration over the run's) comes from one run on
-// one machine state; the others give the times per iteration of one, four and every exponent
-// (the whole spectrum builds the n x n Jacobian and is shown at a smaller ring).
+// (counter "ratio", the exponent's time per iteration over the run's; "ratio_interpreted" with
+// the derivatives interpreted instead of compiled) comes from one run on one machine state; the
+// others give the times per iteration of one, four and every exponent (the whole spectrum builds
+// the n x n Jacobian and is shown at a smaller ring).
 
 #include "BenchModels.h"
 #include "analysis/Lyapunov.h"
@@ -52,18 +53,23 @@ void BM_LatticeExponentsAgainstPlainRun(benchmark::State& state) {
     model->SelectEngine(FastestEngine());
     const int directions = static_cast<int>(state.range(1));
     LyapunovEstimator estimator(*model, directions);
+    LyapunovEstimator interpreted(*model, directions);
+    interpreted.UseCompiledDerivatives(false);
     std::vector<double> exponents(static_cast<std::size_t>(estimator.Directions()));
     double plain = 0.0;
     double exponent = 0.0;
+    double interpretedExponent = 0.0;
     for (auto _ : state) {
         plain += PlainRun(*model, Iterations);
         exponent += Exponents(*model, estimator, exponents.data());
+        interpretedExponent += Exponents(*model, interpreted, exponents.data());
     }
     const auto rounds = static_cast<double>(state.iterations());
     state.SetLabel(std::string(EngineKindName(model->ActiveEngine())));
     state.counters["plain_us"] = 1e6 * plain / rounds;
     state.counters["exponents_us"] = 1e6 * exponent / rounds;
     state.counters["ratio"] = exponent / plain;
+    state.counters["ratio_interpreted"] = interpretedExponent / plain;
     state.counters["lambda1"] = exponents[0];
 }
 

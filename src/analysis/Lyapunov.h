@@ -41,6 +41,10 @@ public:
 
     int Directions() const { return Count; }
 
+    // Off: the derivatives are interpreted, not compiled (the same figures; for comparing the
+    // two ways' speed). On by default.
+    void UseCompiledDerivatives(bool on) { Jacobian.UseCompiled(on); }
+
     // From the model's current state: Directions() exponents, largest first as the QR gives
     // them, into exponents. Over the iterations made so far when the trajectory becomes
     // undefined (NaN each when none). stop, when given, is looked at in every iteration, also

@@ -55,6 +55,10 @@ public:
     void ZeroRunState();
     void ResetToInitialState();
     void Step();
+    // Step for a caller that has seen HasRunState true and has changed no array's size since:
+    // the same engine call without testing the arrays again (a run tests them once, not at
+    // every call).
+    void StepWithRunState();
     // The model's defining evaluation, item by item, whatever engine is selected; Step gives
     // exactly its result with every engine.
     void ReferenceStep();
@@ -123,6 +127,9 @@ public:
     // Exit conditions: -1 none, 0 the step limit, i restriction record i.
     int16_t ExitConditionIndex() const;
     bool ExitConditionReached() const;
+    // False when there is no exit condition to test (no step limit, no restriction): then
+    // ExitConditionReached is false whatever the state.
+    bool HasExitConditions() const { return StepLimitSet || RestrictionCount > 0; }
     int16_t RestrictionOfVariable(int16_t varIndex) const;
     std::string RestrictionText(int16_t condition) const;
 
@@ -164,6 +171,7 @@ public:
     void RoundStateToFloat();
 
 private:
+    void ReferenceStepWithRunState();
     void DoubleReferenceStep();
     std::vector<double> DoubleStack;
 

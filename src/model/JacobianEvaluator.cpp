@@ -1,8 +1,8 @@
 #include "model/JacobianEvaluator.h"
 
 #include "model/Functions.h"
-#include "model/PowerRule.h"
 #include "model/StopAsked.h"
+#include "model/TangentOperations.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,46 +10,9 @@
 
 namespace zorv {
 
+using namespace tangent;
+
 namespace {
-
-// A value is a result only where the model's evaluator would store one: finite as a float,
-// or in double precision as a double.
-bool StorableValue(double value, bool wide) {
-    return wide ? std::isfinite(value) : std::isfinite(static_cast<float>(value));
-}
-
-// The width of a stack entry, a value and n derivatives: fixed at compile time for the few
-// variables of most maps, so that the loops over an entry unroll, or given at run time.
-template <std::size_t N> struct FixedWidth {
-    static constexpr std::size_t Size() { return N; }
-};
-struct RuntimeWidth {
-    std::size_t N;
-    std::size_t Size() const { return N; }
-};
-
-// The derivatives of entry a become scale * those of a; a's value is set by the caller.
-template <typename Width> void Scale(double* a, double scale, Width width) {
-    for (std::size_t j = 1; j < width.Size(); ++j)
-        a[j] *= scale;
-}
-
-template <typename Width> bool FiniteEntry(const double* a, Width width, bool wide) {
-    if (!StorableValue(a[0], wide))
-        return false;
-    bool finite = true;
-    for (std::size_t j = 1; j < width.Size(); ++j)
-        finite = finite && std::isfinite(a[j]);
-    return finite;
-}
-
-// base^count by repeated multiplication.
-double RepeatedProduct(double base, int count) {
-    double product = 1.0;
-    for (int i = 0; i < count; ++i)
-        product *= base;
-    return product;
-}
 
 // How a variable's entry is seeded: its derivatives by the state variables (an axis), or its
 // components along given tangent directions.
@@ -161,97 +124,30 @@ private:
         if ((arity != 1 && arity != 2) || arity > top)
             return false;
         double* r = Entry(top - 1);
-        if (std::isnan(r[0]))
-            return false;
         const char op = item.Operator();
         if (arity == 1) {
-            if (op == '-') {
-                for (std::size_t j = 0; j < W.Size(); ++j)
-                    r[j] = -r[j];
-            } else if (op != '+') {
+            if (op != '-' && op != '+')
                 return false;
-            }
-            return FiniteEntry(r, W, Wide);
+            return ApplyOpcode(op == '-' ? OpNeg : OpPos, 0, r, EntryOperand{r}, ValueOperand{0.0},
+                               W, Wide);
         }
         double* l = Entry(top - 2);
-        if (std::isnan(l[0]))
+        const uint16_t code = BinaryOpcode(op);
+        if (code == OpCount)
             return false;
-        const double lv = l[0];
-        const double rv = r[0];
-        switch (op) {
-        case '+':
-            for (std::size_t j = 0; j < W.Size(); ++j)
-                l[j] += r[j];
-            break;
-        case '-':
-            for (std::size_t j = 0; j < W.Size(); ++j)
-                l[j] -= r[j];
-            break;
-        case '*':
-            for (std::size_t j = 1; j < W.Size(); ++j)
-                l[j] = l[j] * rv + lv * r[j];
-            l[0] = lv * rv;
-            break;
-        case '/':
-            if (rv == 0.0)
-                return false;
-            for (std::size_t j = 1; j < W.Size(); ++j)
-                l[j] = (l[j] * rv - lv * r[j]) / (rv * rv);
-            l[0] = lv / rv;
-            break;
-        case '^':
-            if (!Power(l, rv))
-                return false;
-            break;
-        default:
-            return false;
-        }
         --top;
-        return FiniteEntry(l, W, Wide);
-    }
-
-    // l ^ k for the exponent rv rounded to k: d(L^k) = k L^(k-1) dL.
-    bool Power(double* l, double rv) {
-        const std::optional<int> rounded = RoundedExponent(rv);
-        if (!rounded)
-            return false;
-        const double power = *rounded;
-        const double lv = l[0];
-        const int count = std::abs(*rounded);
-        if (count == 0) {
-            l[0] = 1.0;
-            Scale(l, 0.0, W);
-            return true;
-        }
-        const double below = RepeatedProduct(lv, count - 1); // L^(|k| - 1)
-        const double product = below * lv;
-        if (!StorableValue(product, Wide))
-            return false;
-        if (power > 0.0) {
-            l[0] = product;
-            Scale(l, power * below, W);
-            return true;
-        }
-        if (product == 0.0)
-            return false;
-        l[0] = 1.0 / product;
-        Scale(l, power * below / (product * product), W);
-        return true;
+        return ApplyOpcode(code, 0, l, EntryOperand{l}, EntryOperand{r}, W, Wide);
     }
 
     bool ApplyFunction(const CodeItem& item, int& top) {
         if (item.Arity != 1 || top < 1)
             return false;
         double* x = Entry(top - 1);
-        if (std::isnan(x[0]))
-            return false;
         const int16_t number = item.Index();
-        FunctionPoint point{};
-        if (number < 1 || number > FunctionCount || !Functions[number].Derivative(x[0], point))
+        if (number < 1 || number > FunctionCount)
             return false;
-        x[0] = point.Value;
-        Scale(x, point.Slope, W);
-        return FiniteEntry(x, W, Wide);
+        return ApplyOpcode(OpFunction, static_cast<uint32_t>(number), x, EntryOperand{x},
+                           ValueOperand{0.0}, W, Wide);
     }
 
     const FormulaSystem& Model;
@@ -270,7 +166,8 @@ private:
 } // namespace
 
 JacobianEvaluator::JacobianEvaluator(const FormulaSystem& model)
-    : Model(model), Count(model.VarCount), Width(static_cast<std::size_t>(model.VarCount) + 1) {
+    : Model(model), Count(model.VarCount), Width(static_cast<std::size_t>(model.VarCount) + 1),
+      Compiled(model) {
     std::size_t longest = 1;
     for (const CodeList& formula : model.Formulas)
         longest = std::max(longest, static_cast<std::size_t>(formula.Count()));
@@ -288,9 +185,20 @@ bool JacobianEvaluator::SeedConstant(int16_t index, double value) {
     return true;
 }
 
+bool JacobianEvaluator::Compiles(const uint8_t* undefined, int directions) const {
+    if (!CompiledOn || directions > TangentProgram::MaxDirections || !Compiled.Fits(Model))
+        return false;
+    return undefined == nullptr ||
+           std::none_of(undefined, undefined + Count, [](uint8_t flag) { return flag != 0; });
+}
+
 bool JacobianEvaluator::Evaluate(const double* state, const uint8_t* undefined, double time,
                                  double* values, double* jacobian, const std::atomic<bool>* stop) {
     const std::size_t n = Width - 1;
+    if (Seeded == 0 && Compiles(undefined, Count)) {
+        Compiled.Begin(Model, state, nullptr, Count, time, Constants);
+        return Compiled.RunAll(values, jacobian, n, 1, stop);
+    }
     for (int i = 0; i < Count; ++i) {
         if (StopAsked(stop))
             return false;
@@ -338,6 +246,10 @@ bool JacobianEvaluator::EvaluateAlong(const double* state, const uint8_t* undefi
         return false;
     const std::size_t n = static_cast<std::size_t>(Count);
     const std::size_t k = static_cast<std::size_t>(count);
+    if (Compiles(undefined, count)) {
+        Compiled.Begin(Model, state, directions, count, time, Constants);
+        return Compiled.RunAll(values, products, 1, n, stop);
+    }
     for (int i = 0; i < Count; ++i) {
         if (StopAsked(stop))
             return false;

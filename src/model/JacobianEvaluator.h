@@ -16,10 +16,15 @@
 // wherever they are differentiable). '^' is the integer power it is: the exponent is rounded,
 // so d(L^k) = k L^(k-1) dL and the exponent's own derivative is 0.
 //
+// Most calls run the formulas compiled (TangentProgram.h), with the same results bit for bit;
+// a seeded constant, a variable flagged undefined, or more than TangentProgram::MaxDirections
+// directions (variables, for the Jacobian) take the interpreter.
+//
 // Arrays here are numbered from 0: state[j] is variable j + 1, and the Jacobian is row-major,
 // jacobian[i * n + j] the derivative of variable i + 1's formula by variable j + 1.
 
 #include "model/FormulaSystem.h"
+#include "model/TangentProgram.h"
 
 #include <atomic>
 #include <cstdint>
@@ -71,6 +76,9 @@ public:
                        const double* directions, int count, double* values, double* products,
                        const std::atomic<bool>* stop = nullptr);
 
+    // Off: every call takes the interpreter (for comparing the two ways). On by default.
+    void UseCompiled(bool on) { CompiledOn = on; }
+
 private:
     bool FormulaAlong(int variable, const double* state, const uint8_t* undefined, double time,
                       const double* directions, int count, double& value);
@@ -84,6 +92,11 @@ private:
     const double* Constants = nullptr;
 
     std::vector<double> Along; // one formula's directional derivatives
+
+    // The same derivatives compiled, for the calls it covers (TangentProgram.h).
+    bool Compiles(const uint8_t* undefined, int directions) const;
+    TangentProgram Compiled;
+    bool CompiledOn = true;
 };
 
 } // namespace zorv

@@ -40,7 +40,13 @@ const RunMessage& UndefinedVariableQuestion() {
 // variable; the first that holds decides. The engine's own counts answer the flag tests where it
 // kept them, so that no test scans every variable after every call.
 bool RunController::Tick(RunHooks& hooks) {
-    Model.Step();
+    // The arrays are tested at the first tick that finds them, not at every engine call.
+    if (!RunStateSeen)
+        RunStateSeen = Model.HasRunState();
+    if (RunStateSeen)
+        Model.StepWithRunState();
+    else
+        Model.Step();
     hooks.AfterStep();
     const FormulaSystem::CallTally& tally = Model.LastCallTally;
     const bool allUndefined =
@@ -49,7 +55,7 @@ bool RunController::Tick(RunHooks& hooks) {
         Status = RunStatusValue::AllUndefined;
         return true;
     }
-    if (Model.ExitConditionReached()) {
+    if (Model.HasExitConditions() && Model.ExitConditionReached()) {
         Status = RunStatusValue::ExitCondition;
         return true;
     }

@@ -53,7 +53,7 @@ public:
     RunController(FormulaSystem& model, int16_t& runStatus) : Model(model), Status(runStatus) {}
 
     // One engine call and the run's tests after it; true when the run has ended, with the
-    // run status written.
+    // run status written. The model's arrays keep their sizes while the controller lives.
     bool Tick(RunHooks& hooks);
     // "step " and the step counter.
     std::string ProgressText() const;
@@ -63,6 +63,7 @@ public:
 private:
     FormulaSystem& Model;
     int16_t& Status;
+    bool RunStateSeen = false; // HasRunState was true at an earlier tick
 };
 
 } // namespace zorv

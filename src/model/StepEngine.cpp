@@ -120,18 +120,27 @@ void FormulaSystem::Step() {
     LastCallTally.Known = false;
     if (!HasRunState())
         return;
+    StepWithRunState();
+}
+
+void FormulaSystem::StepWithRunState() {
+    LastCallTally.Known = false;
     if (Program != nullptr && ProgramVarCount == VarCount &&
         ProgramFormulaCount == Formulas.size()) {
         Program->Step(*this);
         return;
     }
-    ReferenceStep();
+    ReferenceStepWithRunState();
 }
 
 void FormulaSystem::ReferenceStep() {
     LastCallTally.Known = false;
     if (!HasRunState())
         return;
+    ReferenceStepWithRunState();
+}
+
+void FormulaSystem::ReferenceStepWithRunState() {
     if (IsDouble()) {
         DoubleReferenceStep();
         return;

@@ -10,6 +10,7 @@
 namespace zorv {
 namespace {
 
+using test::MakeModel;
 using test::MakeRunningModel;
 
 // Records what the run tells its caller and answers the question from a script.
@@ -181,6 +182,40 @@ TEST(RunController, TheTestsDecideAlikeWithEveryEngine) {
     // X fails in the first call, Y in the second (No pauses the run there).
     ASSERT_EQ(expected.size(), 2u);
     EXPECT_EQ(expected[1], (Outcome{true, RunStatusValue::Paused, 2, 4}));
+}
+
+// A controller that meets a model without its arrays leaves it alone, and steps it from the
+// first tick that finds them; a step limit or a restriction is an exit condition to test.
+TEST(RunController, TheArraysAreLookedForUntilFound) {
+    auto model = MakeModel({"X"}, {"X 1 +"});
+    int16_t status = RunStatusValue::None;
+    RunController run(*model, status);
+    RecordingHooks hooks;
+    // Without arrays no variable has a value.
+    EXPECT_TRUE(run.Tick(hooks));
+    EXPECT_EQ(status, RunStatusValue::AllUndefined);
+    EXPECT_EQ(model->StepCounter, 0);
+    EXPECT_FALSE(model->HasExitConditions());
+    model->PrepareRunState();
+    model->SetStartValue(1, 2.0f);
+    model->ResetToInitialState();
+    status = RunStatusValue::None;
+    EXPECT_FALSE(run.Tick(hooks));
+    EXPECT_EQ(model->StepCounter, 10);
+    EXPECT_EQ(model->Values[1], 12.0f);
+    EXPECT_FALSE(run.Tick(hooks));
+    EXPECT_EQ(model->Values[1], 22.0f);
+
+    model->StepLimitSet = true;
+    model->StepLimit = 30;
+    EXPECT_TRUE(model->HasExitConditions());
+    EXPECT_TRUE(run.Tick(hooks));
+    EXPECT_EQ(status, RunStatusValue::ExitCondition);
+    model->StepLimitSet = false;
+    model->Restrictions = {Restriction{}, Restriction{1, 0.0f, 25.0f, false, true}};
+    model->RestrictionCount = 1;
+    EXPECT_TRUE(model->HasExitConditions());
+    EXPECT_EQ(model->ExitConditionIndex(), 1);
 }
 
 } // namespace

@@ -1,0 +1,163 @@
+// The compiled derivatives against the interpreted ones, bit for bit: the same verdict, and
+// where a call succeeds the same values, Jacobians and directional derivatives, on thousands of
+// random models in both precisions, with the model's constants, a table of double constants,
+// a seeded constant, undefined variables and stops.
+
+#include "model/JacobianEvaluator.h"
+
+#include "RandomModels.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <bit>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace zorv {
+namespace {
+
+// The first entry whose bits differ, or -1.
+long FirstDifference(const std::vector<double>& expected, const std::vector<double>& actual) {
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        if (std::bit_cast<uint64_t>(expected[i]) != std::bit_cast<uint64_t>(actual[i]))
+            return static_cast<long>(i);
+    }
+    return -1;
+}
+
+struct Tally {
+    int Calls = 0;
+    int Defined = 0;
+};
+
+// One call of both evaluators at state: the same verdict and the same bits.
+void CompareAt(JacobianEvaluator& compiled, JacobianEvaluator& interpreted,
+               const FormulaSystem& model, const std::vector<double>& state,
+               const std::vector<uint8_t>* undefined, double time, std::mt19937& random,
+               Tally& tally) {
+    const auto n = static_cast<std::size_t>(model.VarCount);
+    const uint8_t* flags = undefined != nullptr ? undefined->data() : nullptr;
+    const std::string where = test::ModelText(model) + " at step " + std::to_string(time);
+    std::uniform_real_distribution<double> uniform(-1.0, 1.0);
+    // The Jacobian (compiled up to TangentProgram::MaxDirections variables).
+    if (n <= 12) {
+        std::vector<double> values[2] = {std::vector<double>(n), std::vector<double>(n)};
+        // n x (n + 1) with a seeded constant.
+        std::vector<double> matrix[2] = {std::vector<double>(n * (n + 1)),
+                                         std::vector<double>(n * (n + 1))};
+        const bool a =
+            compiled.Evaluate(state.data(), flags, time, values[0].data(), matrix[0].data());
+        const bool b =
+            interpreted.Evaluate(state.data(), flags, time, values[1].data(), matrix[1].data());
+        ASSERT_EQ(a, b) << where;
+        ++tally.Calls;
+        if (a) {
+            ++tally.Defined;
+            ASSERT_EQ(FirstDifference(values[1], values[0]), -1) << where;
+            ASSERT_EQ(FirstDifference(matrix[1], matrix[0]), -1) << where;
+        }
+    }
+    // Directional derivatives along 1..9 directions (9 takes the interpreter).
+    for (int count : {1, 2, 3, 5, 8, 9}) {
+        if (static_cast<std::size_t>(count) > n)
+            break;
+        const auto k = static_cast<std::size_t>(count);
+        std::vector<double> directions(n * k);
+        for (double& d : directions)
+            d = uniform(random);
+        if (count == 2)
+            directions[0] = -0.0; // a zero of each sign along the way
+        std::vector<double> values[2] = {std::vector<double>(n), std::vector<double>(n)};
+        std::vector<double> products[2] = {std::vector<double>(n * k), std::vector<double>(n * k)};
+        const bool a = compiled.EvaluateAlong(state.data(), flags, time, directions.data(), count,
+                                              values[0].data(), products[0].data());
+        const bool b = interpreted.EvaluateAlong(state.data(), flags, time, directions.data(),
+                                                 count, values[1].data(), products[1].data());
+        ASSERT_EQ(a, b) << where << " along " << count;
+        ++tally.Calls;
+        if (a) {
+            ++tally.Defined;
+            ASSERT_EQ(FirstDifference(values[1], values[0]), -1) << where << " along " << count;
+            ASSERT_EQ(FirstDifference(products[1], products[0]), -1) << where << " along " << count;
+        }
+    }
+}
+
+void CompareModel(FormulaSystem& model, std::mt19937& random, Tally& tally) {
+    const auto n = static_cast<std::size_t>(model.VarCount);
+    JacobianEvaluator compiled(model);
+    JacobianEvaluator interpreted(model);
+    interpreted.UseCompiled(false);
+    std::vector<double> state(n);
+    // States along the model's trajectory, as the Lyapunov estimator meets them, and in double.
+    for (int call = 0; call < 4; ++call) {
+        for (std::size_t i = 0; i < n; ++i)
+            state[i] = model.IsDouble() ? model.DoubleValues[i + 1] : model.Values[i + 1];
+        const double time = static_cast<double>(model.StepCounter);
+        CompareAt(compiled, interpreted, model, state, nullptr, time, random, tally);
+        std::vector<uint8_t> undefined(model.Undefined.begin() + 1, model.Undefined.end());
+        CompareAt(compiled, interpreted, model, state, &undefined, time, random, tally);
+        if (::testing::Test::HasFatalFailure())
+            return;
+        model.Step();
+    }
+    // Constants from a table of doubles, and a seeded constant.
+    if (model.ConstCount > 0) {
+        std::vector<double> constants(model.ConstValues.size());
+        for (std::size_t c = 1; c < constants.size(); ++c)
+            constants[c] = static_cast<double>(model.ConstValues[c]) * (1.0 + 0x1p-30);
+        compiled.ReadConstantsFrom(constants.data());
+        interpreted.ReadConstantsFrom(constants.data());
+        CompareAt(compiled, interpreted, model, state, nullptr, 3.0, random, tally);
+        compiled.ReadConstantsFrom(nullptr);
+        interpreted.ReadConstantsFrom(nullptr);
+        ASSERT_TRUE(compiled.SeedConstant(1, 0.75));
+        ASSERT_TRUE(interpreted.SeedConstant(1, 0.75));
+        CompareAt(compiled, interpreted, model, state, nullptr, 3.0, random, tally);
+        ASSERT_TRUE(compiled.SeedConstant(0, 0.0));
+        ASSERT_TRUE(interpreted.SeedConstant(0, 0.0));
+        CompareAt(compiled, interpreted, model, state, nullptr, 3.0, random, tally);
+    }
+}
+
+TEST(TangentProgram, GivesTheInterpretedDerivativesBitForBit) {
+    test::RandomModels models(20270104);
+    std::mt19937 random(7);
+    Tally single;
+    Tally wide;
+    for (int m = 0; m < 600; ++m) {
+        std::unique_ptr<FormulaSystem> model = models.Next();
+        std::unique_ptr<FormulaSystem> inDouble = test::InDouble(*model);
+        CompareModel(*model, random, single);
+        if (HasFatalFailure())
+            return;
+        CompareModel(*inDouble, random, wide);
+        if (HasFatalFailure())
+            return;
+    }
+    // Enough calls succeed for the comparison of the numbers to mean something.
+    EXPECT_GT(single.Defined, 5000);
+    EXPECT_GT(wide.Defined, 5000);
+    EXPECT_LT(single.Defined, single.Calls);
+}
+
+// A stop is looked at before every formula, in the compiled way too.
+TEST(TangentProgram, StopsBeforeTheFirstFormula) {
+    test::RandomModels models(5);
+    std::unique_ptr<FormulaSystem> model = models.Next();
+    JacobianEvaluator jacobian(*model);
+    const auto n = static_cast<std::size_t>(model->VarCount);
+    std::vector<double> state(n, 0.5), directions(n, 1.0), values(n), products(n);
+    std::vector<double> matrix(n * n);
+    std::atomic<bool> stop{true};
+    EXPECT_FALSE(jacobian.EvaluateAlong(state.data(), nullptr, 0.0, directions.data(), 1,
+                                        values.data(), products.data(), &stop));
+    EXPECT_FALSE(
+        jacobian.Evaluate(state.data(), nullptr, 0.0, values.data(), matrix.data(), &stop));
+}
+
+} // namespace
+} // namespace zorv
