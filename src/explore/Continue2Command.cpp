@@ -1,8 +1,8 @@
 // continue2: a fold, flip or Neimark-Sacker point that continue finds along the first
 // constant, continued as a curve over both constants.
 
+#include "analysis/BifurcationCurves.h"
 #include "analysis/ParameterMap.h"
-#include "analysis/SpecialCurves.h"
 #include "cli/ToolFiles.h"
 #include "explore/BranchSettings.h"
 #include "explore/Commands.h"

@@ -1,9 +1,9 @@
 #include "analysis/Continuation.h"
 
 #include "FamilyModels.h"
+#include "analysis/BifurcationCurves.h"
 #include "analysis/FixedPoints.h"
 #include "analysis/ParameterMap.h"
-#include "analysis/SpecialCurves.h"
 #include "files/ValueTargets.h"
 #include "model/JacobianEvaluator.h"
 

@@ -1,4 +1,4 @@
-#include "analysis/SpecialCurves.h"
+#include "analysis/BifurcationCurves.h"
 
 #include "analysis/Eigenvalues.h"
 #include "analysis/LinearSystems.h"
