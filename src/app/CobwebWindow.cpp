@@ -143,8 +143,8 @@ CobwebWindow::CobwebWindow(MainWindow& main) : Main(main) {
     SavePictureAction =
         menu->addAction(QStringLiteral("&Save picture as PNG…"), this, [this] { SavePicture(); });
     if (WindowSvgAvailable())
-        SaveSvgAction = menu->addAction(QStringLiteral("Save picture as SV&G…"), this,
-                                        [this] { SaveSvg(); });
+        SaveSvgAction =
+            menu->addAction(QStringLiteral("Save picture as SV&G…"), this, [this] { SaveSvg(); });
     CopyAction = menu->addAction(QStringLiteral("&Copy picture"), this, &CobwebWindow::CopyPicture);
     SaveCsvAction =
         menu->addAction(QStringLiteral("Save the steps as CS&V…"), this, [this] { SaveCsv(); });

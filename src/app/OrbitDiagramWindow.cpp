@@ -202,8 +202,8 @@ OrbitDiagramWindow::OrbitDiagramWindow(MainWindow& main) : Main(main) {
     SavePictureAction =
         menu->addAction(QStringLiteral("&Save picture as PNG…"), this, [this] { SavePicture(); });
     if (WindowSvgAvailable())
-        SaveSvgAction = menu->addAction(QStringLiteral("Save picture as SV&G…"), this,
-                                        [this] { SaveSvg(); });
+        SaveSvgAction =
+            menu->addAction(QStringLiteral("Save picture as SV&G…"), this, [this] { SaveSvg(); });
     CopyAction =
         menu->addAction(QStringLiteral("&Copy picture"), this, &OrbitDiagramWindow::CopyPicture);
     SaveCsvAction = menu->addAction(QStringLiteral("Save as CS&V…"), this, [this] { SaveCsv(); });
