@@ -11,6 +11,7 @@
 #include "files/InitialValuesReader.h"
 #include "files/ValueTargets.h"
 #include "model/FormulaSystem.h"
+#include "platform/AppSettings.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -133,7 +134,11 @@ TEST(CyclesWindow, AClickOnARowStartsTheRunAtItsPointAsValuesLinesWould) {
 // The search is in double either way; the title says when the model is too, and a click sets
 // the start values in the model's precision: the row's doubles themselves in double, rounded to
 // floats in single.
-class CyclesPrecision : public testing::TestWithParam<bool> {};
+class CyclesPrecision : public testing::TestWithParam<bool> {
+protected:
+    // The precision item is remembered: the next test starts in single precision again.
+    ~CyclesPrecision() override { AppSettings().remove(QStringLiteral("setup/precision")); }
+};
 
 TEST_P(CyclesPrecision, AClickSetsTheStartValuesInTheModelsPrecision) {
     const bool twice = GetParam();
