@@ -1,6 +1,8 @@
 #include "app/CobwebWindow.h"
 
 #include "app/MainWindow.h"
+#include "app/ModelFiles.h"
+#include "app/PictureSvg.h"
 #include "files/ValueTargets.h"
 #include "model/Evaluator.h"
 #include "model/FormulaSystem.h"
@@ -34,6 +36,7 @@ namespace zorv {
 namespace {
 
 const QString PngFilter = QStringLiteral("PNG pictures *.png");
+const QString SvgFilter = QStringLiteral("SVG pictures *.svg");
 const QString CsvFilter = QStringLiteral("CSV files *.csv");
 const QString AllFilter = QStringLiteral("All files *.*");
 
@@ -139,6 +142,9 @@ CobwebWindow::CobwebWindow(MainWindow& main) : Main(main) {
     menu->addSeparator();
     SavePictureAction =
         menu->addAction(QStringLiteral("&Save picture as PNG…"), this, [this] { SavePicture(); });
+    if (WindowSvgAvailable())
+        SaveSvgAction =
+            menu->addAction(QStringLiteral("Save picture as SV&G…"), this, [this] { SaveSvg(); });
     CopyAction = menu->addAction(QStringLiteral("&Copy picture"), this, &CobwebWindow::CopyPicture);
     SaveCsvAction =
         menu->addAction(QStringLiteral("Save the steps as CS&V…"), this, [this] { SaveCsv(); });
@@ -284,20 +290,37 @@ std::pair<float, float> CobwebWindow::AxisRange() const {
     return {low - margin, high + margin};
 }
 
+QSize CobwebWindow::PictureSize() const {
+    return {std::max(1, Area->width()), std::max(1, Area->height())};
+}
+
 QImage CobwebWindow::Picture() const {
-    const int width = std::max(1, Area->width());
-    const int height = std::max(1, Area->height());
-    QImage image(width, height, QImage::Format_RGB32);
+    QImage image(PictureSize(), QImage::Format_RGB32);
     image.fill(Qt::white);
+    QPainter painter(&image);
+    Paint(painter);
+    return image;
+}
+
+std::string CobwebWindow::SvgText() const {
+    return WindowSvg(PictureSize(), [&](QPainter& painter) {
+        painter.fillRect(QRect(QPoint(0, 0), PictureSize()), Qt::white);
+        Paint(painter);
+    });
+}
+
+// The diagonal, the graph and the cobweb over the picture's white.
+void CobwebWindow::Paint(QPainter& painter) const {
+    const int width = PictureSize().width();
+    const int height = PictureSize().height();
     if (!Main.Model || Var == 0)
-        return image;
+        return;
     const auto [low, high] = AxisRange();
     const double span = double(high) - low;
     const auto px = [&, low = low](double x) { return (x - low) / span * (width - 1); };
     const auto py = [&, low = low](double y) {
         return (height - 1) - (y - low) / span * (height - 1);
     };
-    QPainter painter(&image);
     painter.setPen(QColor(160, 160, 160));
     painter.drawLine(QPointF(px(low), py(low)), QPointF(px(high), py(high)));
 
@@ -348,7 +371,6 @@ QImage CobwebWindow::Picture() const {
         painter.drawLine(QPointF(px(a), py(a)), QPointF(px(a), py(b)));
         painter.drawLine(QPointF(px(a), py(b)), QPointF(px(b), py(b)));
     }
-    return image;
 }
 
 std::string CobwebWindow::CsvText() const {
@@ -371,6 +393,22 @@ bool CobwebWindow::SavePicture() {
         return true;
     ShowMessageBox(this, QStringLiteral("The picture cannot be written to ") + *file,
                    BoxIcon::Exclamation);
+    return false;
+}
+
+bool CobwebWindow::SaveSvg() {
+    const std::optional<QString> file = Dialogs().ChooseSaveFile(
+        {this,
+         QStringLiteral("Save the cobweb as SVG"),
+         {{SvgFilter, QStringLiteral("*.svg")}, {AllFilter, QStringLiteral("*.*")}},
+         QString(),
+         QStringLiteral("svg")});
+    if (!file)
+        return false;
+    const std::optional<QString> failure = SaveWholeFile(*file, SvgText());
+    if (!failure)
+        return true;
+    ShowMessageBox(this, *failure, BoxIcon::Exclamation);
     return false;
 }
 

@@ -25,6 +25,7 @@
 class QAction;
 class QComboBox;
 class QLineEdit;
+class QPainter;
 class QPushButton;
 class QSpinBox;
 
@@ -82,16 +83,20 @@ public:
     const std::deque<State>& States() const { return Shown; }
     std::string CsvText() const;
     QImage Picture() const;
+    // The same picture as SVG (empty in a build without SVG).
+    std::string SvgText() const;
     QString Title() const;
 
     QSpinBox* Iterate = nullptr; // the graph is of the formula's n-th iterate
     QAction* SettingsAction = nullptr;
     QAction* SavePictureAction = nullptr;
+    QAction* SaveSvgAction = nullptr; // only where the build writes SVG
     QAction* CopyAction = nullptr;
     QAction* SaveCsvAction = nullptr;
     QTimer& PollTimer() { return Timer; }
 
     bool SavePicture();
+    bool SaveSvg();
     bool SaveCsv();
     void CopyPicture();
 
@@ -99,6 +104,8 @@ private:
     void StartAgain();
     bool SameRun() const;
     std::pair<float, float> AxisRange() const;
+    QSize PictureSize() const;
+    void Paint(QPainter& painter) const;
 
     MainWindow& Main;
     CobwebSettings Current;

@@ -146,8 +146,12 @@ CyclesWindow::~CyclesWindow() {
     Work.Cancel();
 }
 
+// The search is in double whatever the model's precision; the title says when the model, and so
+// the start values a click sets, is in double too.
 QString CyclesWindow::Title() const {
-    return TitleText + QStringLiteral(": periods 1 to ") + QString::number(Settings.MaxPeriod);
+    const FormulaSystem* model = Shown ? Shown.get() : Model ? Model.get() : Main.Model.get();
+    return TitleText + QStringLiteral(": periods 1 to ") + QString::number(Settings.MaxPeriod) +
+           (model && model->IsDouble() ? QStringLiteral(", double precision") : QString());
 }
 
 CyclesSettingsDialog* CyclesWindow::ShowSettings() {

@@ -3,7 +3,8 @@
 // number, the point, the multipliers, stable) for the model in force, searched in the
 // background over a copy of it when asked. A click on a row sets the state variables to the
 // row's point as values lines "X=VALUE" would and starts the run there, so that the cycle can
-// be watched. Its CSV has the bytes of zorv-explore fixed with the same settings.
+// be watched, in the model's precision (the search itself is in double; the title says when
+// the model is too). Its CSV has the bytes of zorv-explore fixed with the same settings.
 
 #include "analysis/FixedPoints.h"
 #include "app/BackgroundSweep.h"

@@ -4,6 +4,8 @@
 #include "analysis/OrbitRows.h"
 #include "app/ConstantsWindow.h"
 #include "app/MainWindow.h"
+#include "app/ModelFiles.h"
+#include "app/PictureSvg.h"
 #include "files/ValueTargets.h"
 #include "model/FormulaSystem.h"
 #include "model/RealText.h"
@@ -37,6 +39,7 @@ namespace zorv {
 namespace {
 
 const QString PngFilter = QStringLiteral("PNG pictures *.png");
+const QString SvgFilter = QStringLiteral("SVG pictures *.svg");
 const QString CsvFilter = QStringLiteral("CSV files *.csv");
 const QString AllFilter = QStringLiteral("All files *.*");
 
@@ -198,6 +201,9 @@ OrbitDiagramWindow::OrbitDiagramWindow(MainWindow& main) : Main(main) {
     menu->addSeparator();
     SavePictureAction =
         menu->addAction(QStringLiteral("&Save picture as PNG…"), this, [this] { SavePicture(); });
+    if (WindowSvgAvailable())
+        SaveSvgAction =
+            menu->addAction(QStringLiteral("Save picture as SV&G…"), this, [this] { SaveSvg(); });
     CopyAction =
         menu->addAction(QStringLiteral("&Copy picture"), this, &OrbitDiagramWindow::CopyPicture);
     SaveCsvAction = menu->addAction(QStringLiteral("Save as CS&V…"), this, [this] { SaveCsv(); });
@@ -401,8 +407,23 @@ float OrbitDiagramWindow::ColumnValue(int column) const {
                         static_cast<std::size_t>(std::clamp(column, 0, columns - 1)));
 }
 
-// A density picture: each pixel darker with the logarithm of the points in it.
 QImage OrbitDiagramWindow::Picture() const {
+    QImage image = Density();
+    QPainter painter(&image);
+    PaintMarks(painter, image.width(), image.height());
+    return image;
+}
+
+std::string OrbitDiagramWindow::SvgText() const {
+    const QImage density = Density();
+    return WindowSvg(density.size(), [&](QPainter& painter) {
+        painter.drawImage(0, 0, density);
+        PaintMarks(painter, density.width(), density.height());
+    });
+}
+
+// A density picture: each pixel darker with the logarithm of the points in it.
+QImage OrbitDiagramWindow::Density() const {
     const int width = std::max(1, Area->width());
     const int height = std::max(1, Area->height());
     QImage image(width, height, QImage::Format_RGB32);
@@ -439,21 +460,23 @@ QImage OrbitDiagramWindow::Picture() const {
             }
         }
     }
-    // The run's value of the constant.
+    return image;
+}
+
+// The run's value of the constant.
+void OrbitDiagramWindow::PaintMarks(QPainter& painter, int width, int height) const {
     if (Main.Model && Settings().From < Settings().To) {
         if (const auto target = FindValueTarget(*Main.Model, Settings().Varied)) {
             const double value = ValueOf(*Main.Model, *target);
             const double at =
                 (value - Settings().From) / (Settings().To - Settings().From) * (width - 1);
             if (at >= 0 && at <= width - 1) {
-                QPainter painter(&image);
                 painter.setPen(QColor(200, 0, 0));
                 const int column = static_cast<int>(std::lround(at));
                 painter.drawLine(column, 0, column, height - 1);
             }
         }
     }
-    return image;
 }
 
 std::string OrbitDiagramWindow::CsvText() const {
@@ -522,6 +545,22 @@ bool OrbitDiagramWindow::SavePicture() {
         return true;
     ShowMessageBox(this, QStringLiteral("The picture cannot be written to ") + *file,
                    BoxIcon::Exclamation);
+    return false;
+}
+
+bool OrbitDiagramWindow::SaveSvg() {
+    const std::optional<QString> file = Dialogs().ChooseSaveFile(
+        {this,
+         QStringLiteral("Save the orbit diagram as SVG"),
+         {{SvgFilter, QStringLiteral("*.svg")}, {AllFilter, QStringLiteral("*.*")}},
+         QString(),
+         QStringLiteral("svg")});
+    if (!file)
+        return false;
+    const std::optional<QString> failure = SaveWholeFile(*file, SvgText());
+    if (!failure)
+        return true;
+    ShowMessageBox(this, *failure, BoxIcon::Exclamation);
     return false;
 }
 

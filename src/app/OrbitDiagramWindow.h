@@ -29,6 +29,7 @@ class QAction;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QPainter;
 class QProgressBar;
 class QPushButton;
 class QSpinBox;
@@ -116,6 +117,8 @@ public:
 
     // The picture at the size of the drawing area, of the points delivered.
     QImage Picture() const;
+    // The same picture as SVG (empty in a build without SVG).
+    std::string SvgText() const;
     // The CSV of the points delivered, as zorv-explore orbit writes it.
     std::string CsvText() const;
     // The value of a column of the drawing area: value `column` of as many values as the
@@ -131,6 +134,7 @@ public:
     QAction* BackAction = nullptr;
     QAction* ForwardAction = nullptr;
     QAction* SavePictureAction = nullptr;
+    QAction* SaveSvgAction = nullptr; // only where the build writes SVG
     QAction* SaveCsvAction = nullptr;
     QAction* CopyAction = nullptr;
     QPushButton* CancelButton = nullptr;
@@ -138,6 +142,7 @@ public:
     QTimer& PollTimer() { return Timer; }
 
     bool SavePicture();
+    bool SaveSvg();
     bool SaveCsv();
     void CopyPicture();
 
@@ -145,6 +150,9 @@ private:
     void Compute();
     void ShowState();
     std::pair<float, float> Rows() const;
+    // The points delivered, as grey pixels; the marks drawn over them.
+    QImage Density() const;
+    void PaintMarks(QPainter& painter, int width, int height) const;
 
     MainWindow& Main;
     OrbitDiagramSettings Initial; // shown until the first computation

@@ -3,6 +3,8 @@
 #include "analysis/PlaneRows.h"
 #include "app/ConstantsWindow.h"
 #include "app/MainWindow.h"
+#include "app/ModelFiles.h"
+#include "app/PictureSvg.h"
 #include "files/ValueTargets.h"
 #include "model/FormulaSystem.h"
 #include "model/RealText.h"
@@ -35,6 +37,7 @@ namespace zorv {
 namespace {
 
 const QString PngFilter = QStringLiteral("PNG pictures *.png");
+const QString SvgFilter = QStringLiteral("SVG pictures *.svg");
 const QString CsvFilter = QStringLiteral("CSV files *.csv");
 const QString AllFilter = QStringLiteral("All files *.*");
 constexpr std::size_t CoarseShare = 8; // the coarse grid has about 1/8 of each side
@@ -227,6 +230,9 @@ PlaneWindow::PlaneWindow(MainWindow& main) : Main(main) {
     menu->addSeparator();
     SavePictureAction =
         menu->addAction(QStringLiteral("&Save picture as PNG…"), this, [this] { SavePicture(); });
+    if (WindowSvgAvailable())
+        SaveSvgAction =
+            menu->addAction(QStringLiteral("Save picture as SV&G…"), this, [this] { SaveSvg(); });
     CopyAction = menu->addAction(QStringLiteral("&Copy picture"), this, &PlaneWindow::CopyPicture);
     SaveCsvAction = menu->addAction(QStringLiteral("Save as CS&V…"), this, [this] { SaveCsv(); });
     layout->setMenuBar(bar);
@@ -487,8 +493,23 @@ std::pair<float, float> PlaneWindow::PixelValues(QPoint at) const {
                          static_cast<std::size_t>(std::clamp(height - 1 - at.y(), 0, height - 1)))};
 }
 
-// The whole grid's rows done so far over the coarse grid, each point a block of pixels.
 QImage PlaneWindow::Picture() const {
+    QImage image = Grid();
+    QPainter painter(&image);
+    PaintLegend(painter, image.height());
+    return image;
+}
+
+std::string PlaneWindow::SvgText() const {
+    const QImage grid = Grid();
+    return WindowSvg(grid.size(), [&](QPainter& painter) {
+        painter.drawImage(0, 0, grid);
+        PaintLegend(painter, grid.height());
+    });
+}
+
+// The whole grid's rows done so far over the coarse grid, each point a block of pixels.
+QImage PlaneWindow::Grid() const {
     const int width = PlaneWidth();
     const int height = std::max(1, Area->height());
     QImage image(width + ColourBarWidth, height, QImage::Format_RGB32);
@@ -514,8 +535,15 @@ QImage PlaneWindow::Picture() const {
         paint(*Coarse, Coarse->Count());
     if (Sweep)
         paint(*Sweep, Shown);
-    // The colour bar, the range's ends written beside it.
-    QPainter painter(&image);
+    return image;
+}
+
+// The colour bar, the range's ends written beside it, and the cross at the run's pair.
+void PlaneWindow::PaintLegend(QPainter& painter, int height) const {
+    const int width = PlaneWidth();
+    const PlaneWindowSettings& s = Settings();
+    const PlaneMeasure measure = s.Measure.Measure;
+    const auto [low, high] = ColourRange();
     for (int py = 0; py < height; ++py) {
         const double v = high - (high - low) * py / std::max(1, height - 1);
         painter.setPen(QColor::fromRgb(Colour(v, low, high, measure)));
@@ -547,7 +575,6 @@ QImage PlaneWindow::Picture() const {
             }
         }
     }
-    return image;
 }
 
 std::string PlaneWindow::CsvText() const {
@@ -604,6 +631,22 @@ bool PlaneWindow::SavePicture() {
         return true;
     ShowMessageBox(this, QStringLiteral("The picture cannot be written to ") + *file,
                    BoxIcon::Exclamation);
+    return false;
+}
+
+bool PlaneWindow::SaveSvg() {
+    const std::optional<QString> file = Dialogs().ChooseSaveFile(
+        {this,
+         QStringLiteral("Save the parameter plane as SVG"),
+         {{SvgFilter, QStringLiteral("*.svg")}, {AllFilter, QStringLiteral("*.*")}},
+         QString(),
+         QStringLiteral("svg")});
+    if (!file)
+        return false;
+    const std::optional<QString> failure = SaveWholeFile(*file, SvgText());
+    if (!failure)
+        return true;
+    ShowMessageBox(this, *failure, BoxIcon::Exclamation);
     return false;
 }
 

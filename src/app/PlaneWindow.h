@@ -29,6 +29,7 @@ class QAction;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QPainter;
 class QProgressBar;
 class QPushButton;
 class QSpinBox;
@@ -114,6 +115,8 @@ public:
     std::pair<double, double> ColourRange() const;
 
     QImage Picture() const;
+    // The same picture as SVG (empty in a build without SVG).
+    std::string SvgText() const;
     std::string CsvText() const;
     // The values of a pixel of the plane: value `column` of as many as the plane has pixel
     // columns over the x range, and likewise for the row from the bottom.
@@ -127,6 +130,7 @@ public:
     QAction* BackAction = nullptr;
     QAction* ForwardAction = nullptr;
     QAction* SavePictureAction = nullptr;
+    QAction* SaveSvgAction = nullptr; // only where the build writes SVG
     QAction* CopyAction = nullptr;
     QAction* SaveCsvAction = nullptr;
     QPushButton* CancelButton = nullptr;
@@ -136,6 +140,7 @@ public:
     QTimer& PollTimer() { return Timer; }
 
     bool SavePicture();
+    bool SaveSvg();
     bool SaveCsv();
     void CopyPicture();
 
@@ -143,6 +148,9 @@ private:
     void Compute();
     void ShowState();
     int PlaneWidth() const;
+    // The grid's colours, beside a white strip; the colour bar and the cross drawn over them.
+    QImage Grid() const;
+    void PaintLegend(QPainter& painter, int height) const;
 
     MainWindow& Main;
     PlaneWindowSettings Initial;

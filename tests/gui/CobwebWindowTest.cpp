@@ -5,6 +5,7 @@
 #include "app/CobwebWindow.h"
 #include "ExploreWindowsSupport.h"
 #include "WorkbenchTestSupport.h"
+#include "app/PictureSvg.h"
 #include "app/RunDialog.h"
 #include "batch/BatchRun.h"
 #include "model/FormulaSystem.h"
@@ -79,6 +80,20 @@ TEST(CobwebWindow, ItsStepsAreTheRunsLastOnesAsZorvBatchWritesThem) {
     logistic.App.Dialogs.SaveFiles.push_back(picture);
     window.SavePictureAction->trigger();
     EXPECT_EQ(QImage(picture).convertToFormat(QImage::Format_RGB32), window.Picture());
+
+    if (!WindowSvgAvailable()) {
+        EXPECT_EQ(window.SaveSvgAction, nullptr);
+        return;
+    }
+    const QString svg = logistic.App.Directory.filePath("cobweb.svg");
+    logistic.App.Dialogs.SaveFiles.push_back(svg);
+    window.SaveSvgAction->trigger();
+    const std::string text = logistic.Saved("cobweb.svg");
+    EXPECT_EQ(text, window.SvgText());
+    // The diagonal and two lines a step of the cobweb; the graph one path.
+    EXPECT_EQ(SvgElements(text, window.Picture().size(), QStringLiteral("polyline")),
+              1 + 2 * static_cast<int>(window.States().size() - 1));
+    EXPECT_EQ(SvgElements(text, window.Picture().size(), QStringLiteral("path")), 1);
 }
 
 TEST(CobwebWindow, AConstantSetAnewStartsTheCobwebAgainWithTheRun) {

@@ -1,6 +1,6 @@
 // The cycles window: its CSV is zorv-explore fixed's for the same settings, on one thread and
 // on every core, with and without the orbit numbers; a click on a row sets the state to the
-// row's point as values lines would and starts the run there.
+// row's point as values lines would, in the model's precision, and starts the run there.
 
 #include "app/CyclesWindow.h"
 #include "ExploreWindowsSupport.h"
@@ -11,6 +11,7 @@
 #include "files/InitialValuesReader.h"
 #include "files/ValueTargets.h"
 #include "model/FormulaSystem.h"
+#include "platform/AppSettings.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -20,6 +21,9 @@
 #include <QTableWidget>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <bit>
 
 #include <cstring>
 
@@ -126,6 +130,52 @@ TEST(CyclesWindow, AClickOnARowStartsTheRunAtItsPointAsValuesLinesWould) {
     EXPECT_EQ(BitsOf(ValueOf(model, *FindValueTarget(model, "X"))),
               BitsOf(static_cast<float>(point[0])));
 }
+
+// The search is in double either way; the title says when the model is too, and a click sets
+// the start values in the model's precision: the row's doubles themselves in double, rounded to
+// floats in single.
+class CyclesPrecision : public testing::TestWithParam<bool> {
+protected:
+    // The precision item is remembered: the next test starts in single precision again.
+    ~CyclesPrecision() override { AppSettings().remove(QStringLiteral("setup/precision")); }
+};
+
+TEST_P(CyclesPrecision, AClickSetsTheStartValuesInTheModelsPrecision) {
+    const bool twice = GetParam();
+    ExampleModel henon("henon");
+    if (twice) {
+        henon.App.Command(CmDoublePrecision);
+        henon.App.CommandWithFile(CmLoadFormulas, henon.Formulas);
+        henon.App.CommandWithFile(CmLoadInitialValues, henon.Values);
+    }
+    ASSERT_EQ(henon.App.Window->Model->IsDouble(), twice);
+    CyclesWindow& window = Open(henon, 2, 200, false, "", 1);
+    EXPECT_EQ(window.windowTitle(), twice
+                                        ? QStringLiteral("Cycles: periods 1 to 2, double precision")
+                                        : QStringLiteral("Cycles: periods 1 to 2"));
+    ASSERT_GE(window.Points().size(), 2u);
+    const int row = static_cast<int>(window.Points().size()) - 1;
+    const std::vector<double> point = window.Points()[static_cast<std::size_t>(row)].State;
+    window.Table->cellClicked(row, 0);
+    AppFixture::Flush();
+    const FormulaSystem& model = *henon.App.Window->Model;
+    ASSERT_EQ(point.size(), 2u);
+    for (int16_t k = 1; k <= 2; ++k) {
+        const double value = point[static_cast<std::size_t>(k - 1)];
+        const double expected = twice ? value : static_cast<double>(static_cast<float>(value));
+        EXPECT_EQ(std::bit_cast<uint64_t>(model.StartValue(k)), std::bit_cast<uint64_t>(expected))
+            << model.VarNames[static_cast<std::size_t>(k)];
+    }
+    // Some coordinate of a cycle of the Henon map is no float: double keeps what single rounds.
+    if (twice) {
+        EXPECT_TRUE(std::any_of(point.begin(), point.end(), [](double v) {
+            return static_cast<double>(static_cast<float>(v)) != v;
+        }));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Precisions, CyclesPrecision, testing::Bool(),
+                         [](const auto& info) { return info.param ? "Double" : "Single"; });
 
 TEST(CyclesWindow, TheSettingsReopenFromItsMenuAndABadBoxIsRefused) {
     ExampleModel henon("henon");

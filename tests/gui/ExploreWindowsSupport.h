@@ -8,6 +8,12 @@
 #include "explore/ExploreSession.h"
 
 #include <QFile>
+#include <QRectF>
+#include <QSize>
+#include <QXmlStreamReader>
+#ifdef ZORV_HAS_SVG
+#include <QSvgRenderer>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -28,6 +34,23 @@ inline std::string Example(const std::string& name) {
 inline void ExpectSameText(const std::string& text, const std::string& expected) {
     EXPECT_EQ(text.size(), expected.size());
     EXPECT_TRUE(text == expected);
+}
+
+// The count of the elements named `name` in an SVG document that parses whole as XML and that
+// Qt's renderer loads with a view box of `size` at the origin; -1 when it does not.
+inline int SvgElements(const std::string& svg, QSize size, const QString& name) {
+#ifdef ZORV_HAS_SVG
+    QSvgRenderer renderer(QByteArray::fromStdString(svg));
+    if (!renderer.isValid() || renderer.viewBoxF() != QRectF(QPointF(0, 0), QSizeF(size)))
+        return -1;
+#else
+    (void)size;
+#endif
+    QXmlStreamReader reader(QByteArray::fromStdString(svg));
+    int count = 0;
+    while (!reader.atEnd())
+        count += reader.readNext() == QXmlStreamReader::StartElement && reader.name() == name;
+    return reader.hasError() ? -1 : count;
 }
 
 // An example's formulas and values loaded through the menu.

@@ -9,6 +9,7 @@
 #include "app/BackgroundSweep.h"
 #include "app/CommandIds.h"
 #include "app/ConstantsWindow.h"
+#include "app/PictureSvg.h"
 #include "app/RunDialog.h"
 #include "files/ValueTargets.h"
 #include "model/FormulaSystem.h"
@@ -16,6 +17,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
@@ -90,6 +92,19 @@ TEST_P(OrbitDiagramCsv, EqualsTheExploreCommandsCsvByteForByte) {
     logistic.App.Dialogs.SaveFiles.push_back(picture);
     window.SavePictureAction->trigger();
     EXPECT_EQ(QImage(picture).convertToFormat(QImage::Format_RGB32), window.Picture());
+
+    if (!WindowSvgAvailable()) {
+        EXPECT_EQ(window.SaveSvgAction, nullptr);
+        return;
+    }
+    const QString svg = logistic.App.Directory.filePath("orbit.svg");
+    logistic.App.Dialogs.SaveFiles.push_back(svg);
+    window.SaveSvgAction->trigger();
+    const std::string text = logistic.Saved("orbit.svg");
+    EXPECT_EQ(text, window.SvgText());
+    // The density as one image, the run's value of R as one line over it.
+    EXPECT_EQ(SvgElements(text, window.Picture().size(), QStringLiteral("image")), 1);
+    EXPECT_EQ(SvgElements(text, window.Picture().size(), QStringLiteral("polyline")), 1);
 }
 
 // 1 thread, and every core (0).
@@ -174,6 +189,24 @@ TEST(OrbitDiagramWindow, TheMenuIsServedWhileItComputesAndCancelStopsItAtOnce) {
     EXPECT_LT(took, std::chrono::milliseconds(200));
     EXPECT_FALSE(window.Computing());
     EXPECT_FALSE(window.CancelButton->isEnabled());
+}
+
+// The SVG is written whole: where its file cannot be created, the box says why and no file is
+// left; an existing file stays as it was.
+TEST(OrbitDiagramWindow, AnSvgThatCannotBeCreatedIsNamedWithTheReason) {
+    if (!WindowSvgAvailable())
+        GTEST_SKIP() << "built without SVG";
+    Logistic logistic;
+    OrbitDiagramWindow& window = logistic.Open("3", "3.5", 10, 10, 5, 1);
+    logistic.App.Dialogs.TakeLog();
+    const QString missing = logistic.App.Directory.filePath("missing/orbit.svg");
+    logistic.App.Dialogs.SaveFiles.push_back(missing);
+    EXPECT_FALSE(window.SaveSvg());
+    EXPECT_EQ(logistic.App.Dialogs.TakeLog(),
+              (std::vector<std::string>{"save: Save the orbit diagram as SVG",
+                                        "box: Cannot create the file " + missing.toStdString() +
+                                            ": No such file or directory | <none> | exclamation"}));
+    EXPECT_FALSE(QFileInfo::exists(missing));
 }
 
 TEST(OrbitDiagramWindow, TheSettingsReopenFromItsMenuAndARangeTheWrongWayIsRefused) {

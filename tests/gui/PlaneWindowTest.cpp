@@ -8,6 +8,7 @@
 #include "analysis/FamilyPoints.h"
 #include "app/BackgroundSweep.h"
 #include "app/ConstantsWindow.h"
+#include "app/PictureSvg.h"
 #include "app/RunDialog.h"
 #include "files/ValueTargets.h"
 #include "model/FormulaSystem.h"
@@ -95,6 +96,21 @@ TEST_P(PlaneCsv, EqualsTheExploreCommandsCsvByteForByte) {
     henon.App.Dialogs.SaveFiles.push_back(picture);
     window.SavePictureAction->trigger();
     EXPECT_EQ(QImage(picture).convertToFormat(QImage::Format_RGB32), window.Picture());
+
+    if (!WindowSvgAvailable()) {
+        EXPECT_EQ(window.SaveSvgAction, nullptr);
+        return;
+    }
+    const QString svg = henon.App.Directory.filePath("plane.svg");
+    henon.App.Dialogs.SaveFiles.push_back(svg);
+    window.SaveSvgAction->trigger();
+    const std::string text = henon.Saved("plane.svg");
+    EXPECT_EQ(text, window.SvgText());
+    // The range's two ends written beside the bar; a line of the bar per row, and no cross: the
+    // run's B, the float nearest 0.3, lies just above the range.
+    EXPECT_EQ(SvgElements(text, window.Picture().size(), QStringLiteral("text")), 2);
+    EXPECT_EQ(SvgElements(text, window.Picture().size(), QStringLiteral("polyline")),
+              window.Picture().height());
 }
 
 INSTANTIATE_TEST_SUITE_P(Measures, PlaneCsv,
