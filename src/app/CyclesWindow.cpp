@@ -1,5 +1,7 @@
 #include "app/CyclesWindow.h"
 
+#include "app/ModelFiles.h"
+
 #include "analysis/DoubleText.h"
 #include "analysis/PeriodicPointRows.h"
 #include "app/ConstantsWindow.h"
@@ -295,13 +297,10 @@ bool CyclesWindow::SaveCsv() {
          QStringLiteral("csv")});
     if (!file)
         return false;
-    const std::string text = CsvText();
-    std::ofstream out(QFileInfo(*file).filesystemAbsoluteFilePath(),
-                      std::ios::binary | std::ios::trunc);
-    if (out && out.write(text.data(), static_cast<std::streamsize>(text.size())) && out.flush())
+    const std::optional<QString> failure = SaveWholeFile(*file, CsvText());
+    if (!failure)
         return true;
-    ShowMessageBox(this, QStringLiteral("The cycles cannot be written to ") + *file,
-                   BoxIcon::Exclamation);
+    ShowMessageBox(this, *failure, BoxIcon::Exclamation);
     return false;
 }
 

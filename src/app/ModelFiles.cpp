@@ -1,5 +1,7 @@
 #include "app/ModelFiles.h"
 
+#include <QBuffer>
+#include <QByteArray>
 #include <QFile>
 
 #include <sys/stat.h>
@@ -46,6 +48,15 @@ std::optional<QString> SaveWholeFile(const QString& name, const std::string& tex
     if (!file.Commit())
         return CannotWriteText(name);
     return std::nullopt;
+}
+
+std::optional<QString> SaveWholePng(const QString& name, const QImage& picture) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    if (!buffer.open(QIODevice::WriteOnly) || !picture.save(&buffer, "PNG"))
+        return CannotWriteText(name);
+    return SaveWholeFile(name,
+                         std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())));
 }
 
 bool IsSameFile(const QString& first, const QString& second) {

@@ -4,6 +4,7 @@
 
 #include "files/WholeFile.h"
 
+#include <QImage>
 #include <QString>
 
 #include <fstream>
@@ -24,6 +25,9 @@ bool CreateForWriting(WholeFile& file, const QString& name, QString& reason);
 // The text as the whole file, replacing an existing one only once all of it is written: the
 // text of the box that tells why it could not be, or nothing.
 std::optional<QString> SaveWholeFile(const QString& name, const std::string& text);
+
+// The picture as a PNG file, replacing an existing one only once all of it is written.
+std::optional<QString> SaveWholePng(const QString& name, const QImage& picture);
 
 // Both names lead to one file (the same device and inode, whatever the names say).
 bool IsSameFile(const QString& first, const QString& second);

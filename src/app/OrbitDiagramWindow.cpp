@@ -541,10 +541,10 @@ bool OrbitDiagramWindow::SavePicture() {
          QStringLiteral("png")});
     if (!file)
         return false;
-    if (Picture().save(*file, "PNG"))
+    const std::optional<QString> failure = SaveWholePng(*file, Picture());
+    if (!failure)
         return true;
-    ShowMessageBox(this, QStringLiteral("The picture cannot be written to ") + *file,
-                   BoxIcon::Exclamation);
+    ShowMessageBox(this, *failure, BoxIcon::Exclamation);
     return false;
 }
 
@@ -573,13 +573,10 @@ bool OrbitDiagramWindow::SaveCsv() {
          QStringLiteral("csv")});
     if (!file)
         return false;
-    const std::string text = CsvText();
-    std::ofstream out(QFileInfo(*file).filesystemAbsoluteFilePath(),
-                      std::ios::binary | std::ios::trunc);
-    if (out && out.write(text.data(), static_cast<std::streamsize>(text.size())) && out.flush())
+    const std::optional<QString> failure = SaveWholeFile(*file, CsvText());
+    if (!failure)
         return true;
-    ShowMessageBox(this, QStringLiteral("The diagram cannot be written to ") + *file,
-                   BoxIcon::Exclamation);
+    ShowMessageBox(this, *failure, BoxIcon::Exclamation);
     return false;
 }
 
