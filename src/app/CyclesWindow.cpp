@@ -1,11 +1,10 @@
 #include "app/CyclesWindow.h"
 
-#include "app/ModelFiles.h"
-
 #include "analysis/DoubleText.h"
 #include "analysis/PeriodicPointRows.h"
 #include "app/ConstantsWindow.h"
 #include "app/MainWindow.h"
+#include "app/ModelFiles.h"
 #include "model/FormulaSystem.h"
 #include "platform/Cp1251.h"
 #include "platform/UserDialogs.h"
