@@ -14,10 +14,18 @@ constexpr double NoValue = std::numeric_limits<double>::quiet_NaN();
 } // namespace
 
 float SweepValueAt(double from, double to, std::size_t count, std::size_t k) {
+    return static_cast<float>(SweepDoubleValueAt(from, to, count, k));
+}
+
+double SweepDoubleValueAt(double from, double to, std::size_t count, std::size_t k) {
     if (count <= 1)
-        return static_cast<float>(from);
-    return static_cast<float>(from + static_cast<double>(k) * (to - from) /
-                                         static_cast<double>(count - 1));
+        return from;
+    return from + static_cast<double>(k) * (to - from) / static_cast<double>(count - 1);
+}
+
+double SweepValueInPrecision(double from, double to, std::size_t count, std::size_t k,
+                             bool isDouble) {
+    return isDouble ? SweepDoubleValueAt(from, to, count, k) : SweepValueAt(from, to, count, k);
 }
 
 uint32_t RecordOrbit(FormulaSystem& model, int16_t var, uint64_t transient, std::size_t record,
@@ -67,7 +75,7 @@ RecordedOrbit RecordOrbits(FormulaSystem& model, std::span<const int16_t> vars, 
     return recorded;
 }
 
-uint32_t OrbitOfPoint(FormulaSystem& model, ValueTarget target, float value, int16_t var,
+uint32_t OrbitOfPoint(FormulaSystem& model, ValueTarget target, double value, int16_t var,
                       uint64_t transient, std::size_t record, float* values,
                       const std::atomic<bool>* stop, CycleWatch* cycles) {
     SetValue(model, target, value);
@@ -76,7 +84,7 @@ uint32_t OrbitOfPoint(FormulaSystem& model, ValueTarget target, float value, int
 }
 
 void LyapunovOfPoint(LyapunovEstimator& estimator, FormulaSystem& model,
-                     const LyapunovSettings& settings, ValueTarget target, float value,
+                     const LyapunovSettings& settings, ValueTarget target, double value,
                      double* exponents, const std::atomic<bool>* stop, CycleWatch* cycles) {
     SetValue(model, target, value);
     model.ResetToInitialState();
@@ -92,7 +100,7 @@ PlaneMeasurer::PlaneMeasurer(FormulaSystem& model, const PlaneSettings& settings
         Period.emplace(model, settings.MaxPeriod);
 }
 
-double PlaneMeasurer::AtPoint(ValueTarget x, float xValue, ValueTarget y, float yValue,
+double PlaneMeasurer::AtPoint(ValueTarget x, double xValue, ValueTarget y, double yValue,
                               const std::atomic<bool>* stop, CycleWatch* cycles) {
     SetValue(Model, x, xValue);
     SetValue(Model, y, yValue);

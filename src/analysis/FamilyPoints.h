@@ -24,6 +24,12 @@ namespace zorv {
 // Value k of count values from `from` to `to` inclusive: from + k (to - from) / (count - 1)
 // in double, rounded to single (`from` alone when count is 1).
 float SweepValueAt(double from, double to, std::size_t count, std::size_t k);
+// The same value unrounded, as a double-precision model is given it.
+double SweepDoubleValueAt(double from, double to, std::size_t count, std::size_t k);
+// The same value in the precision of the model it is given to (isDouble: the model's
+// IsDouble()).
+double SweepValueInPrecision(double from, double to, std::size_t count, std::size_t k,
+                             bool isDouble);
 
 // One run of an orbit diagram from the model's current state: transient unrecorded
 // iterations, then the value of var (1..VarCount) after each of the next record ones into
@@ -46,8 +52,8 @@ RecordedOrbit RecordOrbits(FormulaSystem& model, std::span<const int16_t> vars, 
                            std::size_t record, float* values, float* last,
                            const std::atomic<bool>* stop = nullptr);
 
-// RecordOrbit for the point whose varied value is value.
-uint32_t OrbitOfPoint(FormulaSystem& model, ValueTarget target, float value, int16_t var,
+// RecordOrbit for the point whose varied value is value (set in the model's precision).
+uint32_t OrbitOfPoint(FormulaSystem& model, ValueTarget target, double value, int16_t var,
                       uint64_t transient, std::size_t record, float* values,
                       const std::atomic<bool>* stop = nullptr, CycleWatch* cycles = nullptr);
 
@@ -55,7 +61,7 @@ uint32_t OrbitOfPoint(FormulaSystem& model, ValueTarget target, float value, int
 // model) into exponents: estimator.Directions() of them, each NaN when no iteration was
 // averaged.
 void LyapunovOfPoint(LyapunovEstimator& estimator, FormulaSystem& model,
-                     const LyapunovSettings& settings, ValueTarget target, float value,
+                     const LyapunovSettings& settings, ValueTarget target, double value,
                      double* exponents, const std::atomic<bool>* stop = nullptr,
                      CycleWatch* cycles = nullptr);
 
@@ -77,9 +83,9 @@ public:
 
     // The measure of the point (x, y): the largest Lyapunov exponent (NaN when no iteration
     // was averaged), the period (0 for none) or the escape iteration (0 when it never
-    // escaped).
+    // escaped). The values are set in the model's precision.
     // cycles, when given, is shown the iterations of a lyapunov or period run.
-    double AtPoint(ValueTarget x, float xValue, ValueTarget y, float yValue,
+    double AtPoint(ValueTarget x, double xValue, ValueTarget y, double yValue,
                    const std::atomic<bool>* stop = nullptr, CycleWatch* cycles = nullptr);
 
 private:

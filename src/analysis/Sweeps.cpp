@@ -116,6 +116,10 @@ float VaryRange::ValueAt(std::size_t k) const {
     return SweepValueAt(From, To, Count, k);
 }
 
+double VaryRange::ValueInPrecision(std::size_t k, bool isDouble) const {
+    return SweepValueInPrecision(From, To, Count, k, isDouble);
+}
+
 namespace {
 
 // The radical inverse of j in the base: 0.5 for j = 1, 0.25, 0.75, ... for the next.
@@ -184,10 +188,10 @@ void OrbitSweep::RunCarried(FormulaSystem& model, std::size_t start, float* carr
             return;
         if (!defined) {
             OrbitStart(Settings, Base, start, model.InitialValues.data() + 1);
-            SetValue(model, Range.Target, Range.ValueAt(ValueIndex(k)));
+            SetValue(model, Range.Target, Range.ValueInPrecision(ValueIndex(k), model.IsDouble()));
             model.ResetToInitialState();
         } else {
-            SetValue(model, Range.Target, Range.ValueAt(ValueIndex(k)));
+            SetValue(model, Range.Target, Range.ValueInPrecision(ValueIndex(k), model.IsDouble()));
             model.ResetToInitialState();
             std::copy(carried, carried + model.VarCount, model.Values.begin() + 1);
         }
@@ -219,7 +223,7 @@ SweepOutcome OrbitSweep::Run(const SweepControl& control, const DeliverChunk& de
         [](FormulaSystem&) { return std::make_unique<NoSpace>(); },
         [&](FormulaSystem& model, NoSpace&, std::size_t k, std::size_t slot,
             const std::atomic<bool>* stop, CycleWatch* watch) {
-            const float value = Range.ValueAt(ValueIndex(k));
+            const double value = Range.ValueInPrecision(ValueIndex(k), model.IsDouble());
             if (plain) {
                 Counts[slot] = OrbitOfPoint(model, Range.Target, value, Vars[0], Settings.Transient,
                                             record, Values.data() + slot * each, stop, watch);
@@ -258,8 +262,8 @@ SweepOutcome ExponentSweep::Run(const SweepControl& control, const DeliverChunk&
         [&](FormulaSystem& model, LyapunovEstimator& estimator, std::size_t k, std::size_t slot,
             const std::atomic<bool>* stop, CycleWatch* watch) {
             LyapunovOfPoint(estimator, model, Settings, Range.Target,
-                            Range.ValueAt(Range.First + k), Values.data() + slot * Directions, stop,
-                            watch);
+                            Range.ValueInPrecision(Range.First + k, model.IsDouble()),
+                            Values.data() + slot * Directions, stop, watch);
         },
         [&](std::size_t slots) { Values.assign(slots * Directions, 0.0); }, deliver,
         WatchCycles ? &Cycles : nullptr);
@@ -278,7 +282,8 @@ SweepOutcome PlaneSweep::Run(const SweepControl& control, const DeliverChunk& de
         [&](FormulaSystem& model) { return std::make_unique<PlaneMeasurer>(model, Settings); },
         [&](FormulaSystem&, PlaneMeasurer& measurer, std::size_t k, std::size_t slot,
             const std::atomic<bool>* stop, CycleWatch* watch) {
-            Values[slot] = measurer.AtPoint(X.Target, XAt(k), Y.Target, YAt(k), stop, watch);
+            Values[slot] =
+                measurer.AtPoint(X.Target, XInPrecision(k), Y.Target, YInPrecision(k), stop, watch);
         },
         [&](std::size_t slots) { Values.assign(slots, 0.0); }, deliver,
         WatchCycles ? &Cycles : nullptr);

@@ -42,6 +42,9 @@ struct VaryRange {
     static VaryRange Whole(ValueTarget target, double from, double to, std::size_t count);
     // Value k of the whole sweep: FROM + k (TO - FROM) / (COUNT - 1) in double, rounded to single.
     float ValueAt(std::size_t k) const;
+    // Value k in the precision of the model it is given to: unrounded for a double-precision
+    // one (isDouble: the model's IsDouble()).
+    double ValueInPrecision(std::size_t k, bool isDouble) const;
     std::size_t Points() const { return End - First; }
 };
 
@@ -121,6 +124,7 @@ public:
     bool Down(std::size_t k) const { return Range.First * Starts() + k >= Range.Count * Starts(); }
     std::size_t Starts() const { return std::max<std::size_t>(Settings.Starts, 1); }
     std::size_t VarCount() const { return Vars.size(); }
+    bool IsDouble() const { return Model.IsDouble(); }
 
     // Per point of the window (or of the ring): the number of iterations recorded, and Record
     // slots of VarCount() values each (the variables in the order given), that many set.
@@ -175,6 +179,14 @@ public:
     std::size_t Count() const { return X.Points() * Y.Points(); }
     float XAt(std::size_t k) const { return X.ValueAt(X.First + k % Columns()); }
     float YAt(std::size_t k) const { return Y.ValueAt(Y.First + k / Columns()); }
+    // The same in the model's precision, as the point's run is given them.
+    double XInPrecision(std::size_t k) const {
+        return X.ValueInPrecision(X.First + k % Columns(), IsDouble());
+    }
+    double YInPrecision(std::size_t k) const {
+        return Y.ValueInPrecision(Y.First + k / Columns(), IsDouble());
+    }
+    bool IsDouble() const { return Model.IsDouble(); }
 
     std::vector<double> Values; // per point of the window, or of the ring
     // Set before Run: the cycle each point's run ended on, per slot as Values (lyapunov and

@@ -64,7 +64,10 @@ std::string ManyRows(const OrbitSweep& sweep, const VaryPlan& vary, std::size_t 
     const std::size_t vars = sweep.VarCount();
     for (std::size_t k = first; k < end; ++k) {
         const std::size_t slot = offset + (k - first);
-        std::string head = RealText(vary.ValueAt(sweep.ValueIndex(k))) + ",";
+        std::string head =
+            RealTextInPrecision(vary.ValueInPrecision(sweep.ValueIndex(k), sweep.IsDouble()),
+                                sweep.IsDouble()) +
+            ",";
         if (directions)
             head += sweep.Down(k) ? "down," : "up,";
         if (starts)
