@@ -35,27 +35,31 @@ double SweepValueInPrecision(double from, double to, std::size_t count, std::siz
 // iterations, then the value of var (1..VarCount) after each of the next record ones into
 // values. The records end where var, or every variable, becomes undefined. Gives the number
 // of values recorded.
-// cycles, when given, is shown every iteration.
+// cycles, when given, is shown every iteration. doubles, when given, gets the same values in
+// double from a double-precision model (values keeps them rounded to float).
 uint32_t RecordOrbit(FormulaSystem& model, int16_t var, uint64_t transient, std::size_t record,
                      float* values, const std::atomic<bool>* stop = nullptr,
-                     CycleWatch* cycles = nullptr);
+                     CycleWatch* cycles = nullptr, double* doubles = nullptr);
 
 // RecordOrbit of several variables: after each iteration the values of vars into values,
 // vars.size() of them; the records end where one of them, or every variable, becomes
 // undefined. last, when given, gets the state after the last iteration made (VarCount values)
-// when every variable is defined there, and the result says whether it was.
+// when every variable is defined there, and the result says whether it was. doubles and
+// doubleLast, when given, get the same in double from a double-precision model.
 struct RecordedOrbit {
     uint32_t Count = 0;
     bool LastDefined = false;
 };
 RecordedOrbit RecordOrbits(FormulaSystem& model, std::span<const int16_t> vars, uint64_t transient,
                            std::size_t record, float* values, float* last,
-                           const std::atomic<bool>* stop = nullptr);
+                           const std::atomic<bool>* stop = nullptr, double* doubles = nullptr,
+                           double* doubleLast = nullptr);
 
 // RecordOrbit for the point whose varied value is value (set in the model's precision).
 uint32_t OrbitOfPoint(FormulaSystem& model, ValueTarget target, double value, int16_t var,
                       uint64_t transient, std::size_t record, float* values,
-                      const std::atomic<bool>* stop = nullptr, CycleWatch* cycles = nullptr);
+                      const std::atomic<bool>* stop = nullptr, CycleWatch* cycles = nullptr,
+                      double* doubles = nullptr);
 
 // The exponents of the point whose varied value is value, by the worker's estimator (made for
 // model) into exponents: estimator.Directions() of them, each NaN when no iteration was

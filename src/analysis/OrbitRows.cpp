@@ -27,7 +27,8 @@ std::string OrbitCsvRows(const OrbitSweep& sweep, const VaryRange& range, const 
             const std::string stepText = std::to_string(step);
             p = std::copy(stepText.begin(), stepText.end(), p);
             *p++ = ',';
-            p = WriteReal(p, sweep.Values[slot * record + j]);
+            p = sweep.IsDouble() ? WriteDoubleReal(p, sweep.DoubleValues[slot * record + j])
+                                 : WriteReal(p, sweep.Values[slot * record + j]);
             rows.append(text, p);
             rows += cycle;
             rows += '\n';

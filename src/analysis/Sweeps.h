@@ -100,6 +100,9 @@ inline constexpr double OrbitStartSpread = 0.1;
 // base of its own prime, about the start state by OrbitStartSpread or over the box.
 void OrbitStart(const OrbitSettings& settings, std::span<const float> base, std::size_t j,
                 float* state);
+// The same about a double-precision model's start state, in double.
+void OrbitStart(const OrbitSettings& settings, std::span<const double> base, std::size_t j,
+                double* state);
 
 // For each point: Transient unrecorded iterations, then the values of the recorded variables
 // (each 1..VarCount) after each of the next Record ones; a run records only the values before
@@ -130,12 +133,17 @@ public:
     // slots of VarCount() values each (the variables in the order given), that many set.
     std::vector<uint32_t> Counts;
     std::vector<float> Values;
+    // A double-precision model's values in double, laid out as Values; empty otherwise.
+    std::vector<double> DoubleValues;
     // Set before Run: the cycle each point's orbit ended on, per slot as Counts.
     bool WatchCycles = false;
     std::vector<std::optional<OrbitCycle>> Cycles;
 
 private:
-    void RunCarried(FormulaSystem& model, std::size_t start, float* carried,
+    // The model's start state set to start j (in double for a double-precision model).
+    void SetStart(FormulaSystem& model, std::size_t j) const;
+    double* DoublesAt(std::size_t at); // into DoubleValues, null when it is empty
+    void RunCarried(FormulaSystem& model, std::size_t start, float* carried, double* doubleCarried,
                     const std::atomic<bool>* stop);
 
     const FormulaSystem& Model;
@@ -143,7 +151,8 @@ private:
     std::vector<int16_t> Vars;
     OrbitSettings Settings;
     bool InRing;
-    std::vector<float> Base; // the start state, [0..VarCount)
+    std::vector<float> Base;        // the start state, [0..VarCount)
+    std::vector<double> DoubleBase; // the same of a double-precision model, else empty
 };
 
 // The exponents of each point along its own trajectory, by the settings' directions (1: the

@@ -25,16 +25,15 @@ double R(std::size_t k, bool isDouble) {
     return isDouble ? r : static_cast<double>(static_cast<float>(r));
 }
 
-// X after n iterations of X = r X (1 - X) from 0.2, in the precision.
-double Logistic(double r, uint64_t n, bool isDouble) {
+// X after n iterations of X = r X (1 - X) from x, in the precision.
+double Logistic(double r, double x, uint64_t n, bool isDouble) {
     if (!isDouble) {
         const float rf = static_cast<float>(r);
-        float x = 0.2f;
+        float xf = static_cast<float>(x);
         for (uint64_t i = 0; i < n; ++i)
-            x = rf * x * (1.0f - x);
-        return x;
+            xf = rf * xf * (1.0f - xf);
+        return xf;
     }
-    double x = 0.2;
     for (uint64_t i = 0; i < n; ++i)
         x = r * x * (1.0 - x);
     return x;
@@ -57,29 +56,39 @@ std::vector<std::string> Words(const std::vector<std::string>& command, bool isD
 
 const std::string Vary = "r=3.1:3.3:11";
 
+// The orbit from its own start (twice: by the one-variable rows and by the rows of starts) and
+// carried up the sweep from the last state of the point before.
 TEST(ExploreDoubleSweeps, OrbitRowsReadBackToTheLoopsValues) {
     ToolDir dir;
+    struct Case {
+        std::vector<std::string> Extra;
+        bool Carried;
+    };
+    const Case cases[] = {{{}, false}, {{"--starts", "1"}, false}, {{"--carry", "up"}, true}};
     for (const bool isDouble : {true, false}) {
-        for (const bool starts : {false, true}) {
+        for (const Case& c : cases) {
             std::vector<std::string> command = {"orbit",       "--vary", Vary,       "--plot", "X",
                                                 "--transient", "3",      "--record", "2"};
-            if (starts)
-                command.insert(command.end(), {"--starts", "1"});
+            command.insert(command.end(), c.Extra.begin(), c.Extra.end());
             const ToolResult result = dir.Explore(Words(command, isDouble));
             ASSERT_EQ(result.Status, 0) << result.Err;
             const std::vector<std::string> lines = SplitLines(result.Out);
             ASSERT_EQ(lines.size(), 1 + Count * Record) << result.Out;
+            const std::size_t at = c.Extra.empty() || c.Carried ? 0 : 1;
+            double x = 0.2;
             for (std::size_t k = 0; k < Count; ++k) {
+                const double r = R(k, isDouble);
+                if (!c.Carried)
+                    x = 0.2;
+                x = Logistic(r, x, Transient, isDouble);
                 for (std::size_t j = 0; j < Record; ++j) {
-                    const std::vector<std::string> fields = SplitFields(lines[1 + k * Record + j]);
-                    const std::size_t at = starts ? 1 : 0;
-                    ASSERT_EQ(fields.size(), 3 + at) << lines[1 + k * Record + j];
-                    const double r = R(k, isDouble);
-                    EXPECT_EQ(ReadBack(fields[0], isDouble), r) << fields[0];
-                    EXPECT_EQ(fields[1 + at], std::to_string(Transient + j + 1));
-                    EXPECT_EQ(static_cast<float>(ReadBack(fields[2 + at], isDouble)),
-                              static_cast<float>(Logistic(r, Transient + j + 1, isDouble)))
-                        << fields[2 + at];
+                    x = Logistic(r, x, 1, isDouble);
+                    const std::string& line = lines[1 + k * Record + j];
+                    const std::vector<std::string> fields = SplitFields(line);
+                    ASSERT_EQ(fields.size(), 3 + at) << line;
+                    EXPECT_EQ(ReadBack(fields[0], isDouble), r) << line;
+                    EXPECT_EQ(fields[1 + at], std::to_string(Transient + j + 1)) << line;
+                    EXPECT_EQ(ReadBack(fields[2 + at], isDouble), x) << line;
                 }
             }
         }
