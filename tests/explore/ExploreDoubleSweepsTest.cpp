@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -105,6 +106,66 @@ TEST(ExploreDoubleSweeps, VariedValueIsTheShortestTextOfItsPrecision) {
         ASSERT_EQ(result.Status, 0) << result.Err;
         EXPECT_EQ(SplitFields(SplitLines(result.Out).at(7))[0],
                   isDouble ? "3.2199999999999998" : "3.22");
+    }
+}
+
+// The exponent of the orbit from x: the mean of ln |r (1 - 2 X)| over the steps after the
+// transient, in double whatever the model's precision (the derivatives are double), along the
+// orbit of the precision.
+double Exponent(double r, double x, bool isDouble) {
+    x = Logistic(r, x, 100, isDouble);
+    double sum = 0.0;
+    for (int i = 0; i < 1000; ++i) {
+        sum += std::log(std::fabs(r * (1.0 - 2.0 * x)));
+        x = Logistic(r, x, 1, isDouble);
+    }
+    return sum / 1000.0;
+}
+
+// The lyapunov sweep's and the plane's varied columns read back to the loop's exact values,
+// and their exponents are those of the orbit in the model's precision.
+TEST(ExploreDoubleSweeps, LyapunovAndPlaneColumnsReadBackToTheLoopsValues) {
+    ToolDir dir;
+    const std::vector<std::string> steps = {"--transient", "100", "--steps", "1000"};
+    for (const bool isDouble : {true, false}) {
+        std::vector<std::string> lyapunov = {"lyapunov", "--vary", Vary};
+        lyapunov.insert(lyapunov.end(), steps.begin(), steps.end());
+        const ToolResult sweep = dir.Explore(Words(lyapunov, isDouble));
+        ASSERT_EQ(sweep.Status, 0) << sweep.Err;
+        const std::vector<std::string> rows = SplitLines(sweep.Out);
+        ASSERT_EQ(rows.size(), 1 + Count) << sweep.Out;
+        EXPECT_EQ(rows[0], "r,lambda1");
+        for (std::size_t k = 0; k < Count; ++k) {
+            const std::vector<std::string> fields = SplitFields(rows[1 + k]);
+            ASSERT_EQ(fields.size(), 2u) << rows[1 + k];
+            const double r = R(k, isDouble);
+            EXPECT_EQ(ReadBack(fields[0], isDouble), r) << rows[1 + k];
+            EXPECT_NEAR(std::stod(fields[1]), Exponent(r, 0.2, isDouble), 1e-12) << rows[1 + k];
+        }
+
+        // X from 0.2 to 0.4 in 3: the middle is 0.30000000000000004 in double.
+        std::vector<std::string> plane = {"plane",       "--vary",    Vary,      "--vary",
+                                          "X=0.2:0.4:3", "--measure", "lyapunov"};
+        plane.insert(plane.end(), steps.begin(), steps.end());
+        const ToolResult grid = dir.Explore(Words(plane, isDouble));
+        ASSERT_EQ(grid.Status, 0) << grid.Err;
+        const std::vector<std::string> lines = SplitLines(grid.Out);
+        ASSERT_EQ(lines.size(), 1 + 3 * Count) << grid.Out;
+        EXPECT_EQ(lines[0], "r,X,lyapunov");
+        for (std::size_t row = 0; row < 3; ++row) {
+            const double wide = 0.2 + static_cast<double>(row) * (0.4 - 0.2) / 2.0;
+            const double x = isDouble ? wide : static_cast<double>(static_cast<float>(wide));
+            for (std::size_t k = 0; k < Count; ++k) {
+                const std::string& line = lines[1 + row * Count + k];
+                const std::vector<std::string> fields = SplitFields(line);
+                ASSERT_EQ(fields.size(), 3u) << line;
+                const double r = R(k, isDouble);
+                EXPECT_EQ(ReadBack(fields[0], isDouble), r) << line;
+                EXPECT_EQ(ReadBack(fields[1], isDouble), x) << line;
+                EXPECT_NEAR(std::stod(fields[2]), Exponent(r, x, isDouble), 1e-12) << line;
+            }
+        }
+        EXPECT_EQ(SplitFields(lines[1 + Count])[1], isDouble ? "0.30000000000000004" : "0.3");
     }
 }
 
