@@ -97,9 +97,9 @@ def swept_r(precision):
     return r if precision == "double" else r.astype(np.float32).astype(np.float64)
 
 
-def logistic_orbit(r, transient, record, precision):
+def logistic_orbit(r, transient, record, precision, x=0.2):
     real = np.float64 if precision == "double" else np.float32
-    r, x = real(r), real(0.2)
+    r, x = real(r), real(x)
     values = []
     for step in range(transient + record):
         x = r * x * (real(1) - x)
@@ -133,6 +133,17 @@ def test_orbit_params_and_values_are_those_of_the_precisions_loop(precision, dty
     assert np.array_equal(param, np.repeat(r, 2))
     expected = [v for each in r for v in logistic_orbit(each, 3, 2, precision)]
     assert np.array_equal(value, np.array(expected, dtype=dtype))
+
+
+@pytest.mark.parametrize("precision", ["double", "single"])
+def test_the_second_start_is_set_in_the_models_precision(precision):
+    """Start 1 lies a tenth of a unit below the start state: 0.2 - 0.1 in the precision."""
+    model = zorv.Model.load(*LOGISTIC, precision=precision)
+    diagram = zorv.orbit(model, R_SWEEP, "X", 3, 2, starts=2)
+    r = swept_r(precision)
+    start = 0.2 + 0.1 * 1.0 * (2.0 * 0.0 - 1.0)
+    expected = [v for each in r for v in logistic_orbit(each, 3, 2, precision, start)]
+    assert np.array_equal(diagram.value[diagram.start == 1], np.array(expected))
 
 
 @pytest.mark.parametrize("precision", ["double", "single"])
