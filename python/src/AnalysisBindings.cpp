@@ -135,7 +135,9 @@ py::object OrbitWithCycles(const LoadedModel& model, const SweepArgs& vary, cons
     Interruption interruption;
     std::vector<double> params;
     std::vector<float> values;
+    std::vector<double> doubles; // a double-precision model's values
     std::vector<std::optional<OrbitCycle>> found;
+    const bool inDouble = copy->Model().IsDouble();
     const unsigned workers = Threads(threads);
     WithoutLock(
         Making("the orbit diagram",
@@ -148,16 +150,23 @@ py::object OrbitWithCycles(const LoadedModel& model, const SweepArgs& vary, cons
             found = std::move(diagram.Cycles);
             // Only the values each run recorded, in order of the parameter.
             for (std::size_t k = 0; k < points; ++k) {
-                const auto slots = diagram.Values.begin() + static_cast<std::ptrdiff_t>(k * record);
-                params.insert(params.end(), diagram.Counts[k], sweep.ValueAt(sweep.First + k));
-                values.insert(values.end(), slots, slots + diagram.Counts[k]);
+                const auto at = static_cast<std::ptrdiff_t>(k * record);
+                params.insert(params.end(), diagram.Counts[k],
+                              sweep.ValueInPrecision(sweep.First + k, inDouble));
+                if (inDouble)
+                    doubles.insert(doubles.end(), diagram.DoubleValues.begin() + at,
+                                   diagram.DoubleValues.begin() + at + diagram.Counts[k]);
+                else
+                    values.insert(values.end(), diagram.Values.begin() + at,
+                                  diagram.Values.begin() + at + diagram.Counts[k]);
             }
         });
     interruption.RaiseIfStopped();
-    const auto k = static_cast<py::ssize_t>(values.size());
-    return WithCycles(
-        py::make_tuple(HandOver(std::move(params), {k}), HandOver(std::move(values), {k})), cycles,
-        found, {static_cast<py::ssize_t>(points)});
+    const auto k = static_cast<py::ssize_t>(params.size());
+    return WithCycles(py::make_tuple(HandOver(std::move(params), {k}),
+                                     inDouble ? HandOver(std::move(doubles), {k})
+                                              : HandOver(std::move(values), {k})),
+                      cycles, found, {static_cast<py::ssize_t>(points)});
 }
 
 OrbitCarry CarryNamed(const std::string& name) {
@@ -170,8 +179,9 @@ OrbitCarry CarryNamed(const std::string& name) {
     throw py::value_error("carry must be None, 'up' or 'both'");
 }
 
-// (param float64 [k], values float32 [k, plots], start uint32 [k], down bool [k]): every
-// recorded state, in order of the points (the value, then the start; down after up).
+// (param float64 [k], values float32 [k, plots] (float64 for a double-precision model), start
+// uint32 [k], down bool [k]): every recorded state, in order of the points (the value, then the
+// start; down after up).
 py::tuple Orbit(const LoadedModel& model, const SweepArgs& vary,
                 const std::vector<std::string>& plots, uint64_t transient, std::size_t record,
                 std::size_t starts, std::optional<std::pair<double, double>> startBox,
@@ -212,6 +222,8 @@ py::tuple Orbit(const LoadedModel& model, const SweepArgs& vary,
     Interruption interruption;
     std::vector<double> params;
     std::vector<float> values;
+    std::vector<double> doubles; // a double-precision model's values
+    const bool inDouble = copy->Model().IsDouble();
     std::vector<uint32_t> startOf;
     std::vector<uint8_t> down;
     const unsigned workers = Threads(threads);
@@ -226,10 +238,16 @@ py::tuple Orbit(const LoadedModel& model, const SweepArgs& vary,
             // Only the values each run recorded, in order of the points.
             for (std::size_t k = 0; k < diagram.Points(); ++k) {
                 const uint32_t count = diagram.Counts[k];
-                const auto slots =
-                    diagram.Values.begin() + static_cast<std::ptrdiff_t>(k * record * n);
-                params.insert(params.end(), count, sweep.ValueAt(diagram.ValueIndex(k)));
-                values.insert(values.end(), slots, slots + static_cast<std::ptrdiff_t>(count * n));
+                const auto at = static_cast<std::ptrdiff_t>(k * record * n);
+                const auto end = at + static_cast<std::ptrdiff_t>(count * n);
+                params.insert(params.end(), count,
+                              sweep.ValueInPrecision(diagram.ValueIndex(k), inDouble));
+                if (inDouble)
+                    doubles.insert(doubles.end(), diagram.DoubleValues.begin() + at,
+                                   diagram.DoubleValues.begin() + end);
+                else
+                    values.insert(values.end(), diagram.Values.begin() + at,
+                                  diagram.Values.begin() + end);
                 startOf.insert(startOf.end(), count, static_cast<uint32_t>(diagram.StartOf(k)));
                 down.insert(down.end(), count, diagram.Down(k) ? 1 : 0);
             }
@@ -238,8 +256,10 @@ py::tuple Orbit(const LoadedModel& model, const SweepArgs& vary,
     const auto k = static_cast<py::ssize_t>(params.size());
     py::array_t<bool> downs({k});
     std::copy(down.begin(), down.end(), downs.mutable_data());
+    const std::vector<py::ssize_t> shape{k, static_cast<py::ssize_t>(n)};
     return py::make_tuple(HandOver(std::move(params), {k}),
-                          HandOver(std::move(values), {k, static_cast<py::ssize_t>(n)}),
+                          inDouble ? HandOver(std::move(doubles), shape)
+                                   : HandOver(std::move(values), shape),
                           HandOver(std::move(startOf), {k}), downs);
 }
 

@@ -109,8 +109,9 @@ def _window(window: object, count: int, what: str) -> Optional[Window]:
 
 class OrbitDiagram(NamedTuple):
     """An orbit diagram from several starts or with a carried state: every recorded state's
-    parameter, its values (float32 [k] for one plotted variable, [k, variables] for several),
-    the start it ran from (0..starts-1), and whether it belongs to the sweep down."""
+    parameter, its values (float32, float64 for a double-precision model; [k] for one plotted
+    variable, [k, variables] for several), the start it ran from (0..starts-1), and whether it
+    belongs to the sweep down."""
 
     param: np.ndarray
     value: np.ndarray
@@ -182,7 +183,8 @@ def orbit(model: Model, vary: Vary, plot, transient: int = _ORBIT["transient"],
     cycles: watch every point's orbit for a rounding cycle (one plotted variable, one run a
         value): a CycledOrbit.
 
-    Gives (param float64 [k], value float32 [k]), in order of the parameter, then the step;
+    Gives (param float64 [k], value float32 [k]), in order of the parameter, then the step
+    (a double-precision model's values float64, and its parameters the unrounded doubles);
     with starts, start_box or carry an OrbitDiagram (param, value, start, down), in order of
     the sweep (up, then down), the parameter, the start, the step.
     """

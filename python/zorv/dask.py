@@ -238,7 +238,8 @@ def orbit(client: Any, model: Model, vary: Sequence, plot: str,
                for window in windows]
     parts = _gather(client, futures, windows, "the orbit diagram", timeout)
     if not parts:
-        return np.empty(0, dtype=np.float64), np.empty(0, dtype=np.float32)
+        values = np.float64 if model.precision == "double" else np.float32
+        return np.empty(0, dtype=np.float64), np.empty(0, dtype=values)
     return (np.concatenate([p for p, _ in parts]), np.concatenate([v for _, v in parts]))
 
 

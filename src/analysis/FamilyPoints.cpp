@@ -14,14 +14,23 @@ constexpr double NoValue = std::numeric_limits<double>::quiet_NaN();
 } // namespace
 
 float SweepValueAt(double from, double to, std::size_t count, std::size_t k) {
+    return static_cast<float>(SweepDoubleValueAt(from, to, count, k));
+}
+
+double SweepDoubleValueAt(double from, double to, std::size_t count, std::size_t k) {
     if (count <= 1)
-        return static_cast<float>(from);
-    return static_cast<float>(from + static_cast<double>(k) * (to - from) /
-                                         static_cast<double>(count - 1));
+        return from;
+    return from + static_cast<double>(k) * (to - from) / static_cast<double>(count - 1);
+}
+
+double SweepValueInPrecision(double from, double to, std::size_t count, std::size_t k,
+                             bool isDouble) {
+    return isDouble ? SweepDoubleValueAt(from, to, count, k) : SweepValueAt(from, to, count, k);
 }
 
 uint32_t RecordOrbit(FormulaSystem& model, int16_t var, uint64_t transient, std::size_t record,
-                     float* values, const std::atomic<bool>* stop, CycleWatch* cycles) {
+                     float* values, const std::atomic<bool>* stop, CycleWatch* cycles,
+                     double* doubles) {
     uint32_t count = 0;
     Iterate(
         model, transient + record,
@@ -30,8 +39,11 @@ uint32_t RecordOrbit(FormulaSystem& model, int16_t var, uint64_t transient, std:
                 cycles->Observe(it);
             if (it.SourceUndefined[var] || it.Undefined[var])
                 return false;
-            if (it.Number > transient)
+            if (it.Number > transient) {
+                if (doubles != nullptr && it.DoubleValues != nullptr)
+                    doubles[count] = it.DoubleValues[var];
                 values[count++] = it.Values[var];
+            }
             return true;
         },
         stop);
@@ -40,7 +52,7 @@ uint32_t RecordOrbit(FormulaSystem& model, int16_t var, uint64_t transient, std:
 
 RecordedOrbit RecordOrbits(FormulaSystem& model, std::span<const int16_t> vars, uint64_t transient,
                            std::size_t record, float* values, float* last,
-                           const std::atomic<bool>* stop) {
+                           const std::atomic<bool>* stop, double* doubles, double* doubleLast) {
     RecordedOrbit recorded;
     const int n = model.VarCount;
     const uint64_t total = transient + record;
@@ -52,14 +64,19 @@ RecordedOrbit RecordOrbits(FormulaSystem& model, std::span<const int16_t> vars, 
                     return false;
             }
             if (it.Number > transient) {
-                for (const int16_t var : vars)
+                for (const int16_t var : vars) {
+                    if (doubles != nullptr && it.DoubleValues != nullptr)
+                        *doubles++ = it.DoubleValues[var];
                     *values++ = it.Values[var];
+                }
                 ++recorded.Count;
             }
             if (it.Number == total && last != nullptr) {
                 recorded.LastDefined = std::none_of(it.Undefined + 1, it.Undefined + n + 1,
                                                     [](uint8_t f) { return f; });
                 std::copy(it.Values + 1, it.Values + n + 1, last);
+                if (doubleLast != nullptr && it.DoubleValues != nullptr)
+                    std::copy(it.DoubleValues + 1, it.DoubleValues + n + 1, doubleLast);
             }
             return true;
         },
@@ -67,16 +84,16 @@ RecordedOrbit RecordOrbits(FormulaSystem& model, std::span<const int16_t> vars, 
     return recorded;
 }
 
-uint32_t OrbitOfPoint(FormulaSystem& model, ValueTarget target, float value, int16_t var,
+uint32_t OrbitOfPoint(FormulaSystem& model, ValueTarget target, double value, int16_t var,
                       uint64_t transient, std::size_t record, float* values,
-                      const std::atomic<bool>* stop, CycleWatch* cycles) {
+                      const std::atomic<bool>* stop, CycleWatch* cycles, double* doubles) {
     SetValue(model, target, value);
     model.ResetToInitialState();
-    return RecordOrbit(model, var, transient, record, values, stop, cycles);
+    return RecordOrbit(model, var, transient, record, values, stop, cycles, doubles);
 }
 
 void LyapunovOfPoint(LyapunovEstimator& estimator, FormulaSystem& model,
-                     const LyapunovSettings& settings, ValueTarget target, float value,
+                     const LyapunovSettings& settings, ValueTarget target, double value,
                      double* exponents, const std::atomic<bool>* stop, CycleWatch* cycles) {
     SetValue(model, target, value);
     model.ResetToInitialState();
@@ -92,7 +109,7 @@ PlaneMeasurer::PlaneMeasurer(FormulaSystem& model, const PlaneSettings& settings
         Period.emplace(model, settings.MaxPeriod);
 }
 
-double PlaneMeasurer::AtPoint(ValueTarget x, float xValue, ValueTarget y, float yValue,
+double PlaneMeasurer::AtPoint(ValueTarget x, double xValue, ValueTarget y, double yValue,
                               const std::atomic<bool>* stop, CycleWatch* cycles) {
     SetValue(Model, x, xValue);
     SetValue(Model, y, yValue);

@@ -24,38 +24,48 @@ namespace zorv {
 // Value k of count values from `from` to `to` inclusive: from + k (to - from) / (count - 1)
 // in double, rounded to single (`from` alone when count is 1).
 float SweepValueAt(double from, double to, std::size_t count, std::size_t k);
+// The same value unrounded, as a double-precision model is given it.
+double SweepDoubleValueAt(double from, double to, std::size_t count, std::size_t k);
+// The same value in the precision of the model it is given to (isDouble: the model's
+// IsDouble()).
+double SweepValueInPrecision(double from, double to, std::size_t count, std::size_t k,
+                             bool isDouble);
 
 // One run of an orbit diagram from the model's current state: transient unrecorded
 // iterations, then the value of var (1..VarCount) after each of the next record ones into
 // values. The records end where var, or every variable, becomes undefined. Gives the number
 // of values recorded.
-// cycles, when given, is shown every iteration.
+// cycles, when given, is shown every iteration. doubles, when given, gets the same values in
+// double from a double-precision model (values keeps them rounded to float).
 uint32_t RecordOrbit(FormulaSystem& model, int16_t var, uint64_t transient, std::size_t record,
                      float* values, const std::atomic<bool>* stop = nullptr,
-                     CycleWatch* cycles = nullptr);
+                     CycleWatch* cycles = nullptr, double* doubles = nullptr);
 
 // RecordOrbit of several variables: after each iteration the values of vars into values,
 // vars.size() of them; the records end where one of them, or every variable, becomes
 // undefined. last, when given, gets the state after the last iteration made (VarCount values)
-// when every variable is defined there, and the result says whether it was.
+// when every variable is defined there, and the result says whether it was. doubles and
+// doubleLast, when given, get the same in double from a double-precision model.
 struct RecordedOrbit {
     uint32_t Count = 0;
     bool LastDefined = false;
 };
 RecordedOrbit RecordOrbits(FormulaSystem& model, std::span<const int16_t> vars, uint64_t transient,
                            std::size_t record, float* values, float* last,
-                           const std::atomic<bool>* stop = nullptr);
+                           const std::atomic<bool>* stop = nullptr, double* doubles = nullptr,
+                           double* doubleLast = nullptr);
 
-// RecordOrbit for the point whose varied value is value.
-uint32_t OrbitOfPoint(FormulaSystem& model, ValueTarget target, float value, int16_t var,
+// RecordOrbit for the point whose varied value is value (set in the model's precision).
+uint32_t OrbitOfPoint(FormulaSystem& model, ValueTarget target, double value, int16_t var,
                       uint64_t transient, std::size_t record, float* values,
-                      const std::atomic<bool>* stop = nullptr, CycleWatch* cycles = nullptr);
+                      const std::atomic<bool>* stop = nullptr, CycleWatch* cycles = nullptr,
+                      double* doubles = nullptr);
 
 // The exponents of the point whose varied value is value, by the worker's estimator (made for
 // model) into exponents: estimator.Directions() of them, each NaN when no iteration was
 // averaged.
 void LyapunovOfPoint(LyapunovEstimator& estimator, FormulaSystem& model,
-                     const LyapunovSettings& settings, ValueTarget target, float value,
+                     const LyapunovSettings& settings, ValueTarget target, double value,
                      double* exponents, const std::atomic<bool>* stop = nullptr,
                      CycleWatch* cycles = nullptr);
 
@@ -77,9 +87,9 @@ public:
 
     // The measure of the point (x, y): the largest Lyapunov exponent (NaN when no iteration
     // was averaged), the period (0 for none) or the escape iteration (0 when it never
-    // escaped).
+    // escaped). The values are set in the model's precision.
     // cycles, when given, is shown the iterations of a lyapunov or period run.
-    double AtPoint(ValueTarget x, float xValue, ValueTarget y, float yValue,
+    double AtPoint(ValueTarget x, double xValue, ValueTarget y, double yValue,
                    const std::atomic<bool>* stop = nullptr, CycleWatch* cycles = nullptr);
 
 private:

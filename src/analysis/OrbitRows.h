@@ -16,8 +16,8 @@ std::string OrbitCsvHeader(const std::string& varied, const std::string& plotted
                            bool cycles = false);
 
 // The rows of the chunk's points; range is the sweep's, so that point k of the window has the
-// value range.ValueAt(range.First + k). startStep is the model's start step, transient and
-// record the sweep's settings.
+// value range.ValueAt(range.First + k) (in the model's precision). startStep is the model's start
+// step, transient and record the sweep's settings.
 std::string OrbitCsvRows(const OrbitSweep& sweep, const VaryRange& range, const SweepChunk& chunk,
                          int32_t startStep, uint64_t transient, std::size_t record,
                          bool cycles = false);

@@ -42,7 +42,8 @@ std::string PlaneCsvRows(const PlaneSweep& sweep, PlaneMeasure measure, const Sw
     std::string text;
     for (std::size_t k = chunk.First; k < chunk.End; ++k) {
         const std::size_t slot = chunk.Offset + (k - chunk.First);
-        text += RealText(sweep.XAt(k)) + "," + RealText(sweep.YAt(k)) + "," +
+        text += RealTextInPrecision(sweep.XInPrecision(k), sweep.IsDouble()) + "," +
+                RealTextInPrecision(sweep.YInPrecision(k), sweep.IsDouble()) + "," +
                 MeasureText(measure, sweep.Values[slot]) +
                 (cycles ? CycleFields(true, sweep.Cycles[slot]) : std::string()) + "\n";
     }

@@ -1,8 +1,9 @@
 #pragma once
 // The CSV text of a parameter plane, as zorv-explore plane writes it and the simulator's
 // parameter plane window saves it: a header "NAME1,NAME2,MEASURE", then a row "X,Y,VALUE" per
-// point, NAME2 outer and NAME1 inner; an exponent in the shortest double text, a period or
-// an escape step as a whole number, nothing where there is no value.
+// point, NAME2 outer and NAME1 inner; X and Y in the text of the model's precision, an exponent in
+// the shortest double text, a period or an escape step as a whole number, nothing where there is no
+// value.
 
 #include "analysis/PlaneMeasure.h"
 #include "analysis/Sweeps.h"

@@ -106,6 +106,12 @@ SweepOutcome RunPoints(const FormulaSystem& model, std::size_t points, uint64_t 
 // The runs of an orbit diagram need nothing beside the worker's model.
 struct NoSpace {};
 
+// A carried chain's last state, in double too for a double-precision model.
+struct CarriedState {
+    std::vector<float> Floats;
+    std::vector<double> Doubles;
+};
+
 } // namespace
 
 VaryRange VaryRange::Whole(ValueTarget target, double from, double to, std::size_t count) {
@@ -114,6 +120,10 @@ VaryRange VaryRange::Whole(ValueTarget target, double from, double to, std::size
 
 float VaryRange::ValueAt(std::size_t k) const {
     return SweepValueAt(From, To, Count, k);
+}
+
+double VaryRange::ValueInPrecision(std::size_t k, bool isDouble) const {
+    return SweepValueInPrecision(From, To, Count, k, isDouble);
 }
 
 namespace {
@@ -132,8 +142,11 @@ constexpr std::array<unsigned, 16> Primes = {2,  3,  5,  7,  11, 13, 17, 19,
 
 } // namespace
 
-void OrbitStart(const OrbitSettings& settings, std::span<const float> base, std::size_t j,
-                float* state) {
+namespace {
+
+template <typename Real>
+void StartOf(const OrbitSettings& settings, std::span<const Real> base, std::size_t j,
+             Real* state) {
     for (std::size_t i = 0; i < base.size(); ++i) {
         // The sequence shifted by a half, so that start 0 is the middle: the start state itself
         // (x + 0), or the middle of the box.
@@ -142,10 +155,22 @@ void OrbitStart(const OrbitSettings& settings, std::span<const float> base, std:
         const double x = base[i];
         state[i] =
             settings.StartBox
-                ? static_cast<float>(settings.BoxLow + (settings.BoxHigh - settings.BoxLow) * u)
-                : static_cast<float>(x + OrbitStartSpread * std::max(std::fabs(x), 1.0) *
-                                             (2.0 * u - 1.0));
+                ? static_cast<Real>(settings.BoxLow + (settings.BoxHigh - settings.BoxLow) * u)
+                : static_cast<Real>(x + OrbitStartSpread * std::max(std::fabs(x), 1.0) *
+                                            (2.0 * u - 1.0));
     }
+}
+
+} // namespace
+
+void OrbitStart(const OrbitSettings& settings, std::span<const float> base, std::size_t j,
+                float* state) {
+    StartOf(settings, base, j, state);
+}
+
+void OrbitStart(const OrbitSettings& settings, std::span<const double> base, std::size_t j,
+                double* state) {
+    StartOf(settings, base, j, state);
 }
 
 OrbitSweep::OrbitSweep(const FormulaSystem& model, const VaryRange& sweep, int16_t var,
@@ -159,10 +184,31 @@ OrbitSweep::OrbitSweep(const FormulaSystem& model, const VaryRange& sweep,
     if (model.VarCount > 0 && model.InitialValues.size() > static_cast<std::size_t>(model.VarCount))
         Base.assign(model.InitialValues.begin() + 1,
                     model.InitialValues.begin() + 1 + model.VarCount);
+    if (model.IsDouble() &&
+        model.DoubleInitialValues.size() > static_cast<std::size_t>(model.VarCount))
+        DoubleBase.assign(model.DoubleInitialValues.begin() + 1,
+                          model.DoubleInitialValues.begin() + 1 + model.VarCount);
     if (!InRing) {
         Counts.assign(Points(), 0);
         Values.assign(Points() * Settings.Record * VarCount(), 0.0f);
+        if (model.IsDouble())
+            DoubleValues.assign(Values.size(), 0.0);
     }
+}
+
+void OrbitSweep::SetStart(FormulaSystem& model, std::size_t j) const {
+    if (DoubleBase.empty()) {
+        OrbitStart(Settings, Base, j, model.InitialValues.data() + 1);
+        return;
+    }
+    std::vector<double>& start = model.DoubleInitialValues;
+    OrbitStart(Settings, DoubleBase, j, start.data() + 1);
+    for (int16_t i = 1; i <= model.VarCount; ++i)
+        model.SetStartValue(i, start[static_cast<std::size_t>(i)]);
+}
+
+double* OrbitSweep::DoublesAt(std::size_t at) {
+    return DoubleValues.empty() ? nullptr : DoubleValues.data() + at;
 }
 
 std::size_t OrbitSweep::Points() const {
@@ -176,24 +222,29 @@ std::size_t OrbitSweep::ValueIndex(std::size_t k) const {
 }
 
 void OrbitSweep::RunCarried(FormulaSystem& model, std::size_t start, float* carried,
-                            const std::atomic<bool>* stop) {
+                            double* doubleCarried, const std::atomic<bool>* stop) {
     const std::size_t each = Settings.Record * VarCount();
     bool defined = false;
     for (std::size_t k = start; k < Points(); k += Starts()) {
         if (StopAsked(stop))
             return;
         if (!defined) {
-            OrbitStart(Settings, Base, start, model.InitialValues.data() + 1);
-            SetValue(model, Range.Target, Range.ValueAt(ValueIndex(k)));
+            SetStart(model, start);
+            SetValue(model, Range.Target, Range.ValueInPrecision(ValueIndex(k), model.IsDouble()));
             model.ResetToInitialState();
         } else {
-            SetValue(model, Range.Target, Range.ValueAt(ValueIndex(k)));
+            SetValue(model, Range.Target, Range.ValueInPrecision(ValueIndex(k), model.IsDouble()));
             model.ResetToInitialState();
-            std::copy(carried, carried + model.VarCount, model.Values.begin() + 1);
+            if (doubleCarried != nullptr) {
+                for (int16_t i = 1; i <= model.VarCount; ++i)
+                    model.SetValue(i, doubleCarried[i - 1]);
+            } else {
+                std::copy(carried, carried + model.VarCount, model.Values.begin() + 1);
+            }
         }
         const RecordedOrbit recorded =
             RecordOrbits(model, Vars, Settings.Transient, Settings.Record, Values.data() + k * each,
-                         carried, stop);
+                         carried, stop, DoublesAt(k * each), doubleCarried);
         Counts[k] = recorded.Count;
         defined = recorded.LastDefined;
     }
@@ -208,10 +259,19 @@ SweepOutcome OrbitSweep::Run(const SweepControl& control, const DeliverChunk& de
         const std::size_t n = static_cast<std::size_t>(std::max<int>(Model.VarCount, 1));
         return RunPoints(
             Model, Starts(), Sum(Settings.Transient, record) * (Points() / Starts()), false,
-            control, [n](FormulaSystem&) { return std::make_unique<std::vector<float>>(n); },
-            [&](FormulaSystem& model, std::vector<float>& carried, std::size_t start, std::size_t,
-                const std::atomic<bool>* stop,
-                CycleWatch*) { RunCarried(model, start, carried.data(), stop); },
+            control,
+            [n](FormulaSystem& model) {
+                auto carried = std::make_unique<CarriedState>();
+                carried->Floats.assign(n, 0.0f);
+                if (model.IsDouble())
+                    carried->Doubles.assign(n, 0.0);
+                return carried;
+            },
+            [&](FormulaSystem& model, CarriedState& carried, std::size_t start, std::size_t,
+                const std::atomic<bool>* stop, CycleWatch*) {
+                RunCarried(model, start, carried.Floats.data(),
+                           carried.Doubles.empty() ? nullptr : carried.Doubles.data(), stop);
+            },
             [](std::size_t) {}, deliver);
     }
     return RunPoints(
@@ -219,22 +279,26 @@ SweepOutcome OrbitSweep::Run(const SweepControl& control, const DeliverChunk& de
         [](FormulaSystem&) { return std::make_unique<NoSpace>(); },
         [&](FormulaSystem& model, NoSpace&, std::size_t k, std::size_t slot,
             const std::atomic<bool>* stop, CycleWatch* watch) {
-            const float value = Range.ValueAt(ValueIndex(k));
+            const double value = Range.ValueInPrecision(ValueIndex(k), model.IsDouble());
             if (plain) {
-                Counts[slot] = OrbitOfPoint(model, Range.Target, value, Vars[0], Settings.Transient,
-                                            record, Values.data() + slot * each, stop, watch);
+                Counts[slot] =
+                    OrbitOfPoint(model, Range.Target, value, Vars[0], Settings.Transient, record,
+                                 Values.data() + slot * each, stop, watch, DoublesAt(slot * each));
                 return;
             }
-            OrbitStart(Settings, Base, StartOf(k), model.InitialValues.data() + 1);
+            SetStart(model, StartOf(k));
             SetValue(model, Range.Target, value);
             model.ResetToInitialState();
-            Counts[slot] = RecordOrbits(model, Vars, Settings.Transient, record,
-                                        Values.data() + slot * each, nullptr, stop)
-                               .Count;
+            Counts[slot] =
+                RecordOrbits(model, Vars, Settings.Transient, record, Values.data() + slot * each,
+                             nullptr, stop, DoublesAt(slot * each))
+                    .Count;
         },
         [&](std::size_t slots) {
             Counts.assign(slots, 0);
             Values.assign(slots * each, 0.0f);
+            if (Model.IsDouble())
+                DoubleValues.assign(Values.size(), 0.0);
         },
         deliver, WatchCycles ? &Cycles : nullptr);
 }
@@ -258,8 +322,8 @@ SweepOutcome ExponentSweep::Run(const SweepControl& control, const DeliverChunk&
         [&](FormulaSystem& model, LyapunovEstimator& estimator, std::size_t k, std::size_t slot,
             const std::atomic<bool>* stop, CycleWatch* watch) {
             LyapunovOfPoint(estimator, model, Settings, Range.Target,
-                            Range.ValueAt(Range.First + k), Values.data() + slot * Directions, stop,
-                            watch);
+                            Range.ValueInPrecision(Range.First + k, model.IsDouble()),
+                            Values.data() + slot * Directions, stop, watch);
         },
         [&](std::size_t slots) { Values.assign(slots * Directions, 0.0); }, deliver,
         WatchCycles ? &Cycles : nullptr);
@@ -278,7 +342,8 @@ SweepOutcome PlaneSweep::Run(const SweepControl& control, const DeliverChunk& de
         [&](FormulaSystem& model) { return std::make_unique<PlaneMeasurer>(model, Settings); },
         [&](FormulaSystem&, PlaneMeasurer& measurer, std::size_t k, std::size_t slot,
             const std::atomic<bool>* stop, CycleWatch* watch) {
-            Values[slot] = measurer.AtPoint(X.Target, XAt(k), Y.Target, YAt(k), stop, watch);
+            Values[slot] =
+                measurer.AtPoint(X.Target, XInPrecision(k), Y.Target, YInPrecision(k), stop, watch);
         },
         [&](std::size_t slots) { Values.assign(slots, 0.0); }, deliver,
         WatchCycles ? &Cycles : nullptr);

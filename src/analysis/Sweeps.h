@@ -42,6 +42,9 @@ struct VaryRange {
     static VaryRange Whole(ValueTarget target, double from, double to, std::size_t count);
     // Value k of the whole sweep: FROM + k (TO - FROM) / (COUNT - 1) in double, rounded to single.
     float ValueAt(std::size_t k) const;
+    // Value k in the precision of the model it is given to: unrounded for a double-precision
+    // one (isDouble: the model's IsDouble()).
+    double ValueInPrecision(std::size_t k, bool isDouble) const;
     std::size_t Points() const { return End - First; }
 };
 
@@ -97,6 +100,9 @@ inline constexpr double OrbitStartSpread = 0.1;
 // base of its own prime, about the start state by OrbitStartSpread or over the box.
 void OrbitStart(const OrbitSettings& settings, std::span<const float> base, std::size_t j,
                 float* state);
+// The same about a double-precision model's start state, in double.
+void OrbitStart(const OrbitSettings& settings, std::span<const double> base, std::size_t j,
+                double* state);
 
 // For each point: Transient unrecorded iterations, then the values of the recorded variables
 // (each 1..VarCount) after each of the next Record ones; a run records only the values before
@@ -121,17 +127,23 @@ public:
     bool Down(std::size_t k) const { return Range.First * Starts() + k >= Range.Count * Starts(); }
     std::size_t Starts() const { return std::max<std::size_t>(Settings.Starts, 1); }
     std::size_t VarCount() const { return Vars.size(); }
+    bool IsDouble() const { return Model.IsDouble(); }
 
     // Per point of the window (or of the ring): the number of iterations recorded, and Record
     // slots of VarCount() values each (the variables in the order given), that many set.
     std::vector<uint32_t> Counts;
     std::vector<float> Values;
+    // A double-precision model's values in double, laid out as Values; empty otherwise.
+    std::vector<double> DoubleValues;
     // Set before Run: the cycle each point's orbit ended on, per slot as Counts.
     bool WatchCycles = false;
     std::vector<std::optional<OrbitCycle>> Cycles;
 
 private:
-    void RunCarried(FormulaSystem& model, std::size_t start, float* carried,
+    // The model's start state set to start j (in double for a double-precision model).
+    void SetStart(FormulaSystem& model, std::size_t j) const;
+    double* DoublesAt(std::size_t at); // into DoubleValues, null when it is empty
+    void RunCarried(FormulaSystem& model, std::size_t start, float* carried, double* doubleCarried,
                     const std::atomic<bool>* stop);
 
     const FormulaSystem& Model;
@@ -139,7 +151,8 @@ private:
     std::vector<int16_t> Vars;
     OrbitSettings Settings;
     bool InRing;
-    std::vector<float> Base; // the start state, [0..VarCount)
+    std::vector<float> Base;        // the start state, [0..VarCount)
+    std::vector<double> DoubleBase; // the same of a double-precision model, else empty
 };
 
 // The exponents of each point along its own trajectory, by the settings' directions (1: the
@@ -175,6 +188,14 @@ public:
     std::size_t Count() const { return X.Points() * Y.Points(); }
     float XAt(std::size_t k) const { return X.ValueAt(X.First + k % Columns()); }
     float YAt(std::size_t k) const { return Y.ValueAt(Y.First + k / Columns()); }
+    // The same in the model's precision, as the point's run is given them.
+    double XInPrecision(std::size_t k) const {
+        return X.ValueInPrecision(X.First + k % Columns(), IsDouble());
+    }
+    double YInPrecision(std::size_t k) const {
+        return Y.ValueInPrecision(Y.First + k / Columns(), IsDouble());
+    }
+    bool IsDouble() const { return Model.IsDouble(); }
 
     std::vector<double> Values; // per point of the window, or of the ring
     // Set before Run: the cycle each point's run ended on, per slot as Values (lyapunov and

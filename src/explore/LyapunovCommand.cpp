@@ -96,6 +96,9 @@ int SweepExponents(CommandContext& context, const LyapunovSettings& settings) {
     std::vector<float> params(vary.Count);
     for (std::size_t k = 0; k < vary.Count; ++k)
         params[k] = vary.ValueAt(k);
+    // A double-precision model's varied values are written in double; params are the
+    // picture's.
+    const bool inDouble = context.Model.IsDouble();
     // Each point's exponents as LyapunovOfPoint writes them: NaN where no iteration was averaged.
     ExponentSweep sweep(context.Model, vary, settings);
     const std::size_t directions = sweep.Directions;
@@ -116,7 +119,7 @@ int SweepExponents(CommandContext& context, const LyapunovSettings& settings) {
         std::string rows;
         for (std::size_t k = chunk.First; k < chunk.End; ++k) {
             const std::size_t slot = chunk.Offset + (k - chunk.First);
-            rows += RealText(params[k]);
+            rows += RealTextInPrecision(vary.ValueInPrecision(k, inDouble), inDouble);
             for (std::size_t i = 0; i < directions; ++i) {
                 const double e = exponents[slot * directions + i];
                 rows += ',';

@@ -64,7 +64,10 @@ std::string ManyRows(const OrbitSweep& sweep, const VaryPlan& vary, std::size_t 
     const std::size_t vars = sweep.VarCount();
     for (std::size_t k = first; k < end; ++k) {
         const std::size_t slot = offset + (k - first);
-        std::string head = RealText(vary.ValueAt(sweep.ValueIndex(k))) + ",";
+        std::string head =
+            RealTextInPrecision(vary.ValueInPrecision(sweep.ValueIndex(k), sweep.IsDouble()),
+                                sweep.IsDouble()) +
+            ",";
         if (directions)
             head += sweep.Down(k) ? "down," : "up,";
         if (starts)
@@ -73,8 +76,11 @@ std::string ManyRows(const OrbitSweep& sweep, const VaryPlan& vary, std::size_t 
             rows += head;
             rows += std::to_string(
                 FormulaSystem::StepsAfter(startStep, static_cast<int64_t>(transient + j + 1)));
-            for (std::size_t v = 0; v < vars; ++v)
-                rows += "," + RealText(sweep.Values[(slot * record + j) * vars + v]);
+            for (std::size_t v = 0; v < vars; ++v) {
+                const std::size_t at = (slot * record + j) * vars + v;
+                rows += "," + (sweep.IsDouble() ? DoubleRealText(sweep.DoubleValues[at])
+                                                : RealText(sweep.Values[at]));
+            }
             rows += '\n';
         }
     }

@@ -69,4 +69,12 @@ std::string DoubleRealText(double value) {
     return std::string(text, WriteDoubleReal(text, value));
 }
 
+char* WriteRealInPrecision(char* first, double value, bool isDouble) {
+    return isDouble ? WriteDoubleReal(first, value) : WriteReal(first, static_cast<float>(value));
+}
+
+std::string RealTextInPrecision(double value, bool isDouble) {
+    return isDouble ? DoubleRealText(value) : RealText(static_cast<float>(value));
+}
+
 } // namespace zorv

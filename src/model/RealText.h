@@ -22,4 +22,9 @@ inline constexpr int MaxDoubleTextLength = 26;
 char* WriteDoubleReal(char* first, double value);
 std::string DoubleRealText(double value);
 
+// A value of a model in the text of its precision: WriteDoubleReal for a double-precision
+// model, otherwise WriteReal of the value rounded to single.
+char* WriteRealInPrecision(char* first, double value, bool isDouble);
+std::string RealTextInPrecision(double value, bool isDouble);
+
 } // namespace zorv

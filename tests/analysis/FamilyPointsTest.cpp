@@ -23,6 +23,25 @@ TEST(FamilyPoints, SweepValuesAreSpacedInDoubleAndRoundedToSingle) {
     EXPECT_EQ(SweepValueAt(1.0, 1.4, 3, 1), static_cast<float>(1.0 + 0.4 / 2.0));
 }
 
+// A double-precision model is given the value unrounded, a single one its float.
+TEST(FamilyPoints, SweepValuesInPrecisionAreUnroundedForDouble) {
+    struct Case {
+        double From, To;
+        std::size_t Count, K;
+        double Double;
+    };
+    const Case cases[] = {{2.5, 4.0, 1, 0, 2.5},
+                          {0.0, 1.0, 4, 1, 1.0 / 3.0},
+                          {3.1, 3.3, 11, 6, 3.2199999999999998},
+                          {1.0, 1.4, 3, 2, 1.4}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(SweepDoubleValueAt(c.From, c.To, c.Count, c.K), c.Double);
+        EXPECT_EQ(SweepValueInPrecision(c.From, c.To, c.Count, c.K, true), c.Double);
+        EXPECT_EQ(SweepValueInPrecision(c.From, c.To, c.Count, c.K, false),
+                  static_cast<double>(SweepValueAt(c.From, c.To, c.Count, c.K)));
+    }
+}
+
 TEST(FamilyPoints, AnOrbitPointRecordsAfterItsTransient) {
     test::LoadedModel logistic = test::Logistic("2");
     const ValueTarget r = *FindValueTarget(*logistic.Model, "r");
