@@ -648,11 +648,12 @@ std::vector<VaryRange> MakeStarts(const LoadedModel& model, const std::vector<Sw
 // (labels int32, [(period, point float32, starts)], escaped, undefined).
 py::tuple Labelled(const BasinAtlas::Labelled& found, std::vector<py::ssize_t> shape) {
     py::list attractors;
-    for (const BasinAttractor& attractor : found.Attractors)
-        attractors.append(py::make_tuple(
-            attractor.Period,
-            Array(attractor.Point, {static_cast<py::ssize_t>(attractor.Point.size())}),
-            attractor.Starts));
+    for (const BasinAttractor& attractor : found.Attractors) {
+        const std::vector<float> point(attractor.Point.begin(), attractor.Point.end());
+        attractors.append(py::make_tuple(attractor.Period,
+                                         Array(point, {static_cast<py::ssize_t>(point.size())}),
+                                         attractor.Starts));
+    }
     return py::make_tuple(Array(found.Labels, std::move(shape)), attractors, found.Escaped,
                           found.Unsettled);
 }
@@ -751,7 +752,8 @@ py::tuple BasinAtlasOf(int variables, double tolerance, py::array_t<uint8_t> kin
         BasinFinding finding;
         finding.Kind = static_cast<BasinKind>(kinds.data()[j]);
         finding.Period = periods.data()[j];
-        finding.Points = std::span<const float>(points.data() + j * each, each);
+        const std::vector<double> found(points.data() + j * each, points.data() + (j + 1) * each);
+        finding.Points = found;
         finding.Keys =
             std::span<const uint64_t>(keys.data() + j * BasinSketchCells,
                                       std::min<std::size_t>(counts.data()[j], BasinSketchCells));

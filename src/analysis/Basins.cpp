@@ -20,18 +20,18 @@ uint64_t Mix(uint64_t x) {
     return x ^ (x >> 31);
 }
 
-int64_t CellIndex(float value, double size) {
-    const double index = std::floor(static_cast<double>(value) / size);
+int64_t CellIndex(double value, double size) {
+    const double index = std::floor(value / size);
     constexpr double most = 4.0e18;
     return static_cast<int64_t>(std::clamp(index, -most, most));
 }
 
 // a before b in the order of the variables.
-bool PointBefore(const float* a, const float* b, int n) {
+bool PointBefore(const double* a, const double* b, int n) {
     return std::lexicographical_compare(a, a + n, b, b + n);
 }
 
-bool PointsAgree(const float* a, const float* b, int n, double tolerance) {
+bool PointsAgree(const double* a, const double* b, int n, double tolerance) {
     for (int i = 0; i < n; ++i) {
         if (!WithinTolerance(a[i], b[i], tolerance))
             return false;
@@ -58,15 +58,14 @@ BasinFinder::BasinFinder(FormulaSystem& model, const BasinSettings& settings,
                          std::vector<double> cellSizes)
     : Model(model), Settings(settings), CellSizes(std::move(cellSizes)), Exponent(model, 1),
       N(model.VarCount), Capacity(std::max(settings.MaxPeriod, 1) + 1) {
-    Ring.assign(static_cast<std::size_t>(Capacity) * static_cast<std::size_t>(std::max(N, 1)),
-                0.0f);
+    Ring.assign(static_cast<std::size_t>(Capacity) * static_cast<std::size_t>(std::max(N, 1)), 0.0);
     const uint64_t looked = std::min(settings.Steps, BasinMostLooked);
     const std::size_t slots = std::bit_ceil(static_cast<std::size_t>(2 * looked + 2));
     Table.assign(slots, 0);
     Stamps.assign(slots, 0);
 }
 
-uint64_t BasinFinder::CellKey(const float* state) const {
+uint64_t BasinFinder::CellKey(const double* state) const {
     uint64_t key = 0;
     for (int i = 0; i < N; ++i)
         key = Mix(key ^ static_cast<uint64_t>(
@@ -87,7 +86,7 @@ bool BasinFinder::Visit(uint64_t key) {
     }
 }
 
-BasinKind BasinFinder::Run(float* points, int32_t& period, uint64_t* keys, uint32_t& keyCount,
+BasinKind BasinFinder::Run(double* points, int32_t& period, uint64_t* keys, uint32_t& keyCount,
                            const std::atomic<bool>* stop) {
     period = 0;
     keyCount = 0;
@@ -101,8 +100,9 @@ BasinKind BasinFinder::Run(float* points, int32_t& period, uint64_t* keys, uint3
         // Off the cycle of the rounding, from its least point.
         for (int i = 0; i < N; ++i) {
             const double x = points[i];
-            Model.Values[static_cast<std::size_t>(i + 1)] =
-                static_cast<float>(x + BasinNudge * (std::fabs(x) + BasinNudge));
+            const double nudged = x + BasinNudge * (std::fabs(x) + BasinNudge);
+            Model.SetValue(static_cast<int16_t>(i + 1),
+                           Model.IsDouble() ? nudged : static_cast<float>(nudged));
         }
     }
 }
@@ -116,7 +116,7 @@ bool BasinFinder::CycleAttracts(int32_t period, const std::atomic<bool>* stop) {
     return !(exponent > 0.0);
 }
 
-BasinKind BasinFinder::Look(uint64_t iterations, float* points, int32_t& period, uint64_t* keys,
+BasinKind BasinFinder::Look(uint64_t iterations, double* points, int32_t& period, uint64_t* keys,
                             uint32_t& keyCount, const std::atomic<bool>* stop) {
     period = 0;
     keyCount = 0;
@@ -141,11 +141,14 @@ BasinKind BasinFinder::Look(uint64_t iterations, float* points, int32_t& period,
                 undefined = true;
                 return false;
             }
-            float* slot = Ring.data() + (it.Number % static_cast<uint64_t>(Capacity)) * n;
-            std::copy(it.Values + 1, it.Values + N + 1, slot);
+            double* slot = Ring.data() + (it.Number % static_cast<uint64_t>(Capacity)) * n;
+            if (it.DoubleValues != nullptr)
+                std::copy(it.DoubleValues + 1, it.DoubleValues + N + 1, slot);
+            else
+                std::copy(it.Values + 1, it.Values + N + 1, slot);
             if (it.Number <= lookFrom)
                 return true;
-            const uint64_t key = CellKey(it.Values + 1);
+            const uint64_t key = CellKey(slot);
             const bool again = Visit(key);
             if (it.Number > secondHalf) {
                 ++late;
@@ -164,7 +167,7 @@ BasinKind BasinFinder::Look(uint64_t iterations, float* points, int32_t& period,
             }
             if (key < leastKey) {
                 leastKey = key;
-                std::copy(it.Values + 1, it.Values + N + 1, points);
+                std::copy(slot, slot + N, points);
             }
             return true;
         },
@@ -191,7 +194,7 @@ BasinKind BasinFinder::Look(uint64_t iterations, float* points, int32_t& period,
                 least = j;
         }
         for (int j = 0; j < p; ++j) {
-            const float* state = back(static_cast<uint64_t>(p - 1 - (least + j) % p));
+            const double* state = back(static_cast<uint64_t>(p - 1 - (least + j) % p));
             std::copy(state, state + N, points + static_cast<std::size_t>(j) * n);
         }
         period = p;
@@ -281,8 +284,8 @@ void BasinAtlas::Add(const BasinFinding& finding) {
         if (id < 0) {
             id = static_cast<int32_t>(Attractors.size());
             Attractors.push_back({finding.Period,
-                                  std::vector<float>(finding.Points.begin(),
-                                                     finding.Points.begin() + finding.Period * N),
+                                  std::vector<double>(finding.Points.begin(),
+                                                      finding.Points.begin() + finding.Period * N),
                                   0});
             Parent.push_back(id);
             CyclesOfPeriod[finding.Period].push_back(id);
@@ -320,7 +323,7 @@ BasinAtlas::Labelled BasinAtlas::Finish() const {
         number[static_cast<std::size_t>(kept[k])] = static_cast<int32_t>(k + 1);
         const Found& found = Attractors[static_cast<std::size_t>(kept[k])];
         labelled.Attractors.push_back(
-            {found.Period, std::vector<float>(found.Cycle.begin(), found.Cycle.begin() + N), 0});
+            {found.Period, std::vector<double>(found.Cycle.begin(), found.Cycle.begin() + N), 0});
     }
     labelled.Labels.reserve(Provisional.size());
     for (const int32_t id : Provisional) {

@@ -54,8 +54,8 @@ enum class BasinKind : uint8_t { Escape, Unsettled, Cycle, Recurrent };
 // state in its cell of least hash; Keys the sketch, ascending.
 struct BasinFinding {
     BasinKind Kind = BasinKind::Unsettled;
-    int32_t Period = 0; // of a cycle
-    std::span<const float> Points;
+    int32_t Period = 0;             // of a cycle
+    std::span<const double> Points; // the model's values, exact in either precision
     std::span<const uint64_t> Keys;
 };
 
@@ -66,16 +66,17 @@ public:
     BasinFinder(FormulaSystem& model, const BasinSettings& settings, std::vector<double> cellSizes);
 
     // From the model's current state: the finding, its points written to points
-    // (MaxPeriod x VarCount floats) and its keys to keys (BasinSketchCells), their counts in
-    // period and keyCount. A run the stop ended gives a finding of no meaning.
-    BasinKind Run(float* points, int32_t& period, uint64_t* keys, uint32_t& keyCount,
+    // (MaxPeriod x VarCount values, unrounded in double precision) and its keys to keys
+    // (BasinSketchCells), their counts in period and keyCount. A run the stop ended gives a finding
+    // of no meaning.
+    BasinKind Run(double* points, int32_t& period, uint64_t* keys, uint32_t& keyCount,
                   const std::atomic<bool>* stop = nullptr);
 
 private:
-    BasinKind Look(uint64_t iterations, float* points, int32_t& period, uint64_t* keys,
+    BasinKind Look(uint64_t iterations, double* points, int32_t& period, uint64_t* keys,
                    uint32_t& keyCount, const std::atomic<bool>* stop);
     bool CycleAttracts(int32_t period, const std::atomic<bool>* stop);
-    uint64_t CellKey(const float* state) const;
+    uint64_t CellKey(const double* state) const;
     // True when the cell was visited before; adds it otherwise.
     bool Visit(uint64_t key);
 
@@ -85,7 +86,7 @@ private:
     LyapunovEstimator Exponent;
     int N;
     int Capacity;
-    std::vector<float> Ring;      // the last MaxPeriod + 1 states
+    std::vector<double> Ring;     // the last MaxPeriod + 1 states
     std::vector<uint64_t> Table;  // the cells visited, open addressing
     std::vector<uint32_t> Stamps; // a slot is in use when its stamp is the current look's
     uint32_t Stamp = 0;
@@ -94,7 +95,7 @@ private:
 // An attractor as the atlas names it.
 struct BasinAttractor {
     int32_t Period = 0; // 0: recurrent without a cycle up to MaxPeriod ("chaotic")
-    std::vector<float>
+    std::vector<double>
         Point;           // a point of it: a cycle's least, a recurrent one's cell of least hash
     uint64_t Starts = 0; // the starts labelled with it
 };
@@ -124,7 +125,7 @@ public:
 private:
     struct Found {
         int32_t Period = 0;
-        std::vector<float> Cycle; // a cycle's points; a recurrent one's point
+        std::vector<double> Cycle; // a cycle's points; a recurrent one's point
         uint64_t LeastKey = 0;
     };
     int32_t Root(int32_t id) const;

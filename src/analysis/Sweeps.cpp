@@ -380,11 +380,17 @@ float BasinSweep::ValueAt(std::size_t range, std::size_t k) const {
     return r.ValueAt(r.First + index);
 }
 
+double BasinSweep::ValueInPrecision(std::size_t range, std::size_t k) const {
+    const VaryRange& r = Starts[range];
+    const std::size_t index = range == 0 ? k % Columns() : k / Columns();
+    return r.ValueInPrecision(r.First + index, Model.IsDouble());
+}
+
 void BasinSweep::Hold(std::size_t slots) {
     Kinds.assign(slots, 0);
     Periods.assign(slots, 0);
     KeyCounts.assign(slots, 0);
-    Points.assign(slots * PointsPerSlot, 0.0f);
+    Points.assign(slots * PointsPerSlot, 0.0);
     Keys.assign(slots * BasinSketchCells, 0);
 }
 
@@ -392,7 +398,7 @@ BasinFinding BasinSweep::Finding(std::size_t slot) const {
     BasinFinding finding;
     finding.Kind = static_cast<BasinKind>(Kinds[slot]);
     finding.Period = Periods[slot];
-    finding.Points = std::span<const float>(Points.data() + slot * PointsPerSlot, PointsPerSlot);
+    finding.Points = std::span<const double>(Points.data() + slot * PointsPerSlot, PointsPerSlot);
     finding.Keys =
         std::span<const uint64_t>(Keys.data() + slot * BasinSketchCells, KeyCounts[slot]);
     return finding;
@@ -407,7 +413,7 @@ SweepOutcome BasinSweep::Run(const SweepControl& control, const DeliverChunk& de
         [&](FormulaSystem& model, BasinFinder& finder, std::size_t k, std::size_t slot,
             const std::atomic<bool>* stop, CycleWatch*) {
             for (std::size_t r = 0; r < Starts.size(); ++r)
-                SetValue(model, Starts[r].Target, ValueAt(r, k));
+                SetValue(model, Starts[r].Target, ValueInPrecision(r, k));
             model.ResetToInitialState();
             Kinds[slot] = static_cast<uint8_t>(
                 finder.Run(Points.data() + slot * PointsPerSlot, Periods[slot],

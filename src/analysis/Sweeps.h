@@ -223,6 +223,8 @@ public:
     std::size_t Columns() const { return Starts[0].Points(); }
     std::size_t Count() const;
     float ValueAt(std::size_t range, std::size_t k) const;
+    // The same in the model's precision, as the start's run is given it.
+    double ValueInPrecision(std::size_t range, std::size_t k) const;
     BasinFinding Finding(std::size_t slot) const;
 
 private:
@@ -237,7 +239,7 @@ private:
     std::vector<uint8_t> Kinds;
     std::vector<int32_t> Periods;
     std::vector<uint32_t> KeyCounts;
-    std::vector<float> Points;
+    std::vector<double> Points;
     std::vector<uint64_t> Keys;
 };
 

@@ -33,8 +33,8 @@ std::string AttractorList(const FormulaSystem& model, const BasinAtlas::Labelled
         const BasinAttractor& attractor = found.Attractors[k];
         text += std::to_string(k + 1) + "," +
                 (attractor.Period > 0 ? std::to_string(attractor.Period) : "chaotic");
-        for (const float x : attractor.Point)
-            text += "," + RealText(x);
+        for (const double x : attractor.Point)
+            text += "," + RealTextInPrecision(x, model.IsDouble());
         text += "," + std::to_string(attractor.Starts) + "," + ShareText(attractor.Starts, count) +
                 "\n";
     }
@@ -102,14 +102,17 @@ int RunBasins(CommandContext& context) {
     context.Out << AttractorList(context.Model, found, count);
     if (csv) {
         const VaryPlan& x = context.Vary[0];
+        const bool inDouble = context.Model.IsDouble();
         std::string text = x.Name;
         if (rows > 1 || context.Vary.size() > 1)
             text += "," + context.Vary[1].Name;
         text += ",basin\n";
         for (std::size_t k = 0; k < count; ++k) {
-            text += RealText(x.ValueAt(k % columns));
+            text += RealTextInPrecision(x.ValueInPrecision(k % columns, inDouble), inDouble);
             if (context.Vary.size() > 1)
-                text += "," + RealText(context.Vary[1].ValueAt(k / columns));
+                text += "," +
+                        RealTextInPrecision(context.Vary[1].ValueInPrecision(k / columns, inDouble),
+                                            inDouble);
             text += "," + LabelText(found.Labels[k]) + "\n";
             // In blocks of whole rows, so that a write that fails leaves the rows before it.
             if (text.size() >= 65536) {

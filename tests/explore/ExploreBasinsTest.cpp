@@ -70,6 +70,35 @@ TEST(ExploreBasins, TheCubicMapsTwoFixedPointsAndMirroredBasins) {
     }
 }
 
+// In double precision the starts are the grid's doubles unrounded, the CSV gives them back
+// exactly, and the fixed points are -+1/sqrt 2 to the double.
+TEST(ExploreBasins, ADoublePrecisionModelsStartsAndAttractorsInDouble) {
+    ToolDir dir;
+    dir.Write("cubic.frm", "dX/dt= 1.5*X - X^3;\n");
+    dir.Write("cubic.val", "X = 0.1\n");
+    const ToolResult result =
+        dir.Explore({"basins", "--vary", "X=-1.3:1.7:31", "--csv", "labels.csv", "--precision",
+                     "double", "--values", "cubic.val", "cubic.frm"});
+    ASSERT_EQ(result.Status, 0) << result.Err;
+    const std::vector<std::string> lines = SplitLines(result.Out);
+    ASSERT_EQ(lines.size(), 5u) << result.Out;
+    EXPECT_EQ(lines[0], "attractor,period,X,starts,share");
+    EXPECT_NEAR(std::stod(SplitFields(lines[1])[2]), -0.7071067811865476, 1e-12);
+    EXPECT_NEAR(std::stod(SplitFields(lines[2])[2]), 0.7071067811865476, 1e-12);
+    EXPECT_EQ(SplitFields(lines[1])[1], "1");
+    EXPECT_EQ(SplitFields(lines[2])[1], "1");
+
+    const std::vector<std::string> rows = SplitLines(dir.Read("labels.csv"));
+    ASSERT_EQ(rows.size(), 32u);
+    EXPECT_EQ(rows[0], "X,basin");
+    for (std::size_t k = 0; k < 31; ++k) {
+        const double expected = -1.3 + static_cast<double>(k) * (1.7 - -1.3) / 30.0;
+        EXPECT_EQ(std::stod(SplitFields(rows[k + 1])[0]), expected) << rows[k + 1];
+    }
+    // The grid's own double, not the float next to it (which reads 0.1).
+    EXPECT_EQ(SplitFields(rows[15])[0], "0.09999999999999987");
+}
+
 // Henon over [-2, 2]^2: the chaotic attractor and escape; the same bytes on 1 and 8 threads.
 TEST(ExploreBasins, HenonHasOneChaoticAttractorOnAnyNumberOfThreads) {
     ToolDir dir;
