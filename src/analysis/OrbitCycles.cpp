@@ -85,7 +85,8 @@ bool ReadsStepNumber(const FormulaSystem& model) {
 }
 
 CycleWatch::CycleWatch(const FormulaSystem& model)
-    : N(model.VarCount), Enabled(model.VarCount > 0 && !ReadsStepNumber(model)), Watching(Enabled) {
+    : N(model.VarCount), Enabled(model.VarCount > 0 && !ReadsStepNumber(model)),
+      Mode(Enabled ? Starting : Idle) {
     const auto size = static_cast<std::size_t>(std::max<int>(N, 0) + 1);
     Held.assign(size, 0.0f);
     HeldUndefined.assign(size, 0);
@@ -95,8 +96,9 @@ CycleWatch::CycleWatch(const FormulaSystem& model)
 
 void CycleWatch::Restart() {
     Found = false;
-    Watching = Enabled;
+    Mode = Enabled ? Starting : Idle;
     Power = 1;
+    Left = 1;
     Length = 0;
     Observed = 0;
     Start = 0;
@@ -105,7 +107,7 @@ void CycleWatch::Restart() {
 
 void CycleWatch::ObserveCall(const FormulaSystem& model) {
     const int filled = model.BufferCount;
-    for (int k = 1; k <= filled && Watching; ++k) {
+    for (int k = 1; k <= filled && Mode != Idle; ++k) {
         Iteration it;
         it.Number = ++Observed;
         it.Step = model.StepOfBuffer(k);
@@ -134,6 +136,12 @@ void CycleWatch::Hold(const float* values, const uint8_t* undefined, uint64_t nu
     HeldStep = step;
     if (number == 0)
         Start = step;
+}
+
+void CycleWatch::HoldNext(const Iteration& it) {
+    Hold(it.Values, it.Undefined, it.Number, it.Step);
+    Power *= 2;
+    Left = Power;
 }
 
 std::optional<HeldState> CycleWatch::StateBeforeCycle() const {

@@ -57,24 +57,24 @@ public:
     void Restart();
     // Looks at the state the iteration produced; cheap, and nothing once a period is known.
     void Observe(const Iteration& it) {
-        if (!Watching)
-            return;
-        if (it.Number == 1) [[unlikely]]
+        if (Mode != Watching) [[unlikely]] {
+            if (Mode == Idle)
+                return;
+            // The run's first iteration: its source is the first state held.
             Hold(it.Source, it.SourceUndefined, 0, StepsBefore(it.Step));
-        ++Length;
+            Mode = Watching;
+        }
         // Most states differ from the held one in their first value: a defined value whose bits
         // differ settles it without the whole comparison.
         if ((it.Undefined[1] || Bits(it.Values[1]) == HeldFirst) &&
-            SameState(N, it.Values, it.Undefined, Held.data(), HeldUndefined.data())) {
+            SameState(N, it.Values, it.Undefined, Held.data(), HeldUndefined.data())) [[unlikely]] {
+            Length = Power - Left + 1;
             Found = true;
-            Watching = false;
+            Mode = Idle;
             return;
         }
-        if (Length == Power) [[unlikely]] {
-            Hold(it.Values, it.Undefined, it.Number, it.Step);
-            Power *= 2;
-            Length = 0;
-        }
+        if (--Left == 0) [[unlikely]]
+            HoldNext(it);
     }
     // Observe for every iteration of the model's last engine call, numbered on from the
     // iterations observed so far (for a run made call by call, not through Iterate).
@@ -94,14 +94,18 @@ private:
     static int32_t StepsBefore(int32_t step) { return FormulaSystem::StepsAfter(step, -1); }
     static uint32_t Bits(float value) { return std::bit_cast<uint32_t>(value); }
     void Hold(const float* values, const uint8_t* undefined, uint64_t number, int32_t step);
+    // After Power states compared with the held one: this one held, for twice as many.
+    void HoldNext(const Iteration& it);
 
     int N;
     bool Enabled;
     bool Found = false;
-    bool Watching = false;  // Enabled and not Found
+    // Idle: not enabled, or a period found; Starting: before the run's first iteration.
+    enum : uint8_t { Idle, Starting, Watching } Mode = Idle;
     uint32_t HeldFirst = 0; // the bits of Held[1]
     uint64_t Power = 1;
-    uint64_t Length = 0;
+    uint64_t Left = 1;     // of the Power states compared with the held one, those to come
+    uint64_t Length = 0;   // the period, once found
     uint64_t Observed = 0; // by ObserveCall
     int32_t Start = 0;
     std::vector<float> Held;
