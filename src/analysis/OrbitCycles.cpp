@@ -57,6 +57,15 @@ void TakeRunState(FormulaSystem& copy, const FormulaSystem& model) {
     copy.BufferCount = 0;
 }
 
+// copy at a state of model's orbit.
+void PlaceAt(FormulaSystem& copy, const FormulaSystem& model, const HeldState& state) {
+    const int n = model.VarCount;
+    TakeRunState(copy, model);
+    std::copy(state.Values + 1, state.Values + n + 1, copy.Values.begin() + 1);
+    std::copy(state.Undefined + 1, state.Undefined + n + 1, copy.Undefined.begin() + 1);
+    copy.StepCounter = state.Step;
+}
+
 } // namespace
 
 bool SameState(int n, const float* values, const uint8_t* undefined, const float* otherValues,
@@ -92,14 +101,21 @@ CycleWatch::CycleWatch(const FormulaSystem& model)
     HeldUndefined.assign(size, 0);
     Earlier.assign(size, 0.0f);
     EarlierUndefined.assign(size, 0);
+    MarkValues.assign(2 * MarksEach * size, 0.0f);
+    MarkUndefined.assign(2 * MarksEach * size, 0);
+    MarkNumbers.assign(2 * MarksEach, 0);
+    MarkSteps.assign(2 * MarksEach, 0);
 }
 
 void CycleWatch::Restart() {
     Found = false;
     Mode = Enabled ? Starting : Idle;
     Power = 1;
+    Done = 0;
+    Stride = 1;
     Left = 1;
     Length = 0;
+    MarkCount[0] = MarkCount[1] = 0;
     Observed = 0;
     Start = 0;
     HasEarlier = false;
@@ -138,10 +154,65 @@ void CycleWatch::Hold(const float* values, const uint8_t* undefined, uint64_t nu
         Start = step;
 }
 
-void CycleWatch::HoldNext(const Iteration& it) {
-    Hold(it.Values, it.Undefined, it.Number, it.Step);
-    Power *= 2;
-    Left = Power;
+bool CycleWatch::Begin(const Iteration& it) {
+    if (Mode == Idle)
+        return false;
+    Hold(it.Source, it.SourceUndefined, 0, StepsBefore(it.Step));
+    Mode = Watching;
+    return true;
+}
+
+bool CycleWatch::Matches(const Iteration& it) {
+    if (!SameState(N, it.Values, it.Undefined, Held.data(), HeldUndefined.data()))
+        return false;
+    Length = Done + (Stride - Left) + 1;
+    Found = true;
+    Mode = Idle;
+    return true;
+}
+
+void CycleWatch::Mark(const Iteration& it) {
+    Done += Stride;
+    if (Done == Power) {
+        Hold(it.Values, it.Undefined, it.Number, it.Step);
+        Power *= 2;
+        Done = 0;
+        // The marks after the new Earlier stay; those before it go.
+        CurrentMarks = MarksEach - CurrentMarks;
+        MarkCount[CurrentMarks / MarksEach] = 0;
+    } else {
+        const int slot = CurrentMarks + MarkCount[CurrentMarks / MarksEach]++;
+        const std::size_t size = static_cast<std::size_t>(N) + 1;
+        std::copy(it.Values + 1, it.Values + N + 1,
+                  MarkValues.begin() + static_cast<std::ptrdiff_t>(slot * size + 1));
+        std::copy(it.Undefined + 1, it.Undefined + N + 1,
+                  MarkUndefined.begin() + static_cast<std::ptrdiff_t>(slot * size + 1));
+        MarkNumbers[static_cast<std::size_t>(slot)] = it.Number;
+        MarkSteps[static_cast<std::size_t>(slot)] = it.Step;
+    }
+    // Marks pay off only where the locator would run long: a short run makes none.
+    Stride = Power >= MarksFrom ? Power / MarksEach : Power;
+    Left = Stride;
+}
+
+std::optional<HeldState> CycleWatch::KeptState(uint64_t first, uint64_t last) const {
+    std::optional<HeldState> kept;
+    const auto consider = [&](const HeldState& state) {
+        if (state.Number >= first && state.Number <= last && (!kept || state.Number > kept->Number))
+            kept = state;
+    };
+    consider({Held.data(), HeldUndefined.data(), HeldNumber, HeldStep});
+    if (HasEarlier)
+        consider({Earlier.data(), EarlierUndefined.data(), EarlierNumber, EarlierStep});
+    const std::size_t size = static_cast<std::size_t>(N) + 1;
+    for (int half = 0; half < 2; ++half) {
+        for (int k = 0; k < MarkCount[half]; ++k) {
+            const auto slot = static_cast<std::size_t>(half * MarksEach + k);
+            consider({MarkValues.data() + slot * size, MarkUndefined.data() + slot * size,
+                      MarkNumbers[slot], MarkSteps[slot]});
+        }
+    }
+    return kept;
 }
 
 std::optional<HeldState> CycleWatch::StateBeforeCycle() const {
@@ -156,27 +227,27 @@ CycleLocator::CycleLocator(const FormulaSystem& model)
 
 std::optional<OrbitCycle> CycleLocator::Locate(const FormulaSystem& start, int32_t startStep,
                                                uint64_t period, uint64_t limit,
-                                               const std::atomic<bool>* stop) {
+                                               const std::atomic<bool>* stop,
+                                               const std::optional<HeldState>& hare) {
     TakeRunState(*Tortoise, start);
     TakeRunState(*Hare, start);
-    return Search(start.VarCount, 0, startStep, period, limit, stop);
+    if (hare)
+        PlaceAt(*Hare, start, *hare);
+    return Search(start.VarCount, 0, startStep, hare ? hare->Number : 0, period, limit, stop);
 }
 
 std::optional<OrbitCycle> CycleLocator::LocateFrom(const FormulaSystem& model,
                                                    const HeldState& from, uint64_t period,
-                                                   uint64_t limit, const std::atomic<bool>* stop) {
-    const int n = model.VarCount;
-    for (FormulaSystem* copy : {Tortoise.get(), Hare.get()}) {
-        TakeRunState(*copy, model);
-        std::copy(from.Values + 1, from.Values + n + 1, copy->Values.begin() + 1);
-        std::copy(from.Undefined + 1, from.Undefined + n + 1, copy->Undefined.begin() + 1);
-        copy->StepCounter = from.Step;
-    }
-    return Search(n, from.Number, from.Step, period, limit, stop);
+                                                   uint64_t limit, const std::atomic<bool>* stop,
+                                                   const std::optional<HeldState>& hare) {
+    PlaceAt(*Tortoise, model, from);
+    PlaceAt(*Hare, model, hare ? *hare : from);
+    return Search(model.VarCount, from.Number, from.Step, hare ? hare->Number : from.Number, period,
+                  limit, stop);
 }
 
 std::optional<OrbitCycle> CycleLocator::Search(int n, uint64_t first, int32_t firstStep,
-                                               uint64_t period, uint64_t limit,
+                                               uint64_t hareAt, uint64_t period, uint64_t limit,
                                                const std::atomic<bool>* stop) {
     StateStream tortoise(*Tortoise);
     StateStream hare(*Hare);
@@ -186,7 +257,7 @@ std::optional<OrbitCycle> CycleLocator::Search(int n, uint64_t first, int32_t fi
     const uint8_t* hu = nullptr;
     if (!tortoise.Next(t, tu))
         return std::nullopt;
-    for (uint64_t k = 0; k <= period; ++k)
+    for (uint64_t k = hareAt - first; k <= period; ++k)
         if (!hare.Next(h, hu) || ((k & 4095) == 0 && StopAsked(stop)))
             return std::nullopt;
     for (uint64_t from = first; from <= limit; ++from) {
@@ -218,9 +289,12 @@ std::optional<OrbitCycle> CycleOfRun(const CycleWatch& watch, CycleLocator& loca
         return std::nullopt;
     // From the earlier held state where the cycle cannot have begun before it: the search is
     // shorter by twice its iterations.
+    // The hare from the latest state kept up to the period after the tortoise's.
     if (const std::optional<HeldState> earlier = watch.StateBeforeCycle())
-        return locator.LocateFrom(start, *earlier, *period, limit, stop);
-    return locator.Locate(start, watch.StartStep(), *period, limit, stop);
+        return locator.LocateFrom(start, *earlier, *period, limit, stop,
+                                  watch.KeptState(earlier->Number, earlier->Number + *period));
+    return locator.Locate(start, watch.StartStep(), *period, limit, stop,
+                          watch.KeptState(1, *period));
 }
 
 } // namespace zorv

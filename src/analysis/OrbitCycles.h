@@ -58,23 +58,17 @@ public:
     // Looks at the state the iteration produced; cheap, and nothing once a period is known.
     void Observe(const Iteration& it) {
         if (Mode != Watching) [[unlikely]] {
-            if (Mode == Idle)
+            if (!Begin(it))
                 return;
-            // The run's first iteration: its source is the first state held.
-            Hold(it.Source, it.SourceUndefined, 0, StepsBefore(it.Step));
-            Mode = Watching;
         }
         // Most states differ from the held one in their first value: a defined value whose bits
-        // differ settles it without the whole comparison.
-        if ((it.Undefined[1] || Bits(it.Values[1]) == HeldFirst) &&
-            SameState(N, it.Values, it.Undefined, Held.data(), HeldUndefined.data())) [[unlikely]] {
-            Length = Power - Left + 1;
-            Found = true;
-            Mode = Idle;
-            return;
+        // differ settles it without the whole comparison, which is kept out of the run's loop.
+        if (it.Undefined[1] || Bits(it.Values[1]) == HeldFirst) [[unlikely]] {
+            if (Matches(it))
+                return;
         }
         if (--Left == 0) [[unlikely]]
-            HoldNext(it);
+            Mark(it);
     }
     // Observe for every iteration of the model's last engine call, numbered on from the
     // iterations observed so far (for a run made call by call, not through Iterate).
@@ -89,13 +83,21 @@ public:
     // after it: compared with the states after it for as many iterations as the period, it
     // would have found the cycle had it already been on it.
     std::optional<HeldState> StateBeforeCycle() const;
+    // The latest state the watch kept (the held ones and the marks between them) of an
+    // iteration from first to last, to run a copy on from there.
+    std::optional<HeldState> KeptState(uint64_t first, uint64_t last) const;
 
 private:
     static int32_t StepsBefore(int32_t step) { return FormulaSystem::StepsAfter(step, -1); }
     static uint32_t Bits(float value) { return std::bit_cast<uint32_t>(value); }
     void Hold(const float* values, const uint8_t* undefined, uint64_t number, int32_t step);
-    // After Power states compared with the held one: this one held, for twice as many.
-    void HoldNext(const Iteration& it);
+    // Before the run's first iteration: its source held; false when nothing is watched.
+    bool Begin(const Iteration& it);
+    // The whole state compared with the held one: true, the period found, when they are the same.
+    bool Matches(const Iteration& it);
+    // After Stride more states compared with the held one: this one held, for twice as many,
+    // after Power of them; otherwise kept as a mark, from which a locator's copy can run.
+    void Mark(const Iteration& it);
 
     int N;
     bool Enabled;
@@ -104,7 +106,9 @@ private:
     enum : uint8_t { Idle, Starting, Watching } Mode = Idle;
     uint32_t HeldFirst = 0; // the bits of Held[1]
     uint64_t Power = 1;
-    uint64_t Left = 1;     // of the Power states compared with the held one, those to come
+    uint64_t Done = 0;     // of the Power states compared with the held one, those before Stride
+    uint64_t Stride = 1;   // the states between two marks
+    uint64_t Left = 1;     // of Stride, those to come
     uint64_t Length = 0;   // the period, once found
     uint64_t Observed = 0; // by ObserveCall
     int32_t Start = 0;
@@ -117,6 +121,17 @@ private:
     uint64_t EarlierNumber = 0;
     int32_t EarlierStep = 0;
     int32_t HeldStep = 0;
+    // Up to MarksEach - 1 states at every Stride after Held (once Power is MarksFrom), and as many
+    // after Earlier: slots [CurrentMarks, CurrentMarks + MarksEach) are Held's, the other half
+    // Earlier's.
+    static constexpr int MarksEach = 8;
+    static constexpr uint64_t MarksFrom = 4096; // the least Power with marks
+    int CurrentMarks = 0;
+    int MarkCount[2] = {0, 0};
+    std::vector<float> MarkValues;      // 2 MarksEach states of N + 1
+    std::vector<uint8_t> MarkUndefined; // the same
+    std::vector<uint64_t> MarkNumbers;  // 2 MarksEach
+    std::vector<int32_t> MarkSteps;     // 2 MarksEach
 };
 
 // Per worker: two copies of a model, made once, that run an orbit again to find where its cycle
@@ -128,19 +143,24 @@ public:
     // The first iteration from which the orbit of start (a model with the same formulas, at the
     // state the orbit began from) repeats itself with period, when it does within limit
     // iterations; nothing when stop ended the search. startStep is the step number of the start
-    // state.
+    // state. hare, when given, is a state of that orbit from which the copy that runs period
+    // iterations ahead starts instead (of an iteration up to period).
     std::optional<OrbitCycle> Locate(const FormulaSystem& start, int32_t startStep, uint64_t period,
-                                     uint64_t limit, const std::atomic<bool>* stop = nullptr);
+                                     uint64_t limit, const std::atomic<bool>* stop = nullptr,
+                                     const std::optional<HeldState>& hare = std::nullopt);
     // The same from a state of that orbit (model gives the values it runs with) before which
-    // the cycle does not begin.
+    // the cycle does not begin (hare then of an iteration from from's up to period after it).
     std::optional<OrbitCycle> LocateFrom(const FormulaSystem& model, const HeldState& from,
                                          uint64_t period, uint64_t limit,
-                                         const std::atomic<bool>* stop = nullptr);
+                                         const std::atomic<bool>* stop = nullptr,
+                                         const std::optional<HeldState>& hare = std::nullopt);
 
 private:
-    // Both copies at the state of iteration first (step firstStep): the search.
-    std::optional<OrbitCycle> Search(int n, uint64_t first, int32_t firstStep, uint64_t period,
-                                     uint64_t limit, const std::atomic<bool>* stop);
+    // The tortoise at the state of iteration first (step firstStep), the hare at that of
+    // iteration hareAt, up to period later: the search.
+    std::optional<OrbitCycle> Search(int n, uint64_t first, int32_t firstStep, uint64_t hareAt,
+                                     uint64_t period, uint64_t limit,
+                                     const std::atomic<bool>* stop);
 
     std::unique_ptr<FormulaSystem> Tortoise;
     std::unique_ptr<FormulaSystem> Hare;
