@@ -74,6 +74,57 @@ TEST(OrbitCycles, HenonFromZeroRepeatsWithPeriod27059FromStep45453) {
     EXPECT_EQ(calls.Period(), std::optional<uint64_t>(27059));
 }
 
+// The hare starts from the latest state the watch kept up to the period ahead: the same
+// cycle as from the start with both copies, over orbits whose cycles begin at many places.
+TEST(OrbitCycles, TheHareFromAKeptStateFindsTheSameCycle) {
+    test::LoadedModel henon = test::Henon();
+    FormulaSystem& model = *henon.Model;
+    model.ResetToInitialState();
+    const auto start = model.Copy();
+    CycleWatch watch(model);
+    Iterate(model, 100000, [&](const Iteration& it) {
+        watch.Observe(it);
+        return true;
+    });
+    const std::optional<HeldState> earlier = watch.StateBeforeCycle();
+    ASSERT_TRUE(earlier);
+    const std::optional<HeldState> kept = watch.KeptState(32767, 32767 + 27059);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->Number, 32767u + 6 * 4096);
+    EXPECT_EQ(kept->Step, 32767 + 6 * 4096);
+    CycleLocator locator(model);
+    const std::optional<OrbitCycle> cycle =
+        locator.LocateFrom(*start, *earlier, 27059, 100000, nullptr, kept);
+    ASSERT_TRUE(cycle);
+    EXPECT_EQ(cycle->From, 45453u);
+    EXPECT_EQ(cycle->FromStep, 45453);
+
+    for (const char* r : {"3.7", "3.8", "3.9", "3.99", "4"}) {
+        for (const double x : {0.1, 0.2, 0.3, 0.7}) {
+            test::LoadedModel logistic = test::Logistic(r);
+            FormulaSystem& map = *logistic.Model;
+            map.SetStartValue(1, x);
+            map.ResetToInitialState();
+            const auto from = map.Copy();
+            CycleWatch cycles(map);
+            Iterate(map, 1000000, [&](const Iteration& it) {
+                cycles.Observe(it);
+                return true;
+            });
+            if (!cycles.Period())
+                continue;
+            CycleLocator both(map);
+            const std::optional<OrbitCycle> plain =
+                both.Locate(*from, 0, *cycles.Period(), 1000000);
+            const std::optional<OrbitCycle> found = CycleOfRun(cycles, both, *from, 1000000);
+            ASSERT_TRUE(plain && found) << r << " " << x;
+            EXPECT_EQ(found->From, plain->From) << r << " " << x;
+            EXPECT_EQ(found->FromStep, plain->FromStep) << r << " " << x;
+            EXPECT_EQ(found->Period, plain->Period) << r << " " << x;
+        }
+    }
+}
+
 TEST(OrbitCycles, TheStartStepCountsAndAMapThatReadsTIsNotWatched) {
     test::LoadedModel logistic =
         test::LoadModel("dX/dt= r*X*(1 - X);\n", {"X = 0.2", "r = 4", "t = 100"});
