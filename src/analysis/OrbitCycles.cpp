@@ -97,10 +97,9 @@ CycleWatch::CycleWatch(const FormulaSystem& model)
     : N(model.VarCount), Enabled(model.VarCount > 0 && !ReadsStepNumber(model)),
       Mode(Enabled ? Starting : Idle) {
     const auto size = static_cast<std::size_t>(std::max<int>(N, 0) + 1);
-    Held.assign(size, 0.0f);
-    HeldUndefined.assign(size, 0);
-    Earlier.assign(size, 0.0f);
-    EarlierUndefined.assign(size, 0);
+    HeldValues.assign(2 * size, 0.0f);
+    HeldFlags.assign(2 * size, 0);
+    EarlierAt = size;
     MarkValues.assign(2 * MarksEach * size, 0.0f);
     MarkUndefined.assign(2 * MarksEach * size, 0);
     MarkNumbers.assign(2 * MarksEach, 0);
@@ -139,15 +138,15 @@ void CycleWatch::ObserveCall(const FormulaSystem& model) {
 void CycleWatch::Hold(const float* values, const uint8_t* undefined, uint64_t number,
                       int32_t step) {
     if (number > 0) {
-        std::swap(Held, Earlier);
-        std::swap(HeldUndefined, EarlierUndefined);
+        std::swap(HeldAt, EarlierAt);
         EarlierNumber = HeldNumber;
         EarlierStep = HeldStep;
         HasEarlier = true;
     }
-    std::copy(values + 1, values + N + 1, Held.begin() + 1);
-    std::copy(undefined + 1, undefined + N + 1, HeldUndefined.begin() + 1);
-    HeldFirst = Bits(Held[1]);
+    float* held = HeldValues.data() + HeldAt;
+    std::copy(values + 1, values + N + 1, held + 1);
+    std::copy(undefined + 1, undefined + N + 1, HeldFlags.data() + HeldAt + 1);
+    HeldFirst = Bits(held[1]);
     HeldNumber = number;
     HeldStep = step;
     if (number == 0)
@@ -163,7 +162,8 @@ bool CycleWatch::Begin(const Iteration& it) {
 }
 
 bool CycleWatch::Matches(const Iteration& it) {
-    if (!SameState(N, it.Values, it.Undefined, Held.data(), HeldUndefined.data()))
+    if (!SameState(N, it.Values, it.Undefined, HeldValues.data() + HeldAt,
+                   HeldFlags.data() + HeldAt))
         return false;
     Length = Done + (Stride - Left) + 1;
     Found = true;
@@ -201,9 +201,10 @@ std::optional<HeldState> CycleWatch::KeptState(uint64_t first, uint64_t last) co
         if (state.Number >= first && state.Number <= last && (!kept || state.Number > kept->Number))
             kept = state;
     };
-    consider({Held.data(), HeldUndefined.data(), HeldNumber, HeldStep});
+    consider({HeldValues.data() + HeldAt, HeldFlags.data() + HeldAt, HeldNumber, HeldStep});
     if (HasEarlier)
-        consider({Earlier.data(), EarlierUndefined.data(), EarlierNumber, EarlierStep});
+        consider({HeldValues.data() + EarlierAt, HeldFlags.data() + EarlierAt, EarlierNumber,
+                  EarlierStep});
     const std::size_t size = static_cast<std::size_t>(N) + 1;
     for (int half = 0; half < 2; ++half) {
         for (int k = 0; k < MarkCount[half]; ++k) {
@@ -219,7 +220,8 @@ std::optional<HeldState> CycleWatch::StateBeforeCycle() const {
     // The earlier state was compared with the HeldNumber - EarlierNumber states after it.
     if (!Found || !HasEarlier || Length > HeldNumber - EarlierNumber)
         return std::nullopt;
-    return HeldState{Earlier.data(), EarlierUndefined.data(), EarlierNumber, EarlierStep};
+    return HeldState{HeldValues.data() + EarlierAt, HeldFlags.data() + EarlierAt, EarlierNumber,
+                     EarlierStep};
 }
 
 CycleLocator::CycleLocator(const FormulaSystem& model)

@@ -112,12 +112,14 @@ private:
     uint64_t Length = 0;   // the period, once found
     uint64_t Observed = 0; // by ObserveCall
     int32_t Start = 0;
-    std::vector<float> Held;
-    std::vector<uint8_t> HeldUndefined;
+    // Held and Earlier in one buffer of two states of N + 1, at HeldAt and EarlierAt: a hold
+    // trades their places and copies one state.
+    std::vector<float> HeldValues;
+    std::vector<uint8_t> HeldFlags;
+    std::size_t HeldAt = 0;
+    std::size_t EarlierAt = 0;
     uint64_t HeldNumber = 0;
     bool HasEarlier = false;
-    std::vector<float> Earlier;
-    std::vector<uint8_t> EarlierUndefined;
     uint64_t EarlierNumber = 0;
     int32_t EarlierStep = 0;
     int32_t HeldStep = 0;
