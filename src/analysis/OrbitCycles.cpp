@@ -93,8 +93,11 @@ bool ReadsStepNumber(const FormulaSystem& model) {
     return false;
 }
 
+// The watch compares the float state; a double-precision model's orbit may repeat its rounded
+// floats where its doubles do not, so it is not watched rather than told of a cycle it lacks.
 CycleWatch::CycleWatch(const FormulaSystem& model)
-    : N(model.VarCount), Enabled(model.VarCount > 0 && !ReadsStepNumber(model)),
+    : N(model.VarCount),
+      Enabled(model.VarCount > 0 && !ReadsStepNumber(model) && !model.IsDouble()),
       Mode(Enabled ? Starting : Idle) {
     const auto size = static_cast<std::size_t>(std::max<int>(N, 0) + 1);
     HeldValues.assign(2 * size, 0.0f);

@@ -32,6 +32,12 @@ TEST(ExploreCycles, LyapunovOfOneRunTellsTheRoundingCycle) {
         {{"--steps", "1000", "--values", "logistic.val", "--set", "r=2.8", "logistic.frm"},
          "warning: the single-precision orbit repeats itself exactly from step 61 with period 2; "
          "figures after step 61 describe that cycle (try --precision double)\n"},
+        // A double-precision orbit is not watched: its rounded floats may repeat where it
+        // does not, and no cycle is told of it.
+        {{"--precision", "double", "--values", "henon.val", "henon.frm"}, ""},
+        {{"--precision", "double", "--steps", "1000", "--values", "logistic.val", "--set", "r=2.8",
+          "logistic.frm"},
+         ""},
     };
     for (const auto& c : cases) {
         std::vector<std::string> words{"lyapunov", "--quiet"};
