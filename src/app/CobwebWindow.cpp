@@ -3,6 +3,7 @@
 #include "app/MainWindow.h"
 #include "app/ModelFiles.h"
 #include "app/PictureSvg.h"
+#include "app/WindowSaves.h"
 #include "files/ValueTargets.h"
 #include "model/Evaluator.h"
 #include "model/FormulaSystem.h"
@@ -34,11 +35,6 @@
 namespace zorv {
 
 namespace {
-
-const QString PngFilter = QStringLiteral("PNG pictures *.png");
-const QString SvgFilter = QStringLiteral("SVG pictures *.svg");
-const QString CsvFilter = QStringLiteral("CSV files *.csv");
-const QString AllFilter = QStringLiteral("All files *.*");
 
 // Steps made again in one poll at most, so that a run far ahead is caught up over a few.
 constexpr uint64_t StepsPerPoll = 2'000'000;
@@ -381,51 +377,18 @@ std::string CobwebWindow::CsvText() const {
 }
 
 bool CobwebWindow::SavePicture() {
-    const std::optional<QString> file = Dialogs().ChooseSaveFile(
-        {this,
-         QStringLiteral("Save the cobweb as PNG"),
-         {{PngFilter, QStringLiteral("*.png")}, {AllFilter, QStringLiteral("*.*")}},
-         QString(),
-         QStringLiteral("png")});
-    if (!file)
-        return false;
-    const std::optional<QString> failure = SaveWholePng(*file, Picture());
-    if (!failure)
-        return true;
-    ShowMessageBox(this, *failure, BoxIcon::Exclamation);
-    return false;
+    return SaveFileAs(this, SavedKind::Png, QStringLiteral("the cobweb"),
+                      [&](const QString& file) { return SaveWholePng(file, Picture()); });
 }
 
 bool CobwebWindow::SaveSvg() {
-    const std::optional<QString> file = Dialogs().ChooseSaveFile(
-        {this,
-         QStringLiteral("Save the cobweb as SVG"),
-         {{SvgFilter, QStringLiteral("*.svg")}, {AllFilter, QStringLiteral("*.*")}},
-         QString(),
-         QStringLiteral("svg")});
-    if (!file)
-        return false;
-    const std::optional<QString> failure = SaveWholeFile(*file, SvgText());
-    if (!failure)
-        return true;
-    ShowMessageBox(this, *failure, BoxIcon::Exclamation);
-    return false;
+    return SaveFileAs(this, SavedKind::Svg, QStringLiteral("the cobweb"),
+                      [&](const QString& file) { return SaveWholeFile(file, SvgText()); });
 }
 
 bool CobwebWindow::SaveCsv() {
-    const std::optional<QString> file = Dialogs().ChooseSaveFile(
-        {this,
-         QStringLiteral("Save the cobweb's steps as CSV"),
-         {{CsvFilter, QStringLiteral("*.csv")}, {AllFilter, QStringLiteral("*.*")}},
-         QString(),
-         QStringLiteral("csv")});
-    if (!file)
-        return false;
-    const std::optional<QString> failure = SaveWholeFile(*file, CsvText());
-    if (!failure)
-        return true;
-    ShowMessageBox(this, *failure, BoxIcon::Exclamation);
-    return false;
+    return SaveFileAs(this, SavedKind::Csv, QStringLiteral("the cobweb's steps"),
+                      [&](const QString& file) { return SaveWholeFile(file, CsvText()); });
 }
 
 void CobwebWindow::CopyPicture() {

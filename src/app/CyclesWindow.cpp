@@ -5,6 +5,7 @@
 #include "app/ConstantsWindow.h"
 #include "app/MainWindow.h"
 #include "app/ModelFiles.h"
+#include "app/WindowSaves.h"
 #include "model/FormulaSystem.h"
 #include "platform/Cp1251.h"
 #include "platform/UserDialogs.h"
@@ -32,9 +33,6 @@
 namespace zorv {
 
 namespace {
-
-const QString CsvFilter = QStringLiteral("CSV files *.csv");
-const QString AllFilter = QStringLiteral("All files *.*");
 
 // "LOW:HIGH", as --box reads it; nothing for a text that is not one.
 std::optional<std::pair<double, double>> BoxOf(const QString& text) {
@@ -288,19 +286,8 @@ void CyclesWindow::StartRunAt(int row) {
 }
 
 bool CyclesWindow::SaveCsv() {
-    const std::optional<QString> file = Dialogs().ChooseSaveFile(
-        {this,
-         QStringLiteral("Save the cycles as CSV"),
-         {{CsvFilter, QStringLiteral("*.csv")}, {AllFilter, QStringLiteral("*.*")}},
-         QString(),
-         QStringLiteral("csv")});
-    if (!file)
-        return false;
-    const std::optional<QString> failure = SaveWholeFile(*file, CsvText());
-    if (!failure)
-        return true;
-    ShowMessageBox(this, *failure, BoxIcon::Exclamation);
-    return false;
+    return SaveFileAs(this, SavedKind::Csv, QStringLiteral("the cycles"),
+                      [&](const QString& file) { return SaveWholeFile(file, CsvText()); });
 }
 
 void CyclesWindow::CopyTable() {

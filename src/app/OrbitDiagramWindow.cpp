@@ -6,6 +6,7 @@
 #include "app/MainWindow.h"
 #include "app/ModelFiles.h"
 #include "app/PictureSvg.h"
+#include "app/WindowSaves.h"
 #include "files/ValueTargets.h"
 #include "model/FormulaSystem.h"
 #include "model/RealText.h"
@@ -37,11 +38,6 @@
 namespace zorv {
 
 namespace {
-
-const QString PngFilter = QStringLiteral("PNG pictures *.png");
-const QString SvgFilter = QStringLiteral("SVG pictures *.svg");
-const QString CsvFilter = QStringLiteral("CSV files *.csv");
-const QString AllFilter = QStringLiteral("All files *.*");
 
 QString Shortest(double value) {
     return QString::number(value, 'g', QLocale::FloatingPointShortest);
@@ -533,51 +529,18 @@ void OrbitDiagramWindow::ClickAt(QPoint at) {
 }
 
 bool OrbitDiagramWindow::SavePicture() {
-    const std::optional<QString> file = Dialogs().ChooseSaveFile(
-        {this,
-         QStringLiteral("Save the orbit diagram as PNG"),
-         {{PngFilter, QStringLiteral("*.png")}, {AllFilter, QStringLiteral("*.*")}},
-         QString(),
-         QStringLiteral("png")});
-    if (!file)
-        return false;
-    const std::optional<QString> failure = SaveWholePng(*file, Picture());
-    if (!failure)
-        return true;
-    ShowMessageBox(this, *failure, BoxIcon::Exclamation);
-    return false;
+    return SaveFileAs(this, SavedKind::Png, QStringLiteral("the orbit diagram"),
+                      [&](const QString& file) { return SaveWholePng(file, Picture()); });
 }
 
 bool OrbitDiagramWindow::SaveSvg() {
-    const std::optional<QString> file = Dialogs().ChooseSaveFile(
-        {this,
-         QStringLiteral("Save the orbit diagram as SVG"),
-         {{SvgFilter, QStringLiteral("*.svg")}, {AllFilter, QStringLiteral("*.*")}},
-         QString(),
-         QStringLiteral("svg")});
-    if (!file)
-        return false;
-    const std::optional<QString> failure = SaveWholeFile(*file, SvgText());
-    if (!failure)
-        return true;
-    ShowMessageBox(this, *failure, BoxIcon::Exclamation);
-    return false;
+    return SaveFileAs(this, SavedKind::Svg, QStringLiteral("the orbit diagram"),
+                      [&](const QString& file) { return SaveWholeFile(file, SvgText()); });
 }
 
 bool OrbitDiagramWindow::SaveCsv() {
-    const std::optional<QString> file = Dialogs().ChooseSaveFile(
-        {this,
-         QStringLiteral("Save the orbit diagram as CSV"),
-         {{CsvFilter, QStringLiteral("*.csv")}, {AllFilter, QStringLiteral("*.*")}},
-         QString(),
-         QStringLiteral("csv")});
-    if (!file)
-        return false;
-    const std::optional<QString> failure = SaveWholeFile(*file, CsvText());
-    if (!failure)
-        return true;
-    ShowMessageBox(this, *failure, BoxIcon::Exclamation);
-    return false;
+    return SaveFileAs(this, SavedKind::Csv, QStringLiteral("the orbit diagram"),
+                      [&](const QString& file) { return SaveWholeFile(file, CsvText()); });
 }
 
 void OrbitDiagramWindow::CopyPicture() {

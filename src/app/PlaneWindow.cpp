@@ -5,6 +5,7 @@
 #include "app/MainWindow.h"
 #include "app/ModelFiles.h"
 #include "app/PictureSvg.h"
+#include "app/WindowSaves.h"
 #include "files/ValueTargets.h"
 #include "model/FormulaSystem.h"
 #include "model/RealText.h"
@@ -36,10 +37,6 @@ namespace zorv {
 
 namespace {
 
-const QString PngFilter = QStringLiteral("PNG pictures *.png");
-const QString SvgFilter = QStringLiteral("SVG pictures *.svg");
-const QString CsvFilter = QStringLiteral("CSV files *.csv");
-const QString AllFilter = QStringLiteral("All files *.*");
 constexpr std::size_t CoarseShare = 8; // the coarse grid has about 1/8 of each side
 constexpr std::size_t FewestForCoarse = 32;
 
@@ -619,51 +616,18 @@ void PlaneWindow::ClickAt(QPoint at) {
 }
 
 bool PlaneWindow::SavePicture() {
-    const std::optional<QString> file = Dialogs().ChooseSaveFile(
-        {this,
-         QStringLiteral("Save the parameter plane as PNG"),
-         {{PngFilter, QStringLiteral("*.png")}, {AllFilter, QStringLiteral("*.*")}},
-         QString(),
-         QStringLiteral("png")});
-    if (!file)
-        return false;
-    const std::optional<QString> failure = SaveWholePng(*file, Picture());
-    if (!failure)
-        return true;
-    ShowMessageBox(this, *failure, BoxIcon::Exclamation);
-    return false;
+    return SaveFileAs(this, SavedKind::Png, QStringLiteral("the parameter plane"),
+                      [&](const QString& file) { return SaveWholePng(file, Picture()); });
 }
 
 bool PlaneWindow::SaveSvg() {
-    const std::optional<QString> file = Dialogs().ChooseSaveFile(
-        {this,
-         QStringLiteral("Save the parameter plane as SVG"),
-         {{SvgFilter, QStringLiteral("*.svg")}, {AllFilter, QStringLiteral("*.*")}},
-         QString(),
-         QStringLiteral("svg")});
-    if (!file)
-        return false;
-    const std::optional<QString> failure = SaveWholeFile(*file, SvgText());
-    if (!failure)
-        return true;
-    ShowMessageBox(this, *failure, BoxIcon::Exclamation);
-    return false;
+    return SaveFileAs(this, SavedKind::Svg, QStringLiteral("the parameter plane"),
+                      [&](const QString& file) { return SaveWholeFile(file, SvgText()); });
 }
 
 bool PlaneWindow::SaveCsv() {
-    const std::optional<QString> file = Dialogs().ChooseSaveFile(
-        {this,
-         QStringLiteral("Save the parameter plane as CSV"),
-         {{CsvFilter, QStringLiteral("*.csv")}, {AllFilter, QStringLiteral("*.*")}},
-         QString(),
-         QStringLiteral("csv")});
-    if (!file)
-        return false;
-    const std::optional<QString> failure = SaveWholeFile(*file, CsvText());
-    if (!failure)
-        return true;
-    ShowMessageBox(this, *failure, BoxIcon::Exclamation);
-    return false;
+    return SaveFileAs(this, SavedKind::Csv, QStringLiteral("the parameter plane"),
+                      [&](const QString& file) { return SaveWholeFile(file, CsvText()); });
 }
 
 void PlaneWindow::CopyPicture() {
