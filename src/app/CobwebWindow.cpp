@@ -1,5 +1,6 @@
 #include "app/CobwebWindow.h"
 
+#include "app/AnalysisWindowParts.h"
 #include "app/MainWindow.h"
 #include "app/ModelFiles.h"
 #include "app/PictureSvg.h"
@@ -78,13 +79,7 @@ CobwebSettingsDialog::CobwebSettingsDialog(QWidget* parent, const FormulaSystem&
     : QDialog(parent), Base(settings) {
     setWindowTitle(QStringLiteral("Cobweb settings"));
     auto* form = new QFormLayout(this);
-    Variable = new QComboBox(this);
-    for (int16_t k = 1; k <= model.VarCount; ++k) {
-        const std::string& name = model.VarNames[static_cast<std::size_t>(k)];
-        Variable->addItem(Cp1251ToUnicode(name), QByteArray::fromStdString(name));
-    }
-    Variable->setCurrentIndex(
-        std::max(0, Variable->findData(QByteArray::fromStdString(settings.Variable))));
+    Variable = NameChoice(this, StateNames(model), settings.Variable);
     Steps = new QSpinBox(this);
     Steps->setRange(1, 100000);
     Steps->setValue(static_cast<int>(settings.Steps));
@@ -96,21 +91,12 @@ CobwebSettingsDialog::CobwebSettingsDialog(QWidget* parent, const FormulaSystem&
     form->addRow(QStringLiteral("&Variable"), Variable);
     form->addRow(QStringLiteral("&Steps"), Steps);
     form->addRow(QStringLiteral("&Range LOW:HIGH"), Range);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    Ok = buttons->button(QDialogButtonBox::Ok);
-    form->addRow(buttons);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(buttons, &QDialogButtonBox::accepted, this, [this] {
-        if (Result())
-            accept();
-        else
-            ShowMessageBox(this, Problem, BoxIcon::Exclamation);
-    });
+    Ok = AddOkAndCancel(*this, *form);
 }
 
 std::optional<CobwebSettings> CobwebSettingsDialog::Result() {
     CobwebSettings settings = Base;
-    settings.Variable = Variable->currentData().toByteArray().toStdString();
+    settings.Variable = ChosenName(Variable);
     settings.Steps = static_cast<std::size_t>(Steps->value());
     settings.Range.reset();
     if (settings.Variable.empty()) {
@@ -136,12 +122,7 @@ CobwebWindow::CobwebWindow(MainWindow& main) : Main(main) {
     SettingsAction =
         menu->addAction(QStringLiteral("S&ettings…"), this, [this] { ShowSettings(); });
     menu->addSeparator();
-    SavePictureAction =
-        menu->addAction(QStringLiteral("&Save picture as PNG…"), this, [this] { SavePicture(); });
-    if (WindowSvgAvailable())
-        SaveSvgAction =
-            menu->addAction(QStringLiteral("Save picture as SV&G…"), this, [this] { SaveSvg(); });
-    CopyAction = menu->addAction(QStringLiteral("&Copy picture"), this, &CobwebWindow::CopyPicture);
+    AddPictureActions(*menu, *this, WindowSvgAvailable());
     SaveCsvAction =
         menu->addAction(QStringLiteral("Save the steps as CS&V…"), this, [this] { SaveCsv(); });
     layout->setMenuBar(bar);
@@ -180,16 +161,8 @@ QString CobwebWindow::Title() const {
 CobwebSettingsDialog* CobwebWindow::ShowSettings() {
     if (!Main.Model)
         return nullptr;
-    delete Dialog.data();
-    Dialog = new CobwebSettingsDialog(this, *Main.Model, Current);
-    Dialog->setAttribute(Qt::WA_DeleteOnClose);
-    connect(Dialog, &QDialog::accepted, this, [this] {
-        if (Dialog)
-            if (const auto settings = Dialog->Result())
-                Apply(*settings);
-    });
-    Dialog->show();
-    return Dialog;
+    return ShowSettingsDialog(Dialog, new CobwebSettingsDialog(this, *Main.Model, Current),
+                              [this](const CobwebSettings& settings) { Apply(settings); });
 }
 
 void CobwebWindow::Apply(const CobwebSettings& settings) {

@@ -2,6 +2,7 @@
 
 #include "analysis/DoubleText.h"
 #include "analysis/PeriodicPointRows.h"
+#include "app/AnalysisWindowParts.h"
 #include "app/ConstantsWindow.h"
 #include "app/MainWindow.h"
 #include "app/ModelFiles.h"
@@ -71,25 +72,13 @@ CyclesSettingsDialog::CyclesSettingsDialog(QWidget* parent, const CyclesSettings
                      Shortest(settings.Box->second));
     Orbits = new QCheckBox(QStringLiteral("Orbit &numbers, points orbit by orbit"), this);
     Orbits->setChecked(settings.Orbits);
-    Threads = new QSpinBox(this);
-    Threads->setRange(0, 1024);
-    Threads->setSpecialValueText(QStringLiteral("every core"));
-    Threads->setValue(static_cast<int>(settings.Threads));
+    Threads = ThreadsField(this, settings.Threads);
     form->addRow(QStringLiteral("Largest &period"), MaxPeriod);
     form->addRow(QStringLiteral("&Starts"), Starts);
     form->addRow(QStringLiteral("&Box LOW:HIGH"), Box);
     form->addRow(Orbits);
     form->addRow(QStringLiteral("T&hreads"), Threads);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    Ok = buttons->button(QDialogButtonBox::Ok);
-    form->addRow(buttons);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(buttons, &QDialogButtonBox::accepted, this, [this] {
-        if (Result())
-            accept();
-        else
-            ShowMessageBox(this, Problem, BoxIcon::Exclamation);
-    });
+    Ok = AddOkAndCancel(*this, *form);
 }
 
 std::optional<CyclesSettings> CyclesSettingsDialog::Result() {
@@ -154,16 +143,8 @@ QString CyclesWindow::Title() const {
 }
 
 CyclesSettingsDialog* CyclesWindow::ShowSettings() {
-    delete Dialog.data();
-    Dialog = new CyclesSettingsDialog(this, Settings);
-    Dialog->setAttribute(Qt::WA_DeleteOnClose);
-    connect(Dialog, &QDialog::accepted, this, [this] {
-        if (Dialog)
-            if (const auto settings = Dialog->Result())
-                Start(*settings);
-    });
-    Dialog->show();
-    return Dialog;
+    return ShowSettingsDialog(Dialog, new CyclesSettingsDialog(this, Settings),
+                              [this](const CyclesSettings& settings) { Start(settings); });
 }
 
 // The search runs over a copy of the model taken now, as zorv-explore fixed searches the

@@ -2,7 +2,9 @@
 
 #include "analysis/FamilyPoints.h"
 #include "analysis/OrbitRows.h"
+#include "app/AnalysisWindowParts.h"
 #include "app/ConstantsWindow.h"
+#include "app/DragArea.h"
 #include "app/MainWindow.h"
 #include "app/ModelFiles.h"
 #include "app/PictureSvg.h"
@@ -39,68 +41,10 @@ namespace zorv {
 
 namespace {
 
-QString Shortest(double value) {
-    return QString::number(value, 'g', QLocale::FloatingPointShortest);
-}
-
 // The double that the shortest text of a float reads back to, as a command line would give it.
 double TextValue(float value) {
     return std::stod(RealText(value));
 }
-
-// The names a diagram may vary: the constants, then the state variables' start values.
-std::vector<std::string> VariedNames(const FormulaSystem& model) {
-    std::vector<std::string> names;
-    for (std::size_t k = 1; k < model.ConstNames.size(); ++k)
-        names.push_back(model.ConstNames[k]);
-    for (int16_t k = 1; k <= model.VarCount; ++k)
-        names.push_back(model.VarNames[static_cast<std::size_t>(k)]);
-    return names;
-}
-
-// The drawing area: the window's picture, the rectangle being dragged, and the mouse.
-class OrbitArea : public QWidget {
-public:
-    explicit OrbitArea(OrbitDiagramWindow& window) : Window(window) {
-        setMinimumSize(120, 90);
-        setMouseTracking(false);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.drawImage(0, 0, Window.Picture());
-        if (Pressed && Pressed->x() != Now.x()) {
-            painter.setPen(QPen(palette().color(QPalette::Highlight), 1, Qt::DashLine));
-            painter.drawRect(QRect(*Pressed, Now).normalized());
-        }
-    }
-    void mousePressEvent(QMouseEvent* event) override {
-        if (event->button() != Qt::LeftButton)
-            return;
-        Pressed = event->position().toPoint();
-        Now = *Pressed;
-    }
-    void mouseMoveEvent(QMouseEvent* event) override {
-        if (!Pressed)
-            return;
-        Now = event->position().toPoint();
-        update();
-    }
-    void mouseReleaseEvent(QMouseEvent* event) override {
-        if (event->button() != Qt::LeftButton || !Pressed)
-            return;
-        const QPoint from = *Pressed;
-        Pressed.reset();
-        Window.DragOver(from, event->position().toPoint());
-        update();
-    }
-
-private:
-    OrbitDiagramWindow& Window;
-    std::optional<QPoint> Pressed;
-    QPoint Now;
-};
 
 } // namespace
 
@@ -109,31 +53,18 @@ OrbitSettingsDialog::OrbitSettingsDialog(QWidget* parent, const FormulaSystem& m
     : QDialog(parent), Base(settings) {
     setWindowTitle(QStringLiteral("Orbit diagram settings"));
     auto* form = new QFormLayout(this);
-    Varied = new QComboBox(this);
-    for (const std::string& name : VariedNames(model))
-        Varied->addItem(Cp1251ToUnicode(name), QByteArray::fromStdString(name));
-    Varied->setCurrentIndex(
-        std::max(0, Varied->findData(QByteArray::fromStdString(settings.Varied))));
-    From = new QLineEdit(Shortest(settings.From), this);
-    To = new QLineEdit(Shortest(settings.To), this);
+    Varied = NameChoice(this, VariedNames(model), settings.Varied);
+    From = new QLineEdit(ShortestText(settings.From), this);
+    To = new QLineEdit(ShortestText(settings.To), this);
     Count = new QSpinBox(this);
     Count->setRange(1, 100000);
     Count->setValue(static_cast<int>(settings.Count));
-    Plotted = new QComboBox(this);
-    for (int16_t k = 1; k <= model.VarCount; ++k) {
-        const std::string& name = model.VarNames[static_cast<std::size_t>(k)];
-        Plotted->addItem(Cp1251ToUnicode(name), QByteArray::fromStdString(name));
-    }
-    Plotted->setCurrentIndex(
-        std::max(0, Plotted->findData(QByteArray::fromStdString(settings.Plotted))));
+    Plotted = NameChoice(this, StateNames(model), settings.Plotted);
     Transient = new QLineEdit(QString::number(settings.Transient), this);
     Record = new QSpinBox(this);
     Record->setRange(1, 1000000);
     Record->setValue(static_cast<int>(settings.Record));
-    Threads = new QSpinBox(this);
-    Threads->setRange(0, 1024);
-    Threads->setSpecialValueText(QStringLiteral("every core"));
-    Threads->setValue(static_cast<int>(settings.Threads));
+    Threads = ThreadsField(this, settings.Threads);
     form->addRow(QStringLiteral("&Vary"), Varied);
     form->addRow(QStringLiteral("&From"), From);
     form->addRow(QStringLiteral("&To"), To);
@@ -142,16 +73,7 @@ OrbitSettingsDialog::OrbitSettingsDialog(QWidget* parent, const FormulaSystem& m
     form->addRow(QStringLiteral("T&ransient steps"), Transient);
     form->addRow(QStringLiteral("&Recorded steps"), Record);
     form->addRow(QStringLiteral("T&hreads"), Threads);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    Ok = buttons->button(QDialogButtonBox::Ok);
-    form->addRow(buttons);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(buttons, &QDialogButtonBox::accepted, this, [this] {
-        if (Result())
-            accept();
-        else
-            ShowMessageBox(this, Problem, BoxIcon::Exclamation);
-    });
+    Ok = AddOkAndCancel(*this, *form);
 }
 
 // The rules of `--vary NAME=FROM:TO:COUNT`: FROM below TO, or equal with one value.
@@ -160,11 +82,11 @@ std::optional<OrbitDiagramSettings> OrbitSettingsDialog::Result() {
     bool fromOk = false;
     bool toOk = false;
     bool transientOk = false;
-    settings.Varied = Varied->currentData().toByteArray().toStdString();
+    settings.Varied = ChosenName(Varied);
     settings.From = From->text().trimmed().toDouble(&fromOk);
     settings.To = To->text().trimmed().toDouble(&toOk);
     settings.Count = static_cast<std::size_t>(Count->value());
-    settings.Plotted = Plotted->currentData().toByteArray().toStdString();
+    settings.Plotted = ChosenName(Plotted);
     settings.Transient = Transient->text().trimmed().toULongLong(&transientOk);
     settings.Record = static_cast<std::size_t>(Record->value());
     settings.Threads = static_cast<unsigned>(Threads->value());
@@ -195,16 +117,13 @@ OrbitDiagramWindow::OrbitDiagramWindow(MainWindow& main) : Main(main) {
     BackAction = menu->addAction(QStringLiteral("&Back"), this, &OrbitDiagramWindow::Back);
     ForwardAction = menu->addAction(QStringLiteral("&Forward"), this, &OrbitDiagramWindow::Forward);
     menu->addSeparator();
-    SavePictureAction =
-        menu->addAction(QStringLiteral("&Save picture as PNG…"), this, [this] { SavePicture(); });
-    if (WindowSvgAvailable())
-        SaveSvgAction =
-            menu->addAction(QStringLiteral("Save picture as SV&G…"), this, [this] { SaveSvg(); });
-    CopyAction =
-        menu->addAction(QStringLiteral("&Copy picture"), this, &OrbitDiagramWindow::CopyPicture);
+    AddPictureActions(*menu, *this, WindowSvgAvailable());
     SaveCsvAction = menu->addAction(QStringLiteral("Save as CS&V…"), this, [this] { SaveCsv(); });
     layout->setMenuBar(bar);
-    Area = new OrbitArea(*this);
+    Area = new DragArea(
+        this, DragArea::Choice::Columns, [this] { return Picture(); },
+        [this](QPoint from, QPoint to) { DragOver(from, to); });
+    Area->setMinimumSize(120, 90);
     layout->addWidget(Area, 1);
     auto* bottom = new QHBoxLayout;
     Status = new QLabel(this);
@@ -218,7 +137,7 @@ OrbitDiagramWindow::OrbitDiagramWindow(MainWindow& main) : Main(main) {
     Timer.setInterval(PollMilliseconds);
     connect(&Timer, &QTimer::timeout, this, &OrbitDiagramWindow::Poll);
     if (main.Model)
-        Initial = DefaultSettings(*main.Model);
+        History.SetInitial(DefaultSettings(*main.Model));
     ShowState();
 }
 
@@ -247,45 +166,30 @@ QString OrbitDiagramWindow::Title() const {
     if (settings.Varied.empty())
         return QStringLiteral("Orbit diagram");
     return QStringLiteral("Orbit diagram: ") + Cp1251ToUnicode(settings.Varied) +
-           QStringLiteral(" from ") + Shortest(settings.From) + QStringLiteral(" to ") +
-           Shortest(settings.To);
+           QStringLiteral(" from ") + ShortestText(settings.From) + QStringLiteral(" to ") +
+           ShortestText(settings.To);
 }
 
 OrbitSettingsDialog* OrbitDiagramWindow::ShowSettings() {
     if (!Main.Model)
         return nullptr;
-    delete Dialog.data();
-    Dialog = new OrbitSettingsDialog(this, *Main.Model, Settings());
-    Dialog->setAttribute(Qt::WA_DeleteOnClose);
-    connect(Dialog, &QDialog::accepted, this, [this] {
-        if (Dialog)
-            if (const auto settings = Dialog->Result())
-                Start(*settings);
-    });
-    Dialog->show();
-    return Dialog;
+    return ShowSettingsDialog(Dialog, new OrbitSettingsDialog(this, *Main.Model, Settings()),
+                              [this](const OrbitDiagramSettings& settings) { Start(settings); });
 }
 
 void OrbitDiagramWindow::Start(const OrbitDiagramSettings& settings) {
-    if (!History.empty())
-        History.resize(Position + 1);
-    History.push_back(settings);
-    Position = History.size() - 1;
+    History.Add(settings);
     Compute();
 }
 
 void OrbitDiagramWindow::Back() {
-    if (!CanGoBack())
-        return;
-    --Position;
-    Compute();
+    if (History.Back())
+        Compute();
 }
 
 void OrbitDiagramWindow::Forward() {
-    if (!CanGoForward())
-        return;
-    ++Position;
-    Compute();
+    if (History.Forward())
+        Compute();
 }
 
 void OrbitDiagramWindow::Cancel() {

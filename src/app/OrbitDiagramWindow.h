@@ -10,6 +10,7 @@
 // bytes of zorv-explore orbit with the same settings.
 
 #include "analysis/Sweeps.h"
+#include "app/AnalysisWindowParts.h"
 #include "app/BackgroundSweep.h"
 
 #include <QDialog>
@@ -99,11 +100,9 @@ public:
     // The settings dialog, opened (not modal) with the settings shown.
     OrbitSettingsDialog* ShowSettings();
     OrbitSettingsDialog* SettingsDialog() const { return Dialog; }
-    const OrbitDiagramSettings& Settings() const {
-        return History.empty() ? Initial : History[Position];
-    }
-    bool CanGoBack() const { return Position > 0; }
-    bool CanGoForward() const { return Position + 1 < History.size(); }
+    const OrbitDiagramSettings& Settings() const { return History.Shown(); }
+    bool CanGoBack() const { return History.CanGoBack(); }
+    bool CanGoForward() const { return History.CanGoForward(); }
     void Back();
     void Forward();
     void Cancel();
@@ -155,9 +154,7 @@ private:
     void PaintMarks(QPainter& painter, int width, int height) const;
 
     MainWindow& Main;
-    OrbitDiagramSettings Initial; // shown until the first computation
-    std::vector<OrbitDiagramSettings> History;
-    std::size_t Position = 0;
+    SettingsHistory<OrbitDiagramSettings> History;
     QPointer<OrbitSettingsDialog> Dialog;
 
     // The computation in work: a copy of the model and the sweep over it.

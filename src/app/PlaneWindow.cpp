@@ -1,7 +1,9 @@
 #include "app/PlaneWindow.h"
 
 #include "analysis/PlaneRows.h"
+#include "app/AnalysisWindowParts.h"
 #include "app/ConstantsWindow.h"
+#include "app/DragArea.h"
 #include "app/MainWindow.h"
 #include "app/ModelFiles.h"
 #include "app/PictureSvg.h"
@@ -40,21 +42,8 @@ namespace {
 constexpr std::size_t CoarseShare = 8; // the coarse grid has about 1/8 of each side
 constexpr std::size_t FewestForCoarse = 32;
 
-QString Shortest(double value) {
-    return QString::number(value, 'g', QLocale::FloatingPointShortest);
-}
-
 double TextValue(float value) {
     return std::stod(RealText(value));
-}
-
-std::vector<std::string> VariedNames(const FormulaSystem& model) {
-    std::vector<std::string> names;
-    for (std::size_t k = 1; k < model.ConstNames.size(); ++k)
-        names.push_back(model.ConstNames[k]);
-    for (int16_t k = 1; k <= model.VarCount; ++k)
-        names.push_back(model.VarNames[static_cast<std::size_t>(k)]);
-    return names;
 }
 
 // Blue below 0, white at 0, red above; for the other measures, light to dark.
@@ -77,46 +66,6 @@ QRgb Colour(double value, double low, double high, PlaneMeasure measure) {
     return qRgb(level, level, std::min(255, level + 30));
 }
 
-class PlaneArea : public QWidget {
-public:
-    explicit PlaneArea(PlaneWindow& window) : Window(window) { setMinimumSize(160, 100); }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.drawImage(0, 0, Window.Picture());
-        if (Pressed && *Pressed != Now) {
-            painter.setPen(QPen(palette().color(QPalette::Highlight), 1, Qt::DashLine));
-            painter.drawRect(QRect(*Pressed, Now).normalized());
-        }
-    }
-    void mousePressEvent(QMouseEvent* event) override {
-        if (event->button() != Qt::LeftButton)
-            return;
-        Pressed = event->position().toPoint();
-        Now = *Pressed;
-    }
-    void mouseMoveEvent(QMouseEvent* event) override {
-        if (!Pressed)
-            return;
-        Now = event->position().toPoint();
-        update();
-    }
-    void mouseReleaseEvent(QMouseEvent* event) override {
-        if (event->button() != Qt::LeftButton || !Pressed)
-            return;
-        const QPoint from = *Pressed;
-        Pressed.reset();
-        Window.DragOver(from, event->position().toPoint());
-        update();
-    }
-
-private:
-    PlaneWindow& Window;
-    std::optional<QPoint> Pressed;
-    QPoint Now;
-};
-
 } // namespace
 
 PlaneSettingsDialog::PlaneSettingsDialog(QWidget* parent, const FormulaSystem& model,
@@ -125,13 +74,9 @@ PlaneSettingsDialog::PlaneSettingsDialog(QWidget* parent, const FormulaSystem& m
     setWindowTitle(QStringLiteral("Parameter plane settings"));
     auto* form = new QFormLayout(this);
     const auto axis = [&](AxisFields& fields, const PlaneAxis& given, const QString& label) {
-        fields.Name = new QComboBox(this);
-        for (const std::string& name : VariedNames(model))
-            fields.Name->addItem(Cp1251ToUnicode(name), QByteArray::fromStdString(name));
-        fields.Name->setCurrentIndex(
-            std::max(0, fields.Name->findData(QByteArray::fromStdString(given.Name))));
-        fields.From = new QLineEdit(Shortest(given.From), this);
-        fields.To = new QLineEdit(Shortest(given.To), this);
+        fields.Name = NameChoice(this, VariedNames(model), given.Name);
+        fields.From = new QLineEdit(ShortestText(given.From), this);
+        fields.To = new QLineEdit(ShortestText(given.To), this);
         fields.Count = new QSpinBox(this);
         fields.Count->setRange(1, 100000);
         fields.Count->setValue(static_cast<int>(given.Count));
@@ -157,25 +102,13 @@ PlaneSettingsDialog::PlaneSettingsDialog(QWidget* parent, const FormulaSystem& m
     MaxPeriod = new QSpinBox(this);
     MaxPeriod->setRange(1, 100000);
     MaxPeriod->setValue(settings.Measure.MaxPeriod);
-    Threads = new QSpinBox(this);
-    Threads->setRange(0, 1024);
-    Threads->setSpecialValueText(QStringLiteral("every core"));
-    Threads->setValue(static_cast<int>(settings.Threads));
+    Threads = ThreadsField(this, settings.Threads);
     form->addRow(QStringLiteral("&Measure"), Measure);
     form->addRow(QStringLiteral("T&ransient steps"), Transient);
     form->addRow(QStringLiteral("&Steps"), Steps);
     form->addRow(QStringLiteral("Largest &period"), MaxPeriod);
     form->addRow(QStringLiteral("T&hreads"), Threads);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    Ok = buttons->button(QDialogButtonBox::Ok);
-    form->addRow(buttons);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(buttons, &QDialogButtonBox::accepted, this, [this] {
-        if (Result())
-            accept();
-        else
-            ShowMessageBox(this, Problem, BoxIcon::Exclamation);
-    });
+    Ok = AddOkAndCancel(*this, *form);
 }
 
 std::optional<PlaneWindowSettings> PlaneSettingsDialog::Result() {
@@ -183,7 +116,7 @@ std::optional<PlaneWindowSettings> PlaneSettingsDialog::Result() {
     const auto read = [this](const AxisFields& fields, PlaneAxis& axis) {
         bool fromOk = false;
         bool toOk = false;
-        axis.Name = fields.Name->currentData().toByteArray().toStdString();
+        axis.Name = ChosenName(fields.Name);
         axis.From = fields.From->text().trimmed().toDouble(&fromOk);
         axis.To = fields.To->text().trimmed().toDouble(&toOk);
         axis.Count = static_cast<std::size_t>(fields.Count->value());
@@ -225,15 +158,13 @@ PlaneWindow::PlaneWindow(MainWindow& main) : Main(main) {
     BackAction = menu->addAction(QStringLiteral("&Back"), this, &PlaneWindow::Back);
     ForwardAction = menu->addAction(QStringLiteral("&Forward"), this, &PlaneWindow::Forward);
     menu->addSeparator();
-    SavePictureAction =
-        menu->addAction(QStringLiteral("&Save picture as PNG…"), this, [this] { SavePicture(); });
-    if (WindowSvgAvailable())
-        SaveSvgAction =
-            menu->addAction(QStringLiteral("Save picture as SV&G…"), this, [this] { SaveSvg(); });
-    CopyAction = menu->addAction(QStringLiteral("&Copy picture"), this, &PlaneWindow::CopyPicture);
+    AddPictureActions(*menu, *this, WindowSvgAvailable());
     SaveCsvAction = menu->addAction(QStringLiteral("Save as CS&V…"), this, [this] { SaveCsv(); });
     layout->setMenuBar(bar);
-    Area = new PlaneArea(*this);
+    Area = new DragArea(
+        this, DragArea::Choice::Rectangle, [this] { return Picture(); },
+        [this](QPoint from, QPoint to) { DragOver(from, to); });
+    Area->setMinimumSize(160, 100);
     layout->addWidget(Area, 1);
     auto* bottom = new QHBoxLayout;
     Status = new QLabel(this);
@@ -267,7 +198,7 @@ PlaneWindow::PlaneWindow(MainWindow& main) : Main(main) {
     Timer.setInterval(PollMilliseconds);
     connect(&Timer, &QTimer::timeout, this, &PlaneWindow::Poll);
     if (main.Model)
-        Initial = DefaultSettings(*main.Model);
+        History.SetInitial(DefaultSettings(*main.Model));
     ShowState();
 }
 
@@ -299,47 +230,32 @@ QString PlaneWindow::Title() const {
         return QStringLiteral("Parameter plane");
     return QStringLiteral("Parameter plane: ") +
            QString::fromLatin1(MeasureName(s.Measure.Measure)) + QStringLiteral(" over ") +
-           Cp1251ToUnicode(s.X.Name) + QStringLiteral(" from ") + Shortest(s.X.From) +
-           QStringLiteral(" to ") + Shortest(s.X.To) + QStringLiteral(", ") +
-           Cp1251ToUnicode(s.Y.Name) + QStringLiteral(" from ") + Shortest(s.Y.From) +
-           QStringLiteral(" to ") + Shortest(s.Y.To);
+           Cp1251ToUnicode(s.X.Name) + QStringLiteral(" from ") + ShortestText(s.X.From) +
+           QStringLiteral(" to ") + ShortestText(s.X.To) + QStringLiteral(", ") +
+           Cp1251ToUnicode(s.Y.Name) + QStringLiteral(" from ") + ShortestText(s.Y.From) +
+           QStringLiteral(" to ") + ShortestText(s.Y.To);
 }
 
 PlaneSettingsDialog* PlaneWindow::ShowSettings() {
     if (!Main.Model)
         return nullptr;
-    delete Dialog.data();
-    Dialog = new PlaneSettingsDialog(this, *Main.Model, Settings());
-    Dialog->setAttribute(Qt::WA_DeleteOnClose);
-    connect(Dialog, &QDialog::accepted, this, [this] {
-        if (Dialog)
-            if (const auto settings = Dialog->Result())
-                Start(*settings);
-    });
-    Dialog->show();
-    return Dialog;
+    return ShowSettingsDialog(Dialog, new PlaneSettingsDialog(this, *Main.Model, Settings()),
+                              [this](const PlaneWindowSettings& settings) { Start(settings); });
 }
 
 void PlaneWindow::Start(const PlaneWindowSettings& settings) {
-    if (!History.empty())
-        History.resize(Position + 1);
-    History.push_back(settings);
-    Position = History.size() - 1;
+    History.Add(settings);
     Compute();
 }
 
 void PlaneWindow::Back() {
-    if (!CanGoBack())
-        return;
-    --Position;
-    Compute();
+    if (History.Back())
+        Compute();
 }
 
 void PlaneWindow::Forward() {
-    if (!CanGoForward())
-        return;
-    ++Position;
-    Compute();
+    if (History.Forward())
+        Compute();
 }
 
 void PlaneWindow::Cancel() {

@@ -9,6 +9,7 @@
 
 #include "analysis/FamilyPoints.h"
 #include "analysis/Sweeps.h"
+#include "app/AnalysisWindowParts.h"
 #include "app/BackgroundSweep.h"
 
 #include <QDialog>
@@ -95,13 +96,11 @@ public:
     static PlaneWindowSettings DefaultSettings(const FormulaSystem& model);
 
     void Start(const PlaneWindowSettings& settings);
-    const PlaneWindowSettings& Settings() const {
-        return History.empty() ? Initial : History[Position];
-    }
+    const PlaneWindowSettings& Settings() const { return History.Shown(); }
     PlaneSettingsDialog* ShowSettings();
     PlaneSettingsDialog* SettingsDialog() const { return Dialog; }
-    bool CanGoBack() const { return Position > 0; }
-    bool CanGoForward() const { return Position + 1 < History.size(); }
+    bool CanGoBack() const { return History.CanGoBack(); }
+    bool CanGoForward() const { return History.CanGoForward(); }
     void Back();
     void Forward();
     void Cancel();
@@ -153,9 +152,7 @@ private:
     void PaintLegend(QPainter& painter, int height) const;
 
     MainWindow& Main;
-    PlaneWindowSettings Initial;
-    std::vector<PlaneWindowSettings> History;
-    std::size_t Position = 0;
+    SettingsHistory<PlaneWindowSettings> History;
     QPointer<PlaneSettingsDialog> Dialog;
     std::optional<std::pair<double, double>> Colours;
 
