@@ -1,6 +1,7 @@
 #include "app/ModelFiles.h"
 
-#include <QBuffer>
+#include "platform/paint/PngBytes.h"
+
 #include <QByteArray>
 #include <QFile>
 
@@ -51,12 +52,10 @@ std::optional<QString> SaveWholeFile(const QString& name, const std::string& tex
 }
 
 std::optional<QString> SaveWholePng(const QString& name, const QImage& picture) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    if (!buffer.open(QIODevice::WriteOnly) || !picture.save(&buffer, "PNG"))
+    const std::optional<std::string> bytes = PngBytes(picture);
+    if (!bytes)
         return CannotWriteText(name);
-    return SaveWholeFile(name,
-                         std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    return SaveWholeFile(name, *bytes);
 }
 
 bool IsSameFile(const QString& first, const QString& second) {

@@ -3,8 +3,10 @@
 
 #include "views/PlotWindow.h"
 
+#include "files/WholeFile.h"
 #include "model/FormulaSystem.h"
 #include "platform/UserDialogs.h"
+#include "platform/paint/PngBytes.h"
 #include "views/SkipStepsDlg.h"
 #include "views/picture/PlotZoom.h"
 #include "views/picture/PlottedStatesCsv.h"
@@ -13,6 +15,7 @@
 #include <QActionGroup>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -307,7 +310,9 @@ void PlotWindow::SavePicture() {
          QStringLiteral("png")});
     if (!file)
         return;
-    if (!ShownImage().save(*file, "PNG"))
+    // Written whole: a failed write (a full disk) leaves an older picture of that name as it was.
+    const std::optional<std::string> bytes = PngBytes(ShownImage());
+    if (!bytes || !WriteFileWhole(QFile::encodeName(*file).toStdString(), *bytes))
         ShowMessageBox(this, QStringLiteral("The picture cannot be written to ") + *file,
                        BoxIcon::Exclamation);
 }
@@ -326,10 +331,11 @@ void PlotWindow::SaveStates() {
          QStringLiteral("csv")});
     if (!file)
         return;
-    std::ofstream out(QFileInfo(*file).filesystemAbsoluteFilePath(),
-                      std::ios::binary | std::ios::trunc);
-    if (!out ||
-        !WritePlottedStatesCsv(out, PlotImage.SavedStart(), PlotImage.States(), XName, YName))
+    WholeFile out;
+    if (!out.Open(QFile::encodeName(*file).toStdString()) ||
+        !WritePlottedStatesCsv(out.Stream(), PlotImage.SavedStart(), PlotImage.States(), XName,
+                               YName) ||
+        !out.Commit())
         ShowMessageBox(this, QStringLiteral("The states cannot be written to ") + *file,
                        BoxIcon::Exclamation);
 }

@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -23,6 +24,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <map>
 
@@ -240,6 +242,46 @@ TEST_F(PlotWindowToolsTest, TheSavedPngIsTheWindowsPictureAndTheCopyToo) {
     window->ToolAction(Tool::SavePng)->trigger();
     EXPECT_EQ(Dialogs.MessageTexts(), QStringList{"The picture cannot be written to " +
                                                   Directory.filePath("no/such/folder/plot.png")});
+}
+
+// Run by its own test with the write faults preloaded (a full disk part way through the
+// temporary file beside the saved one); skipped elsewhere.
+TEST_F(PlotWindowToolsTest, AFullDiskLeavesTheOldPictureAndStatesAsTheyWere) {
+    if (std::getenv("ZORV_FAULTS_PRELOADED") == nullptr)
+        GTEST_SKIP() << "needs the write faults preloaded";
+    auto window = MakeWindow();
+    Run(*window);
+    const auto readAll = [](const QString& name) {
+        QFile file(name);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(none)");
+    };
+    const auto writeAll = [](const QString& name, const QByteArray& bytes) {
+        QFile file(name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    struct Case {
+        Tool Save;
+        const char* Name;
+        const char* Message;
+    };
+    for (const Case& c : {Case{Tool::SavePng, "plot.png", "The picture cannot be written to "},
+                          Case{Tool::SaveCsv, "states.csv", "The states cannot be written to "}}) {
+        const QString name = Directory.filePath(QString::fromLatin1(c.Name));
+        writeAll(name, "the old bytes\n");
+        setenv("ZORV_FAULT_FILE", (std::string(".") + c.Name + ".*").c_str(), 1);
+        setenv("ZORV_FAULT_AFTER", "5", 1);
+        Dialogs.Messages.clear();
+        Dialogs.SaveFiles.push_back(name);
+        window->ToolAction(c.Save)->trigger();
+        unsetenv("ZORV_FAULT_FILE");
+        EXPECT_EQ(Dialogs.MessageTexts(), QStringList{QString::fromLatin1(c.Message) + name})
+            << c.Name;
+        EXPECT_EQ(readAll(name), "the old bytes\n") << c.Name;
+        EXPECT_EQ(QDir(Directory.path()).entryList(QDir::Hidden | QDir::Files).size(),
+                  1 + (c.Save == Tool::SaveCsv))
+            << c.Name;
+    }
 }
 
 TEST_F(PlotWindowToolsTest, TheCsvHasAHeaderAndOneRowPerKeptState) {
