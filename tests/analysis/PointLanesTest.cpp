@@ -1,0 +1,166 @@
+// The points of a sweep over the lanes of native code against the same points one by one with
+// the reference evaluation: the same counts and the same bits, for every lane width and thread
+// count, in both precisions, on the examples' models and on random ones whose points become
+// undefined at different steps.
+
+#include "analysis/Sweeps.h"
+#include "model/EngineSelection.h"
+#include "model/PointLaneCode.h"
+
+#include "FamilyModels.h"
+#include "RandomModels.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace zorv {
+namespace {
+
+#if ZORV_HAS_NATIVE
+
+template <typename Real> bool SameBits(const std::vector<Real>& a, const std::vector<Real>& b) {
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(Real)) == 0;
+}
+
+struct Engine {
+    const char* Name;
+    EngineKind Kind;
+    NativeOptions Native;
+    unsigned Threads;
+};
+
+// The reference first: every other engine is compared with it.
+const std::vector<Engine>& Engines() {
+    static const std::vector<Engine> engines = {
+        {"reference", EngineKind::Reference, {}, 1},
+        {"jit scalar", EngineKind::Jit, {1, 1, -1}, 1},
+        {"jit sse2", EngineKind::Jit, {4, 1, -1}, 1},
+        {"jit widest", EngineKind::Jit, {0, 1, -1}, 1},
+        {"jit sse2, 3 threads", EngineKind::Jit, {4, 1, -1}, 3},
+        {"jit widest, 4 threads", EngineKind::Jit, {0, 1, -1}, 4},
+    };
+    return engines;
+}
+
+struct OrbitResult {
+    std::vector<uint32_t> Counts;
+    std::vector<float> Values;
+    std::vector<double> Doubles;
+};
+
+OrbitResult OrbitsWith(FormulaSystem& model, const Engine& engine, const VaryRange& range,
+                       const std::vector<int16_t>& vars, const OrbitSettings& settings) {
+    model.SelectEngine(engine.Kind, engine.Native);
+    OrbitSweep sweep(model, range, vars, settings);
+    SweepControl control;
+    control.Threads = engine.Threads;
+    EXPECT_EQ(sweep.Run(control, [](const SweepChunk&) { return true; }).Delivered, sweep.Points());
+    return {sweep.Counts, sweep.Values, sweep.DoubleValues};
+}
+
+// The orbits of every engine are those of the reference; with lanes is whether the model's
+// widest lanes take its points.
+void ExpectSameOrbits(FormulaSystem& model, const VaryRange& range,
+                      const std::vector<int16_t>& vars, const OrbitSettings& settings,
+                      const std::string& what) {
+    const OrbitResult expected = OrbitsWith(model, Engines().front(), range, vars, settings);
+    for (std::size_t e = 1; e < Engines().size(); ++e) {
+        const OrbitResult actual = OrbitsWith(model, Engines()[e], range, vars, settings);
+        EXPECT_EQ(actual.Counts, expected.Counts) << what << ", " << Engines()[e].Name;
+        EXPECT_TRUE(SameBits(actual.Values, expected.Values)) << what << ", " << Engines()[e].Name;
+        EXPECT_TRUE(SameBits(actual.Doubles, expected.Doubles))
+            << what << ", " << Engines()[e].Name;
+    }
+}
+
+TEST(PointLanes, AreMadeForNativeCodeOverLanesOnly) {
+    test::LoadedModel logistic = test::Logistic("3.5");
+    FormulaSystem& model = *logistic.Model;
+    // As wide as the engine's lanes: 8 floats with AVX2, 4 otherwise.
+    const int widest = ChoiceOf(*MakeNativeProgram(model, {0, 1, -1})).LaneWidth;
+    model.SelectEngine(EngineKind::Jit, {0, 1, -1});
+    std::unique_ptr<PointLaneCode> code = MakePointLaneCode(model);
+    ASSERT_TRUE(code);
+    EXPECT_EQ(code->Width(), widest);
+    model.SelectEngine(EngineKind::Jit, {4, 1, -1});
+    ASSERT_TRUE(MakePointLaneCode(model));
+    EXPECT_EQ(MakePointLaneCode(model)->Width(), 4);
+    model.SelectEngine(EngineKind::Jit, {1, 1, -1});
+    EXPECT_FALSE(MakePointLaneCode(model));
+    model.SelectEngine(EngineKind::Compiled);
+    EXPECT_FALSE(MakePointLaneCode(model));
+
+    // A formula that always fails (here: of a constant the model lacks) leaves the points to
+    // the engine.
+    test::LoadedModel missing = test::LoadModel("dX/dt= r*X;\n", {"X = 1", "r = 2"});
+    missing.Model->Formulas[1].Clear();
+    missing.Model->SelectEngine(EngineKind::Jit, {0, 1, -1});
+    EXPECT_FALSE(MakePointLaneCode(*missing.Model));
+}
+
+TEST(PointLanes, OrbitDiagramsOfTheExamplesAreThoseOfTheReference) {
+    const OrbitSettings settings{30, 40};
+    test::LoadedModel logistic = test::Logistic("3.5");
+    test::LoadedModel henon = test::Henon();
+    // Y stays defined while X, read by nothing, becomes undefined at t = 3.
+    test::LoadedModel undefined =
+        test::LoadModel("dX/dt= 1/(3 - t);\ndY/dt= 0.5*Y + 1;\n", {"X = 0", "Y = 0"});
+    OrbitSettings starts = settings;
+    starts.Starts = 3;
+    for (const bool wide : {false, true}) {
+        SCOPED_TRACE(wide ? "double" : "single");
+        const auto in = [wide](const test::LoadedModel& loaded) {
+            return wide ? test::InDouble(*loaded.Model) : loaded.Model->Copy();
+        };
+        // r beyond 4: points escape at different steps, in the transient and in the records.
+        std::unique_ptr<FormulaSystem> model = in(logistic);
+        ExpectSameOrbits(*model, VaryRange::Whole(*FindValueTarget(*model, "r"), 3.4, 4.3, 61), {1},
+                         settings, "logistic");
+        model = in(henon);
+        ExpectSameOrbits(*model, VaryRange::Whole(*FindValueTarget(*model, "a"), 1.0, 1.6, 23),
+                         {2, 1}, starts, "henon");
+        model = in(undefined);
+        ExpectSameOrbits(*model, VaryRange::Whole(*FindValueTarget(*model, "Y"), -2, 2, 13), {2},
+                         settings, "undefined");
+    }
+}
+
+TEST(PointLanes, OrbitDiagramsOfRandomModelsAreThoseOfTheReference) {
+    test::RandomModels random(20270104);
+    int overLanes = 0;
+    for (int m = 0; m < 60; ++m) {
+        test::ModelRecipe recipe = random.NextRecipe();
+        if (recipe.VarCount > 40)
+            recipe = random.Stable(3);
+        for (const Precision precision : {Precision::Single, Precision::Double}) {
+            std::unique_ptr<FormulaSystem> model = test::BuildRecipe(recipe, precision);
+            const std::string what = recipe.Family + " model " + std::to_string(m) + " in " +
+                                     (model->IsDouble() ? "double" : "single") + "\n" +
+                                     test::ModelText(*model);
+            const ValueTarget target = model->ConstCount > 0
+                                           ? ValueTarget{ValueTarget::Kind::Constant, 1}
+                                           : ValueTarget{ValueTarget::Kind::StartValue, 1};
+            const VaryRange range = VaryRange::Whole(target, -1.7, 2.3, 21);
+            const OrbitSettings settings{static_cast<uint64_t>(m % 3 * 9), 25};
+            ExpectSameOrbits(*model, range, {1}, settings, what);
+            std::vector<int16_t> every;
+            for (int16_t v = model->VarCount; v >= 1; --v)
+                every.push_back(v);
+            OrbitSettings starts = settings;
+            starts.Starts = 2;
+            ExpectSameOrbits(*model, range, every, starts, what + " (every variable, 2 starts)");
+            model->SelectEngine(EngineKind::Jit, {0, 1, -1});
+            overLanes += MakePointLaneCode(*model) != nullptr;
+        }
+    }
+    // The models of odd items and without formulas run point by point.
+    EXPECT_EQ(overLanes, 96);
+}
+
+#endif
+
+} // namespace
+} // namespace zorv
