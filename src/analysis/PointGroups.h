@@ -7,9 +7,11 @@
 // Nothing here allocates per point.
 
 #include "analysis/FamilyPoints.h"
+#include "analysis/Measures.h"
 #include "model/PointLaneCode.h"
 #include "model/StopAsked.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -58,6 +60,63 @@ bool RunGroup(const PointLaneCode& code, PointLaneGroup& group, uint64_t quiet, 
     return !StopAsked(stop);
 }
 
+// Loads `lanes` points into the group, setPoint(lane, model) setting each point's values on
+// the worker's model and resetting it to its initial state; lanes without a point run a copy
+// of the first, which is never looked at.
+template <typename SetPoint>
+void LoadGroup(const PointLaneCode& code, PointLaneGroup& group, FormulaSystem& model, int lanes,
+               SetPoint&& setPoint) {
+    for (int lane = 0; lane < code.Width(); ++lane) {
+        setPoint(lane < lanes ? lane : 0, model);
+        code.Load(group, lane, model);
+    }
+    group.Active = (1u << lanes) - 1;
+}
+
+// EscapeIteration(count) of each of `lanes` points into escaped[lane].
+template <typename SetPoint>
+void GroupEscapes(const PointLaneCode& code, PointLaneGroup& group, FormulaSystem& model, int lanes,
+                  SetPoint&& setPoint, uint64_t count, uint64_t* escaped,
+                  const std::atomic<bool>* stop) {
+    LoadGroup(code, group, model, lanes, setPoint);
+    std::fill(escaped, escaped + lanes, 0);
+    // An iteration a formula failed in leaves some variable undefined.
+    RunGroup(
+        code, group, count, 0, [](int, uint64_t) {},
+        [&](int lane, uint64_t number) { escaped[lane] = number; }, stop);
+}
+
+// PeriodFinder::Run of each of `lanes` points into periods[lane]; rings holds a ring of
+// settings.MaxPeriod + 1 (at least 2) states for every lane of the code.
+template <typename SetPoint>
+void GroupPeriods(const PointLaneCode& code, PointLaneGroup& group, FormulaSystem& model, int lanes,
+                  SetPoint&& setPoint, const PeriodSettings& settings, double* rings, int* periods,
+                  const std::atomic<bool>* stop) {
+    LoadGroup(code, group, model, lanes, setPoint);
+    const int n = code.VarCount();
+    const int capacity = std::max(settings.MaxPeriod, 1) + 1;
+    const auto ringOf = [&](int lane) {
+        return rings + static_cast<std::size_t>(lane) * static_cast<std::size_t>(capacity) *
+                           static_cast<std::size_t>(n);
+    };
+    const uint64_t total = settings.Transient + settings.Steps;
+    const uint64_t watched = std::min<uint64_t>(total, static_cast<uint64_t>(capacity));
+    uint32_t undefined = 0;
+    const bool done = RunGroup(
+        code, group, total - watched, watched,
+        [&](int lane, uint64_t number) {
+            double* slot = ringOf(lane) +
+                           (number % static_cast<uint64_t>(capacity)) * static_cast<uint64_t>(n);
+            for (int var = 1; var <= n; ++var)
+                slot[var - 1] = code.Value(group, lane, var);
+        },
+        [&](int lane, uint64_t) { undefined |= 1u << lane; }, stop);
+    for (int lane = 0; lane < lanes; ++lane)
+        periods[lane] = !done || (undefined & (1u << lane))
+                            ? 0
+                            : PeriodOfStates(ringOf(lane), n, capacity, total, settings);
+}
+
 // Where each lane's point records its orbit: Record slots of the variables' values (in double
 // too where given) and the number recorded.
 struct LaneOrbits {
@@ -73,14 +132,9 @@ void RecordGroupOrbits(const PointLaneCode& code, PointLaneGroup& group, Formula
                        int lanes, SetPoint&& setPoint, std::span<const int16_t> vars,
                        uint64_t transient, std::size_t record, const LaneOrbits& out,
                        const std::atomic<bool>* stop) {
-    group.Active = 0;
-    for (int lane = 0; lane < code.Width(); ++lane) {
-        // Lanes without a point run a copy of the first, which is never looked at.
-        setPoint(lane < lanes ? lane : 0, model);
-        code.Load(group, lane, model);
-        *out.Counts[static_cast<std::size_t>(lane < lanes ? lane : 0)] = 0;
-    }
-    group.Active = (1u << lanes) - 1;
+    LoadGroup(code, group, model, lanes, setPoint);
+    for (int lane = 0; lane < lanes; ++lane)
+        *out.Counts[static_cast<std::size_t>(lane)] = 0;
     const std::size_t each = vars.size();
     RunGroup(
         code, group, transient, record,

@@ -43,7 +43,8 @@ template <typename Space> struct WorkerSpace {
 // The run of every sweep: a family of runs of model, make(model) on every worker for the work
 // space of its runs, then work(model, space, first, end, slot, stop) for every chunk [first,
 // end) of the window's points, the results of point k going to slot(k) (in a ring: hold(slots)
-// sizes the ring, and slot k % slots). chunkUnit: a chunk is a multiple of it.
+// sizes the ring, and slot k % slots). chunkUnit: a chunk of at least that many points is a
+// multiple of it.
 template <typename Make, typename Work, typename Hold>
 SweepOutcome RunChunks(const FormulaSystem& model, std::size_t points, uint64_t iterationsPerPoint,
                        bool ring, const SweepControl& control, Make&& make, Work&& work,
@@ -52,7 +53,8 @@ SweepOutcome RunChunks(const FormulaSystem& model, std::size_t points, uint64_t 
     RunFamily family(model, control.Threads);
     auto spaces = family.MakeOnEveryWorker(make);
     std::size_t chunk = ChunkFor(points, family.ThreadCount(), iterationsPerPoint);
-    chunk = (chunk + chunkUnit - 1) / chunkUnit * chunkUnit;
+    if (chunk >= chunkUnit)
+        chunk = chunk / chunkUnit * chunkUnit;
     const std::size_t ahead = ring ? RingChunksPerWorker * family.ThreadCount() : 0;
     std::size_t slots = points;
     if (ring) {
@@ -136,8 +138,9 @@ SweepOutcome RunPointGroups(const FormulaSystem& model, const PointLaneCode& cod
                             const SweepControl& control, Make&& make, Group&& group, Hold&& hold,
                             const DeliverChunk& deliver) {
     const auto width = static_cast<std::size_t>(code.Width());
+    // A group takes about the time of one point alone, so a chunk of the same time holds more.
     return RunChunks(
-        model, points, iterationsPerPoint, ring, control, make,
+        model, points, std::max<uint64_t>(iterationsPerPoint / width, 1), ring, control, make,
         [&](FormulaSystem& copy, auto& space, std::size_t first, std::size_t end, const auto& slot,
             const std::atomic<bool>* stop) {
             for (std::size_t k = first; k < end; k += width) {
@@ -416,7 +419,69 @@ PlaneSweep::PlaneSweep(const FormulaSystem& model, const VaryRange& x, const Var
         Values.assign(Count(), 0.0);
 }
 
+namespace {
+
+// A worker's group of points over lanes and the rings of their last states.
+struct PeriodLaneSpace {
+    PointLaneGroup Group;
+    std::vector<double> Rings;
+};
+
+} // namespace
+
 SweepOutcome PlaneSweep::Run(const SweepControl& control, const DeliverChunk& deliver) {
+    const auto hold = [&](std::size_t slots) { Values.assign(slots, 0.0); };
+    // Periods and escapes over lanes where the model's native code takes them (a period of no
+    // iterations compares what a worker's ring held before, which lanes do not keep).
+    // As the measures count them.
+    const uint64_t total = Settings.Transient + Settings.Steps;
+    const bool measuredOverLanes =
+        !WatchCycles && (Settings.Measure == PlaneMeasure::Escape ||
+                         (Settings.Measure == PlaneMeasure::Period && total > 0));
+    const std::unique_ptr<PointLaneCode> code =
+        measuredOverLanes ? MakePointLaneCode(Model) : nullptr;
+    if (code) {
+        const int width = code->Width();
+        const int capacity = std::max(Settings.MaxPeriod, 1) + 1;
+        return RunPointGroups(
+            Model, *code, Count(), Sum(Settings.Transient, Settings.Steps), InRing, control,
+            [&](FormulaSystem&) {
+                auto space = std::make_unique<PeriodLaneSpace>();
+                space->Group = code->MakeGroup();
+                if (Settings.Measure == PlaneMeasure::Period)
+                    space->Rings.assign(static_cast<std::size_t>(width) *
+                                            static_cast<std::size_t>(capacity) *
+                                            static_cast<std::size_t>(code->VarCount()),
+                                        0.0);
+                return space;
+            },
+            [&](FormulaSystem& model, PeriodLaneSpace& space, std::size_t first, int lanes,
+                const auto& slot, const std::atomic<bool>* stop) {
+                const auto setPoint = [&](int lane, FormulaSystem& copy) {
+                    const std::size_t k = first + static_cast<std::size_t>(lane);
+                    SetValue(copy, X.Target, XInPrecision(k));
+                    SetValue(copy, Y.Target, YInPrecision(k));
+                    copy.ResetToInitialState();
+                };
+                std::array<uint64_t, MostPointLanes> escaped{};
+                std::array<int, MostPointLanes> periods{};
+                if (Settings.Measure == PlaneMeasure::Escape)
+                    GroupEscapes(*code, space.Group, model, lanes, setPoint, total, escaped.data(),
+                                 stop);
+                else
+                    GroupPeriods(*code, space.Group, model, lanes, setPoint,
+                                 {Settings.Transient, Settings.Steps, Settings.MaxPeriod,
+                                  Settings.Tolerance},
+                                 space.Rings.data(), periods.data(), stop);
+                for (int lane = 0; lane < lanes; ++lane) {
+                    const auto l = static_cast<std::size_t>(lane);
+                    Values[slot(first + l)] = Settings.Measure == PlaneMeasure::Escape
+                                                  ? static_cast<double>(escaped[l])
+                                                  : static_cast<double>(periods[l]);
+                }
+            },
+            hold, deliver);
+    }
     return RunPoints(
         Model, Count(), Sum(Settings.Transient, Settings.Steps), InRing, control,
         [&](FormulaSystem& model) { return std::make_unique<PlaneMeasurer>(model, Settings); },
@@ -425,8 +490,7 @@ SweepOutcome PlaneSweep::Run(const SweepControl& control, const DeliverChunk& de
             Values[slot] =
                 measurer.AtPoint(X.Target, XInPrecision(k), Y.Target, YInPrecision(k), stop, watch);
         },
-        [&](std::size_t slots) { Values.assign(slots, 0.0); }, deliver,
-        WatchCycles ? &Cycles : nullptr);
+        hold, deliver, WatchCycles ? &Cycles : nullptr);
 }
 
 BasinSweep::BasinSweep(const FormulaSystem& model, std::vector<VaryRange> starts,

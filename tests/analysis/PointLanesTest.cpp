@@ -76,6 +76,30 @@ void ExpectSameOrbits(FormulaSystem& model, const VaryRange& range,
     }
 }
 
+std::vector<double> PlaneWith(FormulaSystem& model, const Engine& engine, const VaryRange& x,
+                              const VaryRange& y, const PlaneSettings& settings) {
+    model.SelectEngine(engine.Kind, engine.Native);
+    PlaneSweep sweep(model, x, y, settings);
+    SweepControl control;
+    control.Threads = engine.Threads;
+    EXPECT_EQ(sweep.Run(control, [](const SweepChunk&) { return true; }).Delivered, sweep.Count());
+    return sweep.Values;
+}
+
+// The periods and escapes of every engine are those of the reference.
+void ExpectSamePlanes(FormulaSystem& model, const VaryRange& x, const VaryRange& y,
+                      PlaneSettings settings, const std::string& what) {
+    for (const PlaneMeasure measure : {PlaneMeasure::Period, PlaneMeasure::Escape}) {
+        settings.Measure = measure;
+        const std::vector<double> expected = PlaneWith(model, Engines().front(), x, y, settings);
+        for (std::size_t e = 1; e < Engines().size(); ++e) {
+            EXPECT_TRUE(SameBits(PlaneWith(model, Engines()[e], x, y, settings), expected))
+                << what << ", " << Engines()[e].Name
+                << (measure == PlaneMeasure::Period ? ", period" : ", escape");
+        }
+    }
+}
+
 TEST(PointLanes, AreMadeForNativeCodeOverLanesOnly) {
     test::LoadedModel logistic = test::Logistic("3.5");
     FormulaSystem& model = *logistic.Model;
@@ -128,7 +152,27 @@ TEST(PointLanes, OrbitDiagramsOfTheExamplesAreThoseOfTheReference) {
     }
 }
 
-TEST(PointLanes, OrbitDiagramsOfRandomModelsAreThoseOfTheReference) {
+TEST(PointLanes, PeriodAndEscapePlanesOfHenonAreThoseOfTheReference) {
+    test::LoadedModel henon = test::Henon();
+    for (const bool wide : {false, true}) {
+        SCOPED_TRACE(wide ? "double" : "single");
+        std::unique_ptr<FormulaSystem> model =
+            wide ? test::InDouble(*henon.Model) : henon.Model->Copy();
+        // Periods of 1, 2, 4 and more, chaos, and escapes at many steps; no iteration at all
+        // and fewer than the ring holds.
+        const VaryRange a = VaryRange::Whole(*FindValueTarget(*model, "a"), 0.2, 1.6, 29);
+        const VaryRange b = VaryRange::Whole(*FindValueTarget(*model, "b"), -0.4, 0.5, 11);
+        for (const PlaneSettings& settings :
+             {PlaneSettings{PlaneMeasure::Period, 40, 160, 16, 1e-5},
+              PlaneSettings{PlaneMeasure::Period, 0, 5, 16, 1e-5},
+              PlaneSettings{PlaneMeasure::Period, 0, 0, 4, 1e-5}}) {
+            SCOPED_TRACE(settings.Steps);
+            ExpectSamePlanes(*model, a, b, settings, "henon");
+        }
+    }
+}
+
+TEST(PointLanes, OrbitsAndPlanesOfRandomModelsAreThoseOfTheReference) {
     test::RandomModels random(20270104);
     int overLanes = 0;
     for (int m = 0; m < 60; ++m) {
@@ -152,6 +196,10 @@ TEST(PointLanes, OrbitDiagramsOfRandomModelsAreThoseOfTheReference) {
             OrbitSettings starts = settings;
             starts.Starts = 2;
             ExpectSameOrbits(*model, range, every, starts, what + " (every variable, 2 starts)");
+            const ValueTarget other =
+                model->VarCount > 1 ? ValueTarget{ValueTarget::Kind::StartValue, 2} : target;
+            ExpectSamePlanes(*model, range, VaryRange::Whole(other, 1.9, -0.8, 5),
+                             {PlaneMeasure::Period, settings.Transient, 30, 8, 1e-5}, what);
             model->SelectEngine(EngineKind::Jit, {0, 1, -1});
             overLanes += MakePointLaneCode(*model) != nullptr;
         }
