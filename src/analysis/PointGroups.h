@@ -153,7 +153,7 @@ void RecordGroupOrbits(const PointLaneCode& code, PointLaneGroup& group, Formula
             const auto l = static_cast<std::size_t>(lane);
             // The point's own run from the state before the failing iteration.
             setPoint(lane, model);
-            code.ResumeBefore(group, lane, model);
+            code.Resume(group, lane, model, true);
             const uint64_t before = number - 1;
             uint32_t& count = *out.Counts[l];
             const uint64_t quiet = before < transient ? transient - before : 0;

@@ -548,7 +548,60 @@ BasinFinding BasinSweep::Finding(std::size_t slot) const {
     return finding;
 }
 
+namespace {
+
+// A worker's group of starts over lanes and its finder, which goes on from the lanes.
+struct BasinLaneSpace {
+    PointLaneGroup Group;
+    std::unique_ptr<BasinFinder> Finder;
+};
+
+} // namespace
+
 SweepOutcome BasinSweep::Run(const SweepControl& control, const DeliverChunk& deliver) {
+    // The iterations before the finder looks at anything over lanes, where the model's native
+    // code takes them; each start that has not escaped then goes on alone.
+    if (const std::unique_ptr<PointLaneCode> code = MakePointLaneCode(Model)) {
+        return RunPointGroups(
+            Model, *code, Count(), Sum(Settings.Transient, Settings.Steps), InRing, control,
+            [&](FormulaSystem& model) {
+                auto space = std::make_unique<BasinLaneSpace>();
+                space->Group = code->MakeGroup();
+                space->Finder = std::make_unique<BasinFinder>(model, Settings, CellSizes);
+                return space;
+            },
+            [&](FormulaSystem& model, BasinLaneSpace& space, std::size_t first, int lanes,
+                const auto& slot, const std::atomic<bool>* stop) {
+                const auto setPoint = [&](int lane, FormulaSystem& copy) {
+                    const std::size_t k = first + static_cast<std::size_t>(lane);
+                    for (std::size_t r = 0; r < Starts.size(); ++r)
+                        SetValue(copy, Starts[r].Target, ValueInPrecision(r, k));
+                    copy.ResetToInitialState();
+                };
+                LoadGroup(*code, space.Group, model, lanes, setPoint);
+                const uint64_t quiet = space.Finder->QuietIterations();
+                const auto escaped = [&](int lane, uint64_t) {
+                    const std::size_t at = slot(first + static_cast<std::size_t>(lane));
+                    Kinds[at] = static_cast<uint8_t>(BasinKind::Escape);
+                    Periods[at] = 0;
+                    KeyCounts[at] = 0;
+                };
+                if (!RunGroup(
+                        *code, space.Group, quiet, 0, [](int, uint64_t) {}, escaped, stop))
+                    return;
+                for (int lane = 0; lane < lanes; ++lane) {
+                    if (!(space.Group.Active & (1u << lane)))
+                        continue;
+                    const std::size_t at = slot(first + static_cast<std::size_t>(lane));
+                    setPoint(lane, model);
+                    code->Resume(space.Group, lane, model, false);
+                    Kinds[at] = static_cast<uint8_t>(space.Finder->Run(
+                        Points.data() + at * PointsPerSlot, Periods[at],
+                        Keys.data() + at * BasinSketchCells, KeyCounts[at], stop, quiet));
+                }
+            },
+            [&](std::size_t slots) { Hold(slots); }, deliver);
+    }
     return RunPoints(
         Model, Count(), Sum(Settings.Transient, Settings.Steps), InRing, control,
         [&](FormulaSystem& model) {

@@ -50,11 +50,11 @@ double PointLaneCode::Value(const PointLaneGroup& group, int lane, int var, bool
     return Wide ? group.WideState[state][at] : group.State[state][at];
 }
 
-void PointLaneCode::ResumeBefore(const PointLaneGroup& group, int lane,
-                                 FormulaSystem& model) const {
+void PointLaneCode::Resume(const PointLaneGroup& group, int lane, FormulaSystem& model,
+                           bool before) const {
     for (int var = 1; var <= Vars; ++var)
-        model.SetValue(static_cast<int16_t>(var), Value(group, lane, var, true));
-    model.StepCounter = FormulaSystem::StepsAfter(group.Counter, -1);
+        model.SetValue(static_cast<int16_t>(var), Value(group, lane, var, before));
+    model.StepCounter = before ? FormulaSystem::StepsAfter(group.Counter, -1) : group.Counter;
 }
 
 #if !ZORV_HAS_NATIVE

@@ -57,10 +57,10 @@ public:
     // Variable var of the lane in the newest state (before: in the one before it), in the
     // model's precision.
     double Value(const PointLaneGroup& group, int lane, int var, bool before = false) const;
-    // Puts the lane's state before the last iteration into the model (reset to the lane's
-    // point's initial state): its values and step number, so that the model's own run goes on
-    // from there exactly as the lane's point would have.
-    void ResumeBefore(const PointLaneGroup& group, int lane, FormulaSystem& model) const;
+    // Puts the lane's newest state (before: the one before it) into the model (reset to the
+    // lane's point's initial state): its values and step number, so that the model's own run
+    // goes on from there exactly as the lane's point would have.
+    void Resume(const PointLaneGroup& group, int lane, FormulaSystem& model, bool before) const;
 
 protected:
     int Lanes = 1;

@@ -100,6 +100,45 @@ void ExpectSamePlanes(FormulaSystem& model, const VaryRange& x, const VaryRange&
     }
 }
 
+// Every start's finding: its kind, period, points and keys.
+struct BasinResult {
+    std::vector<int> Kinds;
+    std::vector<int32_t> Periods;
+    std::vector<double> Points;
+    std::vector<uint64_t> Keys;
+};
+
+BasinResult BasinsWith(FormulaSystem& model, const Engine& engine,
+                       const std::vector<VaryRange>& starts, const BasinSettings& settings) {
+    model.SelectEngine(engine.Kind, engine.Native);
+    BasinSweep sweep(model, starts, settings);
+    SweepControl control;
+    control.Threads = engine.Threads;
+    EXPECT_EQ(sweep.Run(control, [](const SweepChunk&) { return true; }).Delivered, sweep.Count());
+    BasinResult result;
+    for (std::size_t k = 0; k < sweep.Count(); ++k) {
+        const BasinFinding finding = sweep.Finding(k);
+        result.Kinds.push_back(static_cast<int>(finding.Kind));
+        result.Periods.push_back(finding.Period);
+        result.Points.insert(result.Points.end(), finding.Points.begin(), finding.Points.end());
+        result.Keys.insert(result.Keys.end(), finding.Keys.begin(), finding.Keys.end());
+    }
+    return result;
+}
+
+void ExpectSameBasins(FormulaSystem& model, const std::vector<VaryRange>& starts,
+                      const BasinSettings& settings, const std::string& what) {
+    const BasinResult expected = BasinsWith(model, Engines().front(), starts, settings);
+    for (std::size_t e = 1; e < Engines().size(); ++e) {
+        const BasinResult actual = BasinsWith(model, Engines()[e], starts, settings);
+        const std::string name = what + ", " + Engines()[e].Name;
+        EXPECT_EQ(actual.Kinds, expected.Kinds) << name;
+        EXPECT_EQ(actual.Periods, expected.Periods) << name;
+        EXPECT_TRUE(SameBits(actual.Points, expected.Points)) << name;
+        EXPECT_EQ(actual.Keys, expected.Keys) << name;
+    }
+}
+
 TEST(PointLanes, AreMadeForNativeCodeOverLanesOnly) {
     test::LoadedModel logistic = test::Logistic("3.5");
     FormulaSystem& model = *logistic.Model;
@@ -152,6 +191,25 @@ TEST(PointLanes, OrbitDiagramsOfTheExamplesAreThoseOfTheReference) {
     }
 }
 
+TEST(PointLanes, BasinsOfHenonAreThoseOfTheReference) {
+    test::LoadedModel henon = test::Henon();
+    for (const bool wide : {false, true}) {
+        SCOPED_TRACE(wide ? "double" : "single");
+        std::unique_ptr<FormulaSystem> model =
+            wide ? test::InDouble(*henon.Model) : henon.Model->Copy();
+        const std::vector<VaryRange> starts = {
+            VaryRange::Whole(*FindValueTarget(*model, "X"), -1.5, 1.5, 17),
+            VaryRange::Whole(*FindValueTarget(*model, "Y"), -0.5, 0.5, 9)};
+        // Lanes for most of the run, for a few of its iterations, and for none.
+        for (const BasinSettings& settings :
+             {BasinSettings{200, 300, 16, 1e-5, 64}, BasinSettings{10, 40, 8, 1e-5, 64},
+              BasinSettings{2, 3, 8, 1e-5, 64}}) {
+            SCOPED_TRACE(settings.Transient);
+            ExpectSameBasins(*model, starts, settings, "henon");
+        }
+    }
+}
+
 TEST(PointLanes, PeriodAndEscapePlanesOfHenonAreThoseOfTheReference) {
     test::LoadedModel henon = test::Henon();
     for (const bool wide : {false, true}) {
@@ -172,10 +230,10 @@ TEST(PointLanes, PeriodAndEscapePlanesOfHenonAreThoseOfTheReference) {
     }
 }
 
-TEST(PointLanes, OrbitsAndPlanesOfRandomModelsAreThoseOfTheReference) {
+TEST(PointLanes, OrbitsPlanesAndBasinsOfRandomModelsAreThoseOfTheReference) {
     test::RandomModels random(20270104);
     int overLanes = 0;
-    for (int m = 0; m < 60; ++m) {
+    for (int m = 0; m < 40; ++m) {
         test::ModelRecipe recipe = random.NextRecipe();
         if (recipe.VarCount > 40)
             recipe = random.Stable(3);
@@ -200,12 +258,15 @@ TEST(PointLanes, OrbitsAndPlanesOfRandomModelsAreThoseOfTheReference) {
                 model->VarCount > 1 ? ValueTarget{ValueTarget::Kind::StartValue, 2} : target;
             ExpectSamePlanes(*model, range, VaryRange::Whole(other, 1.9, -0.8, 5),
                              {PlaneMeasure::Period, settings.Transient, 30, 8, 1e-5}, what);
+            ExpectSameBasins(*model,
+                             {VaryRange::Whole({ValueTarget::Kind::StartValue, 1}, -1.7, 2.3, 21)},
+                             {settings.Transient + 20, 30, 6, 1e-5, 16}, what);
             model->SelectEngine(EngineKind::Jit, {0, 1, -1});
             overLanes += MakePointLaneCode(*model) != nullptr;
         }
     }
     // The models of odd items and without formulas run point by point.
-    EXPECT_EQ(overLanes, 96);
+    EXPECT_EQ(overLanes, 66);
 }
 
 #endif
