@@ -19,7 +19,7 @@
 
 namespace zorv {
 
-inline constexpr int MostPointLanes = 8;
+inline constexpr int MostPointLanes = 16;
 
 // The iterations of the group's active lanes: `quiet` of them in as few calls as the stop
 // allows, then `watched` one at a time, after each of which watch(lane, number) sees every

@@ -142,15 +142,20 @@ void ExpectSameBasins(FormulaSystem& model, const std::vector<VaryRange>& starts
 TEST(PointLanes, AreMadeForNativeCodeOverLanesOnly) {
     test::LoadedModel logistic = test::Logistic("3.5");
     FormulaSystem& model = *logistic.Model;
-    // As wide as the engine's lanes: 8 floats with AVX2, 4 otherwise.
+    // A small model takes two registers of the engine's lanes (8 floats with AVX2, 4
+    // otherwise), a model with calls one.
     const int widest = ChoiceOf(*MakeNativeProgram(model, {0, 1, -1})).LaneWidth;
     model.SelectEngine(EngineKind::Jit, {0, 1, -1});
     std::unique_ptr<PointLaneCode> code = MakePointLaneCode(model);
     ASSERT_TRUE(code);
-    EXPECT_EQ(code->Width(), widest);
+    EXPECT_EQ(code->Width(), 2 * widest);
     model.SelectEngine(EngineKind::Jit, {4, 1, -1});
     ASSERT_TRUE(MakePointLaneCode(model));
-    EXPECT_EQ(MakePointLaneCode(model)->Width(), 4);
+    EXPECT_EQ(MakePointLaneCode(model)->Width(), 8);
+    test::LoadedModel sine = test::LoadModel("dX/dt= r*sin(X);\n", {"X = 1", "r = 2"});
+    sine.Model->SelectEngine(EngineKind::Jit, {0, 1, -1});
+    ASSERT_TRUE(MakePointLaneCode(*sine.Model));
+    EXPECT_EQ(MakePointLaneCode(*sine.Model)->Width(), widest);
     model.SelectEngine(EngineKind::Jit, {1, 1, -1});
     EXPECT_FALSE(MakePointLaneCode(model));
     model.SelectEngine(EngineKind::Compiled);

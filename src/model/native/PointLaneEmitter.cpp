@@ -1,7 +1,8 @@
 // Register use: vector registers 0..9 hold the first ten entries of the evaluation stack, a
 // lane per point, deeper entries live in the frame; 10 and 11 are scratch, 12 holds zeros, 13
 // the largest float, 14 the magnitude mask and 15 the lanes that failed in this iteration.
-// rbp points at the PointLaneFrame, rbx at the state read, r12 at the state written, r15 at
+// A group of points may be several registers wide (blocks), each variable's values one row of
+// them. rbp points at the PointLaneFrame, rbx at the state read, r12 at the state written, r15 at
 // the constants, r13 counts the iterations made.
 //
 // A lane computes exactly what the scalar code computes for its point: the same operations in
@@ -43,9 +44,11 @@ constexpr int CompareUnordered = 3;
 
 class PointLaneEmitter {
 public:
-    PointLaneEmitter(x::Assembler& a, const std::vector<FormulaPlan>& plans, int width, bool wide)
-        : A(a), Plans(plans), Width(width), Wide(wide), Avx(width == (wide ? 4 : 8)),
-          Size(wide ? 8 : 4), VectorBytes(width * Size) {
+    PointLaneEmitter(x::Assembler& a, const std::vector<FormulaPlan>& plans, int width, int blocks,
+                     bool wide)
+        : A(a), Plans(plans), Width(width), Blocks(blocks), Wide(wide),
+          Avx(width == (wide ? 4 : 8)), Size(wide ? 8 : 4), VectorBytes(width * Size),
+          RowBytes(VectorBytes * blocks) {
         int deepest = 1;
         for (std::size_t var = 1; var < plans.size(); ++var) {
             deepest = std::max(deepest, plans[var].MaxDepth);
@@ -82,15 +85,26 @@ public:
         A.bind(loop);
         if (ReadsTime)
             EmitTime();
-        Op3(Id::kIdVxorps, Id::kIdXorps, V(15), V(15), V(15));
-        for (std::size_t var = 1; var < Plans.size(); ++var) {
-            const FormulaPlan& plan = Plans[var];
-            EmitPlanBody(*this, plan);
-            const x::Vec value = InRegister(plan.FinalDepth - 1, V(10));
-            Move(x::ptr(x::r12, VectorBytes * static_cast<int>(var)), value);
+        // The blocks one after another: nothing of one waits for the other, so the processor
+        // overlaps their chains of operations.
+        for (int block = 0; block < Blocks; ++block) {
+            BlockOffset = VectorBytes * block;
+            Op3(Id::kIdVxorps, Id::kIdXorps, V(15), V(15), V(15));
+            for (std::size_t var = 1; var < Plans.size(); ++var) {
+                const FormulaPlan& plan = Plans[var];
+                EmitPlanBody(*this, plan);
+                const x::Vec value = InRegister(plan.FinalDepth - 1, V(10));
+                Move(x::ptr(x::r12, RowBytes * static_cast<int>(var) + BlockOffset), value);
+            }
+            const x::Gp mask = block == 0 ? x::ecx : x::edx;
+            A.emit(Avx ? P(Id::kIdVmovmskps, Id::kIdVmovmskpd)
+                       : P(Id::kIdMovmskps, Id::kIdMovmskpd),
+                   mask, V(15));
+            if (block > 0) {
+                A.shl(x::edx, Width * block);
+                A.or_(x::ecx, x::edx);
+            }
         }
-        A.emit(Avx ? P(Id::kIdVmovmskps, Id::kIdVmovmskpd) : P(Id::kIdMovmskps, Id::kIdMovmskpd),
-               x::ecx, V(15));
         A.and_(x::ecx, x::dword_ptr(x::rbp, PointFrameActive));
         A.inc(x::r13d);
         A.xchg(x::rbx, x::r12);
@@ -274,10 +288,10 @@ private:
                       Wide ? std::bit_cast<uint64_t>(op.Number) : static_cast<uint32_t>(op.Arg));
             break;
         case OpKind::Var:
-            Move(target, x::ptr(x::rbx, VectorBytes * op.Arg));
+            Move(target, x::ptr(x::rbx, RowBytes * op.Arg + BlockOffset));
             break;
         case OpKind::Const:
-            Move(target, x::ptr(x::r15, VectorBytes * op.Arg));
+            Move(target, x::ptr(x::r15, RowBytes * op.Arg + BlockOffset));
             break;
         default: // Time
             BroadcastFrom(target, Wide ? x::qword_ptr(x::rbp, PointFrameWideTime)
@@ -392,11 +406,14 @@ private:
 
     x::Assembler& A;
     const std::vector<FormulaPlan>& Plans;
-    int Width;
+    int Width; // lanes of a register
+    int Blocks;
     bool Wide;
     bool Avx;
     int Size; // bytes of a lane
     int VectorBytes;
+    int RowBytes;        // of a variable's values, all blocks
+    int BlockOffset = 0; // of the block being emitted in a row
     bool ReadsTime = false;
     int MaskHome = 0;
     int FrameBytes = 0;
@@ -405,8 +422,8 @@ private:
 } // namespace
 
 Label EmitPointLaneCode(x::Assembler& a, const std::vector<FormulaPlan>& plans, int width,
-                        bool wide) {
-    PointLaneEmitter emitter(a, plans, width, wide);
+                        int blocks, bool wide) {
+    PointLaneEmitter emitter(a, plans, width, blocks, wide);
     return emitter.Emit();
 }
 

@@ -14,8 +14,7 @@
 
 namespace zorv::native {
 
-// What the code reads and writes: the states variable by variable (entry var * width + lane),
-// the constants so too.
+// What the code reads and writes: the states variable by variable, the constants so too.
 struct PointLaneFrame {
     const void* Source = nullptr; // the state the first iteration reads
     void* Target = nullptr;       // the other one; the code swaps them after every iteration
@@ -42,8 +41,9 @@ inline constexpr int32_t PointFrameFailed = offsetof(PointLaneFrame, Failed);
 inline constexpr int32_t PointFrameTime = offsetof(PointLaneFrame, Time);
 inline constexpr int32_t PointFrameWideTime = offsetof(PointLaneFrame, WideTime);
 
-// Emits the code of plans[1..n] (none failing always) for `width` lanes; returns its entry.
+// Emits the code of plans[1..n] (none failing always) for `blocks` registers of `width` lanes
+// each, entry var * width * blocks + lane; returns its entry.
 asmjit::Label EmitPointLaneCode(asmjit::x86::Assembler& a, const std::vector<FormulaPlan>& plans,
-                                int width, bool wide);
+                                int width, int blocks, bool wide);
 
 } // namespace zorv::native

@@ -50,6 +50,18 @@ long IterationWork(const std::vector<FormulaPlan>& plans, int lanes) {
     return work;
 }
 
+constexpr long MostWorkOfTwoBlocks = 48;
+
+bool Calls(const std::vector<FormulaPlan>& plans) {
+    for (const FormulaPlan& plan : plans) {
+        for (const native::PlanOp& op : plan.Ops) {
+            if (op.Kind == native::OpKind::Func || op.Kind == native::OpKind::Pow)
+                return true;
+        }
+    }
+    return false;
+}
+
 class ErrorRecord : public asmjit::ErrorHandler {
 public:
     void handleError(asmjit::Error, const char*, asmjit::BaseEmitter*) override { Failed = true; }
@@ -79,6 +91,12 @@ public:
             if (plans.back().AlwaysFails || plans.back().MaxConstIndex > Consts)
                 return false;
         }
+        // Two registers of points a pass where the formulas are few and call nothing, so that
+        // the chains of the two overlap; one where they are long enough to keep the processor
+        // busy alone.
+        const int registerLanes = Lanes;
+        if (IterationWork(plans, 1) <= MostWorkOfTwoBlocks && !Calls(plans))
+            Lanes *= 2;
         const long work = IterationWork(plans, Lanes);
         if (work > MostPieceWork)
             return false;
@@ -88,7 +106,8 @@ public:
         ErrorRecord errors;
         code.setErrorHandler(&errors);
         asmjit::x86::Assembler assembler(&code);
-        const asmjit::Label entry = native::EmitPointLaneCode(assembler, plans, Lanes, Wide);
+        const asmjit::Label entry =
+            native::EmitPointLaneCode(assembler, plans, registerLanes, Lanes / registerLanes, Wide);
         if (assembler.finalize() != asmjit::kErrorOk || errors.Failed || !Code.Load(code))
             return false;
         Entry = reinterpret_cast<PointLaneEntry>(reinterpret_cast<uintptr_t>(Code.Base()) +
