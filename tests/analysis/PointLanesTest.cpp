@@ -22,7 +22,8 @@ namespace {
 #if ZORV_HAS_NATIVE
 
 template <typename Real> bool SameBits(const std::vector<Real>& a, const std::vector<Real>& b) {
-    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(Real)) == 0;
+    return a.size() == b.size() &&
+           (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(Real)) == 0);
 }
 
 struct Engine {
