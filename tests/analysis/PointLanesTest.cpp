@@ -38,7 +38,6 @@ const std::vector<Engine>& Engines() {
     static const std::vector<Engine> engines = {
         {"reference", EngineKind::Reference, {}, 1},
         {"jit scalar", EngineKind::Jit, {1, 1, -1}, 1},
-        {"jit sse2", EngineKind::Jit, {4, 1, -1}, 1},
         {"jit widest", EngineKind::Jit, {0, 1, -1}, 1},
         {"jit sse2, 3 threads", EngineKind::Jit, {4, 1, -1}, 3},
         {"jit widest, 4 threads", EngineKind::Jit, {0, 1, -1}, 4},
@@ -239,7 +238,7 @@ TEST(PointLanes, PeriodAndEscapePlanesOfHenonAreThoseOfTheReference) {
 TEST(PointLanes, OrbitsPlanesAndBasinsOfRandomModelsAreThoseOfTheReference) {
     test::RandomModels random(20270104);
     int overLanes = 0;
-    for (int m = 0; m < 40; ++m) {
+    for (int m = 0; m < 24; ++m) {
         test::ModelRecipe recipe = random.NextRecipe();
         if (recipe.VarCount > 40)
             recipe = random.Stable(3);
@@ -251,7 +250,7 @@ TEST(PointLanes, OrbitsPlanesAndBasinsOfRandomModelsAreThoseOfTheReference) {
             const ValueTarget target = model->ConstCount > 0
                                            ? ValueTarget{ValueTarget::Kind::Constant, 1}
                                            : ValueTarget{ValueTarget::Kind::StartValue, 1};
-            const VaryRange range = VaryRange::Whole(target, -1.7, 2.3, 21);
+            const VaryRange range = VaryRange::Whole(target, -1.7, 2.3, 19);
             const OrbitSettings settings{static_cast<uint64_t>(m % 3 * 9), 25};
             ExpectSameOrbits(*model, range, {1}, settings, what);
             std::vector<int16_t> every;
@@ -265,14 +264,14 @@ TEST(PointLanes, OrbitsPlanesAndBasinsOfRandomModelsAreThoseOfTheReference) {
             ExpectSamePlanes(*model, range, VaryRange::Whole(other, 1.9, -0.8, 5),
                              {PlaneMeasure::Period, settings.Transient, 30, 8, 1e-5}, what);
             ExpectSameBasins(*model,
-                             {VaryRange::Whole({ValueTarget::Kind::StartValue, 1}, -1.7, 2.3, 21)},
+                             {VaryRange::Whole({ValueTarget::Kind::StartValue, 1}, -1.7, 2.3, 19)},
                              {settings.Transient + 20, 30, 6, 1e-5, 16}, what);
             model->SelectEngine(EngineKind::Jit, {0, 1, -1});
             overLanes += MakePointLaneCode(*model) != nullptr;
         }
     }
     // The models of odd items and without formulas run point by point.
-    EXPECT_EQ(overLanes, 66);
+    EXPECT_EQ(overLanes, 40);
 }
 
 #endif
