@@ -1,7 +1,7 @@
 // The points of a sweep over the lanes of native code against the same points one by one with
 // the reference evaluation: the same counts and the same bits, for every lane width and thread
-// count, in both precisions, on the examples' models and on random ones whose points become
-// undefined at different steps.
+// count, whole and in a ring, in both precisions, on the examples' models and on random ones
+// whose points become undefined at different steps.
 
 #include "analysis/Sweeps.h"
 #include "model/EngineSelection.h"
@@ -31,6 +31,7 @@ struct Engine {
     EngineKind Kind;
     NativeOptions Native;
     unsigned Threads;
+    bool Ring = false; // results taken from the deliveries of a sweep in a ring
 };
 
 // The reference first: every other engine is compared with it.
@@ -40,7 +41,7 @@ const std::vector<Engine>& Engines() {
         {"jit scalar", EngineKind::Jit, {1, 1, -1}, 1},
         {"jit widest", EngineKind::Jit, {0, 1, -1}, 1},
         {"jit sse2, 3 threads", EngineKind::Jit, {4, 1, -1}, 3},
-        {"jit widest, 4 threads", EngineKind::Jit, {0, 1, -1}, 4},
+        {"jit widest, 4 threads, in a ring", EngineKind::Jit, {0, 1, -1}, 4, true},
     };
     return engines;
 }
@@ -54,11 +55,27 @@ struct OrbitResult {
 OrbitResult OrbitsWith(FormulaSystem& model, const Engine& engine, const VaryRange& range,
                        const std::vector<int16_t>& vars, const OrbitSettings& settings) {
     model.SelectEngine(engine.Kind, engine.Native);
-    OrbitSweep sweep(model, range, vars, settings);
+    OrbitSweep sweep(model, range, vars, settings, engine.Ring);
     SweepControl control;
     control.Threads = engine.Threads;
-    EXPECT_EQ(sweep.Run(control, [](const SweepChunk&) { return true; }).Delivered, sweep.Points());
-    return {sweep.Counts, sweep.Values, sweep.DoubleValues};
+    OrbitResult result;
+    const std::size_t each = settings.Record * vars.size();
+    const auto take = [&](const SweepChunk& chunk) {
+        for (std::size_t k = chunk.First; k < chunk.End; ++k) {
+            const std::size_t at = chunk.Offset + (k - chunk.First);
+            // The values recorded (a slot of a ring keeps an earlier point's beyond them).
+            const std::size_t recorded = sweep.Counts[at] * vars.size();
+            result.Counts.push_back(sweep.Counts[at]);
+            result.Values.insert(result.Values.end(), sweep.Values.begin() + at * each,
+                                 sweep.Values.begin() + at * each + recorded);
+            if (!sweep.DoubleValues.empty())
+                result.Doubles.insert(result.Doubles.end(), sweep.DoubleValues.begin() + at * each,
+                                      sweep.DoubleValues.begin() + at * each + recorded);
+        }
+        return true;
+    };
+    EXPECT_EQ(sweep.Run(control, take).Delivered, sweep.Points());
+    return result;
 }
 
 // The orbits of every engine are those of the reference; with lanes is whether the model's
@@ -79,11 +96,17 @@ void ExpectSameOrbits(FormulaSystem& model, const VaryRange& range,
 std::vector<double> PlaneWith(FormulaSystem& model, const Engine& engine, const VaryRange& x,
                               const VaryRange& y, const PlaneSettings& settings) {
     model.SelectEngine(engine.Kind, engine.Native);
-    PlaneSweep sweep(model, x, y, settings);
+    PlaneSweep sweep(model, x, y, settings, engine.Ring);
     SweepControl control;
     control.Threads = engine.Threads;
-    EXPECT_EQ(sweep.Run(control, [](const SweepChunk&) { return true; }).Delivered, sweep.Count());
-    return sweep.Values;
+    std::vector<double> values;
+    const auto take = [&](const SweepChunk& chunk) {
+        values.insert(values.end(), sweep.Values.begin() + chunk.Offset,
+                      sweep.Values.begin() + chunk.Offset + (chunk.End - chunk.First));
+        return true;
+    };
+    EXPECT_EQ(sweep.Run(control, take).Delivered, sweep.Count());
+    return values;
 }
 
 // The periods and escapes of every engine are those of the reference.
@@ -111,18 +134,25 @@ struct BasinResult {
 BasinResult BasinsWith(FormulaSystem& model, const Engine& engine,
                        const std::vector<VaryRange>& starts, const BasinSettings& settings) {
     model.SelectEngine(engine.Kind, engine.Native);
-    BasinSweep sweep(model, starts, settings);
+    BasinSweep sweep(model, starts, settings, engine.Ring);
     SweepControl control;
     control.Threads = engine.Threads;
-    EXPECT_EQ(sweep.Run(control, [](const SweepChunk&) { return true; }).Delivered, sweep.Count());
     BasinResult result;
-    for (std::size_t k = 0; k < sweep.Count(); ++k) {
-        const BasinFinding finding = sweep.Finding(k);
-        result.Kinds.push_back(static_cast<int>(finding.Kind));
-        result.Periods.push_back(finding.Period);
-        result.Points.insert(result.Points.end(), finding.Points.begin(), finding.Points.end());
-        result.Keys.insert(result.Keys.end(), finding.Keys.begin(), finding.Keys.end());
-    }
+    const auto take = [&](const SweepChunk& chunk) {
+        for (std::size_t k = chunk.First; k < chunk.End; ++k) {
+            const BasinFinding finding = sweep.Finding(chunk.Offset + (k - chunk.First));
+            result.Kinds.push_back(static_cast<int>(finding.Kind));
+            result.Periods.push_back(finding.Period);
+            // Only a cycle and a recurrent orbit have points (a slot of a ring keeps what an
+            // earlier start left there otherwise).
+            if (finding.Kind == BasinKind::Cycle || finding.Kind == BasinKind::Recurrent)
+                result.Points.insert(result.Points.end(), finding.Points.begin(),
+                                     finding.Points.end());
+            result.Keys.insert(result.Keys.end(), finding.Keys.begin(), finding.Keys.end());
+        }
+        return true;
+    };
+    EXPECT_EQ(sweep.Run(control, take).Delivered, sweep.Count());
     return result;
 }
 
