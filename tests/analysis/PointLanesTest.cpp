@@ -199,6 +199,64 @@ TEST(PointLanes, AreMadeForNativeCodeOverLanesOnly) {
     EXPECT_FALSE(MakePointLaneCode(*missing.Model));
 }
 
+// A group's runs stop after the iteration in which a formula fails in an active lane, which
+// Failed names; a lane left out of Active fails unseen. Lane l divides by zero at t = 3 + l.
+TEST(PointLanes, AGroupStopsWhereAnActiveLaneFails) {
+    test::LoadedModel loaded = test::LoadModel("dX/dt= X + 1/(c - t);\n", {"X = 0", "c = 3"});
+    FormulaSystem& model = *loaded.Model;
+    model.SelectEngine(EngineKind::Jit, {0, 1, -1});
+    const std::unique_ptr<PointLaneCode> code = MakePointLaneCode(model);
+    ASSERT_TRUE(code);
+    const int width = code->Width();
+    PointLaneGroup group = code->MakeGroup();
+    for (int lane = 0; lane < width; ++lane) {
+        model.SetConstValue(1, 3 + lane);
+        model.ResetToInitialState();
+        code->Load(group, lane, model);
+    }
+    EXPECT_EQ(group.Active, (1u << width) - 1);
+    EXPECT_EQ(code->Advance(group, 100), 3u);
+    EXPECT_EQ(group.Failed, 1u);
+    EXPECT_EQ(group.Counter, 3);
+    // The states before the failing iteration: 1/2 + 1/1, and 1/3 + 1/2.
+    EXPECT_EQ(code->Value(group, 0, 1, true), 1.5);
+    EXPECT_EQ(code->Value(group, 1, 1, true), 1.0f / 3 + 1.0f / 2);
+    group.Active &= ~1u;
+    EXPECT_EQ(code->Advance(group, 100), 1u);
+    EXPECT_EQ(group.Failed, 2u);
+    group.Active = 1u << (width - 1);
+    EXPECT_EQ(code->Advance(group, 100), static_cast<uint32_t>(width - 2));
+    EXPECT_EQ(group.Failed, 1u << (width - 1));
+    EXPECT_EQ(group.Counter, 2 + width);
+    // The point's own run from the state before goes on as the lane would have.
+    code->Resume(group, width - 1, model, true);
+    model.SetConstValue(1, 2 + width);
+    model.Step();
+    EXPECT_EQ(model.BufferCount, 1);
+    EXPECT_EQ(model.StepCounter, 2 + width);
+    EXPECT_EQ(model.Undefined[1], 1);
+    EXPECT_EQ(code->Advance(group, 0), 0u);
+}
+
+// The step counter runs on modulo 2^32 as the engine's does, and t is its float.
+TEST(PointLanes, TheTimeOfALaneIsTheEnginesNearTheCounterEnd) {
+    test::LoadedModel loaded = test::LoadModel("dX/dt= t + X*0.5;\n", {"X = 1"});
+    FormulaSystem& model = *loaded.Model;
+    model.StartStep = 2147483645;
+    model.SelectEngine(EngineKind::Jit, {0, 1, -1});
+    const std::unique_ptr<PointLaneCode> code = MakePointLaneCode(model);
+    ASSERT_TRUE(code);
+    PointLaneGroup group = code->MakeGroup();
+    model.ResetToInitialState();
+    for (int lane = 0; lane < code->Width(); ++lane)
+        code->Load(group, lane, model);
+    EXPECT_EQ(code->Advance(group, 7), 7u);
+    EXPECT_EQ(group.Counter, FormulaSystem::StepsAfter(2147483645, 7));
+    model.Step();
+    EXPECT_EQ(model.BufferCount, 10);
+    EXPECT_EQ(code->Value(group, code->Width() - 1, 1), model.Buffers[7][1]);
+}
+
 TEST(PointLanes, OrbitDiagramsOfTheExamplesAreThoseOfTheReference) {
     const OrbitSettings settings{30, 40};
     test::LoadedModel logistic = test::Logistic("3.5");
