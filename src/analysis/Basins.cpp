@@ -86,15 +86,24 @@ bool BasinFinder::Visit(uint64_t key) {
     }
 }
 
+uint64_t BasinFinder::QuietIterations() const {
+    // Neither a cell looked at nor a state the ring keeps to the end.
+    const uint64_t total = Settings.Transient + Settings.Steps;
+    const uint64_t lookFrom = total - std::min(Settings.Steps, BasinMostLooked);
+    const auto kept = static_cast<uint64_t>(Capacity);
+    return std::min(lookFrom, total > kept ? total - kept : 0);
+}
+
 BasinKind BasinFinder::Run(double* points, int32_t& period, uint64_t* keys, uint32_t& keyCount,
-                           const std::atomic<bool>* stop) {
+                           const std::atomic<bool>* stop, uint64_t done) {
     period = 0;
     keyCount = 0;
     if (N < 1)
         return BasinKind::Unsettled;
     const uint64_t iterations = Settings.Transient + Settings.Steps;
     for (int nudges = 0;; ++nudges) {
-        const BasinKind kind = Look(iterations, points, period, keys, keyCount, stop);
+        const BasinKind kind =
+            Look(iterations, nudges == 0 ? done : 0, points, period, keys, keyCount, stop);
         if (kind != BasinKind::Cycle || nudges == BasinMostNudges || CycleAttracts(period, stop))
             return kind;
         // Off the cycle of the rounding, from its least point.
@@ -116,8 +125,8 @@ bool BasinFinder::CycleAttracts(int32_t period, const std::atomic<bool>* stop) {
     return !(exponent > 0.0);
 }
 
-BasinKind BasinFinder::Look(uint64_t iterations, double* points, int32_t& period, uint64_t* keys,
-                            uint32_t& keyCount, const std::atomic<bool>* stop) {
+BasinKind BasinFinder::Look(uint64_t iterations, uint64_t done, double* points, int32_t& period,
+                            uint64_t* keys, uint32_t& keyCount, const std::atomic<bool>* stop) {
     period = 0;
     keyCount = 0;
     // A new stamp empties the table; when the stamps wrap, every slot is cleared once.
@@ -134,23 +143,25 @@ BasinKind BasinFinder::Look(uint64_t iterations, double* points, int32_t& period
     uint64_t returned = 0;
     uint64_t leastKey = std::numeric_limits<uint64_t>::max();
     bool undefined = false;
-    const uint64_t made = Iterate(
-        Model, total,
+    // The run's first `done` iterations were made before.
+    const uint64_t madeHere = Iterate(
+        Model, total - done,
         [&](const Iteration& it) {
+            const uint64_t number = done + it.Number;
             if (std::any_of(it.Undefined + 1, it.Undefined + N + 1, [](uint8_t f) { return f; })) {
                 undefined = true;
                 return false;
             }
-            double* slot = Ring.data() + (it.Number % static_cast<uint64_t>(Capacity)) * n;
+            double* slot = Ring.data() + (number % static_cast<uint64_t>(Capacity)) * n;
             if (it.DoubleValues != nullptr)
                 std::copy(it.DoubleValues + 1, it.DoubleValues + N + 1, slot);
             else
                 std::copy(it.Values + 1, it.Values + N + 1, slot);
-            if (it.Number <= lookFrom)
+            if (number <= lookFrom)
                 return true;
             const uint64_t key = CellKey(slot);
             const bool again = Visit(key);
-            if (it.Number > secondHalf) {
+            if (number > secondHalf) {
                 ++late;
                 returned += again ? 1 : 0;
             }
@@ -172,6 +183,7 @@ BasinKind BasinFinder::Look(uint64_t iterations, double* points, int32_t& period
             return true;
         },
         stop);
+    const uint64_t made = done + madeHere;
     if (undefined)
         return BasinKind::Escape;
     if (made < total)

@@ -69,12 +69,17 @@ public:
     // (MaxPeriod x VarCount values, unrounded in double precision) and its keys to keys
     // (BasinSketchCells), their counts in period and keyCount. A run the stop ended gives a finding
     // of no meaning.
+    // done: the model's state is after that many iterations of the start's run (made
+    // elsewhere), at most QuietIterations().
     BasinKind Run(double* points, int32_t& period, uint64_t* keys, uint32_t& keyCount,
-                  const std::atomic<bool>* stop = nullptr);
+                  const std::atomic<bool>* stop = nullptr, uint64_t done = 0);
+    // The iterations of a start's run of which the finding looks at nothing but whether a
+    // variable became undefined.
+    uint64_t QuietIterations() const;
 
 private:
-    BasinKind Look(uint64_t iterations, double* points, int32_t& period, uint64_t* keys,
-                   uint32_t& keyCount, const std::atomic<bool>* stop);
+    BasinKind Look(uint64_t iterations, uint64_t done, double* points, int32_t& period,
+                   uint64_t* keys, uint32_t& keyCount, const std::atomic<bool>* stop);
     bool CycleAttracts(int32_t period, const std::atomic<bool>* stop);
     uint64_t CellKey(const double* state) const;
     // True when the cell was visited before; adds it otherwise.

@@ -13,11 +13,6 @@ PeriodFinder::PeriodFinder(FormulaSystem& model, int maxPeriod)
     Ring.assign(static_cast<std::size_t>(Capacity) * static_cast<std::size_t>(std::max(N, 1)), 0.0);
 }
 
-const double* PeriodFinder::StateBack(uint64_t newest, uint64_t back) const {
-    const uint64_t slot = (newest - back) % static_cast<uint64_t>(Capacity);
-    return Ring.data() + slot * static_cast<uint64_t>(N);
-}
-
 int PeriodFinder::Run(const PeriodSettings& settings, const std::atomic<bool>* stop,
                       CycleWatch* cycles) {
     if (N < 1)
@@ -45,14 +40,23 @@ int PeriodFinder::Run(const PeriodSettings& settings, const std::atomic<bool>* s
     // A run the stop ended made fewer iterations.
     if (undefined || made < total)
         return 0;
+    return PeriodOfStates(Ring.data(), N, Capacity, made, settings);
+}
+
+int PeriodOfStates(const double* ring, int n, int capacity, uint64_t made,
+                   const PeriodSettings& settings) {
+    const auto stateBack = [&](uint64_t back) {
+        const uint64_t slot = (made - back) % static_cast<uint64_t>(capacity);
+        return ring + slot * static_cast<uint64_t>(n);
+    };
     const int longest =
         static_cast<int>(std::min<uint64_t>({static_cast<uint64_t>(std::max(settings.MaxPeriod, 0)),
-                                             made - 1, static_cast<uint64_t>(Capacity - 1)}));
-    const double* last = StateBack(made, 0);
+                                             made - 1, static_cast<uint64_t>(capacity - 1)}));
+    const double* last = stateBack(0);
     for (int p = 1; p <= longest; ++p) {
-        const double* earlier = StateBack(made, static_cast<uint64_t>(p));
+        const double* earlier = stateBack(static_cast<uint64_t>(p));
         bool same = true;
-        for (std::size_t i = 0; i < n && same; ++i)
+        for (int i = 0; i < n && same; ++i)
             same = WithinTolerance(last[i], earlier[i], settings.Tolerance);
         if (same)
             return p;

@@ -37,13 +37,17 @@ public:
             CycleWatch* cycles = nullptr);
 
 private:
-    const double* StateBack(uint64_t newest, uint64_t back) const;
-
     FormulaSystem& Model;
     int N;
     int Capacity;
     std::vector<double> Ring;
 };
+
+// The least p <= settings.MaxPeriod such that every variable of the newest of `made` states lies
+// within the tolerance of its value p states earlier; 0 for none. The states are kept in a ring
+// of `capacity` slots of n values each, state i (1 for the first) in slot i % capacity.
+int PeriodOfStates(const double* ring, int n, int capacity, uint64_t made,
+                   const PeriodSettings& settings);
 
 // From the model's current state, the number of the first of at most count iterations after
 // which some variable is undefined; 0 when none is. stop, when given, is looked at as Iterate

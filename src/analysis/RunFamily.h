@@ -45,12 +45,24 @@ public:
     std::size_t Sweep(std::size_t count, std::size_t chunkSize, Run&& run,
                       const std::function<bool(WorkQueue::Chunk)>& deliver,
                       const std::function<bool()>& keepGoing = {}, std::size_t ahead = 0) {
+        return SweepChunks(
+            count, chunkSize,
+            [&run](FormulaSystem& model, WorkQueue::Chunk chunk, unsigned worker) {
+                for (std::size_t item = chunk.First; item < chunk.End; ++item)
+                    run(model, item, worker);
+            },
+            deliver, keepGoing, ahead);
+    }
+    // Sweep a chunk at a time: run(model, chunk, worker) for every chunk of items.
+    template <typename Run>
+    std::size_t SweepChunks(std::size_t count, std::size_t chunkSize, Run&& run,
+                            const std::function<bool(WorkQueue::Chunk)>& deliver,
+                            const std::function<bool()>& keepGoing = {}, std::size_t ahead = 0) {
         WorkQueue::Job job;
         job.Count = count;
         job.ChunkSize = chunkSize;
         job.Work = [this, &run](WorkQueue::Chunk chunk, unsigned worker) {
-            for (std::size_t item = chunk.First; item < chunk.End; ++item)
-                run(*Copies[worker], item, worker);
+            run(*Copies[worker], chunk, worker);
         };
         job.Deliver = deliver;
         job.KeepGoing = keepGoing;

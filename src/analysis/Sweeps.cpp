@@ -1,5 +1,6 @@
 #include "analysis/Sweeps.h"
 
+#include "analysis/PointGroups.h"
 #include "analysis/RunFamily.h"
 #include "model/StopAsked.h"
 
@@ -40,25 +41,20 @@ template <typename Space> struct WorkerSpace {
 };
 
 // The run of every sweep: a family of runs of model, make(model) on every worker for the work
-// space of its runs, then point(model, space, k, slot, stop, watch) for every point k of the
-// window, its results going to slot k (in a ring: hold(slots) sizes the ring, and slot k %
-// slots). With cycles, watch is the point's cycle watch (else null), and the cycle its run
-// ended on goes to slot k of cycles.
-template <typename Make, typename Point, typename Hold>
-SweepOutcome RunPoints(const FormulaSystem& model, std::size_t points, uint64_t iterationsPerPoint,
-                       bool ring, const SweepControl& control, Make&& make, Point&& point,
+// space of its runs, then work(model, space, first, end, slot, stop) for every chunk [first,
+// end) of the window's points, the results of point k going to slot(k) (in a ring: hold(slots)
+// sizes the ring, and slot k % slots). chunkUnit: a chunk of at least that many points is a
+// multiple of it.
+template <typename Make, typename Work, typename Hold>
+SweepOutcome RunChunks(const FormulaSystem& model, std::size_t points, uint64_t iterationsPerPoint,
+                       bool ring, const SweepControl& control, Make&& make, Work&& work,
                        Hold&& hold, const DeliverChunk& deliver,
-                       std::vector<std::optional<OrbitCycle>>* cycles = nullptr) {
-    using Space = typename decltype(make(std::declval<FormulaSystem&>()))::element_type;
+                       std::vector<std::optional<OrbitCycle>>* cycles, std::size_t chunkUnit = 1) {
     RunFamily family(model, control.Threads);
-    auto spaces = family.MakeOnEveryWorker([&](FormulaSystem& copy) {
-        auto space = std::make_unique<WorkerSpace<Space>>();
-        space->Own = make(copy);
-        if (cycles)
-            space->Cycles.emplace(copy);
-        return space;
-    });
-    const std::size_t chunk = ChunkFor(points, family.ThreadCount(), iterationsPerPoint);
+    auto spaces = family.MakeOnEveryWorker(make);
+    std::size_t chunk = ChunkFor(points, family.ThreadCount(), iterationsPerPoint);
+    if (chunk >= chunkUnit)
+        chunk = chunk / chunkUnit * chunkUnit;
     const std::size_t ahead = ring ? RingChunksPerWorker * family.ThreadCount() : 0;
     std::size_t slots = points;
     if (ring) {
@@ -72,17 +68,10 @@ SweepOutcome RunPoints(const FormulaSystem& model, std::size_t points, uint64_t 
     std::atomic<bool> own = false;
     std::atomic<bool>* const stop = control.Stop ? control.Stop : &own;
     SweepOutcome outcome;
-    family.Sweep(
+    family.SweepChunks(
         points, chunk,
-        [&](FormulaSystem& copy, std::size_t k, unsigned worker) {
-            // Once stopped nothing more is delivered: the rest of the chunk is skipped.
-            if (StopAsked(stop))
-                return;
-            WorkerSpace<Space>& space = *spaces[worker];
-            CycleWatch* const watch = space.Cycles ? space.Cycles->Begin() : nullptr;
-            point(copy, *space.Own, k, slot(k), stop, watch);
-            if (cycles)
-                (*cycles)[slot(k)] = space.Cycles->End(copy, iterationsPerPoint, stop);
+        [&](FormulaSystem& copy, WorkQueue::Chunk part, unsigned worker) {
+            work(copy, *spaces[worker], part.First, part.End, slot, stop);
         },
         [&](WorkQueue::Chunk done) {
             // A chunk finished after a stop may hold skipped runs.
@@ -101,6 +90,66 @@ SweepOutcome RunPoints(const FormulaSystem& model, std::size_t points, uint64_t 
         ahead);
     outcome.OutOfMemory = family.OutOfMemory();
     return outcome;
+}
+
+// RunChunks point by point: point(model, space, k, slot, stop, watch) for every point k. With
+// cycles, watch is the point's cycle watch (else null), and the cycle its run ended on goes to
+// slot k of cycles.
+template <typename Make, typename Point, typename Hold>
+SweepOutcome RunPoints(const FormulaSystem& model, std::size_t points, uint64_t iterationsPerPoint,
+                       bool ring, const SweepControl& control, Make&& make, Point&& point,
+                       Hold&& hold, const DeliverChunk& deliver,
+                       std::vector<std::optional<OrbitCycle>>* cycles = nullptr) {
+    using Space = typename decltype(make(std::declval<FormulaSystem&>()))::element_type;
+    return RunChunks(
+        model, points, iterationsPerPoint, ring, control,
+        [&](FormulaSystem& copy) {
+            auto space = std::make_unique<WorkerSpace<Space>>();
+            space->Own = make(copy);
+            if (cycles)
+                space->Cycles.emplace(copy);
+            return space;
+        },
+        [&](FormulaSystem& copy, WorkerSpace<Space>& space, std::size_t first, std::size_t end,
+            const auto& slot, const std::atomic<bool>* stop) {
+            for (std::size_t k = first; k < end; ++k) {
+                // Once stopped nothing more is delivered: the rest of the chunk is skipped.
+                if (StopAsked(stop))
+                    return;
+                CycleWatch* const watch = space.Cycles ? space.Cycles->Begin() : nullptr;
+                point(copy, *space.Own, k, slot(k), stop, watch);
+                if (cycles)
+                    (*cycles)[slot(k)] = space.Cycles->End(copy, iterationsPerPoint, stop);
+            }
+        },
+        hold, deliver, cycles);
+}
+
+// A worker's group of points over lanes.
+struct LaneSpace {
+    PointLaneGroup Group;
+};
+
+// RunChunks in groups of the lane code's width: group(model, space, first, lanes, slot, stop)
+// for the points first .. first + lanes - 1 of every group.
+template <typename Make, typename Group, typename Hold>
+SweepOutcome RunPointGroups(const FormulaSystem& model, const PointLaneCode& code,
+                            std::size_t points, uint64_t iterationsPerPoint, bool ring,
+                            const SweepControl& control, Make&& make, Group&& group, Hold&& hold,
+                            const DeliverChunk& deliver) {
+    const auto width = static_cast<std::size_t>(code.Width());
+    // A group takes about the time of one point alone, so a chunk of the same time holds more.
+    return RunChunks(
+        model, points, std::max<uint64_t>(iterationsPerPoint / width, 1), ring, control, make,
+        [&](FormulaSystem& copy, auto& space, std::size_t first, std::size_t end, const auto& slot,
+            const std::atomic<bool>* stop) {
+            for (std::size_t k = first; k < end; k += width) {
+                if (StopAsked(stop))
+                    return;
+                group(copy, space, k, static_cast<int>(std::min(width, end - k)), slot, stop);
+            }
+        },
+        hold, deliver, nullptr, width);
 }
 
 // The runs of an orbit diagram need nothing beside the worker's model.
@@ -274,6 +323,46 @@ SweepOutcome OrbitSweep::Run(const SweepControl& control, const DeliverChunk& de
             },
             [](std::size_t) {}, deliver);
     }
+    const auto hold = [&](std::size_t slots) {
+        Counts.assign(slots, 0);
+        Values.assign(slots * each, 0.0f);
+        if (Model.IsDouble())
+            DoubleValues.assign(Values.size(), 0.0);
+    };
+    // The points over lanes where the model's native code takes them; a watch of cycles looks
+    // at every iteration of a point's own run.
+    const std::unique_ptr<PointLaneCode> code = WatchCycles ? nullptr : MakePointLaneCode(Model);
+    if (code) {
+        return RunPointGroups(
+            Model, *code, Points(), Sum(Settings.Transient, record), InRing, control,
+            [&](FormulaSystem&) {
+                auto space = std::make_unique<LaneSpace>();
+                space->Group = code->MakeGroup();
+                return space;
+            },
+            [&](FormulaSystem& model, LaneSpace& space, std::size_t first, int lanes,
+                const auto& slot, const std::atomic<bool>* stop) {
+                LaneOrbits out;
+                for (int lane = 0; lane < lanes; ++lane) {
+                    const std::size_t at = slot(first + static_cast<std::size_t>(lane));
+                    const auto l = static_cast<std::size_t>(lane);
+                    out.Values[l] = Values.data() + at * each;
+                    out.Doubles[l] = DoublesAt(at * each);
+                    out.Counts[l] = &Counts[at];
+                }
+                const auto setPoint = [&](int lane, FormulaSystem& copy) {
+                    const std::size_t k = first + static_cast<std::size_t>(lane);
+                    if (!plain)
+                        SetStart(copy, StartOf(k));
+                    SetValue(copy, Range.Target,
+                             Range.ValueInPrecision(ValueIndex(k), copy.IsDouble()));
+                    copy.ResetToInitialState();
+                };
+                RecordGroupOrbits(*code, space.Group, model, lanes, setPoint, Vars,
+                                  Settings.Transient, record, out, stop);
+            },
+            hold, deliver);
+    }
     return RunPoints(
         Model, Points(), Sum(Settings.Transient, record), InRing, control,
         [](FormulaSystem&) { return std::make_unique<NoSpace>(); },
@@ -294,13 +383,7 @@ SweepOutcome OrbitSweep::Run(const SweepControl& control, const DeliverChunk& de
                              nullptr, stop, DoublesAt(slot * each))
                     .Count;
         },
-        [&](std::size_t slots) {
-            Counts.assign(slots, 0);
-            Values.assign(slots * each, 0.0f);
-            if (Model.IsDouble())
-                DoubleValues.assign(Values.size(), 0.0);
-        },
-        deliver, WatchCycles ? &Cycles : nullptr);
+        hold, deliver, WatchCycles ? &Cycles : nullptr);
 }
 
 ExponentSweep::ExponentSweep(const FormulaSystem& model, const VaryRange& sweep,
@@ -336,7 +419,69 @@ PlaneSweep::PlaneSweep(const FormulaSystem& model, const VaryRange& x, const Var
         Values.assign(Count(), 0.0);
 }
 
+namespace {
+
+// A worker's group of points over lanes and the rings of their last states.
+struct PeriodLaneSpace {
+    PointLaneGroup Group;
+    std::vector<double> Rings;
+};
+
+} // namespace
+
 SweepOutcome PlaneSweep::Run(const SweepControl& control, const DeliverChunk& deliver) {
+    const auto hold = [&](std::size_t slots) { Values.assign(slots, 0.0); };
+    // Periods and escapes over lanes where the model's native code takes them (a period of no
+    // iterations compares what a worker's ring held before, which lanes do not keep).
+    // As the measures count them.
+    const uint64_t total = Settings.Transient + Settings.Steps;
+    const bool measuredOverLanes =
+        !WatchCycles && (Settings.Measure == PlaneMeasure::Escape ||
+                         (Settings.Measure == PlaneMeasure::Period && total > 0));
+    const std::unique_ptr<PointLaneCode> code =
+        measuredOverLanes ? MakePointLaneCode(Model) : nullptr;
+    if (code) {
+        const int width = code->Width();
+        const int capacity = std::max(Settings.MaxPeriod, 1) + 1;
+        return RunPointGroups(
+            Model, *code, Count(), Sum(Settings.Transient, Settings.Steps), InRing, control,
+            [&](FormulaSystem&) {
+                auto space = std::make_unique<PeriodLaneSpace>();
+                space->Group = code->MakeGroup();
+                if (Settings.Measure == PlaneMeasure::Period)
+                    space->Rings.assign(static_cast<std::size_t>(width) *
+                                            static_cast<std::size_t>(capacity) *
+                                            static_cast<std::size_t>(code->VarCount()),
+                                        0.0);
+                return space;
+            },
+            [&](FormulaSystem& model, PeriodLaneSpace& space, std::size_t first, int lanes,
+                const auto& slot, const std::atomic<bool>* stop) {
+                const auto setPoint = [&](int lane, FormulaSystem& copy) {
+                    const std::size_t k = first + static_cast<std::size_t>(lane);
+                    SetValue(copy, X.Target, XInPrecision(k));
+                    SetValue(copy, Y.Target, YInPrecision(k));
+                    copy.ResetToInitialState();
+                };
+                std::array<uint64_t, MostPointLanes> escaped{};
+                std::array<int, MostPointLanes> periods{};
+                if (Settings.Measure == PlaneMeasure::Escape)
+                    GroupEscapes(*code, space.Group, model, lanes, setPoint, total, escaped.data(),
+                                 stop);
+                else
+                    GroupPeriods(*code, space.Group, model, lanes, setPoint,
+                                 {Settings.Transient, Settings.Steps, Settings.MaxPeriod,
+                                  Settings.Tolerance},
+                                 space.Rings.data(), periods.data(), stop);
+                for (int lane = 0; lane < lanes; ++lane) {
+                    const auto l = static_cast<std::size_t>(lane);
+                    Values[slot(first + l)] = Settings.Measure == PlaneMeasure::Escape
+                                                  ? static_cast<double>(escaped[l])
+                                                  : static_cast<double>(periods[l]);
+                }
+            },
+            hold, deliver);
+    }
     return RunPoints(
         Model, Count(), Sum(Settings.Transient, Settings.Steps), InRing, control,
         [&](FormulaSystem& model) { return std::make_unique<PlaneMeasurer>(model, Settings); },
@@ -345,8 +490,7 @@ SweepOutcome PlaneSweep::Run(const SweepControl& control, const DeliverChunk& de
             Values[slot] =
                 measurer.AtPoint(X.Target, XInPrecision(k), Y.Target, YInPrecision(k), stop, watch);
         },
-        [&](std::size_t slots) { Values.assign(slots, 0.0); }, deliver,
-        WatchCycles ? &Cycles : nullptr);
+        hold, deliver, WatchCycles ? &Cycles : nullptr);
 }
 
 BasinSweep::BasinSweep(const FormulaSystem& model, std::vector<VaryRange> starts,
@@ -404,7 +548,60 @@ BasinFinding BasinSweep::Finding(std::size_t slot) const {
     return finding;
 }
 
+namespace {
+
+// A worker's group of starts over lanes and its finder, which goes on from the lanes.
+struct BasinLaneSpace {
+    PointLaneGroup Group;
+    std::unique_ptr<BasinFinder> Finder;
+};
+
+} // namespace
+
 SweepOutcome BasinSweep::Run(const SweepControl& control, const DeliverChunk& deliver) {
+    // The iterations before the finder looks at anything over lanes, where the model's native
+    // code takes them; each start that has not escaped then goes on alone.
+    if (const std::unique_ptr<PointLaneCode> code = MakePointLaneCode(Model)) {
+        return RunPointGroups(
+            Model, *code, Count(), Sum(Settings.Transient, Settings.Steps), InRing, control,
+            [&](FormulaSystem& model) {
+                auto space = std::make_unique<BasinLaneSpace>();
+                space->Group = code->MakeGroup();
+                space->Finder = std::make_unique<BasinFinder>(model, Settings, CellSizes);
+                return space;
+            },
+            [&](FormulaSystem& model, BasinLaneSpace& space, std::size_t first, int lanes,
+                const auto& slot, const std::atomic<bool>* stop) {
+                const auto setPoint = [&](int lane, FormulaSystem& copy) {
+                    const std::size_t k = first + static_cast<std::size_t>(lane);
+                    for (std::size_t r = 0; r < Starts.size(); ++r)
+                        SetValue(copy, Starts[r].Target, ValueInPrecision(r, k));
+                    copy.ResetToInitialState();
+                };
+                LoadGroup(*code, space.Group, model, lanes, setPoint);
+                const uint64_t quiet = space.Finder->QuietIterations();
+                const auto escaped = [&](int lane, uint64_t) {
+                    const std::size_t at = slot(first + static_cast<std::size_t>(lane));
+                    Kinds[at] = static_cast<uint8_t>(BasinKind::Escape);
+                    Periods[at] = 0;
+                    KeyCounts[at] = 0;
+                };
+                if (!RunGroup(
+                        *code, space.Group, quiet, 0, [](int, uint64_t) {}, escaped, stop))
+                    return;
+                for (int lane = 0; lane < lanes; ++lane) {
+                    if (!(space.Group.Active & (1u << lane)))
+                        continue;
+                    const std::size_t at = slot(first + static_cast<std::size_t>(lane));
+                    setPoint(lane, model);
+                    code->Resume(space.Group, lane, model, false);
+                    Kinds[at] = static_cast<uint8_t>(space.Finder->Run(
+                        Points.data() + at * PointsPerSlot, Periods[at],
+                        Keys.data() + at * BasinSketchCells, KeyCounts[at], stop, quiet));
+                }
+            },
+            [&](std::size_t slots) { Hold(slots); }, deliver);
+    }
     return RunPoints(
         Model, Count(), Sum(Settings.Transient, Settings.Steps), InRing, control,
         [&](FormulaSystem& model) {

@@ -99,6 +99,7 @@ void FormulaSystem::SelectEngine(EngineKind kind, const NativeOptions& native) {
         active = EngineKind::Reference;
     Program = std::move(program);
     Engine = active;
+    Native = native;
     ProgramVarCount = VarCount;
     ProgramFormulaCount = Formulas.size();
     LastCallTally = CallTally{};

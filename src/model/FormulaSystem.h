@@ -87,6 +87,8 @@ public:
     // Copies share the program, which is immutable.
     void SelectEngine(EngineKind kind, const NativeOptions& native = {});
     EngineKind ActiveEngine() const { return Engine; }
+    // The options native code was asked for when the engine was selected.
+    const NativeOptions& NativeChoices() const { return Native; }
 
     // The arithmetic of the steps, set before the run state is prepared and the engine
     // selected (the formula reader does both). In double precision the Double arrays below are
@@ -178,6 +180,7 @@ private:
     // Reused by every engine call, so that a call allocates nothing.
     CodeList EvaluationStack;
     EngineKind Engine = EngineKind::Reference;
+    NativeOptions Native;
     std::shared_ptr<const StepProgram> Program; // none for the reference
     // The counts the program was made for; a model changed since runs the reference.
     int16_t ProgramVarCount = 0;

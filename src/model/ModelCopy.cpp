@@ -29,6 +29,7 @@ std::unique_ptr<FormulaSystem> FormulaSystem::Copy() const {
     copy->BufferCount = BufferCount;
     // The program is immutable: the copy runs the same one.
     copy->Engine = Engine;
+    copy->Native = Native;
     copy->Program = Program;
     copy->ProgramVarCount = ProgramVarCount;
     copy->ProgramFormulaCount = ProgramFormulaCount;
