@@ -44,6 +44,7 @@ LyapunovEstimator::LyapunovEstimator(FormulaSystem& model, int directions)
     Frame.assign(n * p, 0.0);
     Next.assign(n * p, 0.0);
     Sums.assign(p, 0.0);
+    Jacobian.UseNativeCode(Count);
 }
 
 // The columns of a Hilbert matrix, orthonormalised: a fixed frame that lies along no axis,

@@ -44,6 +44,12 @@ public:
     // Off: the derivatives are interpreted, not compiled (the same figures; for comparing the
     // two ways' speed). On by default.
     void UseCompiledDerivatives(bool on) { Jacobian.UseCompiled(on); }
+    // The compiled derivatives in native code, over lanes of laneWidth (NativeTangent.h), or
+    // (off) by the tangent program; the same figures. On by default where it can be made.
+    void UseNativeDerivatives(bool on, int laneWidth = 0) {
+        Jacobian.UseNativeCode(on ? Count : 0, laneWidth);
+    }
+    const NativeTangent* NativeDerivatives() const { return Jacobian.NativeCode(); }
 
     // From the model's current state: Directions() exponents, largest first as the QR gives
     // them, into exponents. Over the iterations made so far when the trajectory becomes
