@@ -30,6 +30,25 @@ double TakeEarlierColumns(double* columns, std::size_t n, std::size_t c) {
     return std::sqrt(norm);
 }
 
+// Column c divided by its length; a direction the map collapses has no successor of its own:
+// an axis instead.
+void Normalise(double* w, std::size_t n, std::size_t c, double norm) {
+    if (norm > 0.0 && std::isfinite(norm)) {
+        for (std::size_t i = 0; i < n; ++i)
+            w[i] = w[i] / norm;
+        return;
+    }
+    for (std::size_t i = 0; i < n; ++i)
+        w[i] = i == c ? 1.0 : 0.0;
+}
+
+double SquaredLength(const double* v, std::size_t n) {
+    double sum = 0.0;
+    for (std::size_t i = 0; i < n; ++i)
+        sum += v[i] * v[i];
+    return sum;
+}
+
 } // namespace
 
 LyapunovEstimator::LyapunovEstimator(FormulaSystem& model, int directions)
@@ -80,6 +99,16 @@ bool LyapunovEstimator::Advance(const float* source, const double* doubleSource,
             : !Jacobian.EvaluateAlong(State.data(), undefined + 1, static_cast<double>(step),
                                       Frame.data(), Count, Values.data(), Next.data(), stop))
         return false;
+    if (Count <= 2) {
+        if (UsesJacobian()) {
+            for (std::size_t c = 0; c < static_cast<std::size_t>(Count); ++c)
+                MultiplyByJacobian(Frame.data() + c * n, Next.data() + c * n);
+        }
+        if (!(Count == 1 ? OrthonormaliseOne(average, stop) : OrthonormaliseTwo(average, stop)))
+            return false;
+        std::swap(Frame, Next);
+        return true;
+    }
     for (std::size_t c = 0; c < static_cast<std::size_t>(Count); ++c) {
         if (StopAsked(stop))
             return false;
@@ -89,11 +118,57 @@ bool LyapunovEstimator::Advance(const float* source, const double* doubleSource,
         const double norm = TakeEarlierColumns(Next.data(), n, c);
         if (average)
             Sums[c] += std::log(norm);
-        // A direction the map collapses has no successor of its own: take an axis instead.
-        for (std::size_t i = 0; i < n; ++i)
-            w[i] = norm > 0.0 && std::isfinite(norm) ? w[i] / norm : (i == c ? 1.0 : 0.0);
+        Normalise(w, n, c, norm);
     }
     std::swap(Frame, Next);
+    return true;
+}
+
+// The QR step of one and of two columns: the general one's operations in its order, with the
+// passes over the columns that can be made together made together.
+bool LyapunovEstimator::OrthonormaliseOne(bool average, const std::atomic<bool>* stop) {
+    if (StopAsked(stop))
+        return false;
+    const auto n = static_cast<std::size_t>(N);
+    const double norm = std::sqrt(SquaredLength(Next.data(), n));
+    if (average)
+        Sums[0] += std::log(norm);
+    Normalise(Next.data(), n, 0, norm);
+    return true;
+}
+
+bool LyapunovEstimator::OrthonormaliseTwo(bool average, const std::atomic<bool>* stop) {
+    if (StopAsked(stop))
+        return false;
+    const auto n = static_cast<std::size_t>(N);
+    double* u = Next.data();
+    double* v = Next.data() + n;
+    const double first = std::sqrt(SquaredLength(u, n));
+    if (average)
+        Sums[0] += std::log(first);
+    // The first column divided by its length, and the second's part along it.
+    double dot = 0.0;
+    if (first > 0.0 && std::isfinite(first)) {
+        for (std::size_t i = 0; i < n; ++i) {
+            u[i] = u[i] / first;
+            dot += u[i] * v[i];
+        }
+    } else {
+        Normalise(u, n, 0, first);
+        for (std::size_t i = 0; i < n; ++i)
+            dot += u[i] * v[i];
+    }
+    if (StopAsked(stop))
+        return false;
+    double squared = 0.0;
+    for (std::size_t i = 0; i < n; ++i) {
+        v[i] -= dot * u[i];
+        squared += v[i] * v[i];
+    }
+    const double second = std::sqrt(squared);
+    if (average)
+        Sums[1] += std::log(second);
+    Normalise(v, n, 1, second);
     return true;
 }
 

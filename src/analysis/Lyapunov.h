@@ -68,6 +68,8 @@ private:
     bool Advance(const float* source, const double* doubleSource, const uint8_t* undefined,
                  int32_t step, bool average, const std::atomic<bool>* stop);
     bool ResetFrame(const std::atomic<bool>* stop);
+    bool OrthonormaliseOne(bool average, const std::atomic<bool>* stop);
+    bool OrthonormaliseTwo(bool average, const std::atomic<bool>* stop);
     // The whole spectrum takes the Jacobian; fewer directions its products with the frame.
     bool UsesJacobian() const { return Count == N; }
     void MultiplyByJacobian(const double* v, double* w) const;

@@ -219,9 +219,10 @@ bool NativeTangentProgram::OperandsNaN(const double* state) const {
             return true;
     }
     if (AllVariablesTested) {
+        // No early exit: the loop of plain tests is the cheaper one.
         bool nan = false;
         for (int i = 0; i < N; ++i)
-            nan = nan || std::isnan(state[i]);
+            nan |= std::isnan(state[i]);
         return nan;
     }
     for (uint32_t index : TestedVariables) {

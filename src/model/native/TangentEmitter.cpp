@@ -47,8 +47,10 @@ constexpr int CompareEqual = 0;
 constexpr int CompareNotLessEqual = 6;
 constexpr uint64_t WideFlag = uint64_t{1} << 32;
 
-alignas(32) const uint64_t MaskConstants[3] = {0x8000000000000000u, 0x7fffffffffffffffu,
-                                               0x7fefffffffffffffu};
+// The sign, the magnitude mask, the largest double, and the largest double below the midpoint
+// of the largest float and 2^128, from which on a double rounds to an infinite float.
+alignas(32) const uint64_t MaskConstants[4] = {0x8000000000000000u, 0x7fffffffffffffffu,
+                                               0x7fefffffffffffffu, 0x47efffffefffffffu};
 
 // The program's own operations on an entry of `lanes` lanes, lane by lane: each lane's entry
 // gathered into a plain one, the operation applied, the result put back. False when any lane
@@ -219,6 +221,7 @@ private:
         A.mov(x::rax, Imm(reinterpret_cast<uint64_t>(MaskConstants)));
         for (int i = 0; i < 3; ++i)
             BroadcastFrom(V(10 + i), x::qword_ptr(x::rax, 8 * i));
+        BroadcastFrom(V(13), x::qword_ptr(x::rax, 8 * (Wide ? 2 : 3)));
     }
 
     Label Begin(int32_t frameBytes) {
@@ -272,20 +275,9 @@ private:
     // Storable: finite, as a float in single precision.
     void ValueCheck(const x::Vec& v) {
         const x::Vec t = V(6);
-        if (Wide) {
-            Copy(t, v);
-        } else if (L == 1) {
-            A.cvtsd2ss(Low(6), Low(v.id()));
-            A.cvtss2sd(Low(6), Low(6));
-        } else if (L == 2) {
-            A.cvtpd2ps(Low(6), Low(v.id()));
-            A.cvtps2pd(Low(6), Low(6));
-        } else {
-            A.vcvtpd2ps(Low(6), x::ymm(v.id()));
-            A.vcvtps2pd(x::ymm(6), Low(6));
-        }
+        Copy(t, v);
         And(t, V(11));
-        Compare(t, V(12), CompareNotLessEqual);
+        Compare(t, V(13), CompareNotLessEqual);
         Gather(t);
     }
     void FiniteCheck(const x::Vec& v) {
