@@ -62,7 +62,7 @@ LyapunovEstimator::LyapunovEstimator(FormulaSystem& model, int directions)
         Matrix.assign(n * n, 0.0);
     Frame.assign(n * p, 0.0);
     Next.assign(n * p, 0.0);
-    Sums.assign(p, 0.0);
+    Sums.assign(p, LogarithmSum{});
     Jacobian.UseNativeCode(Count);
 }
 
@@ -81,7 +81,7 @@ bool LyapunovEstimator::ResetFrame(const std::atomic<bool>* stop) {
         for (std::size_t i = 0; i < n; ++i)
             v[i] = norm > 0.0 ? v[i] / norm : (i == c ? 1.0 : 0.0);
     }
-    std::fill(Sums.begin(), Sums.end(), 0.0);
+    std::fill(Sums.begin(), Sums.end(), LogarithmSum{});
     return true;
 }
 
@@ -117,7 +117,7 @@ bool LyapunovEstimator::Advance(const float* source, const double* doubleSource,
             MultiplyByJacobian(Frame.data() + c * n, w);
         const double norm = TakeEarlierColumns(Next.data(), n, c);
         if (average)
-            Sums[c] += std::log(norm);
+            Sums[c].Add(norm);
         Normalise(w, n, c, norm);
     }
     std::swap(Frame, Next);
@@ -132,7 +132,7 @@ bool LyapunovEstimator::OrthonormaliseOne(bool average, const std::atomic<bool>*
     const auto n = static_cast<std::size_t>(N);
     const double norm = std::sqrt(SquaredLength(Next.data(), n));
     if (average)
-        Sums[0] += std::log(norm);
+        Sums[0].Add(norm);
     Normalise(Next.data(), n, 0, norm);
     return true;
 }
@@ -145,7 +145,7 @@ bool LyapunovEstimator::OrthonormaliseTwo(bool average, const std::atomic<bool>*
     double* v = Next.data() + n;
     const double first = std::sqrt(SquaredLength(u, n));
     if (average)
-        Sums[0] += std::log(first);
+        Sums[0].Add(first);
     // The first column divided by its length, and the second's part along it.
     double dot = 0.0;
     if (first > 0.0 && std::isfinite(first)) {
@@ -167,7 +167,7 @@ bool LyapunovEstimator::OrthonormaliseTwo(bool average, const std::atomic<bool>*
     }
     const double second = std::sqrt(squared);
     if (average)
-        Sums[1] += std::log(second);
+        Sums[1].Add(second);
     Normalise(v, n, 1, second);
     return true;
 }
@@ -235,7 +235,7 @@ LyapunovEstimate LyapunovEstimator::Run(const LyapunovSettings& settings, double
     // A mean of no iterations is no exponent.
     for (int c = 0; c < Count; ++c)
         exponents[c] = estimate.Steps > 0
-                           ? Sums[static_cast<std::size_t>(c)] / static_cast<double>(estimate.Steps)
+                           ? Sums[static_cast<std::size_t>(c)].Value() / static_cast<double>(estimate.Steps)
                            : std::numeric_limits<double>::quiet_NaN();
     return estimate;
 }

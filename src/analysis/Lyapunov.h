@@ -2,7 +2,8 @@
 // Lyapunov exponents along a model's own trajectory: the trajectory is the engine's (single
 // precision, exactly as a run makes it); the Jacobian at every state is evaluated in double
 // by forward-mode differentiation, and the tangent vectors are re-orthonormalised (QR by
-// modified Gram-Schmidt) after every iteration.
+// modified Gram-Schmidt) after every iteration; the logarithms of R's diagonal are summed as the
+// logarithm of their product (LogarithmSum.h).
 //
 // The whole spectrum multiplies the frame by the n x n Jacobian; fewer directions than
 // variables carry the tangent vectors through the formulas themselves (Jacobian-vector
@@ -10,6 +11,7 @@
 // model's largest exponent costs a few plain runs, not n of them. The two ways sum the same
 // products in different orders: the figures agree within rounding, not bit for bit.
 
+#include "analysis/LogarithmSum.h"
 #include "analysis/OrbitCycles.h"
 #include "model/FormulaSystem.h"
 #include "model/JacobianEvaluator.h"
@@ -83,7 +85,7 @@ private:
     std::vector<double> Matrix; // N x N, for the whole spectrum only
     std::vector<double> Frame;  // Count columns of N: the tangent vectors
     std::vector<double> Next;
-    std::vector<double> Sums;
+    std::vector<LogarithmSum> Sums; // of the lengths of R's diagonal
 };
 
 // The Kaplan-Yorke dimension of a spectrum: j + (l1 + ... + lj) / |l(j+1)| for the largest j
