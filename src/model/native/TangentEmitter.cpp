@@ -272,21 +272,21 @@ private:
 
     void Gather(const x::Vec& failed) { Or(V(8), failed); }
 
+    // The magnitude not at most the largest: as a mask into the gathered failures.
+    void MagnitudeCheck(const x::Vec& v, const x::Vec& largest) {
+        const x::Vec t = V(6);
+        if (Avx) {
+            A.vandpd(t, v, V(11));
+        } else {
+            Copy(t, v);
+            And(t, V(11));
+        }
+        Compare(t, largest, CompareNotLessEqual);
+        Gather(t);
+    }
     // Storable: finite, as a float in single precision.
-    void ValueCheck(const x::Vec& v) {
-        const x::Vec t = V(6);
-        Copy(t, v);
-        And(t, V(11));
-        Compare(t, V(13), CompareNotLessEqual);
-        Gather(t);
-    }
-    void FiniteCheck(const x::Vec& v) {
-        const x::Vec t = V(6);
-        Copy(t, v);
-        And(t, V(11));
-        Compare(t, V(12), CompareNotLessEqual);
-        Gather(t);
-    }
+    void ValueCheck(const x::Vec& v) { MagnitudeCheck(v, V(13)); }
+    void FiniteCheck(const x::Vec& v) { MagnitudeCheck(v, V(12)); }
     // Either zero fails.
     void ZeroCheck(const x::Vec& v) {
         const x::Vec t = V(6);
@@ -310,6 +310,25 @@ private:
             return x::qword_ptr(x::rbx, x::r15, 3, 8 * distance);
         return x::qword_ptr(x::r12, x::r15, 3, 8 * ((j - 1) * N + distance));
     }
+    // Element j of the operand as a source of an AVX instruction: in memory where it is there,
+    // else in a register (the zeros', or `scratch` with the value broadcast).
+    asmjit::Operand Source(const Operand& o, int j, const x::Vec& scratch) {
+        if (o.What != Operand::Value)
+            return o.What == Operand::Variable ? VariableElement(o.Index, j)
+                                               : StackElement(o.Index, j);
+        if (j > 0)
+            return V(9);
+        Load(scratch, o, 0);
+        return scratch;
+    }
+    // The same as a register.
+    x::Vec SourceRegister(const Operand& o, int j, const x::Vec& scratch) {
+        if (o.What == Operand::Value && j > 0)
+            return V(9);
+        Load(scratch, o, j);
+        return scratch;
+    }
+
     void Load(const x::Vec& d, const Operand& o, int j) {
         switch (o.What) {
         case Operand::Value:
@@ -359,6 +378,10 @@ private:
         const Operand a = OperandOf(in.A, (in.Kinds & TangentProgram::ValueA) != 0, offset);
         const Operand b = OperandOf(in.B, (in.Kinds & TangentProgram::ValueB) != 0, offset);
         const int target = static_cast<int>(in.Target) - N;
+        if (Avx && (in.Op == OpAdd || in.Op == OpSub || in.Op == OpMul)) {
+            EmitThreeOperands(in.Op, a, b, target, checkDerivatives);
+            return;
+        }
         switch (in.Op) {
         case OpAdd:
         case OpSub:
@@ -442,6 +465,34 @@ private:
             EmitCalledFunction(a, target, in.B, checkDerivatives);
             break;
         }
+    }
+
+    // Sums, differences and products with AVX's three operands: the same operations, fewer
+    // moves and loads. Products commute exactly, so a_j * rv is made as rv * a_j.
+    void EmitThreeOperands(uint16_t op, const Operand& a, const Operand& b, int target,
+                           bool checkDerivatives) {
+        if (op != OpMul) {
+            const Id id = op == OpAdd ? Id::kIdVaddpd : Id::kIdVsubpd;
+            for (int j = 0; j < W; ++j) {
+                const x::Vec left = SourceRegister(a, j, V(0));
+                A.emit(id, V(0), left, Source(b, j, V(1)));
+                CheckMade(V(0), j, checkDerivatives);
+                StoreVector(StackElement(target, j), V(0));
+            }
+            return;
+        }
+        Load(V(1), a, 0);
+        Load(V(2), b, 0);
+        for (int j = 1; j < W; ++j) {
+            A.emit(Id::kIdVmulpd, V(0), V(2), Source(a, j, V(0)));
+            A.emit(Id::kIdVmulpd, V(3), V(1), Source(b, j, V(3)));
+            A.vaddpd(V(0), V(0), V(3));
+            CheckMade(V(0), j, checkDerivatives);
+            StoreVector(StackElement(target, j), V(0));
+        }
+        A.vmulpd(V(0), V(1), V(2));
+        ValueCheck(V(0));
+        StoreVector(StackElement(target, 0), V(0));
     }
 
     // Power of TangentOperations.h for an exponent known here.
