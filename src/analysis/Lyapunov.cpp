@@ -34,7 +34,13 @@ double TakeEarlierColumns(double* columns, std::size_t n, std::size_t c) {
 // an axis instead.
 void Normalise(double* w, std::size_t n, std::size_t c, double norm) {
     if (norm > 0.0 && std::isfinite(norm)) {
-        for (std::size_t i = 0; i < n; ++i)
+        // In pairs, which the compiler makes one division of two lanes.
+        std::size_t i = 0;
+        for (; i + 2 <= n; i += 2) {
+            w[i] = w[i] / norm;
+            w[i + 1] = w[i + 1] / norm;
+        }
+        for (; i < n; ++i)
             w[i] = w[i] / norm;
         return;
     }
@@ -91,8 +97,10 @@ bool LyapunovEstimator::Advance(const float* source, const double* doubleSource,
                                 const uint8_t* undefined, int32_t step, bool average,
                                 const std::atomic<bool>* stop) {
     const auto n = static_cast<std::size_t>(N);
-    for (std::size_t i = 0; i < n; ++i)
-        State[i] = doubleSource != nullptr ? doubleSource[i + 1] : source[i + 1];
+    if (doubleSource != nullptr)
+        std::copy(doubleSource + 1, doubleSource + 1 + n, State.begin());
+    else
+        std::copy(source + 1, source + 1 + n, State.begin());
     if (UsesJacobian()
             ? !Jacobian.Evaluate(State.data(), undefined + 1, static_cast<double>(step),
                                  Values.data(), Matrix.data(), stop)
@@ -234,9 +242,9 @@ LyapunovEstimate LyapunovEstimator::Run(const LyapunovSettings& settings, double
     }
     // A mean of no iterations is no exponent.
     for (int c = 0; c < Count; ++c)
-        exponents[c] = estimate.Steps > 0
-                           ? Sums[static_cast<std::size_t>(c)].Value() / static_cast<double>(estimate.Steps)
-                           : std::numeric_limits<double>::quiet_NaN();
+        exponents[c] = estimate.Steps > 0 ? Sums[static_cast<std::size_t>(c)].Value() /
+                                                static_cast<double>(estimate.Steps)
+                                          : std::numeric_limits<double>::quiet_NaN();
     return estimate;
 }
 

@@ -214,10 +214,13 @@ private:
             A.unpcklpd(Low(d.id()), Low(d.id()));
     }
 
-    // Made at the start and after every call.
+    // Made at the start and after every call. AVX code reads the masks and bounds from its
+    // pool, which leaves their registers to the stack.
     void MakeConstants() {
         Zero(V(8));
         Zero(V(9));
+        if (Avx)
+            return;
         A.mov(x::rax, Imm(reinterpret_cast<uint64_t>(MaskConstants)));
         for (int i = 0; i < 3; ++i)
             BroadcastFrom(V(10 + i), x::qword_ptr(x::rax, 8 * i));
@@ -227,6 +230,7 @@ private:
     Label Begin(int32_t frameBytes) {
         FrameBytes = frameBytes;
         Fail = A.newLabel();
+        Pool = A.newLabel();
         const Label entry = A.newLabel();
         A.align(asmjit::AlignMode::kCode, 16);
         A.bind(entry);
@@ -256,6 +260,8 @@ private:
         A.bind(Fail);
         A.xor_(x::eax, x::eax);
         A.jmp(exit);
+        if (Avx)
+            EmitPool();
     }
 
     void EmitStopCheck() {
@@ -273,20 +279,33 @@ private:
     void Gather(const x::Vec& failed) { Or(V(8), failed); }
 
     // The magnitude not at most the largest: as a mask into the gathered failures.
-    void MagnitudeCheck(const x::Vec& v, const x::Vec& largest) {
+    // The pool's constants: the sign, the magnitude mask, the largest double, the largest
+    // storable value, each in four lanes.
+    x::Mem Pooled(int i) const { return x::ymmword_ptr(Pool, 32 * i); }
+    void EmitPool() {
+        A.align(asmjit::AlignMode::kData, 32);
+        A.bind(Pool);
+        for (int i = 0; i < 4; ++i) {
+            const uint64_t bits = MaskConstants[i == 3 && Wide ? 2 : i];
+            for (int lane = 0; lane < 4; ++lane)
+                A.embedUInt64(bits);
+        }
+    }
+    void MagnitudeCheck(const x::Vec& v, int bound) {
         const x::Vec t = V(6);
         if (Avx) {
-            A.vandpd(t, v, V(11));
+            A.vandpd(t, v, Pooled(1));
+            A.vcmppd(t, t, Pooled(bound), CompareNotLessEqual);
         } else {
             Copy(t, v);
             And(t, V(11));
+            Compare(t, V(10 + bound), CompareNotLessEqual);
         }
-        Compare(t, largest, CompareNotLessEqual);
         Gather(t);
     }
     // Storable: finite, as a float in single precision.
-    void ValueCheck(const x::Vec& v) { MagnitudeCheck(v, V(13)); }
-    void FiniteCheck(const x::Vec& v) { MagnitudeCheck(v, V(12)); }
+    void ValueCheck(const x::Vec& v) { MagnitudeCheck(v, 3); }
+    void FiniteCheck(const x::Vec& v) { MagnitudeCheck(v, 2); }
     // Either zero fails.
     void ZeroCheck(const x::Vec& v) {
         const x::Vec t = V(6);
@@ -305,6 +324,43 @@ private:
     x::Mem StackElement(int position, int j) const {
         return x::qword_ptr(x::r14, 8 * ((position * W + j) * L));
     }
+    // With AVX the lowest stack elements live in the registers the constants leave free.
+    static constexpr std::array<int, 7> StackRegisters = {7, 10, 11, 12, 13, 14, 15};
+    bool InRegister(int position, int j) const {
+        return Avx && position * W + j < static_cast<int>(StackRegisters.size());
+    }
+    x::Vec StackRegister(int position, int j) const {
+        return V(StackRegisters[static_cast<std::size_t>(position * W + j)]);
+    }
+    void StoreStack(int position, int j, const x::Vec& v) {
+        if (!InRegister(position, j)) {
+            StoreVector(StackElement(position, j), v);
+            return;
+        }
+        if (StackRegister(position, j).id() != v.id())
+            Copy(StackRegister(position, j), v);
+    }
+    // Where an AVX result is made: its register, or scratch to be stored.
+    x::Vec MadeIn(int position, int j) const {
+        return InRegister(position, j) ? StackRegister(position, j) : V(0);
+    }
+    void MadeAt(int position, int j, const x::Vec& v) {
+        if (!InRegister(position, j))
+            StoreVector(StackElement(position, j), v);
+    }
+    // Around a call, which keeps no vector register, the elements live in the work space.
+    void SpillStack() {
+        for (int e = 0; Avx && e < static_cast<int>(StackRegisters.size()) &&
+                        e < static_cast<int>(Program.StackDepth()) * W;
+             ++e)
+            StoreVector(StackElement(e / W, e % W), StackRegister(e / W, e % W));
+    }
+    void ReloadStack() {
+        for (int e = 0; Avx && e < static_cast<int>(StackRegisters.size()) &&
+                        e < static_cast<int>(Program.StackDepth()) * W;
+             ++e)
+            LoadVector(StackRegister(e / W, e % W), StackElement(e / W, e % W));
+    }
     x::Mem VariableElement(int distance, int j) const {
         if (j == 0)
             return x::qword_ptr(x::rbx, x::r15, 3, 8 * distance);
@@ -313,6 +369,8 @@ private:
     // Element j of the operand as a source of an AVX instruction: in memory where it is there,
     // else in a register (the zeros', or `scratch` with the value broadcast).
     asmjit::Operand Source(const Operand& o, int j, const x::Vec& scratch) {
+        if (o.What == Operand::Stack && InRegister(o.Index, j))
+            return StackRegister(o.Index, j);
         if (o.What != Operand::Value)
             return o.What == Operand::Variable ? VariableElement(o.Index, j)
                                                : StackElement(o.Index, j);
@@ -325,6 +383,8 @@ private:
     x::Vec SourceRegister(const Operand& o, int j, const x::Vec& scratch) {
         if (o.What == Operand::Value && j > 0)
             return V(9);
+        if (o.What == Operand::Stack && InRegister(o.Index, j))
+            return StackRegister(o.Index, j);
         Load(scratch, o, j);
         return scratch;
     }
@@ -341,7 +401,10 @@ private:
             LoadVector(d, VariableElement(o.Index, j));
             break;
         case Operand::Stack:
-            LoadVector(d, StackElement(o.Index, j));
+            if (InRegister(o.Index, j))
+                Copy(d, StackRegister(o.Index, j));
+            else
+                LoadVector(d, StackElement(o.Index, j));
             break;
         }
     }
@@ -393,7 +456,7 @@ private:
                 else
                     Sub(V(0), V(1));
                 CheckMade(V(0), j, checkDerivatives);
-                StoreVector(StackElement(target, j), V(0));
+                StoreStack(target, j, V(0));
             }
             break;
         case OpMul:
@@ -407,12 +470,12 @@ private:
                 Mul(V(3), V(4));
                 Add(V(0), V(3));
                 CheckMade(V(0), j, checkDerivatives);
-                StoreVector(StackElement(target, j), V(0));
+                StoreStack(target, j, V(0));
             }
             Copy(V(0), V(1));
             Mul(V(0), V(2));
             ValueCheck(V(0));
-            StoreVector(StackElement(target, 0), V(0));
+            StoreStack(target, 0, V(0));
             break;
         case OpDiv:
             Load(V(1), a, 0);
@@ -429,21 +492,23 @@ private:
                 Sub(V(0), V(3));
                 Div(V(0), V(5));
                 CheckMade(V(0), j, checkDerivatives);
-                StoreVector(StackElement(target, j), V(0));
+                StoreStack(target, j, V(0));
             }
             Copy(V(0), V(1));
             Div(V(0), V(2));
             ValueCheck(V(0));
-            StoreVector(StackElement(target, 0), V(0));
+            StoreStack(target, 0, V(0));
             break;
         case OpNeg:
         case OpPos:
             for (int j = 0; j < W; ++j) {
                 Load(V(0), a, j);
-                if (in.Op == OpNeg)
+                if (in.Op == OpNeg && Avx)
+                    A.vxorpd(V(0), V(0), Pooled(0));
+                else if (in.Op == OpNeg)
                     Xor(V(0), V(10));
                 CheckMade(V(0), j, checkDerivatives);
-                StoreVector(StackElement(target, j), V(0));
+                StoreStack(target, j, V(0));
             }
             break;
         case OpPow:
@@ -475,24 +540,27 @@ private:
             const Id id = op == OpAdd ? Id::kIdVaddpd : Id::kIdVsubpd;
             for (int j = 0; j < W; ++j) {
                 const x::Vec left = SourceRegister(a, j, V(0));
-                A.emit(id, V(0), left, Source(b, j, V(1)));
-                CheckMade(V(0), j, checkDerivatives);
-                StoreVector(StackElement(target, j), V(0));
+                const x::Vec made = MadeIn(target, j);
+                A.emit(id, made, left, Source(b, j, V(1)));
+                CheckMade(made, j, checkDerivatives);
+                MadeAt(target, j, made);
             }
             return;
         }
         Load(V(1), a, 0);
         Load(V(2), b, 0);
         for (int j = 1; j < W; ++j) {
-            A.emit(Id::kIdVmulpd, V(0), V(2), Source(a, j, V(0)));
+            const x::Vec made = MadeIn(target, j);
             A.emit(Id::kIdVmulpd, V(3), V(1), Source(b, j, V(3)));
-            A.vaddpd(V(0), V(0), V(3));
-            CheckMade(V(0), j, checkDerivatives);
-            StoreVector(StackElement(target, j), V(0));
+            A.emit(Id::kIdVmulpd, made, V(2), Source(a, j, V(0)));
+            A.vaddpd(made, made, V(3));
+            CheckMade(made, j, checkDerivatives);
+            MadeAt(target, j, made);
         }
-        A.vmulpd(V(0), V(1), V(2));
-        ValueCheck(V(0));
-        StoreVector(StackElement(target, 0), V(0));
+        const x::Vec made = MadeIn(target, 0);
+        A.vmulpd(made, V(1), V(2));
+        ValueCheck(made);
+        MadeAt(target, 0, made);
     }
 
     // Power of TangentOperations.h for an exponent known here.
@@ -506,10 +574,10 @@ private:
                 Load(V(0), a, j);
                 Mul(V(0), V(9));
                 CheckMade(V(0), j, checkDerivatives);
-                StoreVector(StackElement(target, j), V(0));
+                StoreStack(target, j, V(0));
             }
             BroadcastBits(V(0), one);
-            StoreVector(StackElement(target, 0), V(0));
+            StoreStack(target, 0, V(0));
             return;
         }
         // below = 1 * lv * ... * lv (count - 1 factors): 1 * lv is lv itself.
@@ -535,19 +603,19 @@ private:
             Load(V(0), a, j);
             Mul(V(0), V(4));
             CheckMade(V(0), j, checkDerivatives);
-            StoreVector(StackElement(target, j), V(0));
+            StoreStack(target, j, V(0));
         }
         if (exponent > 0) {
-            StoreVector(StackElement(target, 0), V(3));
+            StoreStack(target, 0, V(3));
             return;
         }
         BroadcastBits(V(0), one);
         Div(V(0), V(3));
         ValueCheck(V(0));
-        StoreVector(StackElement(target, 0), V(0));
+        StoreStack(target, 0, V(0));
     }
 
-    // The operand's elements into the target entry, for a call that works on the entry.
+    // The operand's elements into the target entry's memory, for a call that works on it.
     void MoveIntoTarget(const Operand& a, int target) {
         if (a.What == Operand::Stack && a.Index == target)
             return;
@@ -571,6 +639,7 @@ private:
     double* TargetEntry(int target) const { return Work + (target * W) * L; }
 
     void EmitCalledFunction(const Operand& a, int target, uint32_t number, bool) {
+        SpillStack();
         MoveIntoTarget(a, target);
         BeforeCall();
         A.mov(x::rdi, Imm(reinterpret_cast<uint64_t>(TargetEntry(target))));
@@ -580,6 +649,7 @@ private:
         A.mov(x::rax, Imm(reinterpret_cast<uint64_t>(&FunctionOfLanes)));
         A.call(x::rax);
         AfterCall();
+        ReloadStack();
     }
 
     void EmitCalledPower(const Operand& a, const Operand& b, int target, bool) {
@@ -587,6 +657,7 @@ private:
         Load(V(1), b, 0);
         A.mov(x::rax, Imm(reinterpret_cast<uint64_t>(exponents)));
         StoreVector(x::qword_ptr(x::rax), V(1));
+        SpillStack();
         MoveIntoTarget(a, target);
         BeforeCall();
         A.mov(x::rdi, Imm(reinterpret_cast<uint64_t>(TargetEntry(target))));
@@ -596,6 +667,7 @@ private:
         A.mov(x::rax, Imm(reinterpret_cast<uint64_t>(&PowerOfLanes)));
         A.call(x::rax);
         AfterCall();
+        ReloadStack();
     }
 
     static constexpr std::array<x::Gp, 6> Saved = {x::rbp, x::rbx, x::r12, x::r13, x::r14, x::r15};
@@ -612,6 +684,7 @@ private:
     double* Work;
     int32_t FrameBytes = 8;
     Label Fail;
+    Label Pool;
 };
 
 } // namespace
