@@ -48,6 +48,20 @@ void Normalise(double* w, std::size_t n, std::size_t c, double norm) {
         w[i] = i == c ? 1.0 : 0.0;
 }
 
+// The squared length summed in four parts: another rounding, good enough to tell whether the
+// length is near 1.
+double RoughSquaredLength(const double* v, std::size_t n) {
+    double parts[4] = {0.0, 0.0, 0.0, 0.0};
+    std::size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        for (std::size_t p = 0; p < 4; ++p)
+            parts[p] += v[i + p] * v[i + p];
+    }
+    for (; i < n; ++i)
+        parts[0] += v[i] * v[i];
+    return (parts[0] + parts[1]) + (parts[2] + parts[3]);
+}
+
 double SquaredLength(const double* v, std::size_t n) {
     double sum = 0.0;
     for (std::size_t i = 0; i < n; ++i)
@@ -88,6 +102,7 @@ bool LyapunovEstimator::ResetFrame(const std::atomic<bool>* stop) {
             v[i] = norm > 0.0 ? v[i] / norm : (i == c ? 1.0 : 0.0);
     }
     std::fill(Sums.begin(), Sums.end(), LogarithmSum{});
+    PendingLength = false;
     return true;
 }
 
@@ -138,10 +153,23 @@ bool LyapunovEstimator::OrthonormaliseOne(bool average, const std::atomic<bool>*
     if (StopAsked(stop))
         return false;
     const auto n = static_cast<std::size_t>(N);
-    const double norm = std::sqrt(SquaredLength(Next.data(), n));
+    double* v = Next.data();
+    // Averaged, a single vector is left as the map makes it while its length stays within
+    // 2^-64..2^64: the growth since it was last divided by its length is summed when it is
+    // divided again, or when the run ends (PendingLength), one square root, division and
+    // logarithm for many iterations instead of one each.
+    if (average) {
+        const double rough = RoughSquaredLength(v, n);
+        if (rough >= 0x1p-128 && rough <= 0x1p128) {
+            PendingLength = true;
+            return true;
+        }
+    }
+    const double norm = std::sqrt(SquaredLength(v, n));
     if (average)
         Sums[0].Add(norm);
-    Normalise(Next.data(), n, 0, norm);
+    Normalise(v, n, 0, norm);
+    PendingLength = false;
     return true;
 }
 
@@ -239,6 +267,10 @@ LyapunovEstimate LyapunovEstimator::Run(const LyapunovSettings& settings, double
         // Every variable was undefined from the start.
         estimate.Undefined = true;
         estimate.UndefinedAtStep = Model.StepCounter;
+    }
+    if (PendingLength) {
+        Sums[0].Add(std::sqrt(SquaredLength(Frame.data(), static_cast<std::size_t>(N))));
+        PendingLength = false;
     }
     // A mean of no iterations is no exponent.
     for (int c = 0; c < Count; ++c)

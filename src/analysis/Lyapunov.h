@@ -86,6 +86,8 @@ private:
     std::vector<double> Frame;  // Count columns of N: the tangent vectors
     std::vector<double> Next;
     std::vector<LogarithmSum> Sums; // of the lengths of R's diagonal
+    // A single vector's growth not yet summed: it is not of length 1.
+    bool PendingLength = false;
 };
 
 // The Kaplan-Yorke dimension of a spectrum: j + (l1 + ... + lj) / |l(j+1)| for the largest j
