@@ -218,6 +218,16 @@ TEST(TangentProgram, StopsBeforeTheFirstFormula) {
                                         values.data(), products.data(), &stop));
     EXPECT_FALSE(
         jacobian.Evaluate(state.data(), nullptr, 0.0, values.data(), matrix.data(), &stop));
+    // And in native code, along one direction and for the whole Jacobian.
+    for (int count : {1, static_cast<int>(model->VarCount)}) {
+        JacobianEvaluator native(*model);
+        if (!native.UseNativeCode(count))
+            continue;
+        EXPECT_FALSE(native.EvaluateAlong(state.data(), nullptr, 0.0, directions.data(), 1,
+                                          values.data(), products.data(), &stop));
+        EXPECT_FALSE(
+            native.Evaluate(state.data(), nullptr, 0.0, values.data(), matrix.data(), &stop));
+    }
 }
 
 } // namespace
