@@ -90,8 +90,10 @@ bool PowerOfLanes(double* entry, const double* exponents, uint64_t width, uint64
 }
 
 struct Operand {
-    enum Kind { Value, Variable, Stack } What = Value;
-    int32_t Index = 0; // of the table, the variable (or its distance), the stack position
+    // Invariant: the result of an instruction of the same value in every lane and block,
+    // made once before the blocks into a slot of its own.
+    enum Kind { Value, Variable, Stack, Invariant } What = Value;
+    int32_t Index = 0; // of the table, the variable (or its distance), the stack position, slot
     bool operator==(const Operand&) const = default;
 };
 
@@ -122,6 +124,7 @@ public:
         A.mov(x::dword_ptr(x::rsp, 8), x::edx);
         A.cmp(x::esi, x::edx);
         A.jae(done);
+        EmitInvariants(static_cast<std::size_t>(shape));
         A.align(asmjit::AlignMode::kCode, 16);
         A.bind(loop);
         EmitStopCheck();
@@ -371,6 +374,8 @@ private:
     asmjit::Operand Source(const Operand& o, int j, const x::Vec& scratch) {
         if (o.What == Operand::Stack && InRegister(o.Index, j))
             return StackRegister(o.Index, j);
+        if (o.What == Operand::Invariant)
+            return InvariantElement(o.Index, j);
         if (o.What != Operand::Value)
             return o.What == Operand::Variable ? VariableElement(o.Index, j)
                                                : StackElement(o.Index, j);
@@ -406,6 +411,56 @@ private:
             else
                 LoadVector(d, StackElement(o.Index, j));
             break;
+        case Operand::Invariant:
+            LoadVector(d, InvariantElement(o.Index, j));
+            break;
+        }
+    }
+
+    x::Mem InvariantElement(int slot, int j) const {
+        return x::qword_ptr(x::r14, 8 * (InvariantBase() + (slot * W + j) * L));
+    }
+    int InvariantBase() const { return (static_cast<int>(Program.StackDepth()) * W + 1) * L; }
+
+    // Which instructions of the formula read only values and results of such instructions:
+    // their slots, in order (-1 for the others).
+    std::vector<int> InvariantSlots(std::size_t index) const {
+        const TangentProgram::Formula& formula = Program.FormulaCode()[index];
+        const Instruction* code = Program.Code().data() + formula.First;
+        std::vector<int> atPosition(Program.StackDepth() + 1, -1);
+        std::vector<int> slots(formula.Count, -1);
+        int next = 0;
+        for (std::size_t i = 0; i < formula.Count; ++i) {
+            const Instruction& in = code[i];
+            const auto invariant = [&](uint32_t operand, bool isValue) {
+                return isValue || (operand >= static_cast<uint32_t>(N) &&
+                                   atPosition[operand - static_cast<uint32_t>(N)] >= 0);
+            };
+            const bool hasB = in.Op != OpFunction && in.Op != OpNeg && in.Op != OpPos;
+            const bool made = invariant(in.A, (in.Kinds & TangentProgram::ValueA) != 0) &&
+                              (!hasB || invariant(in.B, (in.Kinds & TangentProgram::ValueB) != 0));
+            slots[i] = made ? next++ : -1;
+            atPosition[in.Target - static_cast<uint32_t>(N)] = slots[i];
+        }
+        return slots;
+    }
+
+    // The invariant instructions of the shape, each made where the formula makes it and kept
+    // in its slot: the same operations once instead of once a block.
+    void EmitInvariants(std::size_t shape) {
+        Invariants = InvariantSlots(shape);
+        const TangentProgram::Formula& formula = Program.FormulaCode()[shape];
+        const std::vector<bool> checkAtOnce = DerivativesCheckedAtOnce(Program, shape);
+        const Instruction* code = Program.Code().data() + formula.First;
+        for (std::size_t i = 0; i < formula.Count; ++i) {
+            if (Invariants[i] < 0)
+                continue;
+            EmitInstruction(code[i], 0, checkAtOnce[i]);
+            const Operand made{Operand::Stack, static_cast<int32_t>(code[i].Target) - N};
+            for (int j = 0; j < W; ++j) {
+                Load(V(0), made, j);
+                StoreVector(InvariantElement(Invariants[i], j), V(0));
+            }
         }
     }
     // A check of a made element: its value, or a derivative where it must be checked at once.
@@ -420,11 +475,21 @@ private:
         const TangentProgram::Formula& formula = Program.FormulaCode()[index];
         const std::vector<bool> checkAtOnce = DerivativesCheckedAtOnce(Program, index);
         const Instruction* code = Program.Code().data() + formula.First;
-        for (std::size_t i = 0; i < formula.Count; ++i)
-            EmitInstruction(code[i], offset, checkAtOnce[i]);
-        const Operand result = formula.ResultIsValue
-                                   ? Operand{Operand::Value, static_cast<int32_t>(formula.Result)}
-                                   : OperandOf(formula.Result, false, offset);
+        // Lane code reads the invariant results from their slots (EmitInvariants).
+        const bool lanes = !Invariants.empty();
+        std::vector<int> atPosition(Program.StackDepth() + 1, -1);
+        for (std::size_t i = 0; i < formula.Count; ++i) {
+            const int slot = lanes ? Invariants[i] : -1;
+            if (slot < 0)
+                EmitInstruction(code[i], offset, checkAtOnce[i], &atPosition);
+            atPosition[code[i].Target - static_cast<uint32_t>(N)] = slot;
+        }
+        Operand result = formula.ResultIsValue
+                             ? Operand{Operand::Value, static_cast<int32_t>(formula.Result)}
+                             : OperandOf(formula.Result, false, offset);
+        if (result.What == Operand::Stack &&
+            atPosition[static_cast<std::size_t>(result.Index)] >= 0)
+            result = {Operand::Invariant, atPosition[static_cast<std::size_t>(result.Index)]};
         // The formula's own position in the outputs: lane 0's is r15.
         const int32_t own = static_cast<int32_t>(index) - offset;
         A.mov(x::rax, x::ptr(x::rbp, TangentFrameValues));
@@ -437,9 +502,18 @@ private:
         }
     }
 
-    void EmitInstruction(const Instruction& in, int offset, bool checkDerivatives) {
-        const Operand a = OperandOf(in.A, (in.Kinds & TangentProgram::ValueA) != 0, offset);
-        const Operand b = OperandOf(in.B, (in.Kinds & TangentProgram::ValueB) != 0, offset);
+    void EmitInstruction(const Instruction& in, int offset, bool checkDerivatives,
+                         const std::vector<int>* invariantAt = nullptr) {
+        Operand a = OperandOf(in.A, (in.Kinds & TangentProgram::ValueA) != 0, offset);
+        Operand b = OperandOf(in.B, (in.Kinds & TangentProgram::ValueB) != 0, offset);
+        const auto resolve = [&](Operand& o) {
+            if (invariantAt != nullptr && o.What == Operand::Stack &&
+                (*invariantAt)[static_cast<std::size_t>(o.Index)] >= 0)
+                o = {Operand::Invariant, (*invariantAt)[static_cast<std::size_t>(o.Index)]};
+        };
+        resolve(a);
+        if (in.Op != OpFunction && in.Op != OpNeg && in.Op != OpPos)
+            resolve(b);
         const int target = static_cast<int>(in.Target) - N;
         if (Avx && (in.Op == OpAdd || in.Op == OpSub || in.Op == OpMul)) {
             EmitThreeOperands(in.Op, a, b, target, checkDerivatives);
@@ -685,13 +759,18 @@ private:
     int32_t FrameBytes = 8;
     Label Fail;
     Label Pool;
+    std::vector<int> Invariants; // of lane code: the slot of each instruction, or -1
 };
 
 } // namespace
 
 std::size_t TangentWorkSize(const TangentProgram& program, int directions, int lanes) {
-    return (program.StackDepth() * static_cast<std::size_t>(directions + 1) + 1) *
-           static_cast<std::size_t>(lanes);
+    // The stack, a lane's exponents for a called power, and a slot per invariant instruction.
+    std::size_t longest = 0;
+    for (const TangentProgram::Formula& formula : program.FormulaCode())
+        longest = std::max(longest, formula.Count);
+    const auto w = static_cast<std::size_t>(directions + 1);
+    return (program.StackDepth() * w + 1 + longest * w) * static_cast<std::size_t>(lanes);
 }
 
 std::vector<bool> DerivativesCheckedAtOnce(const TangentProgram& program, std::size_t index) {
