@@ -621,18 +621,20 @@ private:
             }
             return;
         }
-        Load(V(1), a, 0);
-        Load(V(2), b, 0);
+        // The values where they are: the derivatives' registers are others, and the value's
+        // own is written last.
+        const x::Vec lv = SourceRegister(a, 0, V(1));
+        const x::Vec rv = SourceRegister(b, 0, V(2));
         for (int j = 1; j < W; ++j) {
             const x::Vec made = MadeIn(target, j);
-            A.emit(Id::kIdVmulpd, V(3), V(1), Source(b, j, V(3)));
-            A.emit(Id::kIdVmulpd, made, V(2), Source(a, j, V(0)));
+            A.emit(Id::kIdVmulpd, V(3), lv, Source(b, j, V(3)));
+            A.emit(Id::kIdVmulpd, made, rv, Source(a, j, V(0)));
             A.vaddpd(made, made, V(3));
             CheckMade(made, j, checkDerivatives);
             MadeAt(target, j, made);
         }
         const x::Vec made = MadeIn(target, 0);
-        A.vmulpd(made, V(1), V(2));
+        A.vmulpd(made, lv, rv);
         ValueCheck(made);
         MadeAt(target, 0, made);
     }
