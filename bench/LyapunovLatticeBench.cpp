@@ -9,11 +9,13 @@
 #include "BenchModels.h"
 #include "analysis/Lyapunov.h"
 #include "model/EngineSelection.h"
+#include "model/JacobianEvaluator.h"
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <memory>
+#include <vector>
 
 namespace zorv::bench {
 namespace {
@@ -72,6 +74,51 @@ void BM_LatticeExponentsAgainstPlainRun(benchmark::State& state) {
     state.counters["ratio_interpreted"] = interpretedExponent / plain;
     state.counters["lambda1"] = exponents[0];
 }
+
+// The derivatives alone: one Jacobian-vector product of the ring at its initial state along the
+// given number of directions, by native code ("native_us", over the widest lanes) and by the
+// tangent program ("program_us"), against a plain iteration ("plain_us").
+void BM_LatticeDerivativesAlong(benchmark::State& state) {
+    const auto model = LogisticLattice(static_cast<int>(state.range(0)));
+    model->SelectEngine(FastestEngine());
+    const int count = static_cast<int>(state.range(1));
+    const auto n = static_cast<std::size_t>(model->VarCount);
+    JacobianEvaluator native(*model);
+    native.UseNativeCode(count);
+    JacobianEvaluator program(*model);
+    std::vector<double> point(n), directions(n * static_cast<std::size_t>(count), 0.03125);
+    std::vector<double> values(n), products(directions.size());
+    for (std::size_t i = 0; i < n; ++i)
+        point[i] = model->Values[i + 1];
+    constexpr int Calls = 2000;
+    const auto time = [&](JacobianEvaluator& evaluator) {
+        const auto from = std::chrono::steady_clock::now();
+        for (int call = 0; call < Calls; ++call)
+            evaluator.EvaluateAlong(point.data(), nullptr, 0.0, directions.data(), count,
+                                    values.data(), products.data());
+        benchmark::DoNotOptimize(products.data());
+        return Seconds(from) / Calls;
+    };
+    double plain = 0.0;
+    double nativeTime = 0.0;
+    double programTime = 0.0;
+    for (auto _ : state) {
+        plain += PlainRun(*model, Iterations);
+        nativeTime += time(native);
+        programTime += time(program);
+    }
+    const auto rounds = static_cast<double>(state.iterations());
+    state.counters["plain_us"] = 1e6 * plain / rounds;
+    state.counters["native_us"] = 1e6 * nativeTime / rounds;
+    state.counters["program_us"] = 1e6 * programTime / rounds;
+    state.counters["native_over_plain"] = nativeTime / plain;
+}
+
+BENCHMARK(BM_LatticeDerivativesAlong)
+    ->Args({RingSize, 1})
+    ->Args({RingSize, 4})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 BENCHMARK(BM_LatticeExponentsAgainstPlainRun)
     ->Args({RingSize, 1})

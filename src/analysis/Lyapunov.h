@@ -2,7 +2,8 @@
 // Lyapunov exponents along a model's own trajectory: the trajectory is the engine's (single
 // precision, exactly as a run makes it); the Jacobian at every state is evaluated in double
 // by forward-mode differentiation, and the tangent vectors are re-orthonormalised (QR by
-// modified Gram-Schmidt) after every iteration.
+// modified Gram-Schmidt) after every iteration; the logarithms of R's diagonal are summed as the
+// logarithm of their product (LogarithmSum.h).
 //
 // The whole spectrum multiplies the frame by the n x n Jacobian; fewer directions than
 // variables carry the tangent vectors through the formulas themselves (Jacobian-vector
@@ -10,6 +11,7 @@
 // model's largest exponent costs a few plain runs, not n of them. The two ways sum the same
 // products in different orders: the figures agree within rounding, not bit for bit.
 
+#include "analysis/LogarithmSum.h"
 #include "analysis/OrbitCycles.h"
 #include "model/FormulaSystem.h"
 #include "model/JacobianEvaluator.h"
@@ -44,6 +46,12 @@ public:
     // Off: the derivatives are interpreted, not compiled (the same figures; for comparing the
     // two ways' speed). On by default.
     void UseCompiledDerivatives(bool on) { Jacobian.UseCompiled(on); }
+    // The compiled derivatives in native code, over lanes of laneWidth (NativeTangent.h), or
+    // (off) by the tangent program; the same figures. On by default where it can be made.
+    void UseNativeDerivatives(bool on, int laneWidth = 0) {
+        Jacobian.UseNativeCode(on ? Count : 0, laneWidth);
+    }
+    const NativeTangent* NativeDerivatives() const { return Jacobian.NativeCode(); }
 
     // From the model's current state: Directions() exponents, largest first as the QR gives
     // them, into exponents. Over the iterations made so far when the trajectory becomes
@@ -62,6 +70,8 @@ private:
     bool Advance(const float* source, const double* doubleSource, const uint8_t* undefined,
                  int32_t step, bool average, const std::atomic<bool>* stop);
     bool ResetFrame(const std::atomic<bool>* stop);
+    bool OrthonormaliseOne(bool average, const std::atomic<bool>* stop);
+    bool OrthonormaliseTwo(bool average, const std::atomic<bool>* stop);
     // The whole spectrum takes the Jacobian; fewer directions its products with the frame.
     bool UsesJacobian() const { return Count == N; }
     void MultiplyByJacobian(const double* v, double* w) const;
@@ -75,7 +85,9 @@ private:
     std::vector<double> Matrix; // N x N, for the whole spectrum only
     std::vector<double> Frame;  // Count columns of N: the tangent vectors
     std::vector<double> Next;
-    std::vector<double> Sums;
+    std::vector<LogarithmSum> Sums; // of the lengths of R's diagonal
+    // A single vector's growth not yet summed: it is not of length 1.
+    bool PendingLength = false;
 };
 
 // The Kaplan-Yorke dimension of a spectrum: j + (l1 + ... + lj) / |l(j+1)| for the largest j

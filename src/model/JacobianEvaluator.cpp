@@ -192,9 +192,33 @@ bool JacobianEvaluator::Compiles(const uint8_t* undefined, int directions) const
            std::none_of(undefined, undefined + Count, [](uint8_t flag) { return flag != 0; });
 }
 
+bool JacobianEvaluator::UseNativeCode(int directions, int laneWidth) {
+    Native.reset();
+    NativeJacobian.clear();
+    if (directions < 1)
+        return true;
+    Native = MakeNativeTangent(Compiled, directions, laneWidth);
+    if (Native && directions == Count)
+        NativeJacobian.assign(static_cast<std::size_t>(Count) * static_cast<std::size_t>(Count),
+                              0.0);
+    return Native != nullptr;
+}
+
 bool JacobianEvaluator::Evaluate(const double* state, const uint8_t* undefined, double time,
                                  double* values, double* jacobian, const std::atomic<bool>* stop) {
     const std::size_t n = Width - 1;
+    if (Seeded == 0 && Compiles(undefined, Count) && !NativeJacobian.empty()) {
+        Compiled.SetValues(Model, time, Constants);
+        if (!Native->Run(state, nullptr, values, NativeJacobian.data(), stop))
+            return false;
+        if (jacobian != nullptr) {
+            for (std::size_t i = 0; i < n; ++i) {
+                for (std::size_t j = 0; j < n; ++j)
+                    jacobian[i * n + j] = NativeJacobian[j * n + i];
+            }
+        }
+        return true;
+    }
     if (Seeded == 0 && Compiles(undefined, Count)) {
         Compiled.Begin(Model, state, nullptr, Count, time, Constants);
         return Compiled.RunAll(values, jacobian, n, 1, stop);
@@ -246,6 +270,10 @@ bool JacobianEvaluator::EvaluateAlong(const double* state, const uint8_t* undefi
         return false;
     const std::size_t n = static_cast<std::size_t>(Count);
     const std::size_t k = static_cast<std::size_t>(count);
+    if (Compiles(undefined, count) && Native && Native->Directions() == count) {
+        Compiled.SetValues(Model, time, Constants);
+        return Native->Run(state, directions, values, products, stop);
+    }
     if (Compiles(undefined, count)) {
         Compiled.Begin(Model, state, directions, count, time, Constants);
         return Compiled.RunAll(values, products, 1, n, stop);

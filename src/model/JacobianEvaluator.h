@@ -18,12 +18,15 @@
 //
 // Most calls run the formulas compiled (TangentProgram.h), with the same results bit for bit;
 // a seeded constant, a variable flagged undefined, or more than TangentProgram::MaxDirections
-// directions (variables, for the Jacobian) take the interpreter.
+// directions (variables, for the Jacobian) take the interpreter. Where native code was asked
+// for (UseNativeCode), the compiled calls of its number of directions run it (NativeTangent.h),
+// again with the same bits.
 //
 // Arrays here are numbered from 0: state[j] is variable j + 1, and the Jacobian is row-major,
 // jacobian[i * n + j] the derivative of variable i + 1's formula by variable j + 1.
 
 #include "model/FormulaSystem.h"
+#include "model/NativeTangent.h"
 #include "model/TangentProgram.h"
 
 #include <atomic>
@@ -79,6 +82,14 @@ public:
     // Off: every call takes the interpreter (for comparing the two ways). On by default.
     void UseCompiled(bool on) { CompiledOn = on; }
 
+    // Native code for the compiled calls along `directions` directions (and for the Jacobian
+    // when that is the number of variables), over lanes of laneWidth (NativeTangent.h); 0
+    // directions drop it. False where none can be made (the compiled program then computes,
+    // with the same results). Off by default: making the code takes longer than most users'
+    // few calls.
+    bool UseNativeCode(int directions, int laneWidth = 0);
+    const NativeTangent* NativeCode() const { return Native.get(); }
+
 private:
     bool FormulaAlong(int variable, const double* state, const uint8_t* undefined, double time,
                       const double* directions, int count, double& value);
@@ -97,6 +108,8 @@ private:
     bool Compiles(const uint8_t* undefined, int directions) const;
     TangentProgram Compiled;
     bool CompiledOn = true;
+    std::unique_ptr<NativeTangent> Native;
+    std::vector<double> NativeJacobian; // the Jacobian as columns, before it is turned to rows
 };
 
 } // namespace zorv

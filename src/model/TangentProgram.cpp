@@ -40,7 +40,7 @@ TangentProgram::TangentProgram(const FormulaSystem& model)
         const std::vector<double>* numerals =
             Wide && slot < model.Numerals.size() ? &model.Numerals[slot] : nullptr;
         Formula& formula = Formulas[slot - 1];
-        formula.First = Code.size();
+        formula.First = Instructions.size();
         stack.clear();
         std::size_t numeral = 0;
         bool fails = false;
@@ -58,7 +58,7 @@ TangentProgram::TangentProgram(const FormulaSystem& model)
                 in.Kinds = static_cast<uint16_t>(in.Kinds | ValueB);
             }
             in.Target = n + static_cast<uint32_t>(position);
-            Code.push_back(in);
+            Instructions.push_back(in);
             stack.resize(position);
             stack.push_back({false, in.Target});
         };
@@ -130,11 +130,11 @@ TangentProgram::TangentProgram(const FormulaSystem& model)
             Depth = std::max(Depth, stack.size());
         }
         if (fails || stack.empty()) {
-            Code.resize(formula.First);
+            Instructions.resize(formula.First);
             continue;
         }
         formula.Fails = false;
-        formula.Count = Code.size() - formula.First;
+        formula.Count = Instructions.size() - formula.First;
         formula.ResultIsValue = stack.back().IsValue;
         formula.Result = stack.back().Index;
     }
@@ -174,6 +174,10 @@ void TangentProgram::Begin(const FormulaSystem& model, const double* state,
         for (std::size_t i = 0; i < n; ++i)
             Frame[i * W] = state[i];
     }
+    SetValues(model, time, constants);
+}
+
+void TangentProgram::SetValues(const FormulaSystem& model, double time, const double* constants) {
     Values[0] = Wide ? time : static_cast<double>(static_cast<float>(time));
     for (std::size_t index = 1; index < ConstSlots; ++index)
         Values[ConstBase + index] = constants != nullptr ? constants[index]
@@ -186,7 +190,7 @@ template <typename Width> bool TangentProgram::Execute(const Formula& formula, W
     double* frame = Frame.data();
     const std::size_t w = width.Size();
     const double* values = Values.data();
-    const Instruction* in = Code.data() + formula.First;
+    const Instruction* in = Instructions.data() + formula.First;
     const Instruction* end = in + formula.Count;
     for (; in != end; ++in) {
         double* t = frame + in->Target * w;

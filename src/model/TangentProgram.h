@@ -51,6 +51,10 @@ public:
     bool RunAll(double* values, double* derivatives, std::size_t rowStride,
                 std::size_t columnStride, const std::atomic<bool>* stop);
 
+    // Only the table of values of Begin (the step and the constants), for native code that
+    // reads the state and the directions where they are.
+    void SetValues(const FormulaSystem& model, double time, const double* constants);
+
     // An operand is an entry of the frame (a stack position or a variable) or a value of the
     // table of values (the step, a numeral, a constant), whose derivatives are zero.
     static constexpr uint16_t ValueA = 1;
@@ -63,7 +67,11 @@ public:
         uint32_t B = 0;
     };
 
-private:
+    // The compiled code as native code reads it: formula i's instructions are
+    // Code()[First .. First + Count); operands below VarCount() are the variables' entries,
+    // the others stack positions VarCount() + p; a value operand indexes ValueTable(), whose
+    // entries up to ConstSlotCount() are the step and the constants, read at every call, the
+    // rest the numerals, fixed.
     struct Formula {
         bool Fails = true;
         std::size_t First = 0;
@@ -71,7 +79,15 @@ private:
         uint16_t ResultIsValue = 0; // the result is a value of the table, not an entry
         uint32_t Result = 0;
     };
+    int VarCount() const { return N; }
+    bool IsWide() const { return Wide; }
+    std::size_t StackDepth() const { return Depth; }
+    std::size_t ConstSlotCount() const { return ConstSlots; }
+    const std::vector<Formula>& FormulaCode() const { return Formulas; }
+    const std::vector<Instruction>& Code() const { return Instructions; }
+    const double* ValueTable() const { return Values.data(); }
 
+private:
     template <typename Width> bool Execute(const Formula& formula, Width width);
     template <typename Width>
     bool ExecuteAll(Width width, double* values, double* derivatives, std::size_t rowStride,
@@ -85,7 +101,7 @@ private:
     std::size_t W = 1;     // the width of an entry in this call
     int Seeding = 0;       // 0 none yet, -1 the axes, else the count of directions last seeded
     std::vector<Formula> Formulas; // [0..n-1]
-    std::vector<Instruction> Code;
+    std::vector<Instruction> Instructions;
     // The values: [0] the step, then the numerals, then the constants [0..ConstSlots).
     std::vector<double> Values;
     std::size_t ConstBase = 0;

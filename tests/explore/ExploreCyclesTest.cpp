@@ -121,8 +121,8 @@ TEST(ExploreCycles, SweepsWithCyclesNameEachPointsCycle) {
          "3.6,1002,0.83755374,,\n4,1001,0.73670304,,\n4,1002,0.7758867,,\n",
          "cycles: 2 of 4 points ended on a single-precision rounding cycle\n"},
         {{"lyapunov", "--vary", "a=1.3:1.4:3", "--values", "henon.val", "henon.frm"},
-         "a,lambda1,cycle_from,cycle_period\n1.3,-0.2374083018645222,128,7\n"
-         "1.35,0.36737835768268867,5118,5789\n1.4,0.4172073263169508,45453,27059\n",
+         "a,lambda1,cycle_from,cycle_period\n1.3,-0.23740830186465756,128,7\n"
+         "1.35,0.36737835768268723,5118,5789\n1.4,0.4172073263169504,45453,27059\n",
          "cycles: 3 of 3 points ended on a single-precision rounding cycle\n"},
         {{"plane", "--vary", "r=3:4:3", "--vary", "X=0.2:0.2:1", "--measure", "period", "--values",
           "logistic.val", "logistic.frm"},

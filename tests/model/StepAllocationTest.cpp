@@ -257,5 +257,21 @@ TEST(StepAllocation, FamilyRunsAllocateNothing) {
     EXPECT_NEAR(start[0], 0.631354, 1e-6);
 }
 
+// The largest exponents by native Jacobian-vector products, over lanes (a lattice) and one
+// formula at a time (Hénon), allocate nothing either.
+TEST(StepAllocation, NativeDerivativesAllocateNothing) {
+    const auto lattice = bench::LogisticLattice(64);
+    auto henon = test::MakeRunningModel({"X", "Y"}, {"1 A X * X * - Y +", "B X *"}, {0.0f, 0.0f},
+                                        {"A", "B"}, {1.4f, 0.3f});
+    LyapunovEstimator alongLattice(*lattice, 2);
+    LyapunovEstimator alongHenon(*henon, 1);
+    double exponents[2];
+    AllocationCounter counter;
+    alongLattice.Run({10, 200, 2}, exponents);
+    alongHenon.Run({10, 200, 1}, exponents);
+    EXPECT_EQ(counter.Count(), 0);
+    EXPECT_EQ(alongLattice.NativeDerivatives() != nullptr, WidestTangentLanes() > 0);
+}
+
 } // namespace
 } // namespace zorv

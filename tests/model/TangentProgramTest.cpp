@@ -1,7 +1,8 @@
-// The compiled derivatives against the interpreted ones, bit for bit: the same verdict, and
-// where a call succeeds the same values, Jacobians and directional derivatives, on thousands of
-// random models in both precisions, with the model's constants, a table of double constants,
-// a seeded constant, undefined variables and stops.
+// The compiled derivatives, and their native code (one formula at a time, and over lanes of 2
+// and 4 doubles), against the interpreted ones, bit for bit: the same verdict, and where a call
+// succeeds the same values, Jacobians and directional derivatives, on thousands of random
+// models in both precisions, with the model's constants, a table of double constants, a seeded
+// constant, undefined variables and stops.
 
 #include "model/JacobianEvaluator.h"
 
@@ -9,9 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <bit>
 #include <cstdint>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -31,13 +34,13 @@ long FirstDifference(const std::vector<double>& expected, const std::vector<doub
 struct Tally {
     int Calls = 0;
     int Defined = 0;
+    int LaneFormulas = 0; // of the native code made
 };
 
-// One call of both evaluators at state: the same verdict and the same bits.
-void CompareAt(JacobianEvaluator& compiled, JacobianEvaluator& interpreted,
-               const FormulaSystem& model, const std::vector<double>& state,
-               const std::vector<uint8_t>* undefined, double time, std::mt19937& random,
-               Tally& tally) {
+void CompareOneAt(JacobianEvaluator& compiled, JacobianEvaluator& interpreted,
+                  const FormulaSystem& model, const std::vector<double>& state,
+                  const std::vector<uint8_t>* undefined, double time, std::mt19937& random,
+                  Tally& tally) {
     const auto n = static_cast<std::size_t>(model.VarCount);
     const uint8_t* flags = undefined != nullptr ? undefined->data() : nullptr;
     const std::string where = test::ModelText(model) + " at step " + std::to_string(time);
@@ -86,9 +89,56 @@ void CompareAt(JacobianEvaluator& compiled, JacobianEvaluator& interpreted,
     }
 }
 
-void CompareModel(FormulaSystem& model, std::mt19937& random, Tally& tally) {
+using Evaluators = std::vector<std::unique_ptr<JacobianEvaluator>>;
+
+// One call of the interpreter and of every other evaluator at state: the same verdict and the
+// same bits.
+void CompareAt(const Evaluators& others, JacobianEvaluator& interpreted, const FormulaSystem& model,
+               const std::vector<double>& state, const std::vector<uint8_t>* undefined, double time,
+               std::mt19937& random, Tally& tally) {
+    for (const auto& other : others) {
+        CompareOneAt(*other, interpreted, model, state, undefined, time, random, tally);
+        if (::testing::Test::HasFatalFailure())
+            return;
+    }
+}
+
+// The lane widths of native code here: none without it, 4 only with AVX2.
+std::vector<int> NativeWidths() {
+    const int widest = WidestTangentLanes();
+    if (widest == 0)
+        return {};
+    if (widest == 4)
+        return {1, 2, 4};
+    return {1, 2};
+}
+
+// The compiled program, and its native code at every lane width for one number of directions
+// (a different one for each model) and for the whole Jacobian of a small model.
+Evaluators MakeEvaluators(const FormulaSystem& model, int index, Tally& tally) {
+    Evaluators made;
+    made.push_back(std::make_unique<JacobianEvaluator>(model));
+    const int n = model.VarCount;
+    const int counts[] = {1, 2, 3, 5, 8};
+    const int count = std::min(counts[index % 5], std::max(n, 1));
+    std::vector<int> directionCounts = {count};
+    if (n != count && n <= TangentProgram::MaxDirections)
+        directionCounts.push_back(n);
+    for (int width : NativeWidths()) {
+        for (int directions : directionCounts) {
+            auto native = std::make_unique<JacobianEvaluator>(model);
+            EXPECT_TRUE(native->UseNativeCode(directions, width)) << test::ModelText(model);
+            if (native->NativeCode() != nullptr)
+                tally.LaneFormulas += native->NativeCode()->LaneFormulaCount();
+            made.push_back(std::move(native));
+        }
+    }
+    return made;
+}
+
+void CompareModel(FormulaSystem& model, int index, std::mt19937& random, Tally& tally) {
     const auto n = static_cast<std::size_t>(model.VarCount);
-    JacobianEvaluator compiled(model);
+    Evaluators compiled = MakeEvaluators(model, index, tally);
     JacobianEvaluator interpreted(model);
     interpreted.UseCompiled(false);
     std::vector<double> state(n);
@@ -98,6 +148,8 @@ void CompareModel(FormulaSystem& model, std::mt19937& random, Tally& tally) {
             state[i] = model.IsDouble() ? model.DoubleValues[i + 1] : model.Values[i + 1];
         const double time = static_cast<double>(model.StepCounter);
         CompareAt(compiled, interpreted, model, state, nullptr, time, random, tally);
+        if (::testing::Test::HasFatalFailure())
+            return;
         std::vector<uint8_t> undefined(model.Undefined.begin() + 1, model.Undefined.end());
         CompareAt(compiled, interpreted, model, state, &undefined, time, random, tally);
         if (::testing::Test::HasFatalFailure())
@@ -109,15 +161,19 @@ void CompareModel(FormulaSystem& model, std::mt19937& random, Tally& tally) {
         std::vector<double> constants(model.ConstValues.size());
         for (std::size_t c = 1; c < constants.size(); ++c)
             constants[c] = static_cast<double>(model.ConstValues[c]) * (1.0 + 0x1p-30);
-        compiled.ReadConstantsFrom(constants.data());
+        for (const auto& each : compiled)
+            each->ReadConstantsFrom(constants.data());
         interpreted.ReadConstantsFrom(constants.data());
         CompareAt(compiled, interpreted, model, state, nullptr, 3.0, random, tally);
-        compiled.ReadConstantsFrom(nullptr);
+        for (const auto& each : compiled)
+            each->ReadConstantsFrom(nullptr);
         interpreted.ReadConstantsFrom(nullptr);
-        ASSERT_TRUE(compiled.SeedConstant(1, 0.75));
+        for (const auto& each : compiled)
+            ASSERT_TRUE(each->SeedConstant(1, 0.75));
         ASSERT_TRUE(interpreted.SeedConstant(1, 0.75));
         CompareAt(compiled, interpreted, model, state, nullptr, 3.0, random, tally);
-        ASSERT_TRUE(compiled.SeedConstant(0, 0.0));
+        for (const auto& each : compiled)
+            ASSERT_TRUE(each->SeedConstant(0, 0.0));
         ASSERT_TRUE(interpreted.SeedConstant(0, 0.0));
         CompareAt(compiled, interpreted, model, state, nullptr, 3.0, random, tally);
     }
@@ -131,10 +187,10 @@ TEST(TangentProgram, GivesTheInterpretedDerivativesBitForBit) {
     for (int m = 0; m < 600; ++m) {
         std::unique_ptr<FormulaSystem> model = models.Next();
         std::unique_ptr<FormulaSystem> inDouble = test::InDouble(*model);
-        CompareModel(*model, random, single);
+        CompareModel(*model, m, random, single);
         if (HasFatalFailure())
             return;
-        CompareModel(*inDouble, random, wide);
+        CompareModel(*inDouble, m, random, wide);
         if (HasFatalFailure())
             return;
     }
@@ -142,6 +198,11 @@ TEST(TangentProgram, GivesTheInterpretedDerivativesBitForBit) {
     EXPECT_GT(single.Defined, 5000);
     EXPECT_GT(wide.Defined, 5000);
     EXPECT_LT(single.Defined, single.Calls);
+    // The lattices' formulas went over lanes.
+    if (!NativeWidths().empty()) {
+        EXPECT_GT(single.LaneFormulas, 10000);
+        EXPECT_GT(wide.LaneFormulas, 10000);
+    }
 }
 
 // A stop is looked at before every formula, in the compiled way too.
@@ -157,6 +218,16 @@ TEST(TangentProgram, StopsBeforeTheFirstFormula) {
                                         values.data(), products.data(), &stop));
     EXPECT_FALSE(
         jacobian.Evaluate(state.data(), nullptr, 0.0, values.data(), matrix.data(), &stop));
+    // And in native code, along one direction and for the whole Jacobian.
+    for (int count : {1, static_cast<int>(model->VarCount)}) {
+        JacobianEvaluator native(*model);
+        if (!native.UseNativeCode(count))
+            continue;
+        EXPECT_FALSE(native.EvaluateAlong(state.data(), nullptr, 0.0, directions.data(), 1,
+                                          values.data(), products.data(), &stop));
+        EXPECT_FALSE(
+            native.Evaluate(state.data(), nullptr, 0.0, values.data(), matrix.data(), &stop));
+    }
 }
 
 } // namespace

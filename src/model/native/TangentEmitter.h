@@ -1,0 +1,64 @@
+#pragma once
+// Native code for the instructions of a TangentProgram: one formula after another, or blocks of
+// formulas of one shape a lane each (2 doubles to an SSE2 register, 4 to an AVX2 one).
+
+#include "model/TangentProgram.h"
+
+#include <asmjit/x86.h>
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace zorv::native {
+
+// What the code reads and writes in a call.
+struct TangentFrame {
+    const double* State = nullptr;           // n values
+    const double* Directions = nullptr;      // k columns of n values
+    double* Values = nullptr;                // n values
+    double* Products = nullptr;              // k columns of n values
+    const std::atomic<bool>* Stop = nullptr; // never null
+};
+
+inline constexpr int32_t TangentFrameState = offsetof(TangentFrame, State);
+inline constexpr int32_t TangentFrameDirections = offsetof(TangentFrame, Directions);
+inline constexpr int32_t TangentFrameValues = offsetof(TangentFrame, Values);
+inline constexpr int32_t TangentFrameProducts = offsetof(TangentFrame, Products);
+inline constexpr int32_t TangentFrameStop = offsetof(TangentFrame, Stop);
+
+// False when a formula failed or a stop was seen.
+using TangentFormulasCode = bool (*)(TangentFrame* frame);
+// Blocks begin..end - 1 of one class.
+using TangentLanesCode = bool (*)(TangentFrame* frame, uint32_t begin, uint32_t end);
+
+struct TangentLayout {
+    int Directions = 1; // k
+    int Lanes = 1;      // 1, 2 or 4
+    // The program's table of values, and work space of at least TangentWorkSize doubles,
+    // 32-byte aligned; both read at every call, so they must live as long as the code.
+    const double* Table = nullptr;
+    double* Work = nullptr;
+};
+
+// Doubles of work space the code of a program needs at `lanes` lanes.
+std::size_t TangentWorkSize(const TangentProgram& program, int directions, int lanes);
+
+// The formula's checks that the code leaves to the end of the formula: whether the derivatives
+// of instruction `index` (of the formula's own) need a check where they are made, because no
+// later instruction carries a derivative that is not finite on to the result.
+std::vector<bool> DerivativesCheckedAtOnce(const TangentProgram& program, std::size_t formula);
+
+// The formulas (indices of the program's formulas, none failing) one after another, in lanes
+// of one (layout.Lanes is ignored): a TangentFormulasCode.
+asmjit::Label EmitTangentFormulas(asmjit::x86::Assembler& a, const TangentProgram& program,
+                                  const std::vector<int>& formulas, const TangentLayout& layout);
+
+// The blocks of a class of formulas of the shape of formula `shape`: blockTable[b] is the first
+// formula of block b, each block layout.Lanes formulas for consecutive variables, every one the
+// instructions of `shape` with its variables at the same distances. A TangentLanesCode.
+asmjit::Label EmitTangentLanes(asmjit::x86::Assembler& a, const TangentProgram& program, int shape,
+                               const uint32_t* blockTable, const TangentLayout& layout);
+
+} // namespace zorv::native
