@@ -1,6 +1,8 @@
 // Sin, Cos and Tan: x = k pi/128 + d with |d| <= pi/256 (a little more after rounding), then
 // the sine and cosine of j pi/128 (j = k mod 256) from a table, combined with short Taylor
-// polynomials for sin d and cos d in double.
+// polynomials for sin d and cos d in double. Below 2^12, where models mostly call them, the
+// reduction and the polynomials take fewer dependent steps (Near), since a chain of formulas
+// waits for each result; beyond it the reduction of Evaluate holds for larger k.
 
 #include "model/FastFunctions.h"
 #include "model/FastRounding.h"
@@ -9,6 +11,7 @@
 
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 
 namespace zorv::kernels {
@@ -73,11 +76,69 @@ double WideReduced(double x, double k) {
     return true;
 }
 
-} // namespace
+// Near: |x| < 2^12, x = (k + u) pi/128 with u = x 128/pi - k and k the nearest integer to
+// x 128/pi in float (fl(x c) + 1.5 2^23 leaves it in the low bits): that takes the table's
+// index through an integer register while the double part proceeds, and errs by at most
+// 2^-23 |x 128/pi| < 0.02, so |u| < 0.52. 128/pi = c0 + c1 with c0 of 29 bits, so x c0 is
+// exact, and so is x c0 - k (a multiple of ulp(x) 2^-23 below 1, or x c0 itself when k = 0);
+// u errs by 2^-53 |u| for the last sum and 2^-81 |x 128/pi| < 2^-63.6 for c1 and x c1. The
+// row of j = k mod 256 holds the terms of S_j cos d + C_j sin d (d = u pi/128) up to u^5
+// with their coefficients (NearSinTerms), summed as a + (u^2 b + u^4 c) with a, b and c of
+// the form c_n + c_n+1 u, in few dependent steps since a chain of formulas waits for each
+// result. At the zeros (k a multiple of 64, k != 0) the result is about d and |u| >= 2^-14
+// (else Evaluate, which decides as before): the 2^-63.6 is 2^-49.6 of it. The Taylor
+// remainders are below 2^-47.2 |S_j| and 2^-50 |d|; elsewhere the result is at least
+// sin(0.48 pi/128), |S_j| at most 2.1 and |S_j| + |C_j d| at most 3.2 times that, so the
+// remainders stay below 2^-46.1 and the roundings of the powers, the products and the sums
+// below 2^-48 of the result. In all below 2^-45.2 for sin x and cos x, 2^-44.1 for their
+// quotient; with the library's errors as above, inside ErrorBound. Results lie in the normal
+// range: |x| >= 2^-12 for Sin and Tan, |d| >= 2^-19.3 at the zeros.
+constexpr uint32_t MagnitudeMask = 0x7fffffffu;
+constexpr uint32_t NearLimitBits = std::bit_cast<uint32_t>(0x1p12f);
+constexpr uint32_t TinyArgumentBits = std::bit_cast<uint32_t>(TinyArgument);
+constexpr float FloatInvPiOver128 = static_cast<float>(InvPiOver128);
+constexpr float FloatRoundShift = 0x1.8p23f;
+constexpr uint32_t FloatRoundShiftBits = std::bit_cast<uint32_t>(FloatRoundShift);
+constexpr double SmallestNearReduced = 0x1p-14;
 
-float FastSin(float x) {
-    if (std::fabs(x) < TinyArgument)
-        return x;
+struct Near {
+    double U;
+    double U2;
+    double U4;
+    uint32_t Bits; // those of k + 1.5 2^23: k mod 256 in the lowest byte
+};
+
+[[gnu::always_inline]] inline Near NearReduced(float x) {
+    const float shifted = x * FloatInvPiOver128 + FloatRoundShift;
+    const double k = static_cast<double>(shifted - FloatRoundShift);
+    const double xd = x;
+    Near near;
+    near.Bits = std::bit_cast<uint32_t>(shifted);
+    near.U = (xd * NearInvPiOver128[0] - k) + xd * NearInvPiOver128[1];
+    near.U2 = near.U * near.U;
+    near.U4 = near.U2 * near.U2;
+    return near;
+}
+
+// False when x lies too close to a nonzero multiple of pi/2 for the bound.
+[[gnu::always_inline]] inline bool Decidable(const Near& near) {
+    return (near.Bits & 63) != 0 || near.Bits == FloatRoundShiftBits ||
+           !(std::fabs(near.U) < SmallestNearReduced);
+}
+
+// sin((k + j + u) pi/128): j = 0 for the sine, 64 for the cosine.
+[[gnu::always_inline]] inline double NearSine(const Near& near, uint32_t j) {
+    const std::size_t row = (near.Bits + j) & 255;
+    const double* c = &NearSinTerms[0][row];
+    constexpr std::size_t Next = 256; // from one power's coefficient to the next
+    const double a = c[0] + c[Next] * near.U;
+    const double b = c[2 * Next] + c[3 * Next] * near.U;
+    const double d = c[4 * Next] + c[5 * Next] * near.U;
+    return a + (near.U2 * b + near.U4 * d);
+}
+
+// Beyond Near, or where it cannot decide: out of line, so that the near path stays short.
+[[gnu::noinline]] float FarSin(float x) {
     SinCos v;
     float result;
     if (Evaluate(x, v) && RoundedSurely(v.Sin, result))
@@ -85,7 +146,7 @@ float FastSin(float x) {
     return library::Sin(x);
 }
 
-float FastCos(float x) {
+[[gnu::noinline]] float FarCos(float x) {
     SinCos v;
     float result;
     if (Evaluate(x, v) && RoundedSurely(v.Cos, result))
@@ -95,14 +156,50 @@ float FastCos(float x) {
 
 // cos x is never 0 in the reduced range (|d| >= 2^-20 near the poles), so the library's
 // "undefined" never arises there.
-float FastTan(float x) {
-    if (std::fabs(x) < TinyArgument)
-        return x;
+[[gnu::noinline]] float FarTan(float x) {
     SinCos v;
     float result;
     if (Evaluate(x, v) && RoundedSurely(v.Sin / v.Cos, result))
         return result;
     return library::Tan(x);
+}
+
+} // namespace
+
+float FastSin(float x) {
+    const uint32_t magnitude = std::bit_cast<uint32_t>(x) & MagnitudeMask;
+    if (magnitude - TinyArgumentBits < NearLimitBits - TinyArgumentBits) {
+        const Near near = NearReduced(x);
+        float result;
+        if (RoundedSurely(NearSine(near, 0), result) && Decidable(near))
+            return result;
+    } else if (magnitude < TinyArgumentBits) {
+        return x;
+    }
+    return FarSin(x);
+}
+
+float FastCos(float x) {
+    if ((std::bit_cast<uint32_t>(x) & MagnitudeMask) < NearLimitBits) {
+        const Near near = NearReduced(x);
+        float result;
+        if (RoundedSurely(NearSine(near, 64), result) && Decidable(near))
+            return result;
+    }
+    return FarCos(x);
+}
+
+float FastTan(float x) {
+    const uint32_t magnitude = std::bit_cast<uint32_t>(x) & MagnitudeMask;
+    if (magnitude - TinyArgumentBits < NearLimitBits - TinyArgumentBits) {
+        const Near near = NearReduced(x);
+        float result;
+        if (RoundedSurely(NearSine(near, 0) / NearSine(near, 64), result) && Decidable(near))
+            return result;
+    } else if (magnitude < TinyArgumentBits) {
+        return x;
+    }
+    return FarTan(x);
 }
 
 } // namespace zorv::kernels

@@ -58,14 +58,15 @@ std::vector<float> SpecialValues() {
                           -103.97208f,    std::numbers::pi_v<float> / 4,
                           0.70710678f,    0.69921875f,
                           1.3984375f,     2.0f,
-                          1.0f / 64,      1.0f / 128}) {
+                          1.0f / 64,      1.0f / 128,
+                          0x1p12f,        0x1p-7f}) {
         AddAround(values, x, 3);
         AddAround(values, -x, 3);
     }
     AddAround(values, smallestNormal, 0);
     values.push_back(std::bit_cast<float>(0x007fffffu)); // the largest subnormal
     // The floats nearest the multiples of pi/2, where the reduction cancels most.
-    for (int k = 1; k <= 2000; ++k)
+    for (int k = 1; k <= 2700; ++k)
         AddAround(values, static_cast<float>(k * std::numbers::pi / 2), 2);
     // and of pi/128, the points of the sine table
     for (int k = 1; k <= 600; ++k)
