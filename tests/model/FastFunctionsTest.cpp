@@ -1,9 +1,13 @@
-// The fast forms of the functions against the library forms that define them, on a
-// deterministic sample of float patterns and on the values where a kernel changes its path.
+// The fast forms of the functions, and their lane forms in native code, against the library
+// forms that define them, on a deterministic sample of float patterns and on the values where
+// a kernel changes its path.
 // (Every one of the 2^32 floats is checked by bench/exhaustive, run by hand.)
 
 #include "model/Functions.h"
 #include "model/LibraryFunctions.h"
+#if ZORV_HAS_NATIVE
+#include "model/native/LaneFunctions.h"
+#endif
 
 #include "ExactFloat.h"
 
@@ -90,19 +94,43 @@ std::vector<float> SampleValues() {
     return values;
 }
 
+// The function at every value: by its fast form, then by its lane form where native code has
+// one (the values four to a call, the last call filled up with zeros).
+std::vector<std::vector<float>> Forms(int16_t number, const std::vector<float>& values) {
+    std::vector<std::vector<float>> forms(1);
+    for (const float x : values)
+        forms[0].push_back(Functions[number].Value(x));
+#if ZORV_HAS_NATIVE
+    const native::LaneFunction lanes =
+        native::LaneFormOf(reinterpret_cast<const void*>(Functions[number].Value));
+    if (lanes != nullptr) {
+        std::vector<float> computed = values;
+        computed.resize((values.size() + 3) / 4 * 4, 0.0f);
+        lanes(computed.data(), static_cast<int>(computed.size()));
+        computed.resize(values.size());
+        forms.push_back(computed);
+    }
+#endif
+    return forms;
+}
+
 void ExpectLibraryBits(const std::vector<float>& values) {
     for (int16_t number = 1; number <= FunctionCount; ++number) {
-        int shown = 0;
-        for (const float x : values) {
-            const float expected = LibraryFunctionValue(number, x);
-            const float fast = Functions[number].Value(x);
-            if (Bits(fast) == Bits(expected))
-                continue;
-            ADD_FAILURE() << Functions[number].Name << "(" << std::hexfloat << x << " = 0x"
-                          << std::hex << Bits(x) << "): fast 0x" << Bits(fast) << ", library 0x"
-                          << Bits(expected);
-            if (++shown == 5)
-                break;
+        const std::vector<std::vector<float>> forms = Forms(number, values);
+        for (std::size_t form = 0; form < forms.size(); ++form) {
+            int shown = 0;
+            for (std::size_t i = 0; i < values.size(); ++i) {
+                const float x = values[i];
+                const float expected = LibraryFunctionValue(number, x);
+                const float fast = forms[form][i];
+                if (Bits(fast) == Bits(expected))
+                    continue;
+                ADD_FAILURE() << Functions[number].Name << (form == 0 ? "" : " lanes") << "("
+                              << std::hexfloat << x << " = 0x" << std::hex << Bits(x)
+                              << "): fast 0x" << Bits(fast) << ", library 0x" << Bits(expected);
+                if (++shown == 5)
+                    break;
+            }
         }
     }
 }
