@@ -9,7 +9,7 @@
 // exact, and so is x c0 - k (a multiple of ulp(x) 2^-23 below 1, or x c0 itself when k = 0);
 // u errs by 2^-53 |u| for the last sum and 2^-81 |x 128/pi| < 2^-63.6 for c1 and x c1. The
 // row of j = k mod 256 holds the terms of S_j cos d + C_j sin d (d = u pi/128) up to u^5
-// with their coefficients (NearSinTerms), summed as a + (u^2 b + u^4 c) with a, b and c of
+// with their coefficients (NearSinTerms), summed as (a + u^2 b) + u^4 c with a, b and c of
 // the form c_n + c_n+1 u, in few dependent steps since a chain of formulas waits for each
 // result. At the zeros (k a multiple of 64, k != 0) the result is about d and |u| >= 2^-14
 // (else the far path, Evaluate in FastTrig.cpp): the 2^-63.6 is 2^-49.6 of it. The Taylor

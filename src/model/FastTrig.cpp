@@ -106,7 +106,7 @@ struct Near {
     const double a = c[0] + c[Next] * near.U;
     const double b = c[2 * Next] + c[3 * Next] * near.U;
     const double d = c[4 * Next] + c[5 * Next] * near.U;
-    return a + (near.U2 * b + near.U4 * d);
+    return (a + near.U2 * b) + near.U4 * d;
 }
 
 // Beyond Near, or where it cannot decide: out of line, so that the near path stays short.

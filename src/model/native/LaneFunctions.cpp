@@ -52,7 +52,7 @@ struct Powers {
     const __m128d a = _mm_add_pd(coefficient(0), _mm_mul_pd(coefficient(1), p.U));
     const __m128d b = _mm_add_pd(coefficient(2), _mm_mul_pd(coefficient(3), p.U));
     const __m128d d = _mm_add_pd(coefficient(4), _mm_mul_pd(coefficient(5), p.U));
-    return _mm_add_pd(a, _mm_add_pd(_mm_mul_pd(p.U2, b), _mm_mul_pd(p.U4, d)));
+    return _mm_add_pd(_mm_add_pd(a, _mm_mul_pd(p.U2, b)), _mm_mul_pd(p.U4, d));
 }
 
 // All ones in the lanes whose result RoundedSurely would not write.
