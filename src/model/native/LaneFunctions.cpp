@@ -55,15 +55,16 @@ struct Powers {
     return _mm_add_pd(_mm_add_pd(a, _mm_mul_pd(p.U2, b)), _mm_mul_pd(p.U4, d));
 }
 
-// All ones in the lanes whose result RoundedSurely would not write.
+// All ones in the lanes whose result RoundedSurely would not write: the lost bits lie in the
+// low half of a double, so RoundedSurely's test holds in 32 bits.
 [[gnu::always_inline]] inline __m128i Undecided(__m128d low, __m128d high) {
-    constexpr int32_t Margin = 1 << 11;
-    constexpr int32_t Halfway = 1 << 28;
+    constexpr int32_t Margin = 1 << MarginBits;
+    constexpr int32_t Halfway = 1 << (LostBits - 1);
     const __m128i lost = _mm_and_si128(LowHalves(_mm_castpd_si128(low), _mm_castpd_si128(high)),
-                                       _mm_set1_epi32((1 << 29) - 1));
+                                       _mm_set1_epi32((1 << LostBits) - 1));
     const __m128i offset = _mm_sub_epi32(lost, _mm_set1_epi32(Halfway - Margin));
     // offset below 2 Margin as an unsigned number
-    return _mm_cmpeq_epi32(_mm_srli_epi32(offset, 12), _mm_setzero_si128());
+    return _mm_cmpeq_epi32(_mm_srli_epi32(offset, MarginBits + 1), _mm_setzero_si128());
 }
 
 // All ones in the lanes of Decidable's "false": k a nonzero multiple of 64 and |u| small.
