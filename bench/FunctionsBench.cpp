@@ -2,13 +2,18 @@
 // library form that defines them, over argument ranges models meet. "Throughput" calls the
 // function on independent arguments; "Latency" makes every argument wait for the previous
 // result, as a chain of formulas does. "Bare" is the C library call alone, without the tests
-// for the domain and for a finite result.
+// for the domain and for a finite result; "Float" the float library's function (sinf, expf:
+// other bits, a yardstick of speed only); "Lanes" the lane form of native code.
 
 #include "model/Functions.h"
 #include "model/LibraryFunctions.h"
+#if ZORV_HAS_NATIVE
+#include "model/native/LaneFunctions.h"
+#endif
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -92,6 +97,34 @@ float BareValue(int16_t number, float x) {
     }
 }
 
+// The float library's function, where the C library has one; Sign as above.
+float FloatValue(int16_t number, float x) {
+    switch (number) {
+    case 1:
+        return std::fabs(x);
+    case 3:
+        return std::sin(x);
+    case 4:
+        return std::cos(x);
+    case 5:
+        return std::tan(x);
+    case 6:
+        return std::asin(x);
+    case 7:
+        return std::acos(x);
+    case 8:
+        return std::atan(x);
+    case 9:
+        return std::log(x);
+    case 10:
+        return std::exp(x);
+    case 11:
+        return std::sqrt(x);
+    default:
+        return x > 0.0f ? 1.0f : (x < 0.0f ? -1.0f : 0.0f);
+    }
+}
+
 template <float (*Value)(int16_t, float)>
 void Throughput(benchmark::State& state, const Range& range) {
     const std::vector<float> arguments = Arguments(range);
@@ -103,6 +136,22 @@ void Throughput(benchmark::State& state, const Range& range) {
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * arguments.size()));
 }
+
+#if ZORV_HAS_NATIVE
+// The lane form of native code over all the arguments in one call, where the function has
+// one: what a lattice of its cells computes.
+void LaneThroughput(benchmark::State& state, const Range& range, native::LaneFunction lanes) {
+    const std::vector<float> arguments = Arguments(range);
+    std::vector<float> values(arguments.size());
+    for (auto _ : state) {
+        std::copy(arguments.begin(), arguments.end(), values.begin());
+        lanes(values.data(), static_cast<int>(values.size()));
+        benchmark::DoNotOptimize(values.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * arguments.size()));
+}
+#endif
 
 template <float (*Value)(int16_t, float)>
 void Latency(benchmark::State& state, const Range& range) {
@@ -129,12 +178,23 @@ const bool Registered = [] {
                                      Throughput<FastValue>, range);
         benchmark::RegisterBenchmark(("BM_Function" + name + "/Throughput/Bare").c_str(),
                                      Throughput<BareValue>, range);
+        benchmark::RegisterBenchmark(("BM_Function" + name + "/Throughput/Float").c_str(),
+                                     Throughput<FloatValue>, range);
+#if ZORV_HAS_NATIVE
+        const native::LaneFunction lanes =
+            native::LaneFormOf(reinterpret_cast<const void*>(Functions[range.Number].Value));
+        if (lanes != nullptr)
+            benchmark::RegisterBenchmark(("BM_Function" + name + "/Throughput/Lanes").c_str(),
+                                         LaneThroughput, range, lanes);
+#endif
         benchmark::RegisterBenchmark(("BM_Function" + name + "/Latency/Library").c_str(),
                                      Latency<LibraryValue>, range);
         benchmark::RegisterBenchmark(("BM_Function" + name + "/Latency/Fast").c_str(),
                                      Latency<FastValue>, range);
         benchmark::RegisterBenchmark(("BM_Function" + name + "/Latency/Bare").c_str(),
                                      Latency<BareValue>, range);
+        benchmark::RegisterBenchmark(("BM_Function" + name + "/Latency/Float").c_str(),
+                                     Latency<FloatValue>, range);
     }
     return true;
 }();

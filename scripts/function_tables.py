@@ -123,6 +123,37 @@ lines += [
     "",
 ]
 
+# sin and cos of small arguments: x = (k + u) pi/128 with u = x 128/pi - k, |u| <= 1/2, and
+# with d = u pi/128 the Taylor polynomials cos d = 1 + q2 d^2 + q4 d^4, sin d = d + s3 d^3 +
+# s5 d^5 folded into the row of j = k mod 256: sin x = S_j + C_j s1 u + S_j q2 u^2 + C_j s3 u^3
+# + S_j q4 u^4 + C_j s5 u^5 with the powers of pi/128 in the coefficients; cos x is the same
+# sum on the row of j + 64. 128/pi is split so that x times its first part is exact.
+a = mp.pi / 128
+sin_terms = [a, -a**3 / 6, a**5 / 120]
+cos_terms = [mp.mpf(1), -a**2 / 2, a**4 / 24]
+near_terms = [[] for n in range(6)]
+for sn, cs in sincos_rows:
+    for n, (q, s) in enumerate(zip(cos_terms, sin_terms)):
+        near_terms[2 * n].append(sn * q)
+        near_terms[2 * n + 1].append(cs * s)
+inv_hi = cut(128 / mp.pi, 29)
+near_lines = [f"inline constexpr double NearSinTerms[6][256] = {{"]
+for terms in near_terms:
+    near_lines.append("    {")
+    for i in range(0, 256, 4):
+        near_lines.append("        " + " ".join(hexd(v) + "," for v in terms[i:i + 4]))
+    near_lines.append("    },")
+near_lines.append("};")
+lines += [
+    "// 128/pi in a part of 29 bits and the rest",
+    array("NearInvPiOver128", [inv_hi, 128 / mp.pi - inv_hi], 2),
+    "// the coefficient of u^n in the row of j, n = 0..5: S, C s1, S q2, C s3, S q4, C s5 of",
+    "// j pi/128 (S, C its sine and cosine; q2, q4, s1, s3, s5 the Taylor coefficients of cos and",
+    "// sin scaled by the powers of pi/128), one array for each n so that j indexes them all",
+    "\n".join(near_lines),
+    "",
+]
+
 # atan on [0, 1]: Taylor expansions about the nodes j/64, 7 terms (the constant first).
 n_atan = 64
 atan_rows = []

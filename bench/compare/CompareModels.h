@@ -6,6 +6,7 @@
 
 #include "model/Functions.h"
 
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -161,6 +162,46 @@ inline CompareModel Trigonometric() {
         return std::vector<float>{x, y};
     };
     return m;
+}
+
+using Loop = std::function<std::vector<float>(int64_t steps)>;
+
+// The trigonometric model twice more, as a C++ programmer would write it: with the double
+// library functions rounded to float (the model's definition, so the engines' bits), and with
+// the float library's (sinf, cosf: other bits, a yardstick of speed only).
+struct LibraryLoops {
+    Loop DoubleLibrary;
+    Loop FloatLibrary;
+};
+
+inline LibraryLoops TrigonometricLibraryLoops(const CompareModel& m) {
+    const float p = m.StartValue("p"), q = m.StartValue("q"), s = m.StartValue("s"),
+                u = m.StartValue("u");
+    const float x0 = m.StartValue("X"), y0 = m.StartValue("Y");
+    LibraryLoops loops;
+    loops.DoubleLibrary = [=](int64_t steps) {
+        const auto sin = [](float a) { return static_cast<float>(std::sin(double{a})); };
+        const auto cos = [](float a) { return static_cast<float>(std::cos(double{a})); };
+        float x = x0, y = y0;
+        for (int64_t k = 0; k < steps; ++k) {
+            const float nx = sin(p * y) + cos(q * x);
+            const float ny = sin(s * x) - cos(u * y);
+            x = nx;
+            y = ny;
+        }
+        return std::vector<float>{x, y};
+    };
+    loops.FloatLibrary = [=](int64_t steps) {
+        float x = x0, y = y0;
+        for (int64_t k = 0; k < steps; ++k) {
+            const float nx = std::sin(p * y) + std::cos(q * x);
+            const float ny = std::sin(s * x) - std::cos(u * y);
+            x = nx;
+            y = ny;
+        }
+        return std::vector<float>{x, y};
+    };
+    return loops;
 }
 
 // A ring of coupled logistic maps: every cell a convex mix of its own map and its neighbours'.

@@ -121,6 +121,25 @@ struct EngineRun {
     bool SameBitsAsLoop = false;
 };
 
+// One round of ticks from the initial state; its rate.
+double EngineRound(const CompareModel& m, FormulaSystem& model, int64_t stepsPerRound) {
+    model.ResetToInitialState();
+    int16_t status = RunStatusValue::None;
+    RunController run(model, status);
+    QuietHooks hooks;
+    const int64_t calls = stepsPerRound / StepBufferCount;
+    const double start = Now();
+    for (int64_t c = 0; c < calls; ++c) {
+        if (run.Tick(hooks)) {
+            std::fprintf(stderr, "%s: the run ended after %lld calls\n", m.Name.c_str(),
+                         static_cast<long long>(c));
+            std::exit(1);
+        }
+    }
+    const double seconds = Now() - start;
+    return static_cast<double>(calls * StepBufferCount) / seconds;
+}
+
 // Ticks in rounds from the initial state; the rate of the best round.
 EngineRun RunEngine(const CompareModel& m, EngineKind engine, int64_t stepsPerRound) {
     auto loaded = Load(m, engine);
@@ -129,22 +148,8 @@ EngineRun RunEngine(const CompareModel& m, EngineKind engine, int64_t stepsPerRo
     const std::vector<float> expected = m.HandLoop(stepsPerRound);
     const double until = Now() + MeasureSeconds;
     do {
-        model.ResetToInitialState();
-        int16_t status = RunStatusValue::None;
-        RunController run(model, status);
-        QuietHooks hooks;
-        const int64_t calls = stepsPerRound / StepBufferCount;
-        const double start = Now();
-        for (int64_t c = 0; c < calls; ++c) {
-            if (run.Tick(hooks)) {
-                std::fprintf(stderr, "%s: the run ended after %lld calls\n", m.Name.c_str(),
-                             static_cast<long long>(c));
-                std::exit(1);
-            }
-        }
-        const double seconds = Now() - start;
         result.StepsPerSecond =
-            std::max(result.StepsPerSecond, static_cast<double>(calls * StepBufferCount) / seconds);
+            std::max(result.StepsPerSecond, EngineRound(m, model, stepsPerRound));
         result.SameBitsAsLoop = SameBits(m, model, expected);
     } while (Now() < until);
     return result;
@@ -308,6 +313,59 @@ void CompareSteps() {
                         run.StepsPerSecond / muparser, run.StepsPerSecond / loop);
         }
         std::printf("%s\n", sameBits ? "" : "   (the hand loop ended on other bits!)");
+        std::fflush(stdout);
+    }
+}
+
+// The rate of one round of a loop.
+double LoopRound(const Loop& loop, int64_t stepsPerRound) {
+    static volatile float sink = 0.0f;
+    const double start = Now();
+    const std::vector<float> state = loop(stepsPerRound);
+    const double seconds = Now() - start;
+    sink = sink + state[0];
+    return static_cast<double>(stepsPerRound) / seconds;
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// Every engine against the loops with library functions, round after round in turn, so that
+// the load of the machine falls on both sides alike: the median of the rounds' ratios, and
+// the lowest and highest as a measure of the noise.
+void CompareLibraryLoops() {
+    constexpr int64_t StepsPerRound = 200'000;
+    constexpr int Rounds = 21;
+    const CompareModel m = Trigonometric();
+    std::printf("\n%s against C++ loops with library functions: engine rate / loop rate, median "
+                "(lowest, highest) of %d alternated rounds\n",
+                m.Name.c_str(), Rounds);
+    std::printf("%-9s %-26s %-26s\n", "engine", "double library, rounded", "float library");
+    const LibraryLoops loops = TrigonometricLibraryLoops(m);
+    const std::vector<float> expected = loops.DoubleLibrary(StepsPerRound);
+    for (EngineKind engine : EnginesHere()) {
+        auto loaded = Load(m, engine);
+        std::vector<double> overDouble, overFloat;
+        bool sameBits = true;
+        for (int round = 0; round < Rounds; ++round) {
+            const double ours = EngineRound(m, *loaded->Model, StepsPerRound);
+            sameBits = sameBits && SameBits(m, *loaded->Model, expected);
+            overDouble.push_back(ours / LoopRound(loops.DoubleLibrary, StepsPerRound));
+            const double again = EngineRound(m, *loaded->Model, StepsPerRound);
+            overFloat.push_back(again / LoopRound(loops.FloatLibrary, StepsPerRound));
+        }
+        const auto cell = [](const std::vector<double>& ratios) {
+            char text[64];
+            std::snprintf(text, sizeof text, "%.2f (%.2f, %.2f)", Median(ratios),
+                          *std::min_element(ratios.begin(), ratios.end()),
+                          *std::max_element(ratios.begin(), ratios.end()));
+            return std::string(text);
+        };
+        std::printf("%-9s %-26s %-26s%s\n", std::string(EngineKindName(engine)).c_str(),
+                    cell(overDouble).c_str(), cell(overFloat).c_str(),
+                    sameBits ? "" : "   (the double library's loop ended on other bits!)");
         std::fflush(stdout);
     }
 }
@@ -476,11 +534,6 @@ double TimeProcess(const std::vector<std::string>& command) {
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         throw CompareFailed("this command failed: " + CommandLine(command));
     return seconds;
-}
-
-double Median(std::vector<double> times) {
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
 }
 
 // Steps are made in engine calls of StepBufferCount, and zorv-batch's --steps stops after
@@ -701,6 +754,7 @@ int main(int argc, char** argv) {
     if (!args.empty())
         MeasureSeconds = std::atof(args[0].c_str());
     CompareSteps();
+    CompareLibraryLoops();
     CompareLoads();
     return 0;
 }

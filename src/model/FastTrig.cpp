@@ -1,14 +1,18 @@
 // Sin, Cos and Tan: x = k pi/128 + d with |d| <= pi/256 (a little more after rounding), then
 // the sine and cosine of j pi/128 (j = k mod 256) from a table, combined with short Taylor
-// polynomials for sin d and cos d in double.
+// polynomials for sin d and cos d in double. Below 2^12, where models mostly call them, the
+// reduction and the polynomials take fewer dependent steps (Near), since a chain of formulas
+// waits for each result; beyond it the reduction of Evaluate holds for larger k.
 
 #include "model/FastFunctions.h"
+#include "model/FastNearSine.h"
 #include "model/FastRounding.h"
 #include "model/FunctionTables.h"
 #include "model/LibraryFunctions.h"
 
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 
 namespace zorv::kernels {
@@ -26,10 +30,6 @@ namespace {
 constexpr float NarrowLimit = 0x1p19f;
 constexpr float ReducedLimit = 0x1p30f;
 constexpr double SmallestReduced = 0x1p-20;
-
-// Below this |f(x) - x| <= |x|^3 / 3 < 2^-25.5 |x|, less than half the gap from x to either
-// neighbouring float (at least 2^-24 |x|), so x is the float result.
-constexpr float TinyArgument = 0x1p-12f;
 
 struct SinCos {
     double Sin;
@@ -73,11 +73,44 @@ double WideReduced(double x, double k) {
     return true;
 }
 
-} // namespace
+struct Near {
+    double U;
+    double U2;
+    double U4;
+    uint32_t Bits; // those of k + 1.5 2^23: k mod 256 in the lowest byte
+};
 
-float FastSin(float x) {
-    if (std::fabs(x) < TinyArgument)
-        return x;
+[[gnu::always_inline]] inline Near NearReduced(float x) {
+    const float shifted = x * FloatInvPiOver128 + FloatRoundShift;
+    const double k = static_cast<double>(shifted - FloatRoundShift);
+    const double xd = x;
+    Near near;
+    near.Bits = std::bit_cast<uint32_t>(shifted);
+    near.U = (xd * NearInvPiOver128[0] - k) + xd * NearInvPiOver128[1];
+    near.U2 = near.U * near.U;
+    near.U4 = near.U2 * near.U2;
+    return near;
+}
+
+// False when x lies too close to a nonzero multiple of pi/2 for the bound.
+[[gnu::always_inline]] inline bool Decidable(const Near& near) {
+    return (near.Bits & 63) != 0 || near.Bits == FloatRoundShiftBits ||
+           !(std::fabs(near.U) < SmallestNearReduced);
+}
+
+// sin((k + j + u) pi/128): j = SineRow or CosineRow.
+[[gnu::always_inline]] inline double NearSine(const Near& near, uint32_t j) {
+    const std::size_t row = (near.Bits + j) & 255;
+    const double* c = &NearSinTerms[0][row];
+    constexpr std::size_t Next = 256; // from one power's coefficient to the next
+    const double a = c[0] + c[Next] * near.U;
+    const double b = c[2 * Next] + c[3 * Next] * near.U;
+    const double d = c[4 * Next] + c[5 * Next] * near.U;
+    return (a + near.U2 * b) + near.U4 * d;
+}
+
+// Beyond Near, or where it cannot decide: out of line, so that the near path stays short.
+[[gnu::noinline]] float FarSin(float x) {
     SinCos v;
     float result;
     if (Evaluate(x, v) && RoundedSurely(v.Sin, result))
@@ -85,7 +118,7 @@ float FastSin(float x) {
     return library::Sin(x);
 }
 
-float FastCos(float x) {
+[[gnu::noinline]] float FarCos(float x) {
     SinCos v;
     float result;
     if (Evaluate(x, v) && RoundedSurely(v.Cos, result))
@@ -95,14 +128,51 @@ float FastCos(float x) {
 
 // cos x is never 0 in the reduced range (|d| >= 2^-20 near the poles), so the library's
 // "undefined" never arises there.
-float FastTan(float x) {
-    if (std::fabs(x) < TinyArgument)
-        return x;
+[[gnu::noinline]] float FarTan(float x) {
     SinCos v;
     float result;
     if (Evaluate(x, v) && RoundedSurely(v.Sin / v.Cos, result))
         return result;
     return library::Tan(x);
+}
+
+} // namespace
+
+float FastSin(float x) {
+    const uint32_t magnitude = std::bit_cast<uint32_t>(x) & MagnitudeMask;
+    if (magnitude - TinyArgumentBits < NearLimitBits - TinyArgumentBits) {
+        const Near near = NearReduced(x);
+        float result;
+        if (RoundedSurely(NearSine(near, SineRow), result) && Decidable(near))
+            return result;
+    } else if (magnitude < TinyArgumentBits) {
+        return x;
+    }
+    return FarSin(x);
+}
+
+float FastCos(float x) {
+    if ((std::bit_cast<uint32_t>(x) & MagnitudeMask) < NearLimitBits) {
+        const Near near = NearReduced(x);
+        float result;
+        if (RoundedSurely(NearSine(near, CosineRow), result) && Decidable(near))
+            return result;
+    }
+    return FarCos(x);
+}
+
+float FastTan(float x) {
+    const uint32_t magnitude = std::bit_cast<uint32_t>(x) & MagnitudeMask;
+    if (magnitude - TinyArgumentBits < NearLimitBits - TinyArgumentBits) {
+        const Near near = NearReduced(x);
+        float result;
+        if (RoundedSurely(NearSine(near, SineRow) / NearSine(near, CosineRow), result) &&
+            Decidable(near))
+            return result;
+    } else if (magnitude < TinyArgumentBits) {
+        return x;
+    }
+    return FarTan(x);
 }
 
 } // namespace zorv::kernels

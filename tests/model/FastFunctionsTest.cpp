@@ -1,9 +1,13 @@
-// The fast forms of the functions against the library forms that define them, on a
-// deterministic sample of float patterns and on the values where a kernel changes its path.
+// The fast forms of the functions, and their lane forms in native code, against the library
+// forms that define them, on a deterministic sample of float patterns and on the values where
+// a kernel changes its path.
 // (Every one of the 2^32 floats is checked by bench/exhaustive, run by hand.)
 
 #include "model/Functions.h"
 #include "model/LibraryFunctions.h"
+#if ZORV_HAS_NATIVE
+#include "model/native/LaneFunctions.h"
+#endif
 
 #include "ExactFloat.h"
 
@@ -58,14 +62,15 @@ std::vector<float> SpecialValues() {
                           -103.97208f,    std::numbers::pi_v<float> / 4,
                           0.70710678f,    0.69921875f,
                           1.3984375f,     2.0f,
-                          1.0f / 64,      1.0f / 128}) {
+                          1.0f / 64,      1.0f / 128,
+                          0x1p12f,        0x1p-7f}) {
         AddAround(values, x, 3);
         AddAround(values, -x, 3);
     }
     AddAround(values, smallestNormal, 0);
     values.push_back(std::bit_cast<float>(0x007fffffu)); // the largest subnormal
     // The floats nearest the multiples of pi/2, where the reduction cancels most.
-    for (int k = 1; k <= 2000; ++k)
+    for (int k = 1; k <= 2700; ++k)
         AddAround(values, static_cast<float>(k * std::numbers::pi / 2), 2);
     // and of pi/128, the points of the sine table
     for (int k = 1; k <= 600; ++k)
@@ -89,19 +94,43 @@ std::vector<float> SampleValues() {
     return values;
 }
 
+// The function at every value: by its fast form, then by its lane form where native code has
+// one (the values four to a call, the last call filled up with zeros).
+std::vector<std::vector<float>> Forms(int16_t number, const std::vector<float>& values) {
+    std::vector<std::vector<float>> forms(1);
+    for (const float x : values)
+        forms[0].push_back(Functions[number].Value(x));
+#if ZORV_HAS_NATIVE
+    const native::LaneFunction lanes =
+        native::LaneFormOf(reinterpret_cast<const void*>(Functions[number].Value));
+    if (lanes != nullptr) {
+        std::vector<float> computed = values;
+        computed.resize((values.size() + 3) / 4 * 4, 0.0f);
+        lanes(computed.data(), static_cast<int>(computed.size()));
+        computed.resize(values.size());
+        forms.push_back(computed);
+    }
+#endif
+    return forms;
+}
+
 void ExpectLibraryBits(const std::vector<float>& values) {
     for (int16_t number = 1; number <= FunctionCount; ++number) {
-        int shown = 0;
-        for (const float x : values) {
-            const float expected = LibraryFunctionValue(number, x);
-            const float fast = Functions[number].Value(x);
-            if (Bits(fast) == Bits(expected))
-                continue;
-            ADD_FAILURE() << Functions[number].Name << "(" << std::hexfloat << x << " = 0x"
-                          << std::hex << Bits(x) << "): fast 0x" << Bits(fast) << ", library 0x"
-                          << Bits(expected);
-            if (++shown == 5)
-                break;
+        const std::vector<std::vector<float>> forms = Forms(number, values);
+        for (std::size_t form = 0; form < forms.size(); ++form) {
+            int shown = 0;
+            for (std::size_t i = 0; i < values.size(); ++i) {
+                const float x = values[i];
+                const float expected = LibraryFunctionValue(number, x);
+                const float fast = forms[form][i];
+                if (Bits(fast) == Bits(expected))
+                    continue;
+                ADD_FAILURE() << Functions[number].Name << (form == 0 ? "" : " lanes") << "("
+                              << std::hexfloat << x << " = 0x" << std::hex << Bits(x)
+                              << "): fast 0x" << Bits(fast) << ", library 0x" << Bits(expected);
+                if (++shown == 5)
+                    break;
+            }
         }
     }
 }

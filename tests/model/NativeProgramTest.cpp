@@ -196,6 +196,9 @@ TEST(NativeProgramTest, NetworksOfOneShapeGoOverLanesWithTheReferenceBits) {
         "1 E - R @a * 1 @a - * * E R @b * 1 @c - * *  +",
         "@a Sin @b Cos * 0.5 * @c 2 ^ +",
         "@a @b / @c -2 ^ +",
+        // Sin and Cos over lanes with lanes beyond the near range (|x| >= 2^12), below it
+        // (|x| < 2^-12), undefined (Ln of a negative) and near.
+        "@a 3000 * Sin @b 0.0001 * Sin + @c 100000 * Cos - @a Ln Cos +",
     };
     for (std::size_t s = 0; s < shapes.size(); ++s) {
         const auto model = Network(203, 17 + static_cast<uint32_t>(s), shapes[s]);

@@ -14,6 +14,7 @@
 
 #include "model/Functions.h"
 #include "model/native/CodeEntry.h"
+#include "model/native/LaneFunctions.h"
 #include "model/native/NativeFrame.h"
 #include "model/native/OperationDispatch.h"
 
@@ -382,16 +383,23 @@ private:
         A.emit(Avx ? Id::kIdVmovaps : Id::kIdMovaps, value, V(10));
     }
 
-    // function(x) or PowerValue(x, y) for each lane in turn, on the entries from `first`; a
-    // call keeps no vector register, so every live entry and the failure mask wait in the
-    // frame.
+    // function(x) or PowerValue(x, y) for each lane in turn, on the entries from `first`, or
+    // the function's lane form once for all lanes; a call keeps no vector register, so every
+    // live entry and the failure mask wait in the frame.
     void EmitCall(const void* function, int first, int operands) {
         for (int entry = 0; entry < std::min(first + operands, RegisterEntries); ++entry)
             Move(Home(entry), V(entry));
         Move(x::ptr(x::rsp, MaskHome), V(15));
         if (Avx)
             A.vzeroupper();
-        for (int lane = 0; lane < Width; ++lane) {
+        const LaneFunction lanes = Wide ? nullptr : LaneFormOf(function);
+        if (lanes != nullptr) {
+            A.lea(x::rdi, Home(first));
+            A.mov(x::esi, Width);
+            A.mov(x::rax, Imm(reinterpret_cast<uint64_t>(lanes)));
+            A.call(x::rax);
+        }
+        for (int lane = 0; lanes == nullptr && lane < Width; ++lane) {
             for (int i = 0; i < operands; ++i) {
                 const int at = VectorBytes * (first + i) + Size * lane;
                 if (Wide)
