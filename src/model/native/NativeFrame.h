@@ -36,7 +36,8 @@ struct NativeFrame {
     // For code that makes the whole engine call: the target of each iteration (the first reads
     // Source, every later one the target before it), the step counter (advanced before each
     // iteration, modulo 2^32, its float the iteration's Time), how many iterations it may make,
-    // and how many it made.
+    // and how many it made (a failed formula sets the limit to 0, ending the call after its
+    // iteration).
     // Left unset by a plain `NativeFrame frame;` (zeroing the whole frame at every call costs
     // more than the small models' iterations): only whole-call code reads them, after the
     // caller has filled them.

@@ -49,10 +49,10 @@ const x::Xmm SignScratch = x::xmm11;
 
 class ScalarFormulaEmitter {
 public:
-    ScalarFormulaEmitter(x::Assembler& a, int deepest, int carried, bool wide)
+    ScalarFormulaEmitter(x::Assembler& a, int deepest, int carried, bool wide, bool defined)
         : A(a), Carried(carried),
           StackRegisters(carried > 0 ? CarriedStackRegisters : RegisterEntries), Wide(wide),
-          Size(wide ? 8 : 4) {
+          Defined(defined), Size(wide ? 8 : 4) {
         FrameBytes = FrameBytesFor(Size * deepest);
     }
 
@@ -87,18 +87,16 @@ public:
     }
 
     void EmitIterationEnd() {
-        const Label end = A.newLabel();
         A.inc(x::r13d);
         // The next iteration reads this one's values; a register move keeps the loads of
-        // its values off the chain of the counter.
-        A.mov(x::rbx, x::r12);
+        // its values off the chain of the counter. Carried values are read from registers.
+        if (Carried == 0)
+            A.mov(x::rbx, x::r12);
         for (int var = 1; var <= Carried; ++var)
             A.movaps(CarriedValue(var), MadeValue(var));
-        A.cmp(x::dword_ptr(x::rbp, FrameFailed), 0);
-        A.jne(end);
+        // A failed formula has set the limit to 0 (see EmitFailures).
         A.cmp(x::r13d, x::dword_ptr(x::rbp, FrameIterationLimit));
         A.jb(IterationLoop);
-        A.bind(end);
         A.mov(x::dword_ptr(x::rbp, FrameIterations), x::r13d);
         // The counter advanced once per iteration, modulo 2^32.
         A.add(x::dword_ptr(x::rbp, FrameCounter), x::r13d);
@@ -121,7 +119,7 @@ public:
             A.bind(Done);
             return;
         }
-        if (plan.MaxConstIndex > 0) {
+        if (plan.MaxConstIndex > 0 && !Defined) {
             A.cmp(x::dword_ptr(x::rbp, FrameConstCount), plan.MaxConstIndex);
             A.jl(Fail);
         }
@@ -152,6 +150,9 @@ public:
             A.add(x::dword_ptr(x::rbp, FrameNewlyUndefined), x::eax);
             A.mov(x::byte_ptr(x::rcx, path.Var), 1);
             A.mov(x::dword_ptr(x::rbp, FrameFailed), 1);
+            // The iteration is the call's last: no test of Failed after every iteration.
+            if (WholeCall)
+                A.mov(x::dword_ptr(x::rbp, FrameIterationLimit), 0);
             A.jmp(path.Done);
         }
     }
@@ -281,8 +282,10 @@ private:
             return;
         }
         case OpKind::Var:
-            A.cmp(x::byte_ptr(x::r14, op.Arg), 0);
-            A.jne(Fail);
+            if (!Defined) {
+                A.cmp(x::byte_ptr(x::r14, op.Arg), 0);
+                A.jne(Fail);
+            }
             if (Carried > 0)
                 A.movaps(target, CarriedValue(op.Arg));
             else
@@ -415,7 +418,8 @@ private:
     int Carried;
     int StackRegisters;
     bool Wide;
-    int Size; // bytes of an entry
+    bool Defined; // the call's start flags all clear and every constant there: neither tested
+    int Size;     // bytes of an entry
     bool WholeCall = false;
     int FrameBytes = 0;
     Label IterationLoop;
@@ -427,7 +431,7 @@ private:
 } // namespace
 
 Label EmitScalarCode(x::Assembler& a, const std::vector<PlannedFormula>& formulas, bool wholeCall,
-                     bool wide) {
+                     bool wide, bool defined) {
     int deepest = 0;
     for (const PlannedFormula& formula : formulas)
         deepest = std::max(deepest, formula.Plan->MaxDepth);
@@ -445,7 +449,7 @@ Label EmitScalarCode(x::Assembler& a, const std::vector<PlannedFormula>& formula
     }
     const int count = static_cast<int>(formulas.size());
     const int carried = wholeCall && !calls && count <= CarriedMost ? count : 0;
-    ScalarFormulaEmitter emitter(a, deepest, carried, wide);
+    ScalarFormulaEmitter emitter(a, deepest, carried, wide, defined);
     emitter.EmitPrologue();
     if (wholeCall)
         emitter.EmitIterationStart(readsTime);

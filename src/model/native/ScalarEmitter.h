@@ -16,8 +16,9 @@ struct PlannedFormula {
 
 // Emits a ScalarCode function evaluating the formulas in order, once or (wholeCall) for every
 // iteration of the call; returns its entry. wide: in double precision, on the frame's double
-// arrays.
+// arrays. defined: code only for a call that starts with no variable undefined and with every
+// constant the formulas read, which tests neither.
 asmjit::Label EmitScalarCode(asmjit::x86::Assembler& a, const std::vector<PlannedFormula>& formulas,
-                             bool wholeCall, bool wide = false);
+                             bool wholeCall, bool wide = false, bool defined = false);
 
 } // namespace zorv::native
