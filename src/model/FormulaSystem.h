@@ -59,6 +59,12 @@ public:
     // the same engine call without testing the arrays again (a run tests them once, not at
     // every call).
     void StepWithRunState();
+    // StepWithRunState up to `calls` times (at least once) for a run that looks at nothing
+    // between its calls: it ends after the first call at whose end a run's test holds (a
+    // variable has become undefined, all are, an exit condition is reached), after a stopped
+    // call, and before a further call once stop is set. The model is then exactly as after
+    // that many calls, the last one's tally included. Gives the calls made.
+    int32_t StepCalls(int32_t calls, const std::atomic<bool>* stop = nullptr);
     // The model's defining evaluation, item by item, whatever engine is selected; Step gives
     // exactly its result with every engine.
     void ReferenceStep();
@@ -171,6 +177,13 @@ public:
     void RoundStateToFloat();
 
 private:
+    // The selected program was made for this model's counts.
+    bool ProgramFits() const {
+        return Program != nullptr && ProgramVarCount == VarCount &&
+               ProgramFormulaCount == Formulas.size();
+    }
+    // After an engine call: a run would end or ask now, or the call was stopped.
+    bool CallEndsRunOfCalls() const;
     void ReferenceStepWithRunState();
     void DoubleReferenceStep();
     std::vector<double> DoubleStack;
