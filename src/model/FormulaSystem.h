@@ -120,6 +120,11 @@ public:
         bool BecameUndefined = false; // as VariableBecameUndefined
     };
     CallTally LastCallTally;
+    // AllVariablesUndefined right after an engine call, from its tally where it kept one.
+    bool AllUndefinedAfterCall() const {
+        return LastCallTally.Known ? LastCallTally.UndefinedCount >= VarCount
+                                   : AllVariablesUndefined();
+    }
     // When set, an engine call looks at it between formulas (native code that makes the whole
     // call of a few short formulas at once, which takes a moment only, before the call) and
     // ends there once it is true, with BufferCount 0; the run state then holds nothing of use

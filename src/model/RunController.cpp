@@ -59,9 +59,7 @@ bool RunController::Ticks(RunHooks& hooks, int32_t ticks, int32_t& made,
     }
     hooks.AfterStep();
     const FormulaSystem::CallTally& tally = Model.LastCallTally;
-    const bool allUndefined =
-        tally.Known ? tally.UndefinedCount >= Model.VarCount : Model.AllVariablesUndefined();
-    if (allUndefined) {
+    if (Model.AllUndefinedAfterCall()) {
         Status = RunStatusValue::AllUndefined;
         return true;
     }
