@@ -185,7 +185,9 @@ std::unique_ptr<NativeStepProgram> NativeStepProgram::Make(const FormulaSystem& 
     }
     flushChunk();
     if (wholeCall) {
-        pending.push_back({EmitScalarCode(assembler, all, true, program->Wide, true), false, 0, 0});
+        pending.push_back(
+            {EmitScalarCode(assembler, all, true, program->Wide, true, &program->DefinedRunsCalls),
+             false, 0, 0});
         for (const PlannedFormula& formula : all)
             program->WholeMaxConstIndex =
                 std::max(program->WholeMaxConstIndex, formula.Plan->MaxConstIndex);
@@ -292,6 +294,10 @@ void NativeStepProgram::StepWhole(FormulaSystem& model, NativeFrame& frame,
     }
     frame.Counter = model.StepCounter;
     frame.IterationLimit = undefinedAtStart ? 1 : StepBufferCount;
+    // Code of runs of calls makes this one only.
+    frame.CallLimit = 1;
+    frame.RunStop = nullptr;
+    frame.StepLimited = 0;
     (!undefinedAtStart && frame.ConstCount >= WholeMaxConstIndex ? DefinedWholeCall
                                                                  : WholeCall)(&frame);
     model.BufferCount = static_cast<int16_t>(frame.Iterations);
@@ -410,6 +416,13 @@ int32_t NativeStepProgram::StepCalls(FormulaSystem& model, int32_t calls,
     const bool restricted = model.RestrictionCount > 0;
     const float* values = model.Values.data();
     const double* wideValues = model.DoubleValues.data();
+    // Code that makes the run of calls itself keeps the values in registers from one call to
+    // the next and makes the tests between them; the restrictions it leaves to this loop.
+    const bool runs = code == DefinedWholeCall && DefinedRunsCalls && !restricted;
+    frame.CallLimit = runs ? static_cast<uint32_t>(std::max(calls, 1)) : 1;
+    frame.RunStop = stop;
+    frame.StepLimited = limited ? 1 : 0;
+    frame.StepLimit = model.StepLimit;
     int32_t made = 0;
     for (;;) {
         CopyEntries(values, entries, model.PrevValues.data());
@@ -420,13 +433,13 @@ int32_t NativeStepProgram::StepCalls(FormulaSystem& model, int32_t calls,
         frame.Failed = 0;
         frame.NewlyUndefined = 0;
         code(&frame);
-        ++made;
+        made += runs ? static_cast<int32_t>(frame.Calls) : 1;
         model.BufferCount = static_cast<int16_t>(frame.Iterations);
         model.StepCounter = frame.Counter;
         values = model.Buffers[static_cast<std::size_t>(model.BufferCount)].data();
         if (Wide)
             wideValues = model.DoubleBuffers[static_cast<std::size_t>(model.BufferCount)].data();
-        if (frame.Failed != 0 || made == calls || StopAsked(stop))
+        if (runs || frame.Failed != 0 || made == calls || StopAsked(stop))
             break;
         if (limited && model.StepCounter >= model.StepLimit)
             break;

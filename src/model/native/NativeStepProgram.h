@@ -64,6 +64,8 @@ private:
     // its formulas read (at most WholeMaxConstIndex).
     ScalarCode DefinedWholeCall = nullptr;
     int WholeMaxConstIndex = 0;
+    // DefinedWholeCall makes a run of calls in one piece of code (NativeFrame's CallLimit).
+    bool DefinedRunsCalls = false;
     // The variables whose formulas run over lanes, and the block tables the lane code reads.
     std::vector<int> LaneVars;
     std::vector<std::vector<uint32_t>> BlockTables;

@@ -2,7 +2,7 @@
 // live in the frame ([rsp + 4 * entry], also where registers are saved around calls);
 // xmm10 and xmm11 are scratch; checks test bits in eax. rbp points at the NativeFrame, rbx at
 // the source values, r12 at the target, r13 the iteration of a whole call, r14 at the flags of
-// the call's start, r15 at the constants.
+// the call's start (the calls made, in code of runs of calls), r15 at the constants.
 //
 // Sums, differences, products and quotients are computed in float: with float operands the
 // double operation rounded to float gives the same bits (double has more than twice float's
@@ -52,11 +52,12 @@ public:
     ScalarFormulaEmitter(x::Assembler& a, int deepest, int carried, bool wide, bool defined)
         : A(a), Carried(carried),
           StackRegisters(carried > 0 ? CarriedStackRegisters : RegisterEntries), Wide(wide),
-          Defined(defined), Size(wide ? 8 : 4) {
+          Defined(defined), RunsCalls(defined && carried > 0), Size(wide ? 8 : 4) {
         FrameBytes = FrameBytesFor(Size * deepest);
     }
 
     bool IsWide() const { return Wide; }
+    bool MakesRunsOfCalls() const { return RunsCalls; }
 
     // The iterations of a whole call around the formulas. The iteration's number stays in
     // r13 and the step counter is made from it and the counter at the call's start, so that
@@ -67,6 +68,11 @@ public:
         IterationLoop = A.newLabel();
         for (int var = 1; var <= Carried; ++var)
             Load(CarriedValue(var), Value(x::rbx, var));
+        if (RunsCalls) {
+            CallStart = A.newLabel();
+            A.xor_(x::r14d, x::r14d);
+            A.bind(CallStart);
+        }
         A.xor_(x::r13d, x::r13d);
         A.bind(IterationLoop);
         A.mov(x::r12, x::ptr(x::rbp, x::r13, 3, Wide ? FrameWideTargets : FrameTargets));
@@ -100,11 +106,55 @@ public:
         A.mov(x::dword_ptr(x::rbp, FrameIterations), x::r13d);
         // The counter advanced once per iteration, modulo 2^32.
         A.add(x::dword_ptr(x::rbp, FrameCounter), x::r13d);
+        if (RunsCalls)
+            EmitNextCall();
+    }
+
+    // After a call of a run of calls (r14 counts them): the run ends after a failed formula,
+    // at the call limit, once the stop flag is set, or with the step limit reached; otherwise
+    // this call's values, still in their registers, become the next one's source, in
+    // PrevValues (the source pointer, rbx), as an engine call leaves them.
+    void EmitNextCall() {
+        const Label end = A.newLabel();
+        const Label noStop = A.newLabel();
+        const Label noLimit = A.newLabel();
+        A.inc(x::r14d);
+        A.cmp(x::dword_ptr(x::rbp, FrameFailed), 0);
+        A.jne(end);
+        A.cmp(x::r14d, x::dword_ptr(x::rbp, FrameCallLimit));
+        A.jae(end);
+        A.mov(x::rax, x::ptr(x::rbp, FrameRunStop));
+        A.test(x::rax, x::rax);
+        A.jz(noStop);
+        A.cmp(x::byte_ptr(x::rax), 0);
+        A.jne(end);
+        A.bind(noStop);
+        A.cmp(x::dword_ptr(x::rbp, FrameStepLimited), 0);
+        A.je(noLimit);
+        A.mov(x::eax, x::dword_ptr(x::rbp, FrameCounter));
+        A.cmp(x::eax, x::dword_ptr(x::rbp, FrameStepLimit));
+        A.jge(end);
+        A.bind(noLimit);
+        if (Wide)
+            A.mov(x::r10, x::ptr(x::rbp, FrameSource));
+        for (int var = 1; var <= Carried; ++var) {
+            Store(Value(x::rbx, var), CarriedValue(var));
+            if (Wide) {
+                // The float PrevValues hold the values rounded, as the buffers do.
+                A.cvtsd2ss(SignScratch, CarriedValue(var));
+                A.movss(x::dword_ptr(x::r10, 4 * var), SignScratch);
+            }
+        }
+        A.jmp(CallStart);
+        A.bind(end);
+        A.mov(x::dword_ptr(x::rbp, FrameCalls), x::r14d);
     }
 
     void EmitPrologue() {
         EmitCodeEntry(A, FrameBytes, Wide);
-        A.mov(x::r14, x::ptr(x::rbp, FramePrevUndefined));
+        // Defined code reads no start flags; code of runs of calls counts them in r14.
+        if (!Defined)
+            A.mov(x::r14, x::ptr(x::rbp, FramePrevUndefined));
     }
 
     void EmitEpilogue() { EmitCodeExit(A, FrameBytes); }
@@ -418,11 +468,13 @@ private:
     int Carried;
     int StackRegisters;
     bool Wide;
-    bool Defined; // the call's start flags all clear and every constant there: neither tested
-    int Size;     // bytes of an entry
+    bool Defined;   // the call's start flags all clear and every constant there: neither tested
+    bool RunsCalls; // defined code of carried values: calls one after another (EmitNextCall)
+    int Size;       // bytes of an entry
     bool WholeCall = false;
     int FrameBytes = 0;
     Label IterationLoop;
+    Label CallStart;
     Label Fail;
     Label Done;
     std::vector<FailurePath> Failures;
@@ -431,7 +483,7 @@ private:
 } // namespace
 
 Label EmitScalarCode(x::Assembler& a, const std::vector<PlannedFormula>& formulas, bool wholeCall,
-                     bool wide, bool defined) {
+                     bool wide, bool defined, bool* runsOfCalls) {
     int deepest = 0;
     for (const PlannedFormula& formula : formulas)
         deepest = std::max(deepest, formula.Plan->MaxDepth);
@@ -450,6 +502,8 @@ Label EmitScalarCode(x::Assembler& a, const std::vector<PlannedFormula>& formula
     const int count = static_cast<int>(formulas.size());
     const int carried = wholeCall && !calls && count <= CarriedMost ? count : 0;
     ScalarFormulaEmitter emitter(a, deepest, carried, wide, defined);
+    if (runsOfCalls != nullptr)
+        *runsOfCalls = emitter.MakesRunsOfCalls();
     emitter.EmitPrologue();
     if (wholeCall)
         emitter.EmitIterationStart(readsTime);
