@@ -309,7 +309,8 @@ TEST(EngineDifferential, TheTraps) {
 void AddExitCondition(FormulaSystem& model, int m) {
     if (m % 3 == 1) {
         model.StepLimitSet = true;
-        model.StepLimit = model.StepCounter + 10 * (m % 40) + m % 7;
+        // Some random models start near the counter's end, which a limit may lie past.
+        model.StepLimit = FormulaSystem::StepsAfter(model.StepCounter, 10 * (m % 40) + m % 7);
     } else if (m % 3 == 2) {
         Restriction bound;
         bound.VarIndex = 1;
