@@ -1,13 +1,14 @@
 // The time from a tool's start to its first steps: `zorv-batch --calls 1` (one engine call, ten
 // steps) and a `zorv-explore orbit` of two values and a few steps on the logistic map, each
-// against a C++ program that does the same (this program run again: it reads the formula and
-// values files, makes the steps in a hand-written loop and prints the state). Times are from
-// spawn to exit, so they hold the first step and what follows it (the output, the end of the
+// against a C++ program that does the same (this program run again: it reads the formula file,
+// writes its parse log whole as the tools do, through a new file renamed over the old one,
+// reads the values file, makes the steps in a hand-written loop and prints the state). Times are
+// from spawn to exit, so they hold the first step and what follows it (the output, the end of the
 // process): the medians of rounds that alternate the processes, and their ratios. The goal is a
 // tool at most 2 ms from start to exit on such a model.
 //
 // Usage: zorv_start_compare ZORV_BATCH ZORV_EXPLORE [ROUNDS]   (default 200 rounds)
-//        zorv_start_compare --peer FORMULAS VALUES STEPS   (the C++ program)
+//        zorv_start_compare --peer FORMULAS LOG VALUES STEPS   (the C++ program)
 // Pinned to one core (taskset -c N), the load of other processes falls on both sides alike.
 
 #include <fcntl.h>
@@ -74,14 +75,20 @@ std::string ReadWhole(const std::string& path) {
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
-// The C++ program: the formula file read (and held to be the logistic map's), the values file
-// read as NAME = VALUE lines, the steps made in float as the engines make them, the state
-// printed.
-int Peer(const std::string& formulas, const std::string& values, long steps) {
-    if (ReadWhole(formulas).find("r*X*(1 - X)") == std::string::npos) {
+// The C++ program: the formula file read (and held to be the logistic map's), its parse log
+// written whole, the values file read as NAME = VALUE lines, the steps made in float as the
+// engines make them, the state printed.
+int Peer(const std::string& formulas, const std::string& log, const std::string& values,
+         long steps) {
+    const std::string text = ReadWhole(formulas);
+    if (text.find("r*X*(1 - X)") == std::string::npos) {
         std::fprintf(stderr, "%s: not the logistic map\n", formulas.c_str());
         return 1;
     }
+    const std::string written = log + ".new";
+    std::ofstream(written) << "1: " << text;
+    if (std::rename(written.c_str(), log.c_str()) != 0)
+        return 1;
     std::map<std::string, float> named;
     std::istringstream lines(ReadWhole(values));
     for (std::string line; std::getline(lines, line);) {
@@ -127,12 +134,12 @@ int Compare(const std::string& batch, const std::string& explore, int rounds) {
          {batch, "--quiet-diagnostics", "--log", log, "--values", values, "--calls", "1", "--csv",
           "-", formulas},
          {}},
-        {"C++ program, 10 steps", {self, "--peer", formulas, values, "10"}, {}},
+        {"C++ program, 10 steps", {self, "--peer", formulas, log, values, "10"}, {}},
         {"zorv-explore orbit",
          {explore, "orbit", "--vary", "r=3.5:3.9:2", "--plot", "X", "--transient", "10", "--record",
           "10", "--quiet", "--csv", "-", "--values", values, "--log", log, formulas},
          {}},
-        {"C++ program, 40 steps", {self, "--peer", formulas, values, "40"}, {}},
+        {"C++ program, 40 steps", {self, "--peer", formulas, log, values, "40"}, {}},
     };
     for (int round = 0; round < rounds; ++round) {
         for (Side& side : sides) {
@@ -167,15 +174,15 @@ int Compare(const std::string& batch, const std::string& explore, int rounds) {
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
-    if (args.size() == 4 && args[0] == "--peer")
-        return Peer(args[1], args[2], std::strtol(args[3].c_str(), nullptr, 10));
+    if (args.size() == 5 && args[0] == "--peer")
+        return Peer(args[1], args[2], args[3], std::strtol(args[4].c_str(), nullptr, 10));
     if (args.size() == 2 || args.size() == 3) {
         const int rounds = args.size() == 3 ? std::atoi(args[2].c_str()) : 200;
         if (rounds > 0 && !args[0].starts_with("--"))
             return Compare(args[0], args[1], rounds);
     }
     std::fputs("Usage: zorv_start_compare ZORV_BATCH ZORV_EXPLORE [ROUNDS]\n"
-               "       zorv_start_compare --peer FORMULAS VALUES STEPS\n",
+               "       zorv_start_compare --peer FORMULAS LOG VALUES STEPS\n",
                stderr);
     return 64;
 }
