@@ -265,7 +265,8 @@ int16_t RunModel(FormulaSystem& model, const RunLimits& limits, CsvWriter* csv, 
         // A limit stands for pressing "Break", after the run's own tests; so do a failed write
         // and a signal.
         if (LimitReached(model, limits, calls, startStep) || (csv != nullptr && csv->Failed()) ||
-            (limits.StopRequested != nullptr && limits.StopRequested())) {
+            (limits.StopRequested != nullptr && limits.StopRequested()) ||
+            StopAsked(limits.StopFlag)) {
             status = RunStatusValue::Paused;
             break;
         }

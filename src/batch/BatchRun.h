@@ -25,9 +25,9 @@ struct RunLimits {
     // Asked after every engine call, after the run's own tests: true pauses the run, as
     // "Break" does (a signal has come).
     bool (*StopRequested)() = nullptr;
-    // The same request as a flag, set once StopRequested is true: a run that writes and draws
-    // nothing after each engine call makes its calls back to back, looking at the flag between
-    // them, where it has one or no StopRequested.
+    // The same request as a flag (set once StopRequested is true, or alone): a run that writes
+    // and draws nothing after each engine call makes its calls back to back, looking at the
+    // flag between them, where it has one or no StopRequested.
     const std::atomic<bool>* StopFlag = nullptr;
 };
 
