@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs a build into a temporary prefix and checks what came: the installed zorv-batch and
-# zorv-explore run, the help pages and example models are there, the simulator's desktop
+# zorv-explore run (and zorv-batch draws a picture through its picture tool, where the build
+# draws them), the help pages and example models are there, the simulator's desktop
 # entry, file type and icon are there (and valid, where desktop-file-validate is installed),
 # and the Python package imports from the prefix and runs an example.
 # Usage: scripts/check_install.sh BUILD
@@ -23,6 +24,17 @@ share="$prefix/$(cache_value CMAKE_INSTALL_DATADIR)"
 
 "$bin/zorv-batch" --help >/dev/null
 "$bin/zorv-explore" --help >/dev/null
+# Where the build draws pictures, the installed tools hand a picture to their picture tools in
+# libexec/zorv.
+if [ -e "$build/src/libexec/zorv-batch" ]; then
+    (cd "$prefix" && "$bin/zorv-batch" --quiet-diagnostics --log "$prefix/parse.log" \
+        --values "$doc/examples/logistic.val" --calls 2 --png "$prefix/run.png" --plot t,X \
+        --x-range 0:20 --y-range 0:1 "$doc/examples/logistic.frm" 2>/dev/null)
+    if [ "$(head -c 4 "$prefix/run.png" | tail -c 3)" != "PNG" ]; then
+        echo "check_install.sh: the installed zorv-batch drew no picture" >&2
+        exit 1
+    fi
+fi
 files=("$doc/help/contents.html" "$doc/help/batch.html" "$doc/help/explore.html"
        "$doc/examples/henon.frm" "$doc/README.md")
 if [ -e "$build/src/zorv" ]; then

@@ -10,16 +10,19 @@
 // With --whole-process, zorv-batch against muparser whole process against whole process:
 // for every model, zorv-batch run on its formula and values files (with the fastest engine,
 // then the compiled one) against this program run again as a muparser process that builds
-// its parsers from the same formulas, makes the same steps and prints the state. Times are
-// from spawn to exit, start-up and loading included, the medians of rounds that alternate
-// the two; the step count, a multiple of ten (zorv-batch steps ten per engine call), is
-// chosen so that zorv-batch runs about SECONDS. The goal is zorv-batch at least 3x as fast
-// on every model: the table says which rows meet it; the exit status does not depend on it.
+// its parsers from the same formulas, makes the same steps and prints the state, and again as
+// a process of the hand-written loop (a C++ -O2 program that makes the steps and prints the
+// state). Times are from spawn to exit, start-up and loading included, the medians of rounds
+// that alternate the three; the step count, a multiple of ten (zorv-batch steps ten per engine
+// call), is chosen so that zorv-batch runs about SECONDS. The goals are zorv-batch at least 3x
+// as fast as muparser on every model, and taking at most 1.25x the hand loop's time on the
+// small maps: the table says which rows meet them; the exit status does not depend on them.
 //
 // Usage: zorv_engine_compare [SECONDS]   (time per measurement, default 0.5)
 //        zorv_engine_compare --whole-process ZORV_BATCH [SECONDS]   (default 0.15, which keeps
 //            the whole run under two minutes: the muparser process takes up to 40 times as long)
-//        zorv_engine_compare --muparser-process MODEL STEPS   (the child of --whole-process)
+//        zorv_engine_compare --muparser-process MODEL STEPS   (a child of --whole-process)
+//        zorv_engine_compare --loop-process MODEL STEPS   (the other child of --whole-process)
 
 #include "CompareModels.h"
 
@@ -455,6 +458,7 @@ void CompareLoads() {
 double ProcessSeconds = 0.15; // zorv-batch's time per run
 constexpr int ProcessRounds = 5;
 constexpr double ProcessGoal = 3.0; // muparser's time over zorv-batch's
+constexpr double LoopGoal = 1.25;   // zorv-batch's time over the hand loop's, on the small maps
 std::string SelfPath;               // this program, run again as the muparser process
 
 // Each built only when asked for: the muparser process builds its one on the clock.
@@ -495,6 +499,19 @@ int MuparserProcess(const std::string& name, int64_t steps) {
         std::fprintf(stderr, "%s: muparser: %s\n", name.c_str(), error.GetMsg().c_str());
         return 1;
     }
+    return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+// What the hand-written loop's program does: make the steps from the start, print the state.
+int LoopProcess(const std::string& name, int64_t steps) {
+    const std::optional<CompareModel> m = ModelNamed(name);
+    if (!m) {
+        std::fprintf(stderr, "no model named \"%s\"\n", name.c_str());
+        return 64;
+    }
+    const std::vector<float> state = m->HandLoop(steps);
+    for (std::size_t i = 0; i < m->Formulas.size(); ++i)
+        std::printf("%s = %.9g\n", m->Formulas[i].first.c_str(), static_cast<double>(state[i]));
     return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
@@ -601,18 +618,21 @@ struct ProcessTimes {
     int64_t Steps = 0;
     double ZorvBatch = 0.0; // seconds, median of the rounds
     double Muparser = 0.0;
+    double Loop = 0.0;
 };
 
-// The two sides in turn, round after round, so that a change of the machine's speed during
-// the measurement falls on both.
-ProcessTimes TimeBothSides(const std::vector<std::string>& zorvBatch,
-                           const std::vector<std::string>& muparser) {
-    std::vector<double> zorvTimes, muparserTimes;
+// The sides in turn, round after round, so that a change of the machine's speed during the
+// measurement falls on all.
+ProcessTimes TimeAllSides(const std::vector<std::string>& zorvBatch,
+                          const std::vector<std::string>& muparser,
+                          const std::vector<std::string>& loop) {
+    std::vector<double> zorvTimes, muparserTimes, loopTimes;
     for (int round = 0; round < ProcessRounds; ++round) {
         zorvTimes.push_back(TimeProcess(zorvBatch));
         muparserTimes.push_back(TimeProcess(muparser));
+        loopTimes.push_back(TimeProcess(loop));
     }
-    return {0, Median(zorvTimes), Median(muparserTimes)};
+    return {0, Median(zorvTimes), Median(muparserTimes), Median(loopTimes)};
 }
 
 ProcessTimes CompareProcesses(const std::string& zorvBatch, EngineKind engine,
@@ -629,8 +649,12 @@ ProcessTimes CompareProcesses(const std::string& zorvBatch, EngineKind engine,
         return std::vector<std::string>{SelfPath, "--muparser-process", m.Name,
                                         std::to_string(steps)};
     };
+    const auto loopCommand = [&](int64_t steps) {
+        return std::vector<std::string>{SelfPath, "--loop-process", m.Name, std::to_string(steps)};
+    };
     const int64_t steps = CalibrateSteps(zorvCommand);
-    ProcessTimes times = TimeBothSides(zorvCommand(steps), muparserCommand(steps));
+    ProcessTimes times =
+        TimeAllSides(zorvCommand(steps), muparserCommand(steps), loopCommand(steps));
     times.Steps = steps;
     return times;
 }
@@ -642,26 +666,36 @@ std::vector<EngineKind> ProcessEngines() {
     return engines;
 }
 
-// True when the row meets the goal.
+// The small maps, on which zorv-batch is held to the hand loop's time.
+bool HeldToLoop(const CompareModel& m) {
+    return m.Name == Logistic().Name || m.Name == Henon().Name || m.Name == PredatorPrey().Name;
+}
+
+// True when the row meets the muparser goal.
 bool PrintProcessRow(const CompareModel& m, EngineKind engine, const ProcessTimes& times) {
     const double steps = static_cast<double>(times.Steps);
     const double ratio = times.Muparser / times.ZorvBatch;
-    std::printf("%-22s %-9s %10lld %12.1f %12.1f %8.2f   %s\n", m.Name.c_str(),
+    const double overLoop = times.ZorvBatch / times.Loop;
+    std::printf("%-22s %-9s %10lld %12.1f %12.1f %10.1f %8.2f %8.2f   %-4s %s\n", m.Name.c_str(),
                 std::string(EngineKindName(engine)).c_str(), static_cast<long long>(times.Steps),
-                times.ZorvBatch / steps * 1e9, times.Muparser / steps * 1e9, ratio,
-                ratio >= ProcessGoal ? "yes" : "no");
+                times.ZorvBatch / steps * 1e9, times.Muparser / steps * 1e9,
+                times.Loop / steps * 1e9, ratio, overLoop, ratio >= ProcessGoal ? "yes" : "no",
+                !HeldToLoop(m)         ? "-"
+                : overLoop <= LoopGoal ? "yes"
+                                       : "no");
     std::fflush(stdout);
     return ratio >= ProcessGoal;
 }
 
 int CompareWholeProcesses(const std::string& zorvBatch) {
     std::printf("Whole processes: zorv-batch on the model's files against a muparser process over "
-                "the same formulas,\nthe same steps (zorv-batch about %.2f s a run). Nanoseconds "
-                "per step, start-up and loading\nincluded, median of %d rounds; ratio = muparser / "
-                "zorv-batch, the goal %.0fx\n",
-                ProcessSeconds, ProcessRounds, ProcessGoal);
-    std::printf("%-22s %-9s %10s %12s %12s %8s   %s\n", "model", "engine", "steps", "zorv-batch",
-                "muparser", "ratio", "goal met");
+                "the same formulas\nand a process of the hand loop, the same steps (zorv-batch "
+                "about %.2f s a run). Nanoseconds\nper step, start-up and loading included, "
+                "median of %d rounds; ratio = muparser / zorv-batch,\nthe goal %.0fx; x loop = "
+                "zorv-batch / hand loop, the goal at most %.2f on the small maps\n",
+                ProcessSeconds, ProcessRounds, ProcessGoal, LoopGoal);
+    std::printf("%-22s %-9s %10s %12s %12s %10s %8s %8s   %-4s %s\n", "model", "engine", "steps",
+                "zorv-batch", "muparser", "hand loop", "ratio", "x loop", "met", "loop met");
     int met = 0;
     int models = 0;
     try {
@@ -688,7 +722,8 @@ int CompareWholeProcesses(const std::string& zorvBatch) {
 constexpr const char* UsageText =
     "Usage: zorv_engine_compare [SECONDS]\n"
     "       zorv_engine_compare --whole-process ZORV_BATCH [SECONDS]\n"
-    "       zorv_engine_compare --muparser-process MODEL STEPS\n";
+    "       zorv_engine_compare --muparser-process MODEL STEPS\n"
+    "       zorv_engine_compare --loop-process MODEL STEPS\n";
 
 int Usage() {
     std::fputs(UsageText, stderr);
@@ -732,11 +767,12 @@ int WholeProcessMode(const std::vector<std::string>& args, const char* argv0) {
     return CompareWholeProcesses(args[1]);
 }
 
-int MuparserProcessMode(const std::vector<std::string>& args) {
+int ChildProcessMode(const std::vector<std::string>& args) {
     const std::optional<int64_t> steps = args.size() == 3 ? PositiveCount(args[2]) : std::nullopt;
     if (!steps)
         return Usage();
-    return MuparserProcess(args[1], *steps);
+    return args[0] == "--loop-process" ? LoopProcess(args[1], *steps)
+                                       : MuparserProcess(args[1], *steps);
 }
 
 } // namespace
@@ -747,8 +783,8 @@ int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (!args.empty() && args[0] == "--whole-process")
         return WholeProcessMode(args, argv[0]);
-    if (!args.empty() && args[0] == "--muparser-process")
-        return MuparserProcessMode(args);
+    if (!args.empty() && (args[0] == "--muparser-process" || args[0] == "--loop-process"))
+        return ChildProcessMode(args);
     if (args.size() > 1 || (!args.empty() && args[0].starts_with("--")))
         return Usage();
     if (!args.empty())

@@ -31,14 +31,21 @@ struct Iteration {
 // formulas of every engine call, so that a run stops within a moment however long one call
 // takes. The last call may make iterations past count; they are not visited. Gives the
 // number of iterations visited.
+// The run state is looked for once, and whether every variable is undefined read from each
+// call's tally: visit reads the iteration and changes nothing of the model.
 template <typename Visit>
 uint64_t Iterate(FormulaSystem& model, uint64_t count, Visit&& visit,
                  const std::atomic<bool>* stop = nullptr) {
+    // Without its arrays no variable of the model has a value.
+    if (!model.HasRunState())
+        return 0;
     const std::atomic<bool>* const before = model.CallStop;
     model.CallStop = stop;
     uint64_t made = 0;
-    while (made < count && !model.AllVariablesUndefined() && !StopAsked(stop)) {
-        model.Step();
+    bool allUndefined = model.AllVariablesUndefined();
+    while (made < count && !allUndefined && !StopAsked(stop)) {
+        model.StepWithRunState();
+        allUndefined = model.AllUndefinedAfterCall();
         const int filled = model.BufferCount;
         if (filled < 1)
             break;

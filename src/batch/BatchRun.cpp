@@ -12,6 +12,7 @@
 #include "model/RunController.h"
 #include "model/ValueLines.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <memory>
 #include <new>
@@ -57,6 +58,19 @@ bool LimitReached(const FormulaSystem& model, const RunLimits& limits, int32_t c
         return true;
     return limits.Steps && FormulaSystem::StepsBetween(startStep, model.StepCounter) >=
                                static_cast<uint32_t>(*limits.Steps);
+}
+
+// The engine calls a run may make before LimitReached can hold, at least one: every call makes
+// at most StepBufferCount steps.
+int32_t CallsBeforeLimit(const FormulaSystem& model, const RunLimits& limits, int32_t calls,
+                         int32_t startStep) {
+    int64_t left = int64_t{limits.Calls} - calls;
+    if (limits.Steps) {
+        const int64_t steps =
+            int64_t{*limits.Steps} - FormulaSystem::StepsBetween(startStep, model.StepCounter);
+        left = std::min(left, (steps + StepBufferCount - 1) / StepBufferCount);
+    }
+    return static_cast<int32_t>(std::max<int64_t>(left, 1));
 }
 
 // One zorv-batch invocation. Each loading step gives nothing to go on, or the exit status
@@ -173,7 +187,7 @@ private:
             return *stop;
         Signals.emplace();
         const RunLimits limits{Options.Calls, Options.Steps, Options.ContinueOnUndefined,
-                               &StopSignals::StopRequested};
+                               &StopSignals::StopRequested, StopSignals::Flag()};
         // The orbit a CSV records is watched for a rounding cycle.
         std::unique_ptr<FormulaSystem> start;
         std::optional<CycleWatch> cycles;
@@ -238,13 +252,21 @@ int16_t RunModel(FormulaSystem& model, const RunLimits& limits, CsvWriter* csv, 
     RunController run(model, status);
     BatchHooks hooks(model, csv, plot, err, limits.ContinueOnUndefined, cycles);
     const int32_t startStep = model.StepCounter;
-    for (int32_t calls = 1;; ++calls) {
-        if (run.Tick(hooks))
+    // Where nothing is written or drawn after each call and a stop request can be seen
+    // between calls, the calls go back to back up to the next limit.
+    const bool backToBack = csv == nullptr && plot == nullptr && cycles == nullptr &&
+                            (limits.StopRequested == nullptr || limits.StopFlag != nullptr);
+    for (int32_t calls = 0;;) {
+        const int32_t ticks = backToBack ? CallsBeforeLimit(model, limits, calls, startStep) : 1;
+        int32_t made = 0;
+        if (run.Ticks(hooks, ticks, made, limits.StopFlag))
             break;
+        calls += made;
         // A limit stands for pressing "Break", after the run's own tests; so do a failed write
         // and a signal.
         if (LimitReached(model, limits, calls, startStep) || (csv != nullptr && csv->Failed()) ||
-            (limits.StopRequested != nullptr && limits.StopRequested())) {
+            (limits.StopRequested != nullptr && limits.StopRequested()) ||
+            StopAsked(limits.StopFlag)) {
             status = RunStatusValue::Paused;
             break;
         }

@@ -8,6 +8,7 @@
 #include "cli/ExitStatus.h"
 #include "model/FormulaSystem.h"
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <ostream>
@@ -24,6 +25,10 @@ struct RunLimits {
     // Asked after every engine call, after the run's own tests: true pauses the run, as
     // "Break" does (a signal has come).
     bool (*StopRequested)() = nullptr;
+    // The same request as a flag (set once StopRequested is true, or alone): a run that writes
+    // and draws nothing after each engine call makes its calls back to back, looking at the
+    // flag between them, where it has one or no StopRequested.
+    const std::atomic<bool>* StopFlag = nullptr;
 };
 
 // Runs a model that has passed the start checks until the run ends by itself or a limit

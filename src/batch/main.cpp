@@ -4,6 +4,7 @@
 #include "batch/BatchPlot.h"
 #include "batch/BatchRun.h"
 #include "cli/OutputSafety.h"
+#include "cli/PictureTool.h"
 #include "cli/StandardStreams.h"
 #include "model/EngineOptions.h"
 
@@ -28,6 +29,10 @@ int Run(const std::vector<std::string_view>& words) {
         return zorv::ExitStatus::BadCommandLine;
     }
     line.Options.Engine.Native = zorv::NativeOptionsFromEnvironment();
+    if (line.Options.Plot.PngFile) {
+        if (const auto stop = zorv::HandOverToPictureTool("zorv-batch", words))
+            return *stop;
+    }
     const zorv::PictureSupport pictures(line.Options.Plot.PngFile.has_value());
     return zorv::RunBatch(line.Options, std::cout, std::cerr);
 }

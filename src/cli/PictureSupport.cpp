@@ -47,10 +47,14 @@ PictureSupport::~PictureSupport() {
     qInstallMessageHandler(App->PreviousHandler);
 }
 
-#else // a build without Qt draws no pictures
+#else // a build without Qt draws no pictures; a tool that hands them over draws none itself
 
 bool PlotPicturesAvailable() {
+#ifdef ZORV_PICTURE_TOOL
+    return true;
+#else
     return false;
+#endif
 }
 
 struct PictureSupport::Application {};

@@ -9,7 +9,8 @@ namespace zorv {
 
 inline constexpr int32_t MaxPlotSide = 10000;
 
-// True when this tool was built with the plot picture.
+// True when this tool was built with the plot picture, or hands pictures over to the picture
+// tool that was (see PictureTool.h).
 bool PlotPicturesAvailable();
 
 // What drawing needs of Qt while it lives (a GUI application on the offscreen platform, made

@@ -13,6 +13,9 @@ namespace {
 constexpr std::array<int, 3> CaughtSignals = {SIGINT, SIGTERM, SIGHUP};
 
 volatile std::sig_atomic_t FirstSignal = 0;
+// Set with FirstSignal; lock-free, so that the handler may set it.
+std::atomic<bool> FirstSignalFlag = false;
+static_assert(std::atomic<bool>::is_always_lock_free);
 // The first signal caught before the work watched for signals, from the first line of main.
 volatile std::sig_atomic_t EarlySignal = 0;
 std::array<struct sigaction, CaughtSignals.size()> EarlierActions;
@@ -28,6 +31,7 @@ constexpr long EchoNanoseconds = 100'000'000;
 extern "C" void OnStopSignal(int signal) {
     if (FirstSignal == 0) {
         FirstSignal = signal;
+        FirstSignalFlag.store(true, std::memory_order_relaxed);
         RememberFirstSignal(signal);
         return;
     }
@@ -103,11 +107,14 @@ void EndBySignal(int signal) {
 
 StopSignals::StopSignals() {
     FirstSignal = 0;
+    FirstSignalFlag.store(false, std::memory_order_relaxed);
     // A signal caught before is the run's stop request; taken once the run's handler is in
     // place, so that none falls between the two.
     CatchStopSignals(OnStopSignal, EarlierActions.data());
-    if (const int early = TakeEarlySignal(); early != 0 && FirstSignal == 0)
+    if (const int early = TakeEarlySignal(); early != 0 && FirstSignal == 0) {
         FirstSignal = early;
+        FirstSignalFlag.store(true, std::memory_order_relaxed);
+    }
     if (FirstSignal == 0)
         RememberedSignal = 0;
 }
@@ -119,6 +126,10 @@ StopSignals::~StopSignals() {
 
 int StopSignals::Received() {
     return FirstSignal;
+}
+
+const std::atomic<bool>* StopSignals::Flag() {
+    return &FirstSignalFlag;
 }
 
 } // namespace zorv

@@ -5,6 +5,8 @@
 
 #include <signal.h>
 
+#include <atomic>
+
 namespace zorv {
 
 class StopSignals {
@@ -18,6 +20,8 @@ public:
     // The first signal caught, or 0.
     static int Received();
     static bool StopRequested() { return Received() != 0; }
+    // Set once StopRequested is true: for work that looks at it between engine calls.
+    static const std::atomic<bool>* Flag();
 };
 
 // From the first line of main: the three signals are caught from then on, and let through

@@ -894,10 +894,14 @@ std::string BranchPicture(int width, int height, PictureRanges ranges,
     return frame.Finish();
 }
 
-#else // a build without Qt draws no pictures
+#else // a build without Qt draws no pictures; a tool that hands them over draws none itself
 
 bool SvgPicturesAvailable() {
+#if defined(ZORV_PICTURE_TOOL) && defined(ZORV_HAS_SVG)
+    return true;
+#else
     return false;
+#endif
 }
 std::string OrbitPicture(int, int, PictureRanges, std::span<const float>, std::span<const uint32_t>,
                          std::span<const float>, std::size_t, const PictureStyle&) {

@@ -8,6 +8,7 @@
 #include "explore/ExploreSession.h"
 #include "explore/Progress.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -28,7 +29,10 @@ int SweepRuns(const CommandContext& context, Sweep& sweep, std::string what, std
     ProgressLine progress(context.Err, !context.Options.Quiet, std::move(what), count);
     std::size_t done = 0;
     SweepControl control;
-    control.Threads = context.Threads;
+    // A thread without a point would only take its time to start: a sweep of a few points
+    // starts no more threads than it has points (its results never depend on the number).
+    control.Threads =
+        static_cast<unsigned>(std::clamp<std::size_t>(count, 1, std::max(context.Threads, 1u)));
     control.Stop = &InterruptRequested;
     control.KeepGoing = [&] { return progress.Update(done); };
     const SweepOutcome outcome = sweep.Run(control, [&](const SweepChunk& chunk) {

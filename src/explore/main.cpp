@@ -3,6 +3,7 @@
 
 #include "cli/OutputSafety.h"
 #include "cli/PictureSupport.h"
+#include "cli/PictureTool.h"
 #include "cli/StandardStreams.h"
 #include "explore/ExploreOptions.h"
 #include "explore/ExploreSession.h"
@@ -30,6 +31,10 @@ int Run(const std::vector<std::string_view>& words) {
         return zorv::ExitStatus::BadCommandLine;
     }
     line.Options.Engine.Native = zorv::NativeOptionsFromEnvironment();
+    if (line.Options.Pictures()) {
+        if (const auto stop = zorv::HandOverToPictureTool("zorv-explore", words))
+            return *stop;
+    }
     zorv::WatchForInterrupts();
     const zorv::PictureSupport pictures(line.Options.Pictures());
     return zorv::RunExplore(line.Options, std::cout, std::cerr);

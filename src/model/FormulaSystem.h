@@ -59,6 +59,12 @@ public:
     // the same engine call without testing the arrays again (a run tests them once, not at
     // every call).
     void StepWithRunState();
+    // StepWithRunState up to `calls` times (at least once) for a run that looks at nothing
+    // between its calls: it ends after the first call at whose end a run's test holds (a
+    // variable has become undefined, all are, an exit condition is reached), after a stopped
+    // call, and before a further call once stop is set. The model is then exactly as after
+    // that many calls, the last one's tally included. Gives the calls made.
+    int32_t StepCalls(int32_t calls, const std::atomic<bool>* stop = nullptr);
     // The model's defining evaluation, item by item, whatever engine is selected; Step gives
     // exactly its result with every engine.
     void ReferenceStep();
@@ -116,6 +122,11 @@ public:
         bool BecameUndefined = false; // as VariableBecameUndefined
     };
     CallTally LastCallTally;
+    // AllVariablesUndefined right after an engine call, from its tally where it kept one.
+    bool AllUndefinedAfterCall() const {
+        return LastCallTally.Known ? LastCallTally.UndefinedCount >= VarCount
+                                   : AllVariablesUndefined();
+    }
     // When set, an engine call looks at it between formulas (native code that makes the whole
     // call of a few short formulas at once, which takes a moment only, before the call) and
     // ends there once it is true, with BufferCount 0; the run state then holds nothing of use
@@ -173,6 +184,13 @@ public:
     void RoundStateToFloat();
 
 private:
+    // The selected program was made for this model's counts.
+    bool ProgramFits() const {
+        return Program != nullptr && ProgramVarCount == VarCount &&
+               ProgramFormulaCount == Formulas.size();
+    }
+    // After an engine call: a run would end or ask now, or the call was stopped.
+    bool CallEndsRunOfCalls() const;
     void ReferenceStepWithRunState();
     void DoubleReferenceStep();
     std::vector<double> DoubleStack;

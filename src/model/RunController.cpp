@@ -40,18 +40,26 @@ const RunMessage& UndefinedVariableQuestion() {
 // variable; the first that holds decides. The engine's own counts answer the flag tests where it
 // kept them, so that no test scans every variable after every call.
 bool RunController::Tick(RunHooks& hooks) {
+    int32_t made = 0;
+    return Ticks(hooks, 1, made);
+}
+
+// Every tick but the last of a run of calls ended with none of the tests holding (StepCalls
+// goes on only then), so the tests of the last call decide alone.
+bool RunController::Ticks(RunHooks& hooks, int32_t ticks, int32_t& made,
+                          const std::atomic<bool>* stop) {
     // The arrays are tested at the first tick that finds them, not at every engine call.
     if (!RunStateSeen)
         RunStateSeen = Model.HasRunState();
-    if (RunStateSeen)
-        Model.StepWithRunState();
-    else
+    if (RunStateSeen) {
+        made = Model.StepCalls(ticks, stop);
+    } else {
         Model.Step();
+        made = 1;
+    }
     hooks.AfterStep();
     const FormulaSystem::CallTally& tally = Model.LastCallTally;
-    const bool allUndefined =
-        tally.Known ? tally.UndefinedCount >= Model.VarCount : Model.AllVariablesUndefined();
-    if (allUndefined) {
+    if (Model.AllUndefinedAfterCall()) {
         Status = RunStatusValue::AllUndefined;
         return true;
     }

@@ -5,6 +5,7 @@
 
 #include "model/FormulaSystem.h"
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -55,6 +56,12 @@ public:
     // One engine call and the run's tests after it; true when the run has ended, with the
     // run status written. The model's arrays keep their sizes while the controller lives.
     bool Tick(RunHooks& hooks);
+    // Up to `ticks` ticks (at least one) for hooks whose AfterStep looks at the last engine
+    // call only, so that the calls go back to back (FormulaSystem::StepCalls): the same as
+    // Tick that many times, ending at the first that ends the run, or before a further one
+    // once stop is set; AfterStep comes once, after the last call. made gets the ticks made.
+    bool Ticks(RunHooks& hooks, int32_t ticks, int32_t& made,
+               const std::atomic<bool>* stop = nullptr);
     // "step " and the step counter.
     std::string ProgressText() const;
     // The message shown when the run closes, chosen by the run status; none for 0.

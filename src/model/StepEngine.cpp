@@ -125,12 +125,29 @@ void FormulaSystem::Step() {
 
 void FormulaSystem::StepWithRunState() {
     LastCallTally.Known = false;
-    if (Program != nullptr && ProgramVarCount == VarCount &&
-        ProgramFormulaCount == Formulas.size()) {
+    if (ProgramFits()) {
         Program->Step(*this);
         return;
     }
     ReferenceStepWithRunState();
+}
+
+int32_t FormulaSystem::StepCalls(int32_t calls, const std::atomic<bool>* stop) {
+    int32_t made = calls > 1 && ProgramFits() ? Program->StepCalls(*this, calls, stop) : 0;
+    if (made > 0)
+        return made;
+    do {
+        StepWithRunState();
+        ++made;
+    } while (made < calls && !CallEndsRunOfCalls() && !StopAsked(stop));
+    return made;
+}
+
+bool FormulaSystem::CallEndsRunOfCalls() const {
+    if (BufferCount < 1 || !LastCallTally.Known)
+        return true;
+    return LastCallTally.BecameUndefined || LastCallTally.UndefinedCount >= VarCount ||
+           (HasExitConditions() && ExitConditionReached());
 }
 
 void FormulaSystem::ReferenceStep() {

@@ -236,16 +236,29 @@ TEST(BatchSignals, ASignalWhileTheModelIsReadStopsTheRun) {
     }
 }
 
-// The launcher that blocks the signals while the tool loads finds the tool in libexec beside
-// it; without it, it says so.
-TEST(BatchSignals, TheLauncherWithoutItsToolSaysSo) {
+// Where the build draws pictures, the tool hands a command that asks for one to the picture
+// tool in libexec beside it; alone, it runs every other command and says so for a picture.
+TEST(BatchSignals, TheToolWithoutItsPictureToolSaysSo) {
+    const std::filesystem::path tool(ZORV_BATCH_EXE);
+    if (!std::filesystem::exists(tool.parent_path() / "libexec" / "zorv-batch"))
+        GTEST_SKIP() << "this build draws no pictures";
     BatchDir dir;
-    std::filesystem::copy_file(ZORV_BATCH_EXE, dir.Path / "zorv-batch");
-    const std::string launcher = (dir.Path / "zorv-batch").string();
-    const ToolResult alone = dir.ProcessDir::Run(launcher.c_str(), {"--help"});
-    EXPECT_EQ(alone.Status, 66);
-    EXPECT_EQ(alone.Err, "zorv-batch: the tool cannot be started: No such file or directory\n");
-    EXPECT_EQ(alone.Out, "");
+    std::filesystem::copy_file(tool, dir.Path / "zorv-batch");
+    dir.Write("c.frm", "dX/dt= X + 1;\n");
+    dir.Write("c.val", "X = 0\n");
+    const std::string alone = (dir.Path / "zorv-batch").string();
+    const ToolResult run =
+        dir.ProcessDir::Run(alone.c_str(), {"--values", "c.val", "--calls", "1", "c.frm"});
+    EXPECT_EQ(run.Status, 0);
+    EXPECT_EQ(run.Err, "Pause in calculations\n");
+    const ToolResult picture = dir.ProcessDir::Run(
+        alone.c_str(), {"--values", "c.val", "--calls", "1", "--png", "c.png", "--plot", "t,X",
+                        "--x-range", "0:10", "--y-range", "0:10", "c.frm"});
+    EXPECT_EQ(picture.Status, 66);
+    EXPECT_EQ(picture.Err,
+              "zorv-batch: the picture tool cannot be started: No such file or directory\n");
+    EXPECT_EQ(picture.Out, "");
+    EXPECT_FALSE(std::filesystem::exists(dir.Path / "c.png"));
 }
 
 } // namespace

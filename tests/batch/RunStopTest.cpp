@@ -9,11 +9,15 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <streambuf>
+#include <thread>
 
 namespace zorv {
 namespace {
@@ -87,6 +91,29 @@ TEST(RunStop, AStopRequestPausesAfterTheEngineCallInProgress) {
     EXPECT_EQ(RunModel(*model, limits, nullptr, err), RunStatusValue::Paused);
     EXPECT_EQ(model->StepCounter, 30);
     EXPECT_EQ(err.str(), "Pause in calculations\n");
+}
+
+// A run that writes nothing makes its calls back to back, and a stop request set meanwhile (as
+// the signal handler sets it) pauses it after the call in progress: of two billion calls,
+// which would take minutes, it makes those up to the request only.
+TEST(RunStop, AStopFlagPausesARunOfCallsBackToBack) {
+    const auto model = CountingModel();
+    std::ostringstream err;
+    std::atomic<bool> stop = false;
+    RunLimits limits;
+    limits.Calls = std::numeric_limits<int32_t>::max();
+    limits.StopFlag = &stop;
+    std::thread request([&stop] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        stop.store(true);
+    });
+    const int16_t status = RunModel(*model, limits, nullptr, err);
+    request.join();
+    EXPECT_EQ(status, RunStatusValue::Paused);
+    EXPECT_EQ(err.str(), "Pause in calculations\n");
+    EXPECT_GT(model->StepCounter, 0);
+    EXPECT_EQ(model->StepCounter % 10, 0);
+    EXPECT_EQ(model->BufferCount, 10);
 }
 
 // Standard output that receives a signal with its first character, as if one came while the

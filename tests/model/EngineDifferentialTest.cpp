@@ -97,6 +97,23 @@ std::string TallyDifference(const FormulaSystem& model) {
     return {};
 }
 
+// After an engine call: a run would end or ask here (so a run of calls ends here too).
+bool RunTestHolds(const FormulaSystem& model) {
+    return model.VariableBecameUndefined() || model.AllVariablesUndefined() ||
+           model.ExitConditionReached();
+}
+
+// The calls of one engine made in runs of calls (StepCalls) of lengths that vary.
+struct CallRuns {
+    std::unique_ptr<FormulaSystem> Model;
+    long Made = 0;
+    int Asked = 0; // the length asked of the last run
+};
+
+int RunLength(long call) {
+    return call % 11 == 0 ? 60 : static_cast<int>(call * 7 % 9) + 1;
+}
+
 struct RunCounts {
     int Engines = 0;
     long Calls = 0;
@@ -125,8 +142,40 @@ RunCounts ExpectSameRuns(const FormulaSystem& start, int calls, const std::strin
         engines.push_back(std::move(model));
     }
     counts.Engines = static_cast<int>(engines.size());
+    std::vector<CallRuns> runs;
+    for (const std::unique_ptr<FormulaSystem>& model : engines)
+        runs.push_back({model->Copy(), 0, 0});
     for (int call = 1; call <= calls; ++call) {
         reference->ReferenceStep();
+        // A run of calls goes on past a call only where no run's test holds after it, ends
+        // short of its length only where one does, and leaves the state of its last call.
+        for (CallRuns& run : runs) {
+            const bool endsRun = RunTestHolds(*reference);
+            std::string difference;
+            if (run.Made < call) {
+                run.Asked = RunLength(call);
+                run.Made += run.Model->StepCalls(run.Asked);
+                if (run.Made > call && endsRun)
+                    difference = "a run of calls went on past a call after which a test holds";
+            } else if (run.Made > call && endsRun) {
+                difference = "a run of calls went on past a call after which a test holds";
+            }
+            if (run.Made == call) {
+                difference = StateDifference(*reference, *run.Model);
+                if (difference.empty())
+                    difference = TallyDifference(*run.Model);
+                if (difference.empty() && run.Model->LastCallTally.Known &&
+                    run.Model->LastCallTally.BecameUndefined !=
+                        reference->VariableBecameUndefined())
+                    difference = "the tally of a run of calls is not its last call's";
+            }
+            if (!difference.empty()) {
+                ADD_FAILURE() << what << ", engine " << EngineKindName(run.Model->ActiveEngine())
+                              << ", runs of calls, call " << call << ": " << difference << "\n"
+                              << test::ModelText(start);
+                return counts;
+            }
+        }
         for (const std::unique_ptr<FormulaSystem>& model : engines) {
             model->Step();
             std::string difference = StateDifference(*reference, *model);
@@ -255,6 +304,25 @@ TEST(EngineDifferential, TheTraps) {
     }
 }
 
+// Every third model gets a step limit, every third a restriction on its first variable, where
+// runs of calls must end.
+void AddExitCondition(FormulaSystem& model, int m) {
+    if (m % 3 == 1) {
+        model.StepLimitSet = true;
+        // Some random models start near the counter's end, which a limit may lie past.
+        model.StepLimit = FormulaSystem::StepsAfter(model.StepCounter, 10 * (m % 40) + m % 7);
+    } else if (m % 3 == 2) {
+        Restriction bound;
+        bound.VarIndex = 1;
+        bound.HasLow = m % 2 == 0;
+        bound.Low = -0.75f;
+        bound.HasHigh = true;
+        bound.High = 0.75f;
+        model.RestrictionCount = 1;
+        model.Restrictions = {Restriction{}, bound};
+    }
+}
+
 // Random models, thousands of calls in all; each family is its own test so that they run
 // side by side.
 void CompareRandomModels(uint32_t seed, int models, int calls, const char* family,
@@ -276,6 +344,7 @@ void CompareRandomModels(uint32_t seed, int models, int calls, const char* famil
         else
             recipe = random.Chain();
         const std::unique_ptr<FormulaSystem> model = test::BuildRecipe(recipe, precision);
+        AddExitCondition(*model, m);
         const RunCounts counts = ExpectSameRuns(
             *model, calls,
             std::string(family) + " model " + std::to_string(m) + " of seed " +

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -182,6 +183,63 @@ TEST(RunController, TheTestsDecideAlikeWithEveryEngine) {
     // X fails in the first call, Y in the second (No pauses the run there).
     ASSERT_EQ(expected.size(), 2u);
     EXPECT_EQ(expected[1], (Outcome{true, RunStatusValue::Paused, 2, 4}));
+}
+
+// Ticks in runs of calls end where Tick one by one ends, with the same status, question,
+// step and values; the hooks hear of the last call only. Every engine, and every ending: an
+// exit condition by the step limit or by a restriction, a question answered No, a stop.
+TEST(RunController, RunsOfCallsEndWhereTicksEnd) {
+    struct Case {
+        const char* What;
+        std::vector<std::string> Formulas;
+        int32_t StepLimit; // 0: none
+        bool Restricted;   // X <= 95
+        bool Stop;
+    };
+    const Case cases[] = {
+        {"step limit", {"X 1 +", "Y 2 /"}, 47, false, false},
+        {"restriction", {"X 1 +", "Y 2 /"}, 0, true, false},
+        {"question", {"X 1 +", "1 57 t - /"}, 0, false, false},
+        {"stop", {"X 1 +", "Y 2 /"}, 0, false, true},
+    };
+    for (const Case& c : cases) {
+        for (EngineKind engine : {EngineKind::Reference, EngineKind::Compiled, EngineKind::Jit}) {
+            SCOPED_TRACE(std::string(c.What) + ", " + std::string(EngineKindName(engine)));
+            auto one = MakeRunningModel({"X", "Y"}, c.Formulas, {0.0f, 1.0f});
+            one->SelectEngine(engine);
+            if (c.StepLimit > 0) {
+                one->StepLimitSet = true;
+                one->StepLimit = c.StepLimit;
+            }
+            if (c.Restricted) {
+                one->Restrictions = {Restriction{}, Restriction{1, 0.0f, 95.0f, false, true}};
+                one->RestrictionCount = 1;
+            }
+            auto many = one->Copy();
+            int16_t oneStatus = RunStatusValue::None;
+            RunController oneRun(*one, oneStatus);
+            RecordingHooks oneHooks({false});
+            int ticks = 0;
+            while (!oneRun.Tick(oneHooks) && ++ticks < (c.Stop ? 1 : 1000)) {
+            }
+            int16_t manyStatus = RunStatusValue::None;
+            RunController manyRun(*many, manyStatus);
+            RecordingHooks manyHooks({false});
+            std::atomic<bool> stop = c.Stop;
+            int32_t made = 0;
+            const bool ended = manyRun.Ticks(manyHooks, 1000, made, &stop);
+            EXPECT_EQ(ended, !c.Stop);
+            EXPECT_EQ(made, c.Stop ? 1 : oneHooks.Steps);
+            EXPECT_EQ(manyHooks.Steps, 1);
+            EXPECT_EQ(manyStatus, oneStatus);
+            EXPECT_EQ(manyHooks.Questions.size(), oneHooks.Questions.size());
+            EXPECT_EQ(many->StepCounter, one->StepCounter);
+            EXPECT_EQ(many->Values, one->Values);
+            EXPECT_EQ(many->PrevValues, one->PrevValues);
+            EXPECT_EQ(many->Undefined, one->Undefined);
+            EXPECT_EQ(many->Buffers, one->Buffers);
+        }
+    }
 }
 
 // A controller that meets a model without its arrays leaves it alone, and steps it from the

@@ -36,7 +36,8 @@ struct NativeFrame {
     // For code that makes the whole engine call: the target of each iteration (the first reads
     // Source, every later one the target before it), the step counter (advanced before each
     // iteration, modulo 2^32, its float the iteration's Time), how many iterations it may make,
-    // and how many it made.
+    // and how many it made (a failed formula sets the limit to 0, ending the call after its
+    // iteration).
     // Left unset by a plain `NativeFrame frame;` (zeroing the whole frame at every call costs
     // more than the small models' iterations): only whole-call code reads them, after the
     // caller has filled them.
@@ -46,6 +47,16 @@ struct NativeFrame {
     uint32_t Iterations = 0;
     // Targets for code of a double-precision model.
     double* WideTargets[10];
+    // For whole-call code that makes a run of calls (ScalarEmitter's defined code of carried
+    // values): the most calls, the calls it made, the run's stop flag (looked at before each
+    // further call; may be null), and the step limit where StepLimited: a call after which
+    // Counter >= StepLimit is the last, as is one in which a formula failed. Unset too until
+    // the caller fills them.
+    uint32_t CallLimit;
+    uint32_t Calls;
+    const std::atomic<bool>* RunStop;
+    int32_t StepLimit;
+    uint32_t StepLimited;
 };
 
 inline constexpr int32_t FrameSource = offsetof(NativeFrame, Source);
@@ -66,6 +77,11 @@ inline constexpr int32_t FrameWideTarget = offsetof(NativeFrame, WideTarget);
 inline constexpr int32_t FrameWideConsts = offsetof(NativeFrame, WideConsts);
 inline constexpr int32_t FrameWideTime = offsetof(NativeFrame, WideTime);
 inline constexpr int32_t FrameWideTargets = offsetof(NativeFrame, WideTargets);
+inline constexpr int32_t FrameCallLimit = offsetof(NativeFrame, CallLimit);
+inline constexpr int32_t FrameCalls = offsetof(NativeFrame, Calls);
+inline constexpr int32_t FrameRunStop = offsetof(NativeFrame, RunStop);
+inline constexpr int32_t FrameStepLimit = offsetof(NativeFrame, StepLimit);
+inline constexpr int32_t FrameStepLimited = offsetof(NativeFrame, StepLimited);
 
 // A run of formulas one after another; or, made for a whole call, the iterations of an engine
 // call, each over all formulas, until a formula fails or the limit is reached.

@@ -176,7 +176,22 @@ std::unique_ptr<NativeStepProgram> NativeStepProgram::Make(const FormulaSystem& 
         if (chunk.size() == ScalarChunk)
             flushChunk();
     }
+    // The whole call once more for calls that start with every variable defined, which make
+    // the iterations without a test of the start flags or the constants.
+    std::vector<PlannedFormula> all;
+    if (wholeCall) {
+        for (const PlannedFormula& formula : chunk)
+            all.push_back(formula);
+    }
     flushChunk();
+    if (wholeCall) {
+        pending.push_back(
+            {EmitScalarCode(assembler, all, true, program->Wide, true, &program->DefinedRunsCalls),
+             false, 0, 0});
+        for (const PlannedFormula& formula : all)
+            program->WholeMaxConstIndex =
+                std::max(program->WholeMaxConstIndex, formula.Plan->MaxConstIndex);
+    }
     for (LaneClass& laneClass : classes) {
         program->LaneMaxConstIndex =
             std::max(program->LaneMaxConstIndex, laneClass.Shape.MaxConstIndex);
@@ -212,7 +227,8 @@ std::unique_ptr<NativeStepProgram> NativeStepProgram::Make(const FormulaSystem& 
         program->Units.push_back(made);
     }
     if (wholeCall) {
-        program->WholeCall = program->Units.front().Scalar;
+        program->WholeCall = program->Units[0].Scalar;
+        program->DefinedWholeCall = program->Units[1].Scalar;
         program->Units.clear();
     }
 
@@ -278,9 +294,30 @@ void NativeStepProgram::StepWhole(FormulaSystem& model, NativeFrame& frame,
     }
     frame.Counter = model.StepCounter;
     frame.IterationLimit = undefinedAtStart ? 1 : StepBufferCount;
-    WholeCall(&frame);
+    // Code of runs of calls makes this one only.
+    frame.CallLimit = 1;
+    frame.RunStop = nullptr;
+    frame.StepLimited = 0;
+    (!undefinedAtStart && frame.ConstCount >= WholeMaxConstIndex ? DefinedWholeCall
+                                                                 : WholeCall)(&frame);
     model.BufferCount = static_cast<int16_t>(frame.Iterations);
     model.StepCounter = frame.Counter;
+}
+
+void NativeStepProgram::FillFrame(FormulaSystem& model, NativeFrame& frame) const {
+    frame.Undefined = model.Undefined.data();
+    frame.PrevUndefined = model.PrevUndefined.data();
+    frame.Consts = model.ConstValues.empty() ? nullptr : model.ConstValues.data();
+    frame.ConstCount =
+        model.ConstValues.empty() ? 0 : static_cast<int32_t>(model.ConstValues.size() - 1);
+    frame.Stop = model.CallStop;
+    if (Wide) {
+        frame.WideConsts =
+            model.DoubleConstValues.empty() ? nullptr : model.DoubleConstValues.data();
+        frame.ConstCount = model.DoubleConstValues.empty()
+                               ? 0
+                               : static_cast<int32_t>(model.DoubleConstValues.size() - 1);
+    }
 }
 
 void NativeStepProgram::Step(FormulaSystem& model) const {
@@ -300,19 +337,7 @@ void NativeStepProgram::Step(FormulaSystem& model) const {
         model.Undefined.begin() + 1, model.Undefined.end(), [](uint8_t flag) { return flag; }));
     const bool undefinedAtStart = undefinedBefore > 0;
     NativeFrame frame;
-    frame.Undefined = model.Undefined.data();
-    frame.PrevUndefined = model.PrevUndefined.data();
-    frame.Consts = model.ConstValues.empty() ? nullptr : model.ConstValues.data();
-    frame.ConstCount =
-        model.ConstValues.empty() ? 0 : static_cast<int32_t>(model.ConstValues.size() - 1);
-    frame.Stop = model.CallStop;
-    if (Wide) {
-        frame.WideConsts =
-            model.DoubleConstValues.empty() ? nullptr : model.DoubleConstValues.data();
-        frame.ConstCount = model.DoubleConstValues.empty()
-                               ? 0
-                               : static_cast<int32_t>(model.DoubleConstValues.size() - 1);
-    }
+    FillFrame(model, frame);
     // Lane code reads no flags and no constant counts: it runs while none can fail a formula.
     const bool lanes = !undefinedAtStart && frame.ConstCount >= LaneMaxConstIndex;
     model.BufferCount = 0;
@@ -358,6 +383,80 @@ void NativeStepProgram::Step(FormulaSystem& model) const {
                     entries, model.DoubleValues.data());
     model.LastCallTally =
         FormulaSystem::CallTally{true, undefinedBefore + newlyUndefined, newlyUndefined > 0};
+}
+
+// Each call as Step makes it for a model without undefined variables: the values copied to
+// PrevValues, ten iterations, the last buffer the values. Between calls only the tests that can
+// hold are made: a failed formula ends the calls (its call is the last), and so do the step
+// limit and, for a model with restrictions, a restriction no more kept; flags and PrevUndefined
+// stay clear throughout.
+int32_t NativeStepProgram::StepCalls(FormulaSystem& model, int32_t calls,
+                                     const std::atomic<bool>* stop) const {
+    // A call that may be stopped midway is left to Step, which abandons it as the model says.
+    if (WholeCall == nullptr || model.VarCount != VarCount || model.IsDouble() != Wide ||
+        model.CallStop != nullptr)
+        return 0;
+    if (std::any_of(model.Undefined.begin() + 1, model.Undefined.end(),
+                    [](uint8_t flag) { return flag != 0; }))
+        return 0;
+    const std::size_t entries = static_cast<std::size_t>(VarCount) + 1;
+    CopyEntries(model.Undefined.data(), entries, model.PrevUndefined.data());
+    NativeFrame frame;
+    FillFrame(model, frame);
+    frame.Source = model.PrevValues.data();
+    for (std::size_t k = 0; k < StepBufferCount; ++k)
+        frame.Targets[k] = model.Buffers[k + 1].data();
+    if (Wide) {
+        frame.WideSource = model.DoublePrevValues.data();
+        for (std::size_t k = 0; k < StepBufferCount; ++k)
+            frame.WideTargets[k] = model.DoubleBuffers[k + 1].data();
+    }
+    const ScalarCode code = frame.ConstCount >= WholeMaxConstIndex ? DefinedWholeCall : WholeCall;
+    const bool limited = model.StepLimitSet;
+    const bool restricted = model.RestrictionCount > 0;
+    const float* values = model.Values.data();
+    const double* wideValues = model.DoubleValues.data();
+    // Code that makes the run of calls itself keeps the values in registers from one call to
+    // the next and makes the tests between them; the restrictions it leaves to this loop.
+    const bool runs = code == DefinedWholeCall && DefinedRunsCalls && !restricted;
+    frame.CallLimit = runs ? static_cast<uint32_t>(std::max(calls, 1)) : 1;
+    frame.RunStop = stop;
+    frame.StepLimited = limited ? 1 : 0;
+    frame.StepLimit = model.StepLimit;
+    int32_t made = 0;
+    for (;;) {
+        CopyEntries(values, entries, model.PrevValues.data());
+        if (Wide)
+            CopyEntries(wideValues, entries, model.DoublePrevValues.data());
+        frame.Counter = model.StepCounter;
+        frame.IterationLimit = StepBufferCount;
+        frame.Failed = 0;
+        frame.NewlyUndefined = 0;
+        code(&frame);
+        made += runs ? static_cast<int32_t>(frame.Calls) : 1;
+        model.BufferCount = static_cast<int16_t>(frame.Iterations);
+        model.StepCounter = frame.Counter;
+        values = model.Buffers[static_cast<std::size_t>(model.BufferCount)].data();
+        if (Wide)
+            wideValues = model.DoubleBuffers[static_cast<std::size_t>(model.BufferCount)].data();
+        if (runs || frame.Failed != 0 || made == calls || StopAsked(stop))
+            break;
+        if (limited && model.StepCounter >= model.StepLimit)
+            break;
+        if (restricted) {
+            CopyEntries(values, entries, model.Values.data());
+            if (Wide)
+                CopyEntries(wideValues, entries, model.DoubleValues.data());
+            if (model.ExitConditionReached())
+                break;
+        }
+    }
+    CopyEntries(values, entries, model.Values.data());
+    if (Wide)
+        CopyEntries(wideValues, entries, model.DoubleValues.data());
+    const auto newlyUndefined = static_cast<int32_t>(frame.NewlyUndefined);
+    model.LastCallTally = FormulaSystem::CallTally{true, newlyUndefined, newlyUndefined > 0};
+    return made;
 }
 
 } // namespace zorv::native

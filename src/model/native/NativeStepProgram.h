@@ -33,6 +33,10 @@ public:
                                                    const NativeOptions& options);
 
     void Step(FormulaSystem& model) const override;
+    // For a model of whole-call code with no variable undefined: the calls back to back, the
+    // frame filled once and the run's tests made only where they can hold.
+    int32_t StepCalls(FormulaSystem& model, int32_t calls,
+                      const std::atomic<bool>* stop) const override;
 
     int LaneWidth() const { return Width; }
     int ThreadCount() const;
@@ -46,6 +50,8 @@ private:
     void EvaluateLaneFormulas(NativeFrame& frame) const;
     // The whole call in one piece of code, for a model small enough for one.
     void StepWhole(FormulaSystem& model, NativeFrame& frame, bool undefinedAtStart) const;
+    // The frame's arrays of the model that every call reads the same.
+    void FillFrame(FormulaSystem& model, NativeFrame& frame) const;
 
     ExecutableCode Code;
     int VarCount = 0;
@@ -54,6 +60,12 @@ private:
     std::vector<FormulaPlan> Plans; // [1..VarCount]
     std::vector<WorkUnit> Units;
     ScalarCode WholeCall = nullptr;
+    // The whole call for a call that starts with no variable undefined and with every constant
+    // its formulas read (at most WholeMaxConstIndex).
+    ScalarCode DefinedWholeCall = nullptr;
+    int WholeMaxConstIndex = 0;
+    // DefinedWholeCall makes a run of calls in one piece of code (NativeFrame's CallLimit).
+    bool DefinedRunsCalls = false;
     // The variables whose formulas run over lanes, and the block tables the lane code reads.
     std::vector<int> LaneVars;
     std::vector<std::vector<uint32_t>> BlockTables;

@@ -2,7 +2,7 @@
 // live in the frame ([rsp + 4 * entry], also where registers are saved around calls);
 // xmm10 and xmm11 are scratch; checks test bits in eax. rbp points at the NativeFrame, rbx at
 // the source values, r12 at the target, r13 the iteration of a whole call, r14 at the flags of
-// the call's start, r15 at the constants.
+// the call's start (the calls made, in code of runs of calls), r15 at the constants.
 //
 // Sums, differences, products and quotients are computed in float: with float operands the
 // double operation rounded to float gives the same bits (double has more than twice float's
@@ -49,14 +49,15 @@ const x::Xmm SignScratch = x::xmm11;
 
 class ScalarFormulaEmitter {
 public:
-    ScalarFormulaEmitter(x::Assembler& a, int deepest, int carried, bool wide)
+    ScalarFormulaEmitter(x::Assembler& a, int deepest, int carried, bool wide, bool defined)
         : A(a), Carried(carried),
           StackRegisters(carried > 0 ? CarriedStackRegisters : RegisterEntries), Wide(wide),
-          Size(wide ? 8 : 4) {
+          Defined(defined), RunsCalls(defined && carried > 0), Size(wide ? 8 : 4) {
         FrameBytes = FrameBytesFor(Size * deepest);
     }
 
     bool IsWide() const { return Wide; }
+    bool MakesRunsOfCalls() const { return RunsCalls; }
 
     // The iterations of a whole call around the formulas. The iteration's number stays in
     // r13 and the step counter is made from it and the counter at the call's start, so that
@@ -67,6 +68,11 @@ public:
         IterationLoop = A.newLabel();
         for (int var = 1; var <= Carried; ++var)
             Load(CarriedValue(var), Value(x::rbx, var));
+        if (RunsCalls) {
+            CallStart = A.newLabel();
+            A.xor_(x::r14d, x::r14d);
+            A.bind(CallStart);
+        }
         A.xor_(x::r13d, x::r13d);
         A.bind(IterationLoop);
         A.mov(x::r12, x::ptr(x::rbp, x::r13, 3, Wide ? FrameWideTargets : FrameTargets));
@@ -87,26 +93,68 @@ public:
     }
 
     void EmitIterationEnd() {
-        const Label end = A.newLabel();
         A.inc(x::r13d);
         // The next iteration reads this one's values; a register move keeps the loads of
-        // its values off the chain of the counter.
-        A.mov(x::rbx, x::r12);
+        // its values off the chain of the counter. Carried values are read from registers.
+        if (Carried == 0)
+            A.mov(x::rbx, x::r12);
         for (int var = 1; var <= Carried; ++var)
             A.movaps(CarriedValue(var), MadeValue(var));
-        A.cmp(x::dword_ptr(x::rbp, FrameFailed), 0);
-        A.jne(end);
+        // A failed formula has set the limit to 0 (see EmitFailures).
         A.cmp(x::r13d, x::dword_ptr(x::rbp, FrameIterationLimit));
         A.jb(IterationLoop);
-        A.bind(end);
         A.mov(x::dword_ptr(x::rbp, FrameIterations), x::r13d);
         // The counter advanced once per iteration, modulo 2^32.
         A.add(x::dword_ptr(x::rbp, FrameCounter), x::r13d);
+        if (RunsCalls)
+            EmitNextCall();
+    }
+
+    // After a call of a run of calls (r14 counts them): the run ends after a failed formula,
+    // at the call limit, once the stop flag is set, or with the step limit reached; otherwise
+    // this call's values, still in their registers, become the next one's source, in
+    // PrevValues (the source pointer, rbx), as an engine call leaves them.
+    void EmitNextCall() {
+        const Label end = A.newLabel();
+        const Label noStop = A.newLabel();
+        const Label noLimit = A.newLabel();
+        A.inc(x::r14d);
+        A.cmp(x::dword_ptr(x::rbp, FrameFailed), 0);
+        A.jne(end);
+        A.cmp(x::r14d, x::dword_ptr(x::rbp, FrameCallLimit));
+        A.jae(end);
+        A.mov(x::rax, x::ptr(x::rbp, FrameRunStop));
+        A.test(x::rax, x::rax);
+        A.jz(noStop);
+        A.cmp(x::byte_ptr(x::rax), 0);
+        A.jne(end);
+        A.bind(noStop);
+        A.cmp(x::dword_ptr(x::rbp, FrameStepLimited), 0);
+        A.je(noLimit);
+        A.mov(x::eax, x::dword_ptr(x::rbp, FrameCounter));
+        A.cmp(x::eax, x::dword_ptr(x::rbp, FrameStepLimit));
+        A.jge(end);
+        A.bind(noLimit);
+        if (Wide)
+            A.mov(x::r10, x::ptr(x::rbp, FrameSource));
+        for (int var = 1; var <= Carried; ++var) {
+            Store(Value(x::rbx, var), CarriedValue(var));
+            if (Wide) {
+                // The float PrevValues hold the values rounded, as the buffers do.
+                A.cvtsd2ss(SignScratch, CarriedValue(var));
+                A.movss(x::dword_ptr(x::r10, 4 * var), SignScratch);
+            }
+        }
+        A.jmp(CallStart);
+        A.bind(end);
+        A.mov(x::dword_ptr(x::rbp, FrameCalls), x::r14d);
     }
 
     void EmitPrologue() {
         EmitCodeEntry(A, FrameBytes, Wide);
-        A.mov(x::r14, x::ptr(x::rbp, FramePrevUndefined));
+        // Defined code reads no start flags; code of runs of calls counts them in r14.
+        if (!Defined)
+            A.mov(x::r14, x::ptr(x::rbp, FramePrevUndefined));
     }
 
     void EmitEpilogue() { EmitCodeExit(A, FrameBytes); }
@@ -121,7 +169,7 @@ public:
             A.bind(Done);
             return;
         }
-        if (plan.MaxConstIndex > 0) {
+        if (plan.MaxConstIndex > 0 && !Defined) {
             A.cmp(x::dword_ptr(x::rbp, FrameConstCount), plan.MaxConstIndex);
             A.jl(Fail);
         }
@@ -152,6 +200,9 @@ public:
             A.add(x::dword_ptr(x::rbp, FrameNewlyUndefined), x::eax);
             A.mov(x::byte_ptr(x::rcx, path.Var), 1);
             A.mov(x::dword_ptr(x::rbp, FrameFailed), 1);
+            // The iteration is the call's last: no test of Failed after every iteration.
+            if (WholeCall)
+                A.mov(x::dword_ptr(x::rbp, FrameIterationLimit), 0);
             A.jmp(path.Done);
         }
     }
@@ -281,8 +332,10 @@ private:
             return;
         }
         case OpKind::Var:
-            A.cmp(x::byte_ptr(x::r14, op.Arg), 0);
-            A.jne(Fail);
+            if (!Defined) {
+                A.cmp(x::byte_ptr(x::r14, op.Arg), 0);
+                A.jne(Fail);
+            }
             if (Carried > 0)
                 A.movaps(target, CarriedValue(op.Arg));
             else
@@ -415,10 +468,13 @@ private:
     int Carried;
     int StackRegisters;
     bool Wide;
-    int Size; // bytes of an entry
+    bool Defined;   // the call's start flags all clear and every constant there: neither tested
+    bool RunsCalls; // defined code of carried values: calls one after another (EmitNextCall)
+    int Size;       // bytes of an entry
     bool WholeCall = false;
     int FrameBytes = 0;
     Label IterationLoop;
+    Label CallStart;
     Label Fail;
     Label Done;
     std::vector<FailurePath> Failures;
@@ -427,7 +483,7 @@ private:
 } // namespace
 
 Label EmitScalarCode(x::Assembler& a, const std::vector<PlannedFormula>& formulas, bool wholeCall,
-                     bool wide) {
+                     bool wide, bool defined, bool* runsOfCalls) {
     int deepest = 0;
     for (const PlannedFormula& formula : formulas)
         deepest = std::max(deepest, formula.Plan->MaxDepth);
@@ -445,7 +501,9 @@ Label EmitScalarCode(x::Assembler& a, const std::vector<PlannedFormula>& formula
     }
     const int count = static_cast<int>(formulas.size());
     const int carried = wholeCall && !calls && count <= CarriedMost ? count : 0;
-    ScalarFormulaEmitter emitter(a, deepest, carried, wide);
+    ScalarFormulaEmitter emitter(a, deepest, carried, wide, defined);
+    if (runsOfCalls != nullptr)
+        *runsOfCalls = emitter.MakesRunsOfCalls();
     emitter.EmitPrologue();
     if (wholeCall)
         emitter.EmitIterationStart(readsTime);

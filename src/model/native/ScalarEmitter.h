@@ -16,8 +16,12 @@ struct PlannedFormula {
 
 // Emits a ScalarCode function evaluating the formulas in order, once or (wholeCall) for every
 // iteration of the call; returns its entry. wide: in double precision, on the frame's double
-// arrays.
+// arrays. defined: code only for a call that starts with no variable undefined and with every
+// constant the formulas read, which tests neither; where the whole call keeps its values in
+// registers, that code makes a run of calls (see NativeFrame's CallLimit), and runsOfCalls
+// (when given) says so.
 asmjit::Label EmitScalarCode(asmjit::x86::Assembler& a, const std::vector<PlannedFormula>& formulas,
-                             bool wholeCall, bool wide = false);
+                             bool wholeCall, bool wide = false, bool defined = false,
+                             bool* runsOfCalls = nullptr);
 
 } // namespace zorv::native
