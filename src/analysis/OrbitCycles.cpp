@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 #include <utility>
 
 namespace zorv {
@@ -11,57 +12,53 @@ namespace zorv {
 namespace {
 
 // The states of a model's run one after another, from the state it is in (state 0), read from
-// the step buffers of its engine calls as Iterate reads them: the values in the model's
-// precision (see HeldState).
-class StateStream {
+// the step buffers of its engine calls as Iterate reads them: Values the floats of a
+// single-precision model (Real float), the doubles of a double-precision one (Real double).
+template <typename Real> class StateStream {
 public:
-    explicit StateStream(FormulaSystem& model) : Model(model), Wide(model.IsDouble()) {}
+    explicit StateStream(FormulaSystem& model) : Model(model) {}
 
-    // The next state into state; false when the run cannot go on.
-    bool Next(HeldState& state) {
-        if (!Started || Buffer == Filled) {
-            if (Model.AllVariablesUndefined())
-                return false;
-            Model.Step();
-            Filled = Model.BufferCount;
-            if (Filled < 1)
-                return false;
-            Buffer = 0;
-            if (!Started) {
-                Started = true;
-                Lend(state, Model.PrevValues, Model.DoublePrevValues, Model.PrevUndefined);
-                return true;
-            }
+    // The next state into Values and Undefined; false when the run cannot go on.
+    bool Next() {
+        if (Buffer < Filled) [[likely]] {
+            ++Buffer;
+            Values = BufferValues(Buffer);
+            // Only the last iteration of a call can have made a variable undefined.
+            Undefined = Buffer == Filled ? Model.Undefined.data() : Model.PrevUndefined.data();
+            return true;
         }
-        ++Buffer;
-        const auto k = static_cast<std::size_t>(Buffer);
-        // Only the last iteration of a call can have made a variable undefined.
-        Lend(state, Model.Buffers[k], Model.DoubleBuffers[k],
-             Buffer == Filled ? Model.Undefined : Model.PrevUndefined);
+        if (Model.AllVariablesUndefined())
+            return false;
+        Model.Step();
+        const bool first = Filled < 0;
+        Filled = Model.BufferCount;
+        if (Filled < 1)
+            return false;
+        Buffer = 0;
+        if (!first)
+            return Next();
+        Values = BufferValues(0);
+        Undefined = Model.PrevUndefined.data();
         return true;
     }
 
+    const Real* Values = nullptr;
+    const uint8_t* Undefined = nullptr;
+
 private:
-    void Lend(HeldState& state, const std::vector<float>& values,
-              const std::vector<double>& doubles, const std::vector<uint8_t>& undefined) const {
-        state.Values = Wide ? nullptr : values.data();
-        state.Doubles = Wide ? doubles.data() : nullptr;
-        state.Undefined = undefined.data();
+    // Buffer k of the last call, 0 the state it started from.
+    const Real* BufferValues(int k) const {
+        const auto slot = static_cast<std::size_t>(k);
+        if constexpr (std::is_same_v<Real, double>)
+            return k == 0 ? Model.DoublePrevValues.data() : Model.DoubleBuffers[slot].data();
+        else
+            return k == 0 ? Model.PrevValues.data() : Model.Buffers[slot].data();
     }
 
     FormulaSystem& Model;
-    bool Wide;
-    bool Started = false;
     int Buffer = 0;
-    int Filled = 0;
+    int Filled = -1; // before the first call
 };
-
-// Two states of one model's orbit are the same.
-bool SameStates(int n, const HeldState& a, const HeldState& b) {
-    if (a.Doubles != nullptr)
-        return SameState(n, a.Doubles, a.Undefined, b.Doubles, b.Undefined);
-    return SameState(n, a.Values, a.Undefined, b.Values, b.Undefined);
-}
 
 // copy takes the run state (and the values it runs with) of model.
 void TakeRunState(FormulaSystem& copy, const FormulaSystem& model) {
@@ -150,6 +147,7 @@ CycleWatch::CycleWatch(const FormulaSystem& model)
 void CycleWatch::Restart() {
     Found = false;
     Mode = Enabled ? Starting : Idle;
+    Probe = 1;
     HeldFirst = NoFirst;
     NextEvent = Enabled ? 1 : NoEvent;
     Power = 1;
@@ -213,47 +211,50 @@ void CycleWatch::Hold(const float* values, const double* doubles, const uint8_t*
         HasEarlier = true;
     }
     Keep(HeldAt, values, doubles, undefined, HeldValues, HeldDoubles, HeldFlags);
-    HeldFirst = Bits(values[1]);
+    // Flags are only ever set in a run: a state the same as the held one has the probe defined.
+    // A held state with none defined is the run's last (every variable undefined ends it).
+    Probe = 1;
+    while (Probe < N && undefined[Probe])
+        ++Probe;
+    HeldFirst = Bits(values[Probe]);
     HeldNumber = number;
     HeldStep = step;
     if (number == 0)
         Start = step;
 }
 
-void CycleWatch::Notice(const Iteration& it) {
-    if (Mode == Idle)
+void CycleWatch::Begin(const float* values, const double* doubles, const uint8_t* undefined,
+                       int32_t step) {
+    Hold(values, doubles, undefined, 0, StepsBefore(step));
+    Mode = Watching;
+}
+
+void CycleWatch::Notice(uint64_t number, int32_t step, const float* values, const double* doubles,
+                        const uint8_t* undefined) {
+    if (Mode != Watching)
         return;
-    if (Mode == Starting) {
-        // Before the run's first iteration: its source held.
-        Hold(it.Source, it.DoubleSource, it.SourceUndefined, 0, StepsBefore(it.Step));
-        Mode = Watching;
-        NextEvent = it.Number;
+    if (Bits(values[Probe]) == HeldFirst) {
+        const std::size_t at = HeldAt;
+        const bool same =
+            Wide ? SameState(N, doubles, undefined, HeldDoubles.data() + at, HeldFlags.data() + at)
+                 : SameState(N, values, undefined, HeldValues.data() + at, HeldFlags.data() + at);
+        if (same) {
+            Length = number - HeldNumber;
+            Found = true;
+            Mode = Idle;
+            NextEvent = NoEvent;
+            HeldFirst = NoFirst;
+            return;
+        }
     }
-    if ((it.Undefined[1] || Bits(it.Values[1]) == HeldFirst) && Matches(it))
-        return;
-    if (it.Number == NextEvent)
-        Mark(it);
+    if (number == NextEvent)
+        Mark(number, step, values, doubles, undefined);
 }
 
-bool CycleWatch::Matches(const Iteration& it) {
-    const std::size_t at = HeldAt;
-    const bool same =
-        Wide ? SameState(N, it.DoubleValues, it.Undefined, HeldDoubles.data() + at,
-                         HeldFlags.data() + at)
-             : SameState(N, it.Values, it.Undefined, HeldValues.data() + at, HeldFlags.data() + at);
-    if (!same)
-        return false;
-    Length = it.Number - HeldNumber;
-    Found = true;
-    Mode = Idle;
-    NextEvent = NoEvent;
-    HeldFirst = NoFirst;
-    return true;
-}
-
-void CycleWatch::Mark(const Iteration& it) {
-    if (it.Number - HeldNumber == Power) {
-        Hold(it.Values, it.DoubleValues, it.Undefined, it.Number, it.Step);
+void CycleWatch::Mark(uint64_t number, int32_t step, const float* values, const double* doubles,
+                      const uint8_t* undefined) {
+    if (number - HeldNumber == Power) {
+        Hold(values, doubles, undefined, number, step);
         Power *= 2;
         // The marks after the new Earlier stay; those before it go.
         CurrentMarks = MarksEach - CurrentMarks;
@@ -261,14 +262,14 @@ void CycleWatch::Mark(const Iteration& it) {
     } else {
         const int slot = CurrentMarks + MarkCount[CurrentMarks / MarksEach]++;
         const std::size_t size = static_cast<std::size_t>(N) + 1;
-        Keep(static_cast<std::size_t>(slot) * size, it.Values, it.DoubleValues, it.Undefined,
-             MarkValues, MarkDoubles, MarkUndefined);
-        MarkNumbers[static_cast<std::size_t>(slot)] = it.Number;
-        MarkSteps[static_cast<std::size_t>(slot)] = it.Step;
+        Keep(static_cast<std::size_t>(slot) * size, values, doubles, undefined, MarkValues,
+             MarkDoubles, MarkUndefined);
+        MarkNumbers[static_cast<std::size_t>(slot)] = number;
+        MarkSteps[static_cast<std::size_t>(slot)] = step;
     }
     // Marks pay off only where the locator would run long: a short run makes none.
     Stride = Power >= MarksFrom ? Power / MarksEach : Power;
-    NextEvent = it.Number + Stride;
+    NextEvent = number + Stride;
 }
 
 std::optional<HeldState> CycleWatch::KeptState(uint64_t first, uint64_t last) const {
@@ -322,29 +323,46 @@ std::optional<OrbitCycle> CycleLocator::LocateFrom(const FormulaSystem& model,
                   limit, stop);
 }
 
-std::optional<OrbitCycle> CycleLocator::Search(int n, uint64_t first, int32_t firstStep,
-                                               uint64_t hareAt, uint64_t period, uint64_t limit,
-                                               const std::atomic<bool>* stop) {
-    StateStream tortoise(*Tortoise);
-    StateStream hare(*Hare);
-    HeldState t;
-    HeldState h;
-    if (!tortoise.Next(t))
+namespace {
+
+// The search of CycleLocator::Search over the runs of tortoise and hare.
+template <typename Real>
+std::optional<OrbitCycle> SearchStates(FormulaSystem& tortoiseModel, FormulaSystem& hareModel,
+                                       int n, uint64_t first, int32_t firstStep, uint64_t hareAt,
+                                       uint64_t period, uint64_t limit,
+                                       const std::atomic<bool>* stop) {
+    StateStream<Real> tortoise(tortoiseModel);
+    StateStream<Real> hare(hareModel);
+    if (!tortoise.Next())
         return std::nullopt;
     for (uint64_t k = hareAt - first; k <= period; ++k)
-        if (!hare.Next(h) || ((k & 4095) == 0 && StopAsked(stop)))
+        if (!hare.Next() || ((k & 4095) == 0 && StopAsked(stop)))
             return std::nullopt;
     for (uint64_t from = first; from <= limit; ++from) {
-        if (SameStates(n, t, h))
+        // Most pairs differ in their first value, defined in both: that settles them here.
+        const bool alike = tortoise.Undefined[1] != 0 || hare.Undefined[1] != 0 ||
+                           std::memcmp(tortoise.Values + 1, hare.Values + 1, sizeof(Real)) == 0;
+        if (alike && SameState(n, tortoise.Values, tortoise.Undefined, hare.Values, hare.Undefined))
             return OrbitCycle{
                 from, period,
                 FormulaSystem::StepsAfter(firstStep, static_cast<int64_t>(from - first))};
         if ((from & 4095) == 0 && StopAsked(stop))
             return std::nullopt;
-        if (!tortoise.Next(t) || !hare.Next(h))
+        if (!tortoise.Next() || !hare.Next())
             return std::nullopt;
     }
     return std::nullopt;
+}
+
+} // namespace
+
+std::optional<OrbitCycle> CycleLocator::Search(int n, uint64_t first, int32_t firstStep,
+                                               uint64_t hareAt, uint64_t period, uint64_t limit,
+                                               const std::atomic<bool>* stop) {
+    if (Tortoise->IsDouble())
+        return SearchStates<double>(*Tortoise, *Hare, n, first, firstStep, hareAt, period, limit,
+                                    stop);
+    return SearchStates<float>(*Tortoise, *Hare, n, first, firstStep, hareAt, period, limit, stop);
 }
 
 std::optional<OrbitCycle> PointCycles::End(FormulaSystem& model, uint64_t limit,

@@ -61,14 +61,18 @@ public:
     // Forgets the last run.
     void Restart();
     // Looks at the state the iteration produced; cheap, and nothing once a period is known.
-    // Most states differ from the held one in their first value, as a float (the rounding of a
-    // double-precision value, which the same double rounds alike): a defined value whose bits
-    // differ settles it, and only the iterations due a hold or a mark do more. All of that,
-    // and the start of a run, is kept out of the run's loop.
+    // Most states differ from the held one in one value, the probe, as a float (the rounding of
+    // a double-precision value, which the same double rounds alike): the first variable the
+    // held state has defined, which a state the same must have defined with the same bits.
+    // Only those whose bits are the same, and the iterations due a hold or a mark, do more; all
+    // of that, and the start of a run, is kept out of the run's loop.
     void Observe(const Iteration& it) {
-        if (it.Number == NextEvent || Bits(it.Values[1]) == HeldFirst || it.Undefined[1])
-            [[unlikely]]
-            Notice(it);
+        if (it.Number == NextEvent || Bits(it.Values[Probe]) == HeldFirst) [[unlikely]] {
+            // The fields, not the iteration, so that the run's own needs no place in memory.
+            if (Mode == Starting)
+                Begin(it.Source, it.DoubleSource, it.SourceUndefined, it.Step);
+            Notice(it.Number, it.Step, it.Values, it.DoubleValues, it.Undefined);
+        }
     }
     // Observe for every iteration of the model's last engine call, numbered on from the
     // iterations observed so far (for a run made call by call, not through Iterate).
@@ -90,21 +94,24 @@ public:
 private:
     static int32_t StepsBefore(int32_t step) { return FormulaSystem::StepsAfter(step, -1); }
     static uint32_t Bits(float value) { return std::bit_cast<uint32_t>(value); }
-    // A quiet NaN's bits, which no defined value has: no first value is taken for the held one
+    // A quiet NaN's bits, which no defined value has: no probe is taken for the held state
     // while nothing is held.
     static constexpr uint32_t NoFirst = 0x7fc00001u;
     // Iteration numbers start at 1: no iteration is due anything.
     static constexpr uint64_t NoEvent = 0;
-    // The iteration's state compared, held or marked, and the run started, as they are due.
-    void Notice(const Iteration& it);
+    // Before the run's first iteration (of step step), whose source is held as the start state.
+    void Begin(const float* values, const double* doubles, const uint8_t* undefined, int32_t step);
+    // The state iteration number made (values numbered from 1, doubles in double precision)
+    // compared with the held one, and held or marked, as they are due.
+    void Notice(uint64_t number, int32_t step, const float* values, const double* doubles,
+                const uint8_t* undefined);
     // The state held (number 0: the start state), the one held before it kept as Earlier.
     void Hold(const float* values, const double* doubles, const uint8_t* undefined, uint64_t number,
               int32_t step);
-    // The whole state compared with the held one: true, the period found, when they are the same.
-    bool Matches(const Iteration& it);
     // At a hold or a mark: the state held, after Power states compared with the held one, for
     // twice as many; otherwise kept as a mark, from which a locator's copy can run.
-    void Mark(const Iteration& it);
+    void Mark(uint64_t number, int32_t step, const float* values, const double* doubles,
+              const uint8_t* undefined);
     // The kept state in slot at of values, doubles and flags.
     HeldState KeptAt(std::size_t at, uint64_t number, int32_t step,
                      const std::vector<float>& values, const std::vector<double>& doubles,
@@ -120,7 +127,8 @@ private:
     bool Found = false;
     // Idle: not enabled, or a period found; Starting: before the run's first iteration.
     enum : uint8_t { Idle, Starting, Watching } Mode = Idle;
-    uint32_t HeldFirst = NoFirst; // the bits of the held state's first value, as a float
+    int Probe = 1;                // the first variable the held state has defined
+    uint32_t HeldFirst = NoFirst; // the bits of the held state's probe, as a float
     uint64_t NextEvent = NoEvent; // the iteration due a hold or a mark (or the run's start: 1)
     uint64_t Power = 1;           // the held state is compared with Power states after it
     uint64_t Stride = 1;          // the states between two marks
