@@ -115,7 +115,7 @@ class OrbitDiagram(NamedTuple):
 class Attractor(NamedTuple):
     label: int
     period: int
-    point: npt.NDArray[np.float32]
+    point: npt.NDArray[Union[np.float32, np.float64]]
     starts: int
     share: float
 

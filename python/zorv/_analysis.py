@@ -228,8 +228,8 @@ def orbit(model: Model, vary: Vary, plot, transient: int = _ORBIT["transient"],
 
 class Attractor(NamedTuple):
     """An attractor of a basins grid: its label (1..), its period (0: none up to max_period,
-    "chaotic"), a point of it (float32 [variables]), the starts labelled with it and their
-    share."""
+    "chaotic"), a point of it (float32 [variables], float64 for a double-precision model), the
+    starts labelled with it and their share."""
 
     label: int
     period: int
