@@ -16,6 +16,7 @@
 #include "analysis/Limits.h"
 #include "analysis/Lyapunov.h"
 #include "analysis/ParameterMap.h"
+#include "analysis/PeriodicPointsOnAttractor.h"
 #include "analysis/SweepChecks.h"
 #include "analysis/Sweeps.h"
 #include "analysis/WorkQueue.h"
@@ -391,7 +392,8 @@ py::object Plane(const LoadedModel& model, const SweepArgs& x, const SweepArgs& 
 
 py::list Fixed(const LoadedModel& model, int maxPeriod,
                std::optional<std::pair<double, double>> box, std::size_t starts,
-               std::optional<unsigned> threads, bool orbitOrder, bool raiseStarts) {
+               std::optional<unsigned> threads, bool orbitOrder, bool raiseStarts,
+               bool attractor) {
     if (starts < 1 || starts > MostStarts)
         throw py::value_error("starts must be from 1 to " + std::to_string(MostStarts) + ", not " +
                               std::to_string(starts));
@@ -415,12 +417,28 @@ py::list Fixed(const LoadedModel& model, int maxPeriod,
                                         [&](std::size_t) { return ask(); });
         });
     interruption.RaiseIfStopped();
+    // With attractor, whether each lies on the attractor of the start's orbit, as fixed
+    // --attractor finds it.
+    std::optional<AttractorPoints> on;
+    if (attractor) {
+        WithoutLock("the attractor of the start's orbit", [&] {
+            interruption.RunAsking([&] {
+                on = PeriodicPointsOnAttractor(copy->Model(), settings, LoneAttractorSettings(),
+                                               points, interruption.StopFlag());
+            });
+        });
+        interruption.RaiseIfStopped();
+    }
     py::list found;
-    for (const PeriodicPoint& point : points) {
+    for (std::size_t k = 0; k < points.size(); ++k) {
+        const PeriodicPoint& point = points[k];
         const auto n = static_cast<py::ssize_t>(point.State.size());
         const auto m = static_cast<py::ssize_t>(point.Multipliers.size());
+        const py::object onAttractor =
+            on ? py::object(py::bool_(static_cast<bool>(on->On[k]))) : py::object(py::none());
         found.append(py::make_tuple(point.Period, Array(point.State, {n}),
-                                    Array(point.Multipliers, {m}), point.Stable, point.Orbit));
+                                    Array(point.Multipliers, {m}), point.Stable, point.Orbit,
+                                    onAttractor));
     }
     return found;
 }
@@ -801,7 +819,7 @@ void BindAnalysis(py::module_& m) {
           py::arg("x_window"), py::arg("y_window"), py::arg("threads"), py::arg("cycles") = false);
     m.def("fixed", &Fixed, py::arg("model"), py::arg("max_period"), py::arg("box"),
           py::arg("starts"), py::arg("threads"), py::arg("orbit_order") = false,
-          py::arg("raise_starts") = false);
+          py::arg("raise_starts") = false, py::arg("attractor") = false);
     m.def("basins", &Basins, py::arg("model"), py::arg("vary"), py::arg("transient"),
           py::arg("steps"), py::arg("max_period"), py::arg("tolerance"), py::arg("cells"),
           py::arg("threads"));
@@ -832,6 +850,11 @@ void BindAnalysis(py::module_& m) {
         py::dict(py::arg("transient") = basins.Transient, py::arg("steps") = basins.Steps,
                  py::arg("max_period") = basins.MaxPeriod, py::arg("tolerance") = basins.Tolerance,
                  py::arg("cells") = basins.Cells);
+    const BasinSettings lone = LoneAttractorSettings();
+    m.attr("ATTRACTOR_DEFAULTS") =
+        py::dict(py::arg("transient") = lone.Transient, py::arg("steps") = lone.Steps,
+                 py::arg("max_period") = lone.MaxPeriod, py::arg("tolerance") = lone.Tolerance,
+                 py::arg("cells") = lone.Cells);
     const FixedPointSettings fixed;
     m.attr("FIXED_DEFAULTS") =
         py::dict(py::arg("max_period") = fixed.MaxPeriod, py::arg("starts") = fixed.Starts);
