@@ -31,8 +31,6 @@ const std::string_view ExploreUsageText =
     "            [--max-period P] [--tolerance T]: a parameter plane\n"
     "  fixed     [--max-period P] [--box LOW:HIGH] [--starts K] [--bounds FILE]\n"
     "            [--orbits]: fixed points and cycles, their multipliers and stability\n"
-    "            [--attractor [--transient N] [--steps M] [--cells C] [--tolerance T]]:\n"
-    "            and whether each lies on the attractor of the start's orbit\n"
     "  cobweb    --png FILE [--x-range LOW:HIGH] [--steps M]: the cobweb of a\n"
     "            one-variable map\n"
     "  continue  --vary NAME=FROM:TO [--period P] [--start auto|X=V,...] [--step H]\n"
