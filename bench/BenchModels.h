@@ -78,4 +78,19 @@ inline std::unique_ptr<FormulaSystem> LogisticLattice(int size) {
     return BuildModel(text);
 }
 
+// The model in double precision, its numerals, start values and constants the floats it has.
+inline std::unique_ptr<FormulaSystem> InDouble(std::unique_ptr<FormulaSystem> model) {
+    const std::vector<float> initial = model->InitialValues;
+    const std::vector<float> constants = model->ConstValues;
+    auto wide = model->Copy();
+    wide->Real = Precision::Double;
+    wide->PrepareRunState();
+    for (std::size_t i = 1; i < initial.size(); ++i)
+        wide->SetStartValue(static_cast<int16_t>(i), initial[i]);
+    for (std::size_t i = 1; i < constants.size(); ++i)
+        wide->SetConstValue(static_cast<int16_t>(i), constants[i]);
+    wide->ResetToInitialState();
+    return wide;
+}
+
 } // namespace zorv::bench

@@ -14,21 +14,6 @@
 namespace zorv::bench {
 namespace {
 
-// The model in double precision, its numerals, start values and constants the floats it has.
-std::unique_ptr<FormulaSystem> InDouble(std::unique_ptr<FormulaSystem> model) {
-    const std::vector<float> initial = model->InitialValues;
-    const std::vector<float> constants = model->ConstValues;
-    auto wide = model->Copy();
-    wide->Real = Precision::Double;
-    wide->PrepareRunState();
-    for (std::size_t i = 1; i < initial.size(); ++i)
-        wide->SetStartValue(static_cast<int16_t>(i), initial[i]);
-    for (std::size_t i = 1; i < constants.size(); ++i)
-        wide->SetConstValue(static_cast<int16_t>(i), constants[i]);
-    wide->ResetToInitialState();
-    return wide;
-}
-
 void RunDouble(benchmark::State& state, std::unique_ptr<FormulaSystem> model, EngineKind kind) {
     model->SelectEngine(kind);
     if (model->ActiveEngine() != kind)

@@ -16,6 +16,7 @@
 #include "analysis/Limits.h"
 #include "analysis/Lyapunov.h"
 #include "analysis/ParameterMap.h"
+#include "analysis/PeriodicPointsOnAttractor.h"
 #include "analysis/SweepChecks.h"
 #include "analysis/Sweeps.h"
 #include "analysis/WorkQueue.h"
@@ -391,7 +392,8 @@ py::object Plane(const LoadedModel& model, const SweepArgs& x, const SweepArgs& 
 
 py::list Fixed(const LoadedModel& model, int maxPeriod,
                std::optional<std::pair<double, double>> box, std::size_t starts,
-               std::optional<unsigned> threads, bool orbitOrder, bool raiseStarts) {
+               std::optional<unsigned> threads, bool orbitOrder, bool raiseStarts,
+               bool attractor) {
     if (starts < 1 || starts > MostStarts)
         throw py::value_error("starts must be from 1 to " + std::to_string(MostStarts) + ", not " +
                               std::to_string(starts));
@@ -415,12 +417,28 @@ py::list Fixed(const LoadedModel& model, int maxPeriod,
                                         [&](std::size_t) { return ask(); });
         });
     interruption.RaiseIfStopped();
+    // With attractor, whether each lies on the attractor of the start's orbit, as fixed
+    // --attractor finds it.
+    std::optional<AttractorPoints> on;
+    if (attractor) {
+        WithoutLock("the attractor of the start's orbit", [&] {
+            interruption.RunAsking([&] {
+                on = PeriodicPointsOnAttractor(copy->Model(), settings, LoneAttractorSettings(),
+                                               points, interruption.StopFlag());
+            });
+        });
+        interruption.RaiseIfStopped();
+    }
     py::list found;
-    for (const PeriodicPoint& point : points) {
+    for (std::size_t k = 0; k < points.size(); ++k) {
+        const PeriodicPoint& point = points[k];
         const auto n = static_cast<py::ssize_t>(point.State.size());
         const auto m = static_cast<py::ssize_t>(point.Multipliers.size());
+        const py::object onAttractor =
+            on ? py::object(py::bool_(static_cast<bool>(on->On[k]))) : py::object(py::none());
         found.append(py::make_tuple(point.Period, Array(point.State, {n}),
-                                    Array(point.Multipliers, {m}), point.Stable, point.Orbit));
+                                    Array(point.Multipliers, {m}), point.Stable, point.Orbit,
+                                    onAttractor));
     }
     return found;
 }
@@ -645,15 +663,21 @@ std::vector<VaryRange> MakeStarts(const LoadedModel& model, const std::vector<Sw
     return starts;
 }
 
-// (labels int32, [(period, point float32, starts)], escaped, undefined).
-py::tuple Labelled(const BasinAtlas::Labelled& found, std::vector<py::ssize_t> shape) {
+// A point of a model's state, float64 in double precision, float32 in single.
+py::array PointArray(const std::vector<double>& values, bool wide) {
+    const std::vector<py::ssize_t> shape{static_cast<py::ssize_t>(values.size())};
+    if (wide)
+        return Array(values, shape);
+    return Array(std::vector<float>(values.begin(), values.end()), shape);
+}
+
+// (labels int32, [(period, point, starts)], escaped, undefined), the points in the precision
+// of the model (wide: double).
+py::tuple Labelled(const BasinAtlas::Labelled& found, std::vector<py::ssize_t> shape, bool wide) {
     py::list attractors;
-    for (const BasinAttractor& attractor : found.Attractors) {
-        const std::vector<float> point(attractor.Point.begin(), attractor.Point.end());
-        attractors.append(py::make_tuple(attractor.Period,
-                                         Array(point, {static_cast<py::ssize_t>(point.size())}),
-                                         attractor.Starts));
-    }
+    for (const BasinAttractor& attractor : found.Attractors)
+        attractors.append(
+            py::make_tuple(attractor.Period, PointArray(attractor.Point, wide), attractor.Starts));
     return py::make_tuple(Array(found.Labels, std::move(shape)), attractors, found.Escaped,
                           found.Unsettled);
 }
@@ -689,12 +713,12 @@ py::tuple Basins(const LoadedModel& model, const std::vector<SweepArgs>& vary, u
                 throw std::bad_alloc();
         });
     interruption.RaiseIfStopped();
-    return Labelled(grid.Labelled, shape);
+    return Labelled(grid.Labelled, shape, model.Model().IsDouble());
 }
 
 // The findings of a window of rows of the grid, for an atlas made elsewhere:
-// (kinds uint8 [k], periods int32 [k], points float32 [k, MaxPeriod x n], keys uint64
-// [k, sketch], key counts uint32 [k]).
+// (kinds uint8 [k], periods int32 [k], points [k, MaxPeriod x n] (float32, float64 for a
+// double-precision model), keys uint64 [k, sketch], key counts uint32 [k]).
 py::tuple BasinFindings(const LoadedModel& model, const std::vector<SweepArgs>& vary,
                         uint64_t transient, uint64_t steps, int maxPeriod, double tolerance,
                         std::size_t cells, std::optional<WindowArgs> rows,
@@ -710,6 +734,8 @@ py::tuple BasinFindings(const LoadedModel& model, const std::vector<SweepArgs>& 
     std::vector<uint8_t> kinds;
     std::vector<int32_t> periods;
     std::vector<float> points;
+    std::vector<double> doublePoints;
+    const bool wide = model.Model().IsDouble();
     std::vector<uint64_t> keys;
     std::vector<uint32_t> counts;
     std::size_t k = 0;
@@ -721,7 +747,11 @@ py::tuple BasinFindings(const LoadedModel& model, const std::vector<SweepArgs>& 
             const BasinFinding finding = sweep.Finding(slot);
             kinds.push_back(static_cast<uint8_t>(finding.Kind));
             periods.push_back(finding.Period);
-            points.insert(points.end(), finding.Points.begin(), finding.Points.end());
+            if (wide)
+                doublePoints.insert(doublePoints.end(), finding.Points.begin(),
+                                    finding.Points.end());
+            else
+                points.insert(points.end(), finding.Points.begin(), finding.Points.end());
             keys.insert(keys.end(), finding.Keys.begin(), finding.Keys.end());
             keys.resize(keys.size() + BasinSketchCells - finding.Keys.size(), 0);
             counts.push_back(static_cast<uint32_t>(finding.Keys.size()));
@@ -731,16 +761,21 @@ py::tuple BasinFindings(const LoadedModel& model, const std::vector<SweepArgs>& 
     const auto rowsOf = static_cast<py::ssize_t>(k);
     return py::make_tuple(
         HandOver(std::move(kinds), {rowsOf}), HandOver(std::move(periods), {rowsOf}),
-        HandOver(std::move(points), {rowsOf, static_cast<py::ssize_t>(each)}),
+        wide ? HandOver(std::move(doublePoints), {rowsOf, static_cast<py::ssize_t>(each)})
+             : HandOver(std::move(points), {rowsOf, static_cast<py::ssize_t>(each)}),
         HandOver(std::move(keys), {rowsOf, static_cast<py::ssize_t>(BasinSketchCells)}),
         HandOver(std::move(counts), {rowsOf}));
 }
 
-// The findings of every start, in order, named by an atlas as BasinsOfGrid names them.
+// The findings of every start, in order, named by an atlas as BasinsOfGrid names them; the
+// attractors' points float64 when the findings' are (a double-precision model's).
 py::tuple BasinAtlasOf(int variables, double tolerance, py::array_t<uint8_t> kinds,
-                       py::array_t<int32_t> periods, py::array_t<float> points,
+                       py::array_t<int32_t> periods, py::array anyPoints,
                        py::array_t<uint64_t> keys, py::array_t<uint32_t> counts,
                        std::vector<py::ssize_t> shape) {
+    const bool wide = anyPoints.dtype().is(py::dtype::of<double>());
+    // Floats widen to doubles exactly.
+    const auto points = py::array_t<double, py::array::c_style | py::array::forcecast>(anyPoints);
     const auto k = static_cast<std::size_t>(kinds.size());
     if (periods.size() != kinds.size() || counts.size() != kinds.size() ||
         static_cast<std::size_t>(keys.size()) != k * BasinSketchCells ||
@@ -759,7 +794,7 @@ py::tuple BasinAtlasOf(int variables, double tolerance, py::array_t<uint8_t> kin
                                       std::min<std::size_t>(counts.data()[j], BasinSketchCells));
         atlas.Add(finding);
     }
-    return Labelled(atlas.Finish(), std::move(shape));
+    return Labelled(atlas.Finish(), std::move(shape), wide);
 }
 
 } // namespace
@@ -784,7 +819,7 @@ void BindAnalysis(py::module_& m) {
           py::arg("x_window"), py::arg("y_window"), py::arg("threads"), py::arg("cycles") = false);
     m.def("fixed", &Fixed, py::arg("model"), py::arg("max_period"), py::arg("box"),
           py::arg("starts"), py::arg("threads"), py::arg("orbit_order") = false,
-          py::arg("raise_starts") = false);
+          py::arg("raise_starts") = false, py::arg("attractor") = false);
     m.def("basins", &Basins, py::arg("model"), py::arg("vary"), py::arg("transient"),
           py::arg("steps"), py::arg("max_period"), py::arg("tolerance"), py::arg("cells"),
           py::arg("threads"));
@@ -815,6 +850,11 @@ void BindAnalysis(py::module_& m) {
         py::dict(py::arg("transient") = basins.Transient, py::arg("steps") = basins.Steps,
                  py::arg("max_period") = basins.MaxPeriod, py::arg("tolerance") = basins.Tolerance,
                  py::arg("cells") = basins.Cells);
+    const BasinSettings lone = LoneAttractorSettings();
+    m.attr("ATTRACTOR_DEFAULTS") =
+        py::dict(py::arg("transient") = lone.Transient, py::arg("steps") = lone.Steps,
+                 py::arg("max_period") = lone.MaxPeriod, py::arg("tolerance") = lone.Tolerance,
+                 py::arg("cells") = lone.Cells);
     const FixedPointSettings fixed;
     m.attr("FIXED_DEFAULTS") =
         py::dict(py::arg("max_period") = fixed.MaxPeriod, py::arg("starts") = fixed.Starts);

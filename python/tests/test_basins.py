@@ -17,8 +17,8 @@ def henon():
     return zorv.Model.load(EXAMPLES / "henon.frm", values=EXAMPLES / "henon.val")
 
 
-def cubic():
-    return zorv.Model.from_text("dX/dt= 1.5*X - X^3;\n", values={"X": 0.1})
+def cubic(precision="single"):
+    return zorv.Model.from_text("dX/dt= 1.5*X - X^3;\n", values={"X": 0.1}, precision=precision)
 
 
 def rows_of(text):
@@ -35,6 +35,22 @@ def test_the_cubic_maps_basins_are_its_two_fixed_points():
     assert found.escape == 0.2096 and found.undefined == 0.0
     mirrored = found.labels[::-1]
     assert np.array_equal(found.labels, np.where(mirrored >= 1, 3 - mirrored, mirrored))
+
+
+def test_a_double_precision_models_attractors_are_float64(explore, tmp_path):
+    # The points of the basins command's list, to the last bit; single precision keeps float32.
+    (tmp_path / "cubic.frm").write_text("dX/dt= 1.5*X - X^3;\n")
+    (tmp_path / "cubic.val").write_text("X = 0.1\n")
+    out = explore(["basins", "--precision", "double", "--vary", "X=-2:2:10000", "--quiet",
+                   "--log", tmp_path / "parse.log", "--values", tmp_path / "cubic.val",
+                   tmp_path / "cubic.frm"], tmp_path)
+    listed = rows_of(out)
+    found = zorv.basins(cubic("double"), ("X", -2.0, 2.0, 10_000))
+    assert [a.point.dtype for a in found.attractors] == [np.float64, np.float64]
+    assert [a.point.tolist() for a in found.attractors] == [[float(row[2])] for row in listed[1:3]]
+    assert found.attractors[1].point[0] == np.sqrt(0.5)
+    assert [a.point.dtype for a in zorv.basins(cubic(), ("X", -2.0, 2.0, 100)).attractors] == \
+        [np.float32, np.float32]
 
 
 @pytest.mark.parametrize("threads", [1, 4])
@@ -101,3 +117,10 @@ def test_basins_on_the_cluster_are_the_local_basins_bit_for_bit():
                 assert a.point.tobytes() == b.point.tobytes()
         one = zorv.dask.basins(client, cubic(), ("X", -2.0, 2.0, 1000), rows=64)
         assert one.labels.tobytes() == zorv.basins(cubic(), ("X", -2.0, 2.0, 1000)).labels.tobytes()
+        # A double-precision model's findings travel as doubles: the same float64 points.
+        wide = zorv.dask.basins(client, cubic("double"), ("X", -2.0, 2.0, 1000), rows=64)
+        near = zorv.basins(cubic("double"), ("X", -2.0, 2.0, 1000))
+        assert wide.labels.tobytes() == near.labels.tobytes()
+        assert [a.point.dtype for a in wide.attractors] == [np.float64, np.float64]
+        assert [a.point.tobytes() for a in wide.attractors] == \
+            [a.point.tobytes() for a in near.attractors]

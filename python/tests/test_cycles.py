@@ -80,3 +80,20 @@ def test_sweeps_carry_each_points_cycle():
                    cycles=True)
     with pytest.raises(ValueError):
         zorv.lyapunov(henon(), cycles=True)
+
+
+def test_double_precision_cycles():
+    # The doubles are watched: the chaotic orbits do not come back, the stable cycles do, at the
+    # steps zorv-explore tells.
+    wide = zorv.Model.load(os.path.join(EXAMPLES, "henon.frm"),
+                           values=[os.path.join(EXAMPLES, "henon.val")], precision="double")
+    exponents = zorv.lyapunov(wide, steps=1_000_000)
+    assert (exponents.cycle_from, exponents.cycle_period) == (None, None)
+    m = zorv.Model.load(os.path.join(EXAMPLES, "logistic.frm"),
+                        values=[os.path.join(EXAMPLES, "logistic.val")], precision="double")
+    m["r"] = 3.5
+    exponents = zorv.lyapunov(m, steps=1000)
+    assert (exponents.cycle_from, exponents.cycle_period) == (54, 4)
+    diagram = zorv.orbit(m, vary=("r", 2.8, 4.0, 4), plot="X", record=2, cycles=True)
+    assert list(diagram.cycle_from) == [155, 36, -1, -1]
+    assert list(diagram.cycle_period) == [1, 2, 0, 0]

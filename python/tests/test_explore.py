@@ -5,6 +5,7 @@ import csv
 import importlib
 import inspect
 import io
+import pickle
 import subprocess
 
 import numpy as np
@@ -250,6 +251,8 @@ def test_the_defaults_of_the_sweeps_are_the_cores():
     assert zorv._core.FIXED_DEFAULTS == {"max_period": 4, "starts": 1000}
     assert zorv._core.BASINS_DEFAULTS == {"transient": 1000, "steps": 1000, "max_period": 64,
                                           "tolerance": 1e-5, "cells": 256}
+    # fixed --attractor's run: the basins' but that every late state of 2**16 is looked at.
+    assert zorv._core.ATTRACTOR_DEFAULTS == dict(zorv._core.BASINS_DEFAULTS, steps=65536)
     # fixed's starts default to None, which is the core's 1000 (and with orbits=True, rounds of
     # starts from there).
     fixed_defaults = dict(zorv._core.FIXED_DEFAULTS, starts=None)
@@ -297,3 +300,18 @@ def test_a_plane_of_the_defaults_is_the_plane_command_of_its_defaults(explore, t
     _, rows = table(text)
     grid = zorv.plane(henon(), (("a", 0.9, 1.5, 6), ("b", -0.3, 0.4, 5)), "period", threads=2)
     assert same_bits(grid.ravel(), floats(rows, 2))
+
+
+def test_fixed_points_on_the_attractor_are_the_fixed_command(explore, tmp_path):
+    text = explore(["fixed", "--attractor", "--max-period", "2", "--box", "-2:2", "--quiet",
+                    "--log", tmp_path / "parse.log", *HENON], tmp_path)
+    header, rows = table(text)
+    assert header[-1] == "on_attractor"
+    points = zorv.fixed(henon(), max_period=2, box=(-2, 2), attractor=True)
+    assert [p.on_attractor for p in points] == [row[-1] == "1" for row in rows]
+    assert [p.on_attractor for p in points] == [False, True, True, True]
+    # The tuple keeps its five fields; without attractor there is no answer.
+    period, _, _, stable, orbit = points[1]
+    assert (period, stable) == (1, False)
+    assert pickle.loads(pickle.dumps(points[1])).on_attractor is True
+    assert zorv.fixed(henon(), max_period=1, box=(-2, 2))[0].on_attractor is None

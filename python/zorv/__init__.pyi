@@ -105,6 +105,9 @@ class PeriodicPoint(NamedTuple):
     point: npt.NDArray[np.float64]
     multipliers: npt.NDArray[np.complex128]
     stable: bool
+    orbit: int
+    @property
+    def on_attractor(self) -> Optional[bool]: ...
 
 class OrbitDiagram(NamedTuple):
     param: npt.NDArray[np.float64]
@@ -115,7 +118,7 @@ class OrbitDiagram(NamedTuple):
 class Attractor(NamedTuple):
     label: int
     period: int
-    point: npt.NDArray[np.float32]
+    point: npt.NDArray[Union[np.float32, np.float64]]
     starts: int
     share: float
 
@@ -163,7 +166,7 @@ def plane(model: Model, vary: Tuple[_Vary, _Vary], measure: str = ..., transient
           threads: Optional[int] = ..., cycles: bool = ...) -> npt.NDArray[np.float64]: ...
 def fixed(model: Model, max_period: int = ..., box: Optional[Tuple[float, float]] = ...,
           starts: Optional[int] = ..., *, threads: Optional[int] = ...,
-          orbits: bool = ...) -> List[PeriodicPoint]: ...
+          orbits: bool = ..., attractor: bool = ...) -> List[PeriodicPoint]: ...
 def kaplan_yorke(exponents: Sequence[float]) -> float: ...
 
 class Branch(NamedTuple):

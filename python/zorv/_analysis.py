@@ -44,13 +44,27 @@ class PeriodicPoint(NamedTuple):
     """A fixed point of the map's iterate of the least period: its state, the multipliers
     (eigenvalues of that iterate's Jacobian, by falling modulus) and whether all lie inside the
     unit circle; orbit numbers the cycles from 1, in order of period, then of each cycle's
-    least point."""
+    least point; on_attractor, with attractor=True, whether it lies on the attractor of the
+    start's orbit (None without; no field of the tuple, whose fields stay five)."""
 
     period: int
     point: np.ndarray
     multipliers: np.ndarray
     stable: bool
     orbit: int
+    on_attractor = None
+
+
+class _PointOnAttractor(PeriodicPoint):
+    """A PeriodicPoint that says whether it lies on the attractor."""
+
+    def __new__(cls, period, point, multipliers, stable, orbit, on_attractor):
+        made = super().__new__(cls, period, point, multipliers, stable, orbit)
+        made.on_attractor = on_attractor
+        return made
+
+    def __getnewargs__(self):
+        return (*self, self.on_attractor)
 
 
 def _model(model: Model) -> "_core.CoreModel":
@@ -228,8 +242,8 @@ def orbit(model: Model, vary: Vary, plot, transient: int = _ORBIT["transient"],
 
 class Attractor(NamedTuple):
     """An attractor of a basins grid: its label (1..), its period (0: none up to max_period,
-    "chaotic"), a point of it (float32 [variables]), the starts labelled with it and their
-    share."""
+    "chaotic"), a point of it (float32 [variables], float64 for a double-precision model), the
+    starts labelled with it and their share."""
 
     label: int
     period: int
@@ -445,7 +459,8 @@ def plane(model: Model, vary: Tuple[Vary, Vary], measure: str = "lyapunov",
 
 def fixed(model: Model, max_period: int = _FIXED["max_period"],
           box: Optional[Tuple[float, float]] = None, starts: Optional[int] = None, *,
-          threads: Optional[int] = None, orbits: bool = False) -> List[PeriodicPoint]:
+          threads: Optional[int] = None, orbits: bool = False,
+          attractor: bool = False) -> List[PeriodicPoint]:
     """Fixed points of the p-th iterate for p = 1..max_period, by Newton's method in double
     from starts points spread over the box (low, high) for every variable (default: each
     variable's bounds where it has both, else -10 to 10), merged when equal to 1e-9 relative,
@@ -455,7 +470,10 @@ def fixed(model: Model, max_period: int = _FIXED["max_period"],
         zorv-explore's (_core.FIXED_DEFAULTS["starts"], 1000).
     orbits: as zorv-explore fixed --orbits: orbit by orbit, each cycle in the order the map
         visits it from its least point, and without starts, rounds of starts until two find
-        no new point."""
+        no new point.
+    attractor: as zorv-explore fixed --attractor: each point's on_attractor, whether it lies on
+        the attractor of the start's orbit (found as zorv.basins finds one start's, with
+        _core.ATTRACTOR_DEFAULTS, its grid of cells over the box)."""
     core = _model(model)
     if box is not None:
         if not isinstance(box, (tuple, list)) or len(box) != 2:
@@ -467,8 +485,10 @@ def fixed(model: Model, max_period: int = _FIXED["max_period"],
     starts = (_FIXED["starts"] if starts is None
               else _whole_number(starts, "starts", 1, _core.MOST_STARTS))
     found = _core.fixed(core, _whole_number(max_period, "max_period", 1, 64), box, starts,
-                        _threads(threads), bool(orbits), raise_starts)
-    return [PeriodicPoint(*point) for point in found]
+                        _threads(threads), bool(orbits), raise_starts, bool(attractor))
+    if attractor:
+        return [_PointOnAttractor(*point) for point in found]
+    return [PeriodicPoint(*point[:5]) for point in found]
 
 
 def kaplan_yorke(exponents: Sequence[float]) -> float:

@@ -2,6 +2,7 @@
 
 #include "analysis/Iterations.h"
 #include "analysis/Measures.h"
+#include "model/StopAsked.h"
 
 #include <algorithm>
 #include <bit>
@@ -116,6 +117,17 @@ BasinKind BasinFinder::Run(double* points, int32_t& period, uint64_t* keys, uint
     }
 }
 
+bool BasinFinder::Visited(const double* state) const {
+    const std::size_t mask = Table.size() - 1;
+    const uint64_t key = CellKey(state);
+    for (std::size_t slot = static_cast<std::size_t>(key) & mask;; slot = (slot + 1) & mask) {
+        if (Stamps[slot] != Stamp)
+            return false;
+        if (Table[slot] == key)
+            return true;
+    }
+}
+
 bool BasinFinder::CycleAttracts(int32_t period, const std::atomic<bool>* stop) {
     // The model is on the cycle: its exponent over a few rounds of it.
     const LyapunovSettings settings{0, std::max<uint64_t>(64, 8 * static_cast<uint64_t>(period)),
@@ -218,6 +230,47 @@ BasinKind BasinFinder::Look(uint64_t iterations, uint64_t done, double* points, 
         return BasinKind::Recurrent;
     keyCount = 0;
     return BasinKind::Unsettled;
+}
+
+BasinSettings LoneAttractorSettings() {
+    BasinSettings settings;
+    settings.Steps = BasinMostLooked;
+    return settings;
+}
+
+std::optional<AttractorPoints> PointsOnAttractor(FormulaSystem& model,
+                                                 const BasinSettings& settings,
+                                                 std::vector<double> cellSizes,
+                                                 std::span<const std::vector<double>> points,
+                                                 const std::atomic<bool>* stop) {
+    AttractorPoints found;
+    found.On.assign(points.size(), false);
+    const int n = model.VarCount;
+    if (n < 1)
+        return found;
+    const auto size = static_cast<std::size_t>(n);
+    BasinFinder finder(model, settings, std::move(cellSizes));
+    std::vector<double> cycle(static_cast<std::size_t>(std::max(settings.MaxPeriod, 1)) * size);
+    std::vector<uint64_t> keys(BasinSketchCells);
+    int32_t period = 0;
+    uint32_t keyCount = 0;
+    model.ResetToInitialState();
+    found.Kind = finder.Run(cycle.data(), period, keys.data(), keyCount, stop);
+    if (StopAsked(stop))
+        return std::nullopt;
+    for (std::size_t k = 0; k < points.size(); ++k) {
+        if (points[k].size() != size)
+            continue;
+        const double* point = points[k].data();
+        if (found.Kind == BasinKind::Cycle) {
+            for (int32_t j = 0; j < period && !found.On[k]; ++j)
+                found.On[k] = PointsAgree(point, cycle.data() + static_cast<std::size_t>(j) * size,
+                                          n, settings.Tolerance);
+        } else if (found.Kind == BasinKind::Recurrent) {
+            found.On[k] = finder.Visited(point);
+        }
+    }
+    return found;
 }
 
 BasinAtlas::BasinAtlas(int variables, double tolerance) : N(variables), Tolerance(tolerance) {}

@@ -20,6 +20,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <unordered_map>
 #include <vector>
@@ -76,6 +77,9 @@ public:
     // The iterations of a start's run of which the finding looks at nothing but whether a
     // variable became undefined.
     uint64_t QuietIterations() const;
+    // After a run: whether the last look's orbit passed through the cell of state (VarCount
+    // values) after the transient.
+    bool Visited(const double* state) const;
 
 private:
     BasinKind Look(uint64_t iterations, uint64_t done, double* points, int32_t& period,
@@ -145,6 +149,25 @@ private:
     std::unordered_map<int32_t, std::vector<int32_t>> CyclesOfPeriod;
     std::vector<int32_t> Provisional; // per start: an attractor, or a label below 1
 };
+
+// An attractor looked for alone, from one start (fixed --attractor): the basins' settings, but
+// that every late state is looked at, so that the orbit covers the cells of its attractor.
+BasinSettings LoneAttractorSettings();
+
+// Which of points (VarCount values each) lie on the attractor that the orbit of model's initial
+// state settles on, found as a basins grid finds the attractor of one start (Kind): on its
+// cycle (within the tolerance of one of its points), or, for a recurrent orbit, in a cell of the
+// state grid (of sides cellSizes) that its orbit visits after the transient. None when the
+// orbit escapes or settles on nothing; nothing at all when stop ended the search.
+struct AttractorPoints {
+    BasinKind Kind = BasinKind::Unsettled;
+    std::vector<bool> On; // per point
+};
+std::optional<AttractorPoints> PointsOnAttractor(FormulaSystem& model,
+                                                 const BasinSettings& settings,
+                                                 std::vector<double> cellSizes,
+                                                 std::span<const std::vector<double>> points,
+                                                 const std::atomic<bool>* stop = nullptr);
 
 // The side of a cell of the state grid for each variable: the span of the range that varies
 // it over settings.Cells, or the first range's for a variable no range varies. spans[i] is the

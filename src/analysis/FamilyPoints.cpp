@@ -32,9 +32,10 @@ uint32_t RecordOrbit(FormulaSystem& model, int16_t var, uint64_t transient, std:
                      float* values, const std::atomic<bool>* stop, CycleWatch* cycles,
                      double* doubles) {
     uint32_t count = 0;
+    // The watch by value: the run's loop reads it without a way through the captures.
     Iterate(
         model, transient + record,
-        [&](const Iteration& it) {
+        [&, cycles](const Iteration& it) {
             if (cycles)
                 cycles->Observe(it);
             if (it.SourceUndefined[var] || it.Undefined[var])

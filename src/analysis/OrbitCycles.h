@@ -21,8 +21,11 @@ namespace zorv {
 
 // Two whole states of a model with n variables (arrays numbered from 1) are the same: the same
 // undefined flags, and the same bits in every defined value. The one place that says what a
-// state is: a state of another kind of value is compared here as well.
+// state is, for both kinds of value: a double-precision model's state is its doubles (its
+// floats, rounded from them, may repeat where the doubles do not).
 bool SameState(int n, const float* values, const uint8_t* undefined, const float* otherValues,
+               const uint8_t* otherUndefined);
+bool SameState(int n, const double* values, const uint8_t* undefined, const double* otherValues,
                const uint8_t* otherUndefined);
 
 // The model's formulas read the step number t: a state that comes back does not make such an
@@ -36,19 +39,21 @@ struct OrbitCycle {
     int32_t FromStep = 0; // the step number of the state at iteration From
 };
 
-// A state of a run the watch held: arrays numbered from 1, the iteration that made it (0: the
+// A state of a run the watch held: arrays numbered from 1 (the values in the model's precision:
+// Values in single, Doubles in double, the other null), the iteration that made it (0: the
 // start state) and its step number.
 struct HeldState {
     const float* Values = nullptr;
     const uint8_t* Undefined = nullptr;
     uint64_t Number = 0;
     int32_t Step = 0;
+    const double* Doubles = nullptr;
 };
 
 // Brent's cycle detection over the iterations of one run, fed one iteration after another from
 // the run's first (Iteration::Number 1). Holds two states (the one compared with, and the one
 // held before it, from which the cycle's start can often be looked for): allocated once,
-// reused by every run.
+// reused by every run. A double-precision model's states are its doubles.
 class CycleWatch {
 public:
     explicit CycleWatch(const FormulaSystem& model);
@@ -56,19 +61,18 @@ public:
     // Forgets the last run.
     void Restart();
     // Looks at the state the iteration produced; cheap, and nothing once a period is known.
+    // Most states differ from the held one in one value, the probe, as a float (the rounding of
+    // a double-precision value, which the same double rounds alike): the first variable the
+    // held state has defined, which a state the same must have defined with the same bits.
+    // Only those whose bits are the same, and the iterations due a hold or a mark, do more; all
+    // of that, and the start of a run, is kept out of the run's loop.
     void Observe(const Iteration& it) {
-        if (Mode != Watching) [[unlikely]] {
-            if (!Begin(it))
-                return;
+        if (it.Number == NextEvent || Bits(it.Values[Probe]) == HeldFirst) [[unlikely]] {
+            // The fields, not the iteration, so that the run's own needs no place in memory.
+            if (Mode == Starting)
+                Begin(it.Source, it.DoubleSource, it.SourceUndefined, it.Step);
+            Notice(it.Number, it.Step, it.Values, it.DoubleValues, it.Undefined);
         }
-        // Most states differ from the held one in their first value: a defined value whose bits
-        // differ settles it without the whole comparison, which is kept out of the run's loop.
-        if (it.Undefined[1] || Bits(it.Values[1]) == HeldFirst) [[unlikely]] {
-            if (Matches(it))
-                return;
-        }
-        if (--Left == 0) [[unlikely]]
-            Mark(it);
     }
     // Observe for every iteration of the model's last engine call, numbered on from the
     // iterations observed so far (for a run made call by call, not through Iterate).
@@ -90,31 +94,51 @@ public:
 private:
     static int32_t StepsBefore(int32_t step) { return FormulaSystem::StepsAfter(step, -1); }
     static uint32_t Bits(float value) { return std::bit_cast<uint32_t>(value); }
-    void Hold(const float* values, const uint8_t* undefined, uint64_t number, int32_t step);
-    // Before the run's first iteration: its source held; false when nothing is watched.
-    bool Begin(const Iteration& it);
-    // The whole state compared with the held one: true, the period found, when they are the same.
-    bool Matches(const Iteration& it);
-    // After Stride more states compared with the held one: this one held, for twice as many,
-    // after Power of them; otherwise kept as a mark, from which a locator's copy can run.
-    void Mark(const Iteration& it);
+    // A quiet NaN's bits, which no defined value has: no probe is taken for the held state
+    // while nothing is held.
+    static constexpr uint32_t NoFirst = 0x7fc00001u;
+    // Iteration numbers start at 1: no iteration is due anything.
+    static constexpr uint64_t NoEvent = 0;
+    // Before the run's first iteration (of step step), whose source is held as the start state.
+    void Begin(const float* values, const double* doubles, const uint8_t* undefined, int32_t step);
+    // The state iteration number made (values numbered from 1, doubles in double precision)
+    // compared with the held one, and held or marked, as they are due.
+    void Notice(uint64_t number, int32_t step, const float* values, const double* doubles,
+                const uint8_t* undefined);
+    // The state held (number 0: the start state), the one held before it kept as Earlier.
+    void Hold(const float* values, const double* doubles, const uint8_t* undefined, uint64_t number,
+              int32_t step);
+    // At a hold or a mark: the state held, after Power states compared with the held one, for
+    // twice as many; otherwise kept as a mark, from which a locator's copy can run.
+    void Mark(uint64_t number, int32_t step, const float* values, const double* doubles,
+              const uint8_t* undefined);
+    // The kept state in slot at of values, doubles and flags.
+    HeldState KeptAt(std::size_t at, uint64_t number, int32_t step,
+                     const std::vector<float>& values, const std::vector<double>& doubles,
+                     const std::vector<uint8_t>& flags) const;
+    // A state into slot at of values (single) or doubles (double), and flags.
+    void Keep(std::size_t at, const float* fromValues, const double* fromDoubles,
+              const uint8_t* fromFlags, std::vector<float>& values, std::vector<double>& doubles,
+              std::vector<uint8_t>& flags) const;
 
     int N;
     bool Enabled;
+    bool Wide; // the model's states are doubles
     bool Found = false;
     // Idle: not enabled, or a period found; Starting: before the run's first iteration.
     enum : uint8_t { Idle, Starting, Watching } Mode = Idle;
-    uint32_t HeldFirst = 0; // the bits of Held[1]
-    uint64_t Power = 1;
-    uint64_t Done = 0;     // of the Power states compared with the held one, those before Stride
-    uint64_t Stride = 1;   // the states between two marks
-    uint64_t Left = 1;     // of Stride, those to come
-    uint64_t Length = 0;   // the period, once found
-    uint64_t Observed = 0; // by ObserveCall
+    int Probe = 1;                // the first variable the held state has defined
+    uint32_t HeldFirst = NoFirst; // the bits of the held state's probe, as a float
+    uint64_t NextEvent = NoEvent; // the iteration due a hold or a mark (or the run's start: 1)
+    uint64_t Power = 1;           // the held state is compared with Power states after it
+    uint64_t Stride = 1;          // the states between two marks
+    uint64_t Length = 0;          // the period, once found
+    uint64_t Observed = 0;        // by ObserveCall
     int32_t Start = 0;
     // Held and Earlier in one buffer of two states of N + 1, at HeldAt and EarlierAt: a hold
-    // trades their places and copies one state.
+    // trades their places and copies one state. Values in single precision, Doubles in double.
     std::vector<float> HeldValues;
+    std::vector<double> HeldDoubles;
     std::vector<uint8_t> HeldFlags;
     std::size_t HeldAt = 0;
     std::size_t EarlierAt = 0;
@@ -130,7 +154,8 @@ private:
     static constexpr uint64_t MarksFrom = 4096; // the least Power with marks
     int CurrentMarks = 0;
     int MarkCount[2] = {0, 0};
-    std::vector<float> MarkValues;      // 2 MarksEach states of N + 1
+    std::vector<float> MarkValues;      // 2 MarksEach states of N + 1, in single precision
+    std::vector<double> MarkDoubles;    // the same in double
     std::vector<uint8_t> MarkUndefined; // the same
     std::vector<uint64_t> MarkNumbers;  // 2 MarksEach
     std::vector<int32_t> MarkSteps;     // 2 MarksEach

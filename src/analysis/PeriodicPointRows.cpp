@@ -4,7 +4,7 @@
 
 namespace zorv {
 
-std::string PeriodicPointHeader(const FormulaSystem& model, bool orbits) {
+std::string PeriodicPointHeader(const FormulaSystem& model, bool orbits, bool attractor) {
     std::string header = orbits ? "period,orbit" : "period";
     for (int16_t i = 1; i <= model.VarCount; ++i)
         header += "," + model.VarNames[static_cast<std::size_t>(i)];
@@ -12,10 +12,11 @@ std::string PeriodicPointHeader(const FormulaSystem& model, bool orbits) {
         const std::string m = "multiplier" + std::to_string(i);
         header += "," + m + "_re," + m + "_im";
     }
-    return header + ",stable\n";
+    return header + (attractor ? ",stable,on_attractor\n" : ",stable\n");
 }
 
-std::string PeriodicPointRow(const PeriodicPoint& point, int n, bool orbits) {
+std::string PeriodicPointRow(const PeriodicPoint& point, int n, bool orbits,
+                             std::optional<bool> onAttractor) {
     std::string row = std::to_string(point.Period);
     if (orbits)
         row += "," + std::to_string(point.Orbit);
@@ -28,7 +29,10 @@ std::string PeriodicPointRow(const PeriodicPoint& point, int n, bool orbits) {
         else
             row += ",,";
     }
-    return row + (point.Stable ? ",1\n" : ",0\n");
+    row += point.Stable ? ",1" : ",0";
+    if (onAttractor)
+        row += *onAttractor ? ",1" : ",0";
+    return row + "\n";
 }
 
 } // namespace zorv

@@ -202,7 +202,7 @@ private:
             CycleLocator locator(*start);
             const uint64_t made = FormulaSystem::StepsBetween(startStep, Model->StepCounter);
             if (const auto cycle = CycleOfRun(*cycles, locator, *start, made))
-                Err << CycleWarningLine(*cycle) << '\n';
+                Err << CycleWarningLine(*cycle, Model->Real) << '\n';
         }
         // A signal that comes once the run has ended by itself stops nothing.
         PausedBySignal = runStatus == RunStatusValue::Paused && StopSignals::Received() != 0;

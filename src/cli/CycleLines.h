@@ -3,6 +3,7 @@
 // and how a sweep counts the points whose orbits did.
 
 #include "analysis/OrbitCycles.h"
+#include "model/Precision.h"
 
 #include <cstddef>
 #include <string>
@@ -10,15 +11,13 @@
 
 namespace zorv {
 
-// The precision the models' states are held in, as the messages name it.
-inline constexpr std::string_view StatePrecisionName = "single";
-
-// "warning: the single-precision orbit repeats itself exactly from step S with period P; ..."
-std::string CycleWarningLine(const OrbitCycle& cycle,
-                             std::string_view precision = StatePrecisionName);
+// "warning: the single-precision orbit repeats itself exactly from step S with period P; ...",
+// the precision the model's states are held in; a single-precision one ends with the advice
+// "(try --precision double)", a double-precision one has no wider precision to try.
+std::string CycleWarningLine(const OrbitCycle& cycle, Precision precision);
 
 // "cycles: C of N points ended on a single-precision rounding cycle"
 std::string CycleCountLine(std::size_t cycles, std::size_t points, std::string_view what,
-                           std::string_view precision = StatePrecisionName);
+                           Precision precision);
 
 } // namespace zorv

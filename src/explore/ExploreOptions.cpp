@@ -359,13 +359,13 @@ const OptionRule OptionRules[] = {
     {"--vary", true, Running | Continuing, Vary},
     {"--plot", true, OrbitOnly | Bit(ExploreCommand::Continue),
      [](ExploreOptions& o, std::string_view v) { return Text(o.PlotVar, v); }},
-    {"--transient", true, Running | Bit(ExploreCommand::Continue),
+    {"--transient", true, Running | Bit(ExploreCommand::Continue) | Bit(ExploreCommand::Fixed),
      [](ExploreOptions& o, std::string_view v) { return Whole("--transient", v, 0, o.Transient); }},
     {"--record", true, OrbitOnly | Bit(ExploreCommand::Continue),
      [](ExploreOptions& o, std::string_view v) {
          return Whole("--record", v, 1, o.Record, MostValues);
      }},
-    {"--steps", true, Every & ~OrbitOnly & ~Searching,
+    {"--steps", true, (Every & ~OrbitOnly & ~Searching) | Bit(ExploreCommand::Fixed),
      [](ExploreOptions& o, std::string_view v) { return Whole("--steps", v, 1, o.Steps); }},
     {"--y-range", true, OrbitOnly | Bit(ExploreCommand::Continue),
      [](ExploreOptions& o, std::string_view v) { return Range("--y-range", v, o.YRange); }},
@@ -390,8 +390,9 @@ const OptionRule OptionRules[] = {
     {"--measure", true, Bit(ExploreCommand::Plane), Measure},
     {"--max-period", true, Bit(ExploreCommand::Plane) | Bit(ExploreCommand::Fixed) | BasinsOnly,
      MaxPeriod},
-    {"--tolerance", true, Bit(ExploreCommand::Plane) | BasinsOnly, Tolerance},
-    {"--cells", true, BasinsOnly,
+    {"--tolerance", true, Bit(ExploreCommand::Plane) | BasinsOnly | Bit(ExploreCommand::Fixed),
+     Tolerance},
+    {"--cells", true, BasinsOnly | Bit(ExploreCommand::Fixed),
      [](ExploreOptions& o, std::string_view v) {
          return Whole("--cells", v, 1, o.Cells, 1u << 30);
      }},
@@ -427,6 +428,11 @@ const OptionRule OptionRules[] = {
     {"--orbits", false, Bit(ExploreCommand::Fixed),
      [](ExploreOptions& o, std::string_view) {
          o.Orbits = true;
+         return std::string();
+     }},
+    {"--attractor", false, Bit(ExploreCommand::Fixed),
+     [](ExploreOptions& o, std::string_view) {
+         o.Attractor = true;
          return std::string();
      }},
     {"--ensemble", true, Bit(ExploreCommand::Lyapunov),
@@ -546,6 +552,19 @@ std::string CheckCommand(const ExploreOptions& o) {
             return "plane needs --csv or --png";
         return {};
     case ExploreCommand::Fixed:
+        // The attractor's run alone has a transient, steps, cells and a tolerance.
+        if (!o.Attractor) {
+            const std::pair<bool, std::string_view> runOnly[] = {
+                {o.Transient.has_value(), "--transient"},
+                {o.Steps.has_value(), "--steps"},
+                {o.Cells.has_value(), "--cells"},
+                {o.Tolerance.has_value(), "--tolerance"}};
+            for (const auto& [given, name] : runOnly) {
+                if (given)
+                    return "option " + std::string(name) +
+                           " applies to fixed only with --attractor";
+            }
+        }
         return {};
     case ExploreCommand::Cobweb:
         if (!o.Pictures())

@@ -90,7 +90,8 @@ struct ExploreOptions {
     // continue2: the kind of point continued
     std::optional<SpecialKind> From;
     std::optional<std::string> OverFile; // continue2's picture over a plane's CSV
-    bool Orbits = false; // fixed: orbit numbers, orbit order, starts raised when not given
+    bool Orbits = false;    // fixed: orbit numbers, orbit order, starts raised when not given
+    bool Attractor = false; // fixed: which points lie on the attractor of the start's orbit
     std::optional<uint64_t> Cells;
     std::optional<uint64_t> Ensemble; // lyapunov over this many starts
     std::optional<double> Spread;     // their box's half-width

@@ -1,14 +1,46 @@
 // fixed: fixed points of the map and of its iterates, each once with its least period, its
-// multipliers and whether it is stable.
+// multipliers and whether it is stable; with --attractor whether it lies on the attractor of the
+// start's orbit.
 
 #include "analysis/FixedPoints.h"
 #include "analysis/PeriodicPointRows.h"
+#include "analysis/PeriodicPointsOnAttractor.h"
 #include "explore/Commands.h"
 #include "explore/Progress.h"
 
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace zorv {
+
+namespace {
+
+// Which points lie on the attractor of the start's orbit, the grid of its cells over the search
+// box; nothing when interrupted. An orbit that settles on none is told.
+std::optional<std::vector<bool>> OnAttractor(CommandContext& context,
+                                             const FixedPointSettings& search,
+                                             const std::vector<PeriodicPoint>& points) {
+    const ExploreOptions& options = context.Options;
+    BasinSettings settings = LoneAttractorSettings();
+    settings.Transient = options.Transient.value_or(settings.Transient);
+    settings.Steps = options.Steps.value_or(settings.Steps);
+    settings.Cells = static_cast<std::size_t>(options.Cells.value_or(settings.Cells));
+    settings.Tolerance = options.Tolerance.value_or(settings.Tolerance);
+    std::optional<AttractorPoints> found =
+        PeriodicPointsOnAttractor(context.Model, search, settings, points, &InterruptRequested);
+    if (!found)
+        return std::nullopt;
+    if (found->Kind == BasinKind::Escape)
+        context.Err << "warning: the start's orbit escapes: no point lies on an attractor\n";
+    else if (found->Kind == BasinKind::Unsettled)
+        context.Err << "warning: the start's orbit settles on no attractor within "
+                    << settings.Transient + settings.Steps
+                    << " iterations: no point is known to lie on one\n";
+    return std::move(found->On);
+}
+
+} // namespace
 
 int RunFixed(CommandContext& context) {
     const ExploreOptions& options = context.Options;
@@ -49,10 +81,20 @@ int RunFixed(CommandContext& context) {
     // The points are known only once every start is done: an interrupted search writes none.
     if (stopped)
         return context.CloseCsv(csv, ExitStatus::Interrupted);
+    std::vector<bool> onAttractor;
+    if (options.Attractor) {
+        std::optional<std::vector<bool>> on = OnAttractor(context, settings, points);
+        if (!on)
+            return context.CloseCsv(csv, ExitStatus::Interrupted);
+        onAttractor = std::move(*on);
+    }
     // In blocks of whole rows, so that a write that fails leaves the rows before it.
-    std::string text = PeriodicPointHeader(context.Model, options.Orbits);
-    for (const PeriodicPoint& point : points) {
-        text += PeriodicPointRow(point, context.Model.VarCount, options.Orbits);
+    std::string text = PeriodicPointHeader(context.Model, options.Orbits, options.Attractor);
+    for (std::size_t k = 0; k < points.size(); ++k) {
+        const PeriodicPoint& point = points[k];
+        text += PeriodicPointRow(point, context.Model.VarCount, options.Orbits,
+                                 options.Attractor ? std::optional<bool>(onAttractor[k])
+                                                   : std::nullopt);
         if (text.size() >= 65536) {
             if (!csv->Write(text))
                 break;

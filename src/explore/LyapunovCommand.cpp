@@ -51,7 +51,7 @@ int PrintExponents(CommandContext& context, const LyapunovSettings& settings) {
     if (estimate.Undefined)
         context.Out << "undefined at step " << estimate.UndefinedAtStep << '\n';
     if (run.Cycle)
-        context.Err << CycleWarningLine(*run.Cycle) << '\n';
+        context.Err << CycleWarningLine(*run.Cycle, context.Model.Real) << '\n';
     return ExitStatus::Done;
 }
 
@@ -85,7 +85,9 @@ int PrintEnsemble(CommandContext& context, const LyapunovSettings& settings) {
         context.Out << "kaplan-yorke " << DoubleText(KaplanYorkeDimension(estimate.Means)) << '\n';
     context.Out << "starts " << estimate.Counted << " of " << ensemble.Starts << '\n';
     if (estimate.Cycles > 0)
-        context.Err << CycleCountLine(estimate.Cycles, ensemble.Starts, "starts") << '\n';
+        context.Err << CycleCountLine(estimate.Cycles, ensemble.Starts, "starts",
+                                      context.Model.Real)
+                    << '\n';
     return ExitStatus::Done;
 }
 

@@ -54,7 +54,7 @@ int SweepRuns(const CommandContext& context, Sweep& sweep, std::string what, std
     if (done < count)
         return context.CloseCsv(csv, ExitStatus::Interrupted);
     if (sweep.WatchCycles)
-        context.Err << CycleCountLine(cycles, count, "points") << '\n';
+        context.Err << CycleCountLine(cycles, count, "points", context.Model.Real) << '\n';
     return context.CloseCsv(csv, ExitStatus::Done);
 }
 

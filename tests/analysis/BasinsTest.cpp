@@ -1,13 +1,16 @@
 // Basins of attraction: the attractors of known maps found and numbered by their points, each
 // start labelled as the same start alone is, on any number of threads.
 
+#include "analysis/Basins.h"
 #include "analysis/Sweeps.h"
 
 #include "FamilyModels.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace zorv {
@@ -81,6 +84,37 @@ TEST(Basins, HenonHasOneChaoticAttractorAndEscape) {
     EXPECT_EQ(one.Labelled.Attractors[0].Point, seven.Labelled.Attractors[0].Point);
     // The start (0, 0) lies in the basin, (2, 2) escapes.
     EXPECT_EQ(one.Labelled.Labels[0], EscapeLabel);
+}
+
+// The attractor of one start, as a grid finds it: the cubic map's orbit from 0.1 settles on
+// +1/sqrt(2), which alone of its fixed points lies on that attractor (within the tolerance);
+// the Henon orbit on the chaotic attractor, in whose visited cells the fixed point near 0.631
+// lies and the one near -1.131 does not.
+TEST(Basins, PointsOnTheAttractorOfOneStart) {
+    test::LoadedModel cubic = Cubic();
+    const double root = std::sqrt(0.5);
+    const std::vector<std::vector<double>> roots{{-root}, {0.0}, {root}, {root * (1 + 1e-7)}};
+    const std::optional<AttractorPoints> cycle = PointsOnAttractor(
+        *cubic.Model, LoneAttractorSettings(), BasinCellSizes(1, {}, {}, 256), roots);
+    ASSERT_TRUE(cycle);
+    EXPECT_EQ(cycle->Kind, BasinKind::Cycle);
+    EXPECT_EQ(cycle->On, (std::vector<bool>{false, false, true, true}));
+
+    test::LoadedModel henon = test::Henon();
+    const std::vector<double> spans{4.0, 4.0};
+    const std::vector<int16_t> both{1, 2};
+    const std::vector<std::vector<double>> fixed{{0.631354483990368, 0.18940635272344236},
+                                                 {-1.131354483990368, -0.3394063586839068}};
+    const std::optional<AttractorPoints> chaotic =
+        PointsOnAttractor(*henon.Model, LoneAttractorSettings(),
+                          BasinCellSizes(2, both, spans, 256), fixed);
+    ASSERT_TRUE(chaotic);
+    EXPECT_EQ(chaotic->Kind, BasinKind::Recurrent);
+    EXPECT_EQ(chaotic->On, (std::vector<bool>{true, false}));
+    // A stop asked before the run ends it with nothing.
+    const std::atomic<bool> stop = true;
+    EXPECT_FALSE(PointsOnAttractor(*henon.Model, LoneAttractorSettings(),
+                                   BasinCellSizes(2, both, spans, 256), fixed, &stop));
 }
 
 } // namespace

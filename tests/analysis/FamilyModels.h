@@ -20,11 +20,14 @@ struct LoadedModel {
     std::unique_ptr<InitialState> State;
 };
 
-inline LoadedModel LoadModel(const std::string& formulas, const std::vector<std::string>& values) {
+inline LoadedModel LoadModel(const std::string& formulas, const std::vector<std::string>& values,
+                             Precision precision = Precision::Single) {
     LoadedModel loaded;
     std::istringstream file(formulas);
     std::ostringstream log;
-    loaded.Model = ReadFormulaFile(file, log);
+    EngineOptions options;
+    options.Real = precision;
+    loaded.Model = ReadFormulaFile(file, log, nullptr, options);
     EXPECT_TRUE(loaded.Model) << log.str();
     if (!loaded.Model)
         return loaded;
@@ -35,8 +38,8 @@ inline LoadedModel LoadModel(const std::string& formulas, const std::vector<std:
     return loaded;
 }
 
-inline LoadedModel Logistic(const std::string& r) {
-    return LoadModel("dX/dt= r*X*(1 - X);\n", {"X = 0.2", "r = " + r});
+inline LoadedModel Logistic(const std::string& r, Precision precision = Precision::Single) {
+    return LoadModel("dX/dt= r*X*(1 - X);\n", {"X = 0.2", "r = " + r}, precision);
 }
 
 inline LoadedModel Henon() {

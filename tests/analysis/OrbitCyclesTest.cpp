@@ -10,6 +10,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <optional>
+#include <unordered_map>
+#include <vector>
 
 namespace zorv {
 namespace {
@@ -154,6 +157,80 @@ TEST(OrbitCycles, TheStartStepCountsAndAMapThatReadsTIsNotWatched) {
         return true;
     });
     EXPECT_FALSE(none.Period());
+}
+
+TEST(OrbitCycles, DoubleStatesAreTheSameByFlagsAndTheBitsOfTheirDoubles) {
+    const double near = 1.0 + std::ldexp(1.0, -40); // the same float as 1
+    const struct {
+        double A[3];
+        uint8_t AU[3];
+        double B[3];
+        uint8_t BU[3];
+        bool Same;
+    } cases[] = {
+        {{0, 1.5, 2.0}, {0, 0, 0}, {0, 1.5, 2.0}, {0, 0, 0}, true},
+        {{0, 1.5, 1.0}, {0, 0, 0}, {0, 1.5, near}, {0, 0, 0}, false},
+        {{0, 0.0, 2.0}, {0, 0, 0}, {0, -0.0, 2.0}, {0, 0, 0}, false},
+        {{0, 1.5, 2.0}, {0, 1, 0}, {0, 1.5, 2.0}, {0, 0, 0}, false},
+        {{0, 7.0, 2.0}, {0, 1, 0}, {0, 1.5, 2.0}, {0, 1, 0}, true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SameState(2, c.A, c.AU, c.B, c.BU), c.Same);
+    ASSERT_EQ(static_cast<float>(near), 1.0f);
+}
+
+// The first iteration at which a one-variable orbit comes back to a value it had, and the
+// period, searched for by brute force over every value: what the watch and the locator must
+// find. Nothing when no value comes back.
+template <typename Real> std::optional<OrbitCycle> FirstRepeat(const std::vector<Real>& orbit) {
+    std::unordered_map<Real, std::size_t> seen;
+    for (std::size_t k = 0; k < orbit.size(); ++k) {
+        const auto [at, fresh] = seen.emplace(orbit[k], k);
+        if (!fresh)
+            return OrbitCycle{at->second, k - at->second, static_cast<int32_t>(at->second)};
+    }
+    return std::nullopt;
+}
+
+// A double-precision orbit is watched in its doubles: the logistic map's stable cycles (and
+// its fixed point at r = 2.8, and at r = 2.999, whose multiplier -0.999 makes the approach
+// long enough for marks) end exactly where a brute-force search over the doubles says, long
+// after their floats came back; the same through engine calls as zorv-batch makes them.
+TEST(OrbitCycles, ADoublePrecisionOrbitRepeatsWhereItsDoublesDo) {
+    for (const char* r : {"2.8", "3.2", "3.5", "2.999"}) {
+        test::LoadedModel logistic = test::Logistic(r, Precision::Double);
+        FormulaSystem& map = *logistic.Model;
+        ASSERT_TRUE(map.IsDouble());
+        map.ResetToInitialState();
+        const auto start = map.Copy();
+        std::vector<double> doubles{map.Value(1)};
+        std::vector<float> floats{map.Values[1]};
+        CycleWatch watch(map);
+        Iterate(map, 200000, [&](const Iteration& it) {
+            watch.Observe(it);
+            doubles.push_back(it.DoubleValues[1]);
+            floats.push_back(it.Values[1]);
+            return true;
+        });
+        const std::optional<OrbitCycle> brute = FirstRepeat(doubles);
+        ASSERT_TRUE(brute) << r;
+        EXPECT_EQ(watch.Period(), std::optional<uint64_t>(brute->Period)) << r;
+        CycleLocator locator(map);
+        const std::optional<OrbitCycle> cycle = CycleOfRun(watch, locator, *start, 200000);
+        ASSERT_TRUE(cycle) << r;
+        EXPECT_EQ(cycle->From, brute->From) << r;
+        EXPECT_EQ(cycle->FromStep, brute->FromStep) << r;
+        EXPECT_EQ(cycle->Period, brute->Period) << r;
+        EXPECT_LT(FirstRepeat(floats)->From, brute->From) << r;
+
+        map.ResetToInitialState();
+        CycleWatch calls(map);
+        for (int k = 0; k < 20000 && !calls.Period(); ++k) {
+            map.Step();
+            calls.ObserveCall(map);
+        }
+        EXPECT_EQ(calls.Period(), watch.Period()) << r;
+    }
 }
 
 TEST(Ensemble, HaltonStartsAndThreadsThatChangeNothing) {

@@ -1,12 +1,16 @@
-// Single-precision orbits that become rounding cycles, as zorv-explore and zorv-batch tell
-// them, and the Lyapunov exponents of an ensemble of starts.
+// Orbits that become cycles of exact repeats (rounding cycles in single precision), as
+// zorv-explore and zorv-batch tell them, and the Lyapunov exponents of an ensemble of starts.
 
 #include "ExploreProcess.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace zorv::test {
 namespace {
@@ -32,12 +36,17 @@ TEST(ExploreCycles, LyapunovOfOneRunTellsTheRoundingCycle) {
         {{"--steps", "1000", "--values", "logistic.val", "--set", "r=2.8", "logistic.frm"},
          "warning: the single-precision orbit repeats itself exactly from step 61 with period 2; "
          "figures after step 61 describe that cycle (try --precision double)\n"},
-        // A double-precision orbit is not watched: its rounded floats may repeat where it
-        // does not, and no cycle is told of it.
-        {{"--precision", "double", "--values", "henon.val", "henon.frm"}, ""},
+        // In double precision the chaotic orbits of 10^7 steps come back to no state; the fixed
+        // point at r = 2.8 is reached exactly (checked by brute force below).
+        {{"--precision", "double", "--steps", "10000000", "--values", "henon.val", "henon.frm"},
+         ""},
+        {{"--precision", "double", "--steps", "10000000", "--values", "logistic.val", "--set",
+          "r=4", "logistic.frm"},
+         ""},
         {{"--precision", "double", "--steps", "1000", "--values", "logistic.val", "--set", "r=2.8",
           "logistic.frm"},
-         ""},
+         "warning: the double-precision orbit repeats itself exactly from step 155 with period 1; "
+         "figures after step 155 describe that cycle\n"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> words{"lyapunov", "--quiet"};
@@ -61,6 +70,73 @@ TEST(ExploreCycles, BatchTellsTheCycleOfTheOrbitItWritesAsCsv) {
     // Without a CSV nothing is watched, and the messages are as they were.
     const ToolResult plain = dir.Batch({"--values", "henon.val", "--steps", "100000", "henon.frm"});
     EXPECT_EQ(plain.Err, "Pause in calculations\n");
+}
+
+// The first row of a CSV orbit "step,value" whose value came back, and the period, by brute
+// force over the texts (the shortest that read back as the same double: one text a double).
+std::pair<std::string, std::size_t> FirstRepeatOfCsv(const std::string& csv) {
+    std::map<std::string, std::size_t> seen;
+    const std::vector<std::string> rows = SplitLines(csv);
+    for (std::size_t k = 1; k < rows.size(); ++k) {
+        const std::string value = rows[k].substr(rows[k].find(',') + 1);
+        const auto [at, fresh] = seen.emplace(value, k);
+        if (!fresh) {
+            const std::string& first = rows[at->second];
+            return {first.substr(0, first.find(',')), k - at->second};
+        }
+    }
+    return {"", 0};
+}
+
+// A double-precision orbit that ends exactly on a cycle (the logistic map's fixed point and
+// stable cycles) is told with the step and period a brute-force search over the orbit zorv-batch
+// writes finds, by zorv-batch, lyapunov, and an orbit diagram's --cycles columns and count.
+TEST(ExploreCycles, ADoublePrecisionOrbitOnAStableCycleIsToldWhereItRepeats) {
+    ToolDir dir;
+    for (const char* r : {"2.8", "3.2", "3.5"}) {
+        const std::vector<std::string> model{"--precision",  "double", "--values",
+                                             "logistic.val", "--set",  std::string("r=") + r,
+                                             "logistic.frm"};
+        std::vector<std::string> batch{"--steps", "1000", "--csv", "-"};
+        batch.insert(batch.end(), model.begin(), model.end());
+        const ToolResult orbit = dir.Batch(batch);
+        ASSERT_EQ(orbit.Status, 0) << orbit.Err;
+        const auto [from, period] = FirstRepeatOfCsv(orbit.Out);
+        ASSERT_GT(period, 0u) << r;
+        const std::string warning = "warning: the double-precision orbit repeats itself exactly "
+                                    "from step " +
+                                    from + " with period " + std::to_string(period) +
+                                    "; figures after step " + from + " describe that cycle\n";
+        EXPECT_EQ(orbit.Err, "Pause in calculations\n" + warning) << r;
+
+        std::vector<std::string> lyapunov{"lyapunov", "--quiet", "--steps", "1000"};
+        lyapunov.insert(lyapunov.end(), model.begin(), model.end());
+        const ToolResult exponents = dir.Explore(lyapunov);
+        ASSERT_EQ(exponents.Status, 0) << exponents.Err;
+        EXPECT_EQ(exponents.Err, warning) << r;
+
+        std::vector<std::string> diagram{"orbit",
+                                         "--quiet",
+                                         "--cycles",
+                                         "--csv",
+                                         "-",
+                                         "--plot",
+                                         "X",
+                                         "--record",
+                                         "1",
+                                         "--vary",
+                                         std::string("r=") + r + ":" + r + ":1"};
+        diagram.insert(diagram.end(),
+                       {"--precision", "double", "--values", "logistic.val", "logistic.frm"});
+        const ToolResult rows = dir.Explore(diagram);
+        ASSERT_EQ(rows.Status, 0) << rows.Err;
+        const std::vector<std::string> lines = SplitLines(rows.Out);
+        ASSERT_EQ(lines.size(), 2u) << rows.Out;
+        EXPECT_EQ(lines[0], "r,step,X,cycle_from,cycle_period");
+        const std::string fields = "," + from + "," + std::to_string(period);
+        EXPECT_EQ(lines[1].substr(lines[1].size() - fields.size()), fields) << r;
+        EXPECT_EQ(rows.Err, "cycles: 1 of 1 points ended on a double-precision rounding cycle\n");
+    }
 }
 
 TEST(ExploreCycles, HenonEnsembleMeanIsThePublishedExponent) {

@@ -164,6 +164,60 @@ TEST(ExploreKnownValues, HenonExponentsDimensionAndFixedPoints) {
 // orbit: without --starts, rounds of starts go on until two of them find nothing new. Each
 // orbit's rows are its period's number of points in the order the map visits them, from its
 // least point; orbits are numbered in order of period, then of that point.
+// With --attractor each periodic point says whether it lies on the attractor of the start's
+// orbit, in a last column: of Henon's two fixed points the one near (0.631, 0.189) lies on the
+// chaotic attractor, the one near (-1.131, -0.339) does not, and the 2-cycle does; of the
+// logistic map at r = 3.5 only the stable 4-cycle, in both precisions. The other columns are
+// those without the option; a start that escapes has no attractor, and says so.
+TEST(ExploreKnownValues, FixedPointsOnTheAttractorOfTheStart) {
+    ToolDir dir;
+    const struct {
+        std::vector<std::string> Words;
+        std::vector<std::string> On;
+        std::string Err;
+    } cases[] = {
+        {{"--max-period", "2", "--box", "-2:2", "--values", "henon.val", "henon.frm"},
+         {"0", "1", "1", "1"},
+         ""},
+        {{"--max-period", "4", "--box", "0:1", "--values", "logistic.val", "--set", "r=3.5",
+          "logistic.frm"},
+         {"0", "0", "0", "0", "1", "1", "1", "1"},
+         ""},
+        {{"--precision", "double", "--max-period", "4", "--box", "0:1", "--values", "logistic.val",
+          "--set", "r=3.5", "logistic.frm"},
+         {"0", "0", "0", "0", "1", "1", "1", "1"},
+         ""},
+        {{"--max-period", "1", "--box", "-2:2", "--values", "henon.val", "--set", "X=5",
+          "henon.frm"},
+         {"0", "0"},
+         "warning: the start's orbit escapes: no point lies on an attractor\n"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> words{"fixed", "--quiet"};
+        words.insert(words.end(), c.Words.begin(), c.Words.end());
+        const ToolResult plain = dir.Explore(words);
+        words.insert(words.begin() + 1, "--attractor");
+        const ToolResult result = dir.Explore(words);
+        ASSERT_EQ(result.Status, 0) << result.Err;
+        EXPECT_EQ(result.Err, c.Err);
+        const std::vector<std::string> lines = SplitLines(result.Out);
+        const std::vector<std::string> plainLines = SplitLines(plain.Out);
+        ASSERT_EQ(lines.size(), c.On.size() + 1) << result.Out;
+        ASSERT_EQ(plainLines.size(), lines.size());
+        EXPECT_EQ(lines[0], plainLines[0] + ",on_attractor");
+        for (std::size_t k = 0; k < c.On.size(); ++k)
+            EXPECT_EQ(lines[k + 1], plainLines[k + 1] + "," + c.On[k]) << k;
+    }
+    // Its own run: a transient and steps too short to cover the attractor's cells find no point
+    // on it, and the option tells.
+    const ToolResult shorter =
+        dir.Explore({"fixed", "--quiet", "--attractor", "--transient", "10", "--steps", "20",
+                     "--max-period", "1", "--box", "-2:2", "--values", "henon.val", "henon.frm"});
+    ASSERT_EQ(shorter.Status, 0) << shorter.Err;
+    EXPECT_EQ(shorter.Err, "warning: the start's orbit settles on no attractor within 30 "
+                           "iterations: no point is known to lie on one\n");
+}
+
 TEST(ExploreKnownValues, HenonOrbitsOfPeriodsUpTo16) {
 #ifdef ZORV_SANITIZED
     // Some 10^7 Newton searches: minutes under the sanitizers, whose build checks memory, not
