@@ -29,6 +29,16 @@ bool ReadsBack(const char* first, const char* last, double value) {
     return error == std::errc() && end == last && back == value;
 }
 
+// The significant digits of the shortest text that reads back: no text of fewer digits can.
+int ShortestDigits(double value) {
+    char text[MaxDoubleTextLength + 8];
+    const char* const end =
+        std::to_chars(text, text + sizeof text, value, std::chars_format::scientific).ptr;
+    const char* const e = std::find(static_cast<const char*>(text), end, 'e');
+    return static_cast<int>(std::count_if(static_cast<const char*>(text), e,
+                                          [](char c) { return c >= '0' && c <= '9'; }));
+}
+
 } // namespace
 
 // to_chars in the general format with a precision is "%.{p}g", whatever the locale. The
@@ -41,7 +51,7 @@ char* WriteDoubleReal(char* first, double value) {
         return first + 3;
     }
     char* const last = first + MaxDoubleTextLength;
-    int precision = 1;
+    int precision = std::isfinite(value) ? std::clamp(ShortestDigits(value), 1, 17) : 1;
     char* end = first;
     for (;; ++precision) {
         end = std::to_chars(first, last, value, std::chars_format::general, precision).ptr;
