@@ -22,6 +22,7 @@
 //        zorv_engine_compare --muparser-process MODEL STEPS   (the child of --whole-process)
 
 #include "CompareModels.h"
+#include "LatticeVectorLoop.h"
 
 #include "files/FormulaFileParser.h"
 #include "files/InitialState.h"
@@ -74,11 +75,12 @@ struct Loaded {
     InitialState State;
 };
 
-std::unique_ptr<Loaded> Load(const CompareModel& m, EngineKind engine) {
+std::unique_ptr<Loaded> Load(const CompareModel& m, EngineKind engine,
+                             Precision precision = Precision::Single) {
     auto loaded = std::make_unique<Loaded>();
     std::istringstream formulas(m.FormulaFile());
     std::ostringstream log;
-    loaded->Model = ReadFormulaFile(formulas, log, nullptr, {engine, {}});
+    loaded->Model = ReadFormulaFile(formulas, log, nullptr, {engine, {}, precision});
     if (!loaded->Model) {
         std::fprintf(stderr, "%s: the formulas did not load\n%s", m.Name.c_str(),
                      log.str().c_str());
@@ -308,6 +310,75 @@ void CompareSteps() {
                         run.StepsPerSecond / muparser, run.StepsPerSecond / loop);
         }
         std::printf("%s\n", sameBits ? "" : "   (the hand loop ended on other bits!)");
+        std::fflush(stdout);
+    }
+}
+
+// One round of `calls` engine calls from the initial state, as RunEngine makes them; seconds.
+double TickRound(FormulaSystem& model, int64_t calls) {
+    model.ResetToInitialState();
+    int16_t status = RunStatusValue::None;
+    RunController run(model, status);
+    QuietHooks hooks;
+    const double start = Now();
+    for (int64_t c = 0; c < calls; ++c) {
+        if (run.Tick(hooks)) {
+            std::fprintf(stderr, "the run ended after %lld calls\n", static_cast<long long>(c));
+            std::exit(1);
+        }
+    }
+    return Now() - start;
+}
+
+// The lattices' native code against their bit-exact vector loop (LatticeVectorLoop.cpp), and
+// in double precision against single: the three in turn, round after round, so that a change
+// of the machine's speed falls on all; each ratio the median of the rounds' ratios.
+void CompareLatticeLoops() {
+    if (FastestEngine() != EngineKind::Jit)
+        return;
+    std::printf("\nLattices: native code against the bit-exact vector loop (-O3 -march=native "
+                "-ffp-contract=off),\nand in double against single; steps per second (millions), "
+                "ratios the medians of rounds in turn\n");
+    std::printf("%-14s %10s %12s %9s %10s %16s\n", "model", "native", "vector loop", "x vector",
+                "in double", "double's time x");
+    const std::pair<int, int64_t> lattices[] = {{1000, 20'000}, {10000, 2'000}};
+    for (const auto& [size, steps] : lattices) {
+        const CompareModel m = Lattice(size);
+        auto single = Load(m, EngineKind::Jit);
+        auto wide = Load(m, EngineKind::Jit, Precision::Double);
+        const float e = m.StartValue("e"), r = m.StartValue("r");
+        const float own = Mul(Sub(1.0f, e), r);
+        const float mix = Mul(Div(e, 2.0f), r);
+        const std::vector<float> start = m.StartState();
+        const int64_t calls = steps / StepBufferCount;
+        std::vector<double> toVector, toDouble;
+        double nativeBest = 1e9, vectorBest = 1e9, doubleBest = 1e9;
+        bool sameBits = true;
+        const std::vector<float> expected = m.HandLoop(steps);
+        const double until = Now() + 4 * MeasureSeconds;
+        do {
+            const double native = TickRound(*single->Model, calls);
+            sameBits = sameBits && SameBits(m, *single->Model, expected);
+            double vector = Now();
+            const std::vector<float> state = LatticeVectorLoop(start, own, mix, steps);
+            vector = Now() - vector;
+            sameBits = sameBits && state == expected;
+            const double inDouble = TickRound(*wide->Model, calls);
+            toVector.push_back(vector / native);
+            toDouble.push_back(inDouble / native);
+            nativeBest = std::min(nativeBest, native);
+            vectorBest = std::min(vectorBest, vector);
+            doubleBest = std::min(doubleBest, inDouble);
+        } while (Now() < until || toVector.size() < 5);
+        std::sort(toVector.begin(), toVector.end());
+        std::sort(toDouble.begin(), toDouble.end());
+        const auto rate = [&](double seconds) {
+            return static_cast<double>(steps) / seconds / 1e6;
+        };
+        std::printf("%-14s %10.3f %12.3f %9.2f %10.3f %16.2f%s\n", m.Name.c_str(), rate(nativeBest),
+                    rate(vectorBest), toVector[toVector.size() / 2], rate(doubleBest),
+                    toDouble[toDouble.size() / 2],
+                    sameBits ? "" : "   (the loops ended on other bits!)");
         std::fflush(stdout);
     }
 }
@@ -701,6 +772,7 @@ int main(int argc, char** argv) {
     if (!args.empty())
         MeasureSeconds = std::atof(args[0].c_str());
     CompareSteps();
+    CompareLatticeLoops();
     CompareLoads();
     return 0;
 }
