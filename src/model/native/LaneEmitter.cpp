@@ -19,6 +19,8 @@
 
 #include <algorithm>
 #include <bit>
+#include <utility>
+#include <vector>
 
 namespace zorv::native {
 
@@ -51,10 +53,13 @@ public:
           Avx(width == (wide ? 4 : 8)), Size(wide ? 8 : 4), VectorBytes(width * Size),
           RowBytes(4 * laneClass.RowWords), Gather(laneClass.Gather) {
         const FormulaPlan& shape = laneClass.Shape;
+        FindInvariants();
         const int homes = std::max(shape.MaxDepth, 1);
         MaskHome = VectorBytes * homes;
         LaneScratch = MaskHome + VectorBytes;
-        EndSlot = LaneScratch + VectorBytes;
+        InvariantMaskSlot = LaneScratch + VectorBytes;
+        FirstInvariantSlot = InvariantMaskSlot + VectorBytes;
+        EndSlot = FirstInvariantSlot + VectorBytes * static_cast<int>(Invariants.size());
         FrameBytes = FrameBytesFor(EndSlot + 4);
     }
 
@@ -75,12 +80,14 @@ public:
         MakeConstants();
         A.cmp(x::r13d, x::dword_ptr(x::rsp, EndSlot));
         A.jae(exit);
+        LoadBlockBase();
+        EmitInvariants();
 
         A.align(asmjit::AlignMode::kCode, 16);
         A.bind(loop);
         LoadBlockBase();
-        Op3(Id::kIdVxorps, Id::kIdXorps, V(15), V(15), V(15));
-        EmitPlanBody(*this, Shape);
+        Move(V(15), x::ptr(x::rsp, InvariantMaskSlot));
+        EmitBlockBody();
         const int top = Shape.FinalDepth - 1;
         const x::Vec value = InRegister(top, V(10));
         A.emit(Avx ? P(Id::kIdVmovmskps, Id::kIdVmovmskpd) : P(Id::kIdMovmskps, Id::kIdMovmskpd),
@@ -108,6 +115,108 @@ private:
     template <typename Emitter> friend void native::EmitOperation(Emitter&, const PlanOp&, int);
     template <typename Emitter>
     friend void native::EmitComputation(Emitter&, const PlanOp&, int, int);
+
+    // The parts of the shape that read no variable (numbers, constants, t and what they make)
+    // are the same in every lane of every block of a call: they are computed once, before the
+    // blocks, with their checks, whose failures every block's mask then starts from. A part
+    // is kept in a register above the shape's deepest entry if one is free and the shape
+    // makes no call (a call keeps no vector register), otherwise in the frame.
+    struct Invariant {
+        int First = 0; // the part's operations First..Last
+        int Last = 0;
+        int Register = -1;
+    };
+
+    void FindInvariants() {
+        const std::vector<PlanOp>& ops = Shape.Ops;
+        struct Entry {
+            int First;
+            int Root;
+            bool Invariant;
+        };
+        std::vector<Entry> stack;
+        std::vector<std::pair<int, int>> parts;
+        bool calls = false;
+        const auto keep = [&](const Entry& entry) {
+            if (entry.Invariant)
+                parts.emplace_back(entry.First, entry.Root);
+        };
+        for (int i = 0; i < static_cast<int>(ops.size()); ++i) {
+            const OpKind kind = ops[static_cast<std::size_t>(i)].Kind;
+            const int operands = OperandCount(kind);
+            Entry made{i, i, kind != OpKind::Var};
+            if (operands > 0) {
+                const std::size_t from = stack.size() - static_cast<std::size_t>(operands);
+                made.First = stack[from].First;
+                for (std::size_t k = from; k < stack.size(); ++k)
+                    made.Invariant = made.Invariant && stack[k].Invariant;
+                if (!made.Invariant) {
+                    for (std::size_t k = from; k < stack.size(); ++k)
+                        keep(stack[k]);
+                }
+                stack.resize(from);
+            }
+            calls = calls || (!made.Invariant && (kind == OpKind::Func || kind == OpKind::Pow));
+            stack.push_back(made);
+        }
+        for (const Entry& entry : stack)
+            keep(entry);
+        std::sort(parts.begin(), parts.end());
+        InvariantAt.assign(ops.size(), -1);
+        int free = std::max(Shape.MaxDepth, 1);
+        for (const auto& [first, last] : parts) {
+            InvariantAt[static_cast<std::size_t>(first)] = static_cast<int>(Invariants.size());
+            Invariants.push_back({first, last, !calls && free < RegisterEntries ? free++ : -1});
+        }
+    }
+
+    x::Mem InvariantSlot(std::size_t k) const {
+        return x::ptr(x::rsp, FirstInvariantSlot + VectorBytes * static_cast<int>(k));
+    }
+
+    // Each part from the bottom of the stack, into its slot; then the registers.
+    void EmitInvariants() {
+        Op3(Id::kIdVxorps, Id::kIdXorps, V(15), V(15), V(15));
+        for (std::size_t k = 0; k < Invariants.size(); ++k) {
+            int depth = 0;
+            for (int i = Invariants[k].First; i <= Invariants[k].Last; ++i) {
+                const PlanOp& op = Shape.Ops[static_cast<std::size_t>(i)];
+                EmitOperation(*this, op, depth);
+                depth += 1 - OperandCount(op.Kind);
+            }
+            Move(InvariantSlot(k), V(0));
+        }
+        Move(x::ptr(x::rsp, InvariantMaskSlot), V(15));
+        for (std::size_t k = 0; k < Invariants.size(); ++k) {
+            if (Invariants[k].Register >= 0)
+                Move(V(Invariants[k].Register), InvariantSlot(k));
+        }
+    }
+
+    // The shape's operations for one block, each invariant part taken as computed.
+    void EmitBlockBody() {
+        int depth = 0;
+        for (int i = 0; i < static_cast<int>(Shape.Ops.size()); ++i) {
+            const int k = InvariantAt[static_cast<std::size_t>(i)];
+            if (k >= 0) {
+                const Invariant& part = Invariants[static_cast<std::size_t>(k)];
+                const x::Vec target = IsRegister(depth) ? V(depth) : V(10);
+                if (part.Register >= 0)
+                    A.emit(Avx ? Id::kIdVmovaps : Id::kIdMovaps, target, V(part.Register));
+                else
+                    Move(target, InvariantSlot(static_cast<std::size_t>(k)));
+                StoreIfHome(depth, target);
+                i = part.Last;
+                ++depth;
+                continue;
+            }
+            const PlanOp& op = Shape.Ops[static_cast<std::size_t>(i)];
+            EmitOperation(*this, op, depth);
+            depth += 1 - OperandCount(op.Kind);
+        }
+        for (int entry : Shape.FinalChecks)
+            EmitFiniteCheck(entry);
+    }
 
     x::Vec V(int i) const {
         return Avx ? x::Vec(x::ymm(static_cast<uint32_t>(i)))
@@ -492,6 +601,10 @@ private:
     int GatherItem = 0;
     int MaskHome = 0;
     int LaneScratch = 0;
+    int InvariantMaskSlot = 0;
+    int FirstInvariantSlot = 0;
+    std::vector<Invariant> Invariants;
+    std::vector<int> InvariantAt; // per operation: the invariant part it begins, or -1
     int EndSlot = 0;
     int FrameBytes = 0;
 };
