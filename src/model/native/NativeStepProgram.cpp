@@ -177,6 +177,12 @@ std::unique_ptr<NativeStepProgram> NativeStepProgram::Make(const FormulaSystem& 
             flushChunk();
     }
     flushChunk();
+    struct LaneWork {
+        asmjit::Label Entry;
+        uint32_t Blocks;
+        long BlockWork;
+    };
+    std::vector<LaneWork> laneWork;
     for (LaneClass& laneClass : classes) {
         program->LaneMaxConstIndex =
             std::max(program->LaneMaxConstIndex, laneClass.Shape.MaxConstIndex);
@@ -187,12 +193,26 @@ std::unique_ptr<NativeStepProgram> NativeStepProgram::Make(const FormulaSystem& 
         const uint32_t blocks =
             static_cast<uint32_t>(table.size()) / static_cast<uint32_t>(laneClass.RowWords);
         work += PlanWork(laneClass.Shape, program->Width) * blocks;
-        const long blockWork = LongestWork(laneClass.Shape, program->Width);
-        const auto unitBlocks = static_cast<uint32_t>(
-            std::clamp<long>(MostUnitWork / std::max(blockWork, 1L), 1, LaneChunkBlocks));
-        for (uint32_t begin = 0; begin < blocks; begin += unitBlocks)
-            pending.push_back({entry, true, begin, std::min(blocks, begin + unitBlocks)});
+        laneWork.push_back({entry, blocks, LongestWork(laneClass.Shape, program->Width)});
     }
+    // Units of a class's blocks: chunks that threads share, or, for one thread, as many blocks
+    // as a stop's wait allows, so that the code's loop runs over all of them in one call.
+    const auto addLaneUnits = [&laneWork](long mostBlocks, std::vector<PendingUnit>& units) {
+        for (const LaneWork& lanes : laneWork) {
+            const auto unitBlocks = static_cast<uint32_t>(
+                std::clamp<long>(MostUnitWork / std::max(lanes.BlockWork, 1L), 1, mostBlocks));
+            for (uint32_t begin = 0; begin < lanes.Blocks; begin += unitBlocks)
+                units.push_back(
+                    {lanes.Entry, true, begin, std::min(lanes.Blocks, begin + unitBlocks)});
+        }
+    };
+    std::vector<PendingUnit> shared = pending;
+    addLaneUnits(LaneChunkBlocks, shared);
+    const int threads = ChosenThreads(options, work, wholeCall ? 0 : shared.size());
+    if (threads > 1)
+        pending = std::move(shared);
+    else
+        addLaneUnits(MostUnitWork, pending);
     if (assembler.finalize() != asmjit::kErrorOk || errors.Failed)
         return nullptr;
 
@@ -216,7 +236,6 @@ std::unique_ptr<NativeStepProgram> NativeStepProgram::Make(const FormulaSystem& 
         program->Units.clear();
     }
 
-    const int threads = ChosenThreads(options, work, program->Units.size());
     if (threads > 1)
         program->Pool = WorkerPool::Make(threads - 1);
     return program;
