@@ -50,8 +50,8 @@ public:
     LaneCodeEmitter(x::Assembler& a, const LaneClass& laneClass, const uint32_t* blockTable,
                     int width, bool wide)
         : A(a), Shape(laneClass.Shape), Table(blockTable), Width(width), Wide(wide),
-          Avx(width == (wide ? 4 : 8)), Size(wide ? 8 : 4), VectorBytes(width * Size),
-          RowBytes(4 * laneClass.RowWords), Gather(laneClass.Gather) {
+          Avx(width >= (wide ? 4 : 8)), Avx512(width == (wide ? 8 : 16)), Size(wide ? 8 : 4),
+          VectorBytes(width * Size), RowBytes(4 * laneClass.RowWords), Gather(laneClass.Gather) {
         const FormulaPlan& shape = laneClass.Shape;
         FindInvariants();
         const int homes = std::max(shape.MaxDepth, 1);
@@ -86,12 +86,16 @@ public:
         A.align(asmjit::AlignMode::kCode, 16);
         A.bind(loop);
         LoadBlockBase();
-        Move(V(15), x::ptr(x::rsp, InvariantMaskSlot));
+        LoadFailures(InvariantMaskSlot);
         EmitBlockBody();
         const int top = Shape.FinalDepth - 1;
         const x::Vec value = InRegister(top, V(10));
-        A.emit(Avx ? P(Id::kIdVmovmskps, Id::kIdVmovmskpd) : P(Id::kIdMovmskps, Id::kIdMovmskpd),
-               x::ecx, V(15));
+        if (Avx512)
+            A.kmovw(x::ecx, x::k7);
+        else
+            A.emit(Avx ? P(Id::kIdVmovmskps, Id::kIdVmovmskpd)
+                       : P(Id::kIdMovmskps, Id::kIdMovmskpd),
+                   x::ecx, V(15));
         A.test(x::ecx, x::ecx);
         A.jnz(slow);
         Move(TargetOfBlock(), value);
@@ -163,10 +167,12 @@ private:
             keep(entry);
         std::sort(parts.begin(), parts.end());
         InvariantAt.assign(ops.size(), -1);
-        int free = std::max(Shape.MaxDepth, 1);
+        // With AVX-512 the sixteen registers above the SSE and AVX ones.
+        int free = Avx512 ? 16 : std::max(Shape.MaxDepth, 1);
+        const int lastFree = Avx512 ? 32 : RegisterEntries;
         for (const auto& [first, last] : parts) {
             InvariantAt[static_cast<std::size_t>(first)] = static_cast<int>(Invariants.size());
-            Invariants.push_back({first, last, !calls && free < RegisterEntries ? free++ : -1});
+            Invariants.push_back({first, last, !calls && free < lastFree ? free++ : -1});
         }
     }
 
@@ -176,7 +182,7 @@ private:
 
     // Each part from the bottom of the stack, into its slot; then the registers.
     void EmitInvariants() {
-        Op3(Id::kIdVxorps, Id::kIdXorps, V(15), V(15), V(15));
+        ClearFailures();
         for (std::size_t k = 0; k < Invariants.size(); ++k) {
             int depth = 0;
             for (int i = Invariants[k].First; i <= Invariants[k].Last; ++i) {
@@ -186,7 +192,7 @@ private:
             }
             Move(InvariantSlot(k), V(0));
         }
-        Move(x::ptr(x::rsp, InvariantMaskSlot), V(15));
+        StoreFailures(InvariantMaskSlot);
         for (std::size_t k = 0; k < Invariants.size(); ++k) {
             if (Invariants[k].Register >= 0)
                 Move(V(Invariants[k].Register), InvariantSlot(k));
@@ -219,16 +225,58 @@ private:
     }
 
     x::Vec V(int i) const {
-        return Avx ? x::Vec(x::ymm(static_cast<uint32_t>(i)))
-                   : x::Vec(x::xmm(static_cast<uint32_t>(i)));
+        const auto id = static_cast<uint32_t>(i);
+        return Avx512 ? x::Vec(x::zmm(id)) : Avx ? x::Vec(x::ymm(id)) : x::Vec(x::xmm(id));
     }
+    // The register of `bytes` at the vector register i.
+    static x::Vec Part(const x::Vec& v, int bytes) {
+        const uint32_t id = v.id();
+        return bytes == 64   ? x::Vec(x::zmm(id))
+               : bytes == 32 ? x::Vec(x::ymm(id))
+                             : x::Vec(x::xmm(id));
+    }
+
+    // The mask of the lanes that failed so far: V(15), or with AVX-512 k7.
+    void ClearFailures() {
+        if (Avx512)
+            A.kxorw(x::k7, x::k7, x::k7);
+        else
+            Op3(Id::kIdVxorps, Id::kIdXorps, V(15), V(15), V(15));
+    }
+    // At the frame's offset `at`.
+    void StoreFailures(int at) {
+        if (Avx512)
+            A.kmovw(x::word_ptr(x::rsp, at), x::k7);
+        else
+            Move(x::ptr(x::rsp, at), V(15));
+    }
+    void LoadFailures(int at) {
+        if (Avx512)
+            A.kmovw(x::k7, x::word_ptr(x::rsp, at));
+        else
+            Move(V(15), x::ptr(x::rsp, at));
+    }
+    // With AVX-512: the lanes of `value` of the classes (vfpclass) fail.
+    void AccumulateClasses(const asmjit::Operand& value, uint32_t classes) {
+        asmjit::Operand operand = value;
+        if (operand.isMem())
+            operand.as<x::Mem>().setSize(64);
+        A.emit(P(Id::kIdVfpclassps, Id::kIdVfpclasspd), x::k1, operand, Imm(classes));
+        A.korw(x::k7, x::k7, x::k1);
+    }
+    static constexpr uint32_t NanClasses = 0x81;       // quiet and signalling NaN
+    static constexpr uint32_t NotFiniteClasses = 0x99; // NaN and both infinities
+    static constexpr uint32_t ZeroClasses = 0x06;      // both zeros
     static bool IsRegister(int entry) { return entry < RegisterEntries; }
     x::Mem Home(int entry) const { return x::ptr(x::rsp, VectorBytes * entry); }
     x::Mem TargetOfBlock() const { return x::ptr(x::r12, x::rax, Wide ? 3 : 2); }
     // The block's values rounded to float into the float buffer, for whoever reads floats.
     void StoreRoundedBlock(const x::Vec& value) {
         A.mov(x::r10, x::ptr(x::rbp, FrameTarget));
-        if (Avx) {
+        if (Avx512) {
+            A.vcvtpd2ps(x::ymm11, x::zmm(value.id()));
+            A.vmovups(x::ptr(x::r10, x::rax, 2), x::ymm11);
+        } else if (Avx) {
             A.vcvtpd2ps(x::xmm11, x::ymm(value.id()));
             A.vmovups(x::ptr(x::r10, x::rax, 2), x::xmm11);
         } else {
@@ -268,52 +316,49 @@ private:
     }
 
     // The variable item's value in every lane, each read at its own index. With AVX, lane by
-    // lane inserts: vgatherdps measured slower here than eight loads.
+    // lane inserts into the quarters of 16 bytes: vgatherdps measured slower here than eight
+    // loads.
     void EmitGather(const x::Vec& target) {
         const int row = 4 + 4 * Width * GatherItem++;
         auto index = [&](int lane) {
             A.mov(x::r10d, x::dword_ptr(x::r11, row + 4 * lane));
             return Wide ? x::qword_ptr(x::rbx, x::r10, 3) : x::dword_ptr(x::rbx, x::r10, 2);
         };
-        if (Wide) {
-            // Two doubles to a half: the low one loaded, the high one beside it.
-            const x::Xmm low = x::xmm(target.id());
-            const x::Xmm halves[2] = {low, x::xmm10};
-            for (int h = 0; h < (Avx ? 2 : 1); ++h) {
-                const x::Xmm& half = halves[h];
-                const int first = 2 * h;
-                if (Avx) {
-                    A.vmovsd(half, index(first));
-                    A.vmovhpd(half, half, index(first + 1));
-                } else {
-                    A.movsd(half, index(first));
-                    A.movhpd(half, index(first + 1));
-                }
-            }
-            if (Avx)
-                A.vinsertf128(x::ymm(target.id()), x::ymm(target.id()), x::xmm10, 1);
+        if (!Avx && !Wide) {
+            const x::Xmm t = x::xmm(target.id());
+            auto load = [&](const x::Xmm& into, int lane) { A.movss(into, index(lane)); };
+            load(t, 0);
+            load(x::xmm10, 1);
+            A.unpcklps(t, x::xmm10);
+            load(x::xmm10, 2);
+            load(x::xmm11, 3);
+            A.unpcklps(x::xmm10, x::xmm11);
+            A.movlhps(t, x::xmm10);
             return;
         }
-        if (Avx) {
-            const x::Xmm low = x::xmm(target.id());
-            for (const x::Xmm& half : {low, x::xmm10}) {
-                const int first = half.id() == low.id() ? 0 : 4;
-                A.vmovss(half, index(first));
+        // The lowest quarter in the target, each higher one built in xmm10 and inserted.
+        const int perQuarter = Wide ? 2 : 4;
+        for (int quarter = 0; quarter < Width / perQuarter; ++quarter) {
+            const x::Xmm part = quarter == 0 ? x::xmm(target.id()) : x::xmm10;
+            const int first = perQuarter * quarter;
+            if (Wide && Avx) {
+                A.vmovsd(part, index(first));
+                A.vmovhpd(part, part, index(first + 1));
+            } else if (Wide) {
+                A.movsd(part, index(first));
+                A.movhpd(part, index(first + 1));
+            } else {
+                A.vmovss(part, index(first));
                 for (int lane = 1; lane < 4; ++lane)
-                    A.vinsertps(half, half, index(first + lane), lane << 4);
+                    A.vinsertps(part, part, index(first + lane), lane << 4);
             }
-            A.vinsertf128(x::ymm(target.id()), x::ymm(target.id()), x::xmm10, 1);
-            return;
+            if (quarter == 0)
+                continue;
+            if (Avx512)
+                A.vinsertf32x4(x::zmm(target.id()), x::zmm(target.id()), x::xmm10, quarter);
+            else
+                A.vinsertf128(x::ymm(target.id()), x::ymm(target.id()), x::xmm10, 1);
         }
-        const x::Xmm t = x::xmm(target.id());
-        auto load = [&](const x::Xmm& into, int lane) { A.movss(into, index(lane)); };
-        load(t, 0);
-        load(x::xmm10, 1);
-        A.unpcklps(t, x::xmm10);
-        load(x::xmm10, 2);
-        load(x::xmm11, 3);
-        A.unpcklps(x::xmm10, x::xmm11);
-        A.movlhps(t, x::xmm10);
     }
 
     // The bits (32, or 64 when wide) into every lane of d, through r10.
@@ -327,7 +372,7 @@ private:
             const x::Xmm low = x::xmm(d.id());
             if (Avx) {
                 A.vmovq(low, x::r10);
-                A.vbroadcastsd(x::ymm(d.id()), low);
+                A.vbroadcastsd(Part(d, VectorBytes), low);
             } else {
                 A.movq(low, x::r10);
                 A.punpcklqdq(low, low);
@@ -338,7 +383,7 @@ private:
         const x::Xmm low = x::xmm(d.id());
         if (Avx) {
             A.vmovd(low, x::r10d);
-            A.vbroadcastss(x::ymm(d.id()), low);
+            A.vbroadcastss(Part(d, VectorBytes), low);
         } else {
             A.movd(low, x::r10d);
             A.pshufd(low, low, 0);
@@ -348,7 +393,7 @@ private:
     void BroadcastFrom(const x::Vec& d, const x::Mem& m) {
         if (Wide) {
             if (Avx) {
-                A.vbroadcastsd(x::ymm(d.id()), m);
+                A.vbroadcastsd(Part(d, VectorBytes), m);
             } else {
                 const x::Xmm low = x::xmm(d.id());
                 A.movsd(low, m);
@@ -357,7 +402,7 @@ private:
             return;
         }
         if (Avx) {
-            A.vbroadcastss(x::ymm(d.id()), m);
+            A.vbroadcastss(Part(d, VectorBytes), m);
         } else {
             const x::Xmm low = x::xmm(d.id());
             A.movss(low, m);
@@ -391,6 +436,10 @@ private:
     void Accumulate(const x::Vec& failed) { Op3(Id::kIdVorps, Id::kIdOrps, V(15), V(15), failed); }
 
     void EmitFiniteCheck(int entry) {
+        if (Avx512) {
+            AccumulateClasses(Source(entry), NotFiniteClasses);
+            return;
+        }
         const x::Vec magnitude = V(11);
         if (Avx) {
             A.emit(Id::kIdVandps, magnitude, V(14), Source(entry));
@@ -406,6 +455,10 @@ private:
 
     // Either zero fails; a NaN does not.
     void EmitZeroCheck(int entry) {
+        if (Avx512) {
+            AccumulateClasses(Source(entry), ZeroClasses);
+            return;
+        }
         const x::Vec zero = V(10);
         if (Avx) {
             A.emit(P(Id::kIdVcmpps, Id::kIdVcmppd), zero, V(12), Source(entry), CompareEqual);
@@ -497,7 +550,7 @@ private:
     void EmitCall(const void* function, int first, int operands) {
         for (int entry = 0; entry < std::min(first + operands, RegisterEntries); ++entry)
             Move(Home(entry), V(entry));
-        Move(x::ptr(x::rsp, MaskHome), V(15));
+        StoreFailures(MaskHome);
         if (Avx)
             A.vzeroupper();
         for (int lane = 0; lane < Width; ++lane) {
@@ -518,7 +571,7 @@ private:
         }
         for (int entry = 0; entry < std::min(first + 1, RegisterEntries); ++entry)
             Move(V(entry), Home(entry));
-        Move(V(15), x::ptr(x::rsp, MaskHome));
+        LoadFailures(MaskHome);
         MakeConstants();
         LoadBlockBase();
     }
@@ -531,7 +584,9 @@ private:
             EmitFiniteCheck(right);
         if (op.Kind == OpKind::Div)
             EmitZeroCheck(right);
-        if (op.NanCheckRight) {
+        if (op.NanCheckRight && Avx512) {
+            AccumulateClasses(V(right), NanClasses);
+        } else if (op.NanCheckRight) {
             const x::Vec unordered = V(11);
             if (Avx) {
                 A.emit(P(Id::kIdVcmpps, Id::kIdVcmppd), unordered, V(right), V(right),
@@ -594,7 +649,8 @@ private:
     int Width;
     bool Wide;
     bool Avx;
-    int Size; // bytes of a lane
+    bool Avx512; // the failed lanes gather in k7, and zmm16.. hold invariant parts
+    int Size;    // bytes of a lane
     int VectorBytes;
     int RowBytes;
     bool Gather;

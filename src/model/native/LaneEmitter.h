@@ -1,6 +1,6 @@
 #pragma once
-// Native code for the blocks of one lane class, in SSE2 (4 lanes) or AVX2 (8 lanes) registers;
-// in double precision (wide) 2 or 4 lanes.
+// Native code for the blocks of one lane class, in SSE2 (4 lanes), AVX2 (8 lanes) or AVX-512
+// (16 lanes) registers; in double precision (wide) 2, 4 or 8 lanes.
 
 #include "model/native/LaneClasses.h"
 

@@ -22,10 +22,11 @@ namespace zorv::native {
 
 namespace {
 
-// Formulas per scalar function, and blocks per unit of lane work: pieces small enough to share
-// among threads, large enough that a call's overhead does not count.
+// Formulas per scalar function, and formulas per unit of lane work (in blocks of any width):
+// pieces small enough to share among threads, large enough that a call's overhead does not
+// count.
 constexpr std::size_t ScalarChunk = 256;
-constexpr uint32_t LaneChunkBlocks = 64;
+constexpr long LaneChunkFormulas = 256;
 // An iteration's estimated work (about the operations it performs, a function call counting
 // as CallWork) from which threads are chosen: about a millisecond, so that the threads' meeting
 // at the end of every iteration costs little even on a busy machine, where a thread may wait
@@ -40,10 +41,17 @@ constexpr int MostChosenThreads = 4;
 // iteration of a model of many long formulas.
 constexpr long MostUnitWork = 1L << 20;
 
+// Lane code in zmm registers uses vfpclass and the logic of floats there (AVX-512 DQ).
 int ChosenLaneWidth(int requested) {
-    const bool avx2 = asmjit::CpuInfo::host().hasFeature(asmjit::CpuFeatures::X86::kAVX2);
+    using Features = asmjit::CpuFeatures::X86;
+    const asmjit::CpuInfo& cpu = asmjit::CpuInfo::host();
+    const bool avx2 = cpu.hasFeature(Features::kAVX2);
+    const bool avx512 =
+        avx2 && cpu.hasFeature(Features::kAVX512_F) && cpu.hasFeature(Features::kAVX512_DQ);
     if (requested == 1 || requested == 4)
         return requested;
+    if (requested != 8 && avx512)
+        return 16;
     return avx2 ? 8 : 4;
 }
 
@@ -207,7 +215,7 @@ std::unique_ptr<NativeStepProgram> NativeStepProgram::Make(const FormulaSystem& 
         }
     };
     std::vector<PendingUnit> shared = pending;
-    addLaneUnits(LaneChunkBlocks, shared);
+    addLaneUnits(LaneChunkFormulas / program->Width, shared);
     const int threads = ChosenThreads(options, work, wholeCall ? 0 : shared.size());
     if (threads > 1)
         pending = std::move(shared);
