@@ -1,9 +1,10 @@
 // Register use: vector registers 0..9 hold the first ten entries of the evaluation stack, one
 // lane per formula, deeper entries live in the frame; 10 and 11 are scratch, 12 holds zeros,
-// 13 the largest float, 14 the magnitude mask and 15 the lanes that failed so far. rbp points
-// at the NativeFrame, rbx at the source values, r12 at the target, r13 is the block number,
-// r14 points at the block table, r15 at the constants, eax holds the block's first variable
-// and, in a gather class, r11 the block's row of the table.
+// 13 the largest float, 14 the magnitude mask and 15 the lanes that failed so far (with
+// AVX-512 the mask is k7, the checks are made by vfpclass, and zmm16..31 hold parts of the shape
+// that read no variable). rbp points at the NativeFrame, rbx at the source values, r12 at the
+// target, r13 is the block number, r14 points at the block table, r15 at the constants, eax holds
+// the block's first variable and, in a gather class, r11 the block's row of the table.
 //
 // A lane computes exactly what the scalar code computes for its formula: the same operations
 // in the same order, each rounded to float, and the same checks, gathered into a mask of the
