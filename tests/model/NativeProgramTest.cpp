@@ -140,8 +140,9 @@ TEST(NativeProgramTest, ALatticeRunsOverLanesAndSmallModelsWithoutThreads) {
         if (width == 8 && choice.LaneWidth != 8)
             continue; // no AVX2 here
         EXPECT_EQ(choice.LaneWidth, width);
-        // The two cells that wrap round the ring read other distances; the rest fill blocks.
-        EXPECT_EQ(choice.LaneFormulas, 998 / width * width) << width;
+        // The two cells that wrap round the ring read other distances; the rest fill blocks,
+        // the last overlapping the one before it.
+        EXPECT_EQ(choice.LaneFormulas, 998) << width;
     }
     const auto scalar = MakeNativeProgram(*lattice, {1, 1, -1});
     EXPECT_EQ(ChoiceOf(*scalar).LaneFormulas, 0);
@@ -159,7 +160,7 @@ TEST(NativeProgramTest, ADoubleLatticeRunsOverHalfAsManyLanes) {
         if (width == 8 && choice.LaneWidth != 4)
             continue; // no AVX2 here
         EXPECT_EQ(choice.LaneWidth, width / 2);
-        EXPECT_EQ(choice.LaneFormulas, 998 / (width / 2) * (width / 2)) << width;
+        EXPECT_EQ(choice.LaneFormulas, 998) << width;
     }
     ExpectSameCalls(*lattice, 200, "double lattice");
     for (const auto& model :
@@ -201,10 +202,10 @@ TEST(NativeProgramTest, NetworksOfOneShapeGoOverLanesWithTheReferenceBits) {
         const auto model = Network(203, 17 + static_cast<uint32_t>(s), shapes[s]);
         const auto program = MakeNativeProgram(*model, {4, 1, -1});
         ASSERT_NE(program, nullptr);
-        EXPECT_EQ(ChoiceOf(*program).LaneFormulas, 200) << shapes[s];
+        EXPECT_EQ(ChoiceOf(*program).LaneFormulas, 203) << shapes[s];
         ExpectSameCalls(*model, 100, "network " + shapes[s]);
         const auto wide = test::InDouble(*model);
-        EXPECT_EQ(ChoiceOf(*MakeNativeProgram(*wide, {4, 1, -1})).LaneFormulas, 202) << shapes[s];
+        EXPECT_EQ(ChoiceOf(*MakeNativeProgram(*wide, {4, 1, -1})).LaneFormulas, 203) << shapes[s];
         ExpectSameCalls(*wide, 100, "double network " + shapes[s]);
     }
 }

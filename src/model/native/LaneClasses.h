@@ -7,7 +7,10 @@
 // cell reads its left neighbour, itself and its right neighbour). A block is `width` formulas
 // of one class for consecutive variables: lane l of a block computes variable base + l and
 // reads every variable of its formula at base + l + distance, so that one vector load reads
-// an operand for all lanes and one vector store writes the results.
+// an operand for all lanes and one vector store writes the results. A run of consecutive
+// variables whose length is not a multiple of the width ends with a block that overlaps the
+// one before it: its first lanes compute again what that block computed (the same bits), and
+// only the block before it makes their failures known.
 //
 // Formulas of one shape that read their variables at other distances (a network) form gather
 // classes: the same operations on the same constants and numbers, each block's variables read
@@ -25,7 +28,9 @@ struct LaneClass {
     // distance from the formula's own variable (for a gather class, the distances of its
     // first member, unused).
     FormulaPlan Shape;
-    // A row per block: the variable of lane 0 (blocks ascending); for a gather class then, for
+    // A row per block: the variable of lane 0 (blocks ascending; a block overlaps the one
+    // before it by that one's variable + width - its own, where that is positive); for a
+    // gather class then, for
     // every variable item of the shape in order, the index each lane reads.
     std::vector<uint32_t> Blocks;
     int RowWords = 1;

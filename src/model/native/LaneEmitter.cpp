@@ -87,17 +87,19 @@ public:
         A.align(asmjit::AlignMode::kCode, 16);
         A.bind(loop);
         LoadBlockBase();
-        LoadFailures(InvariantMaskSlot);
+        StartBlockFailures();
         EmitBlockBody();
         const int top = Shape.FinalDepth - 1;
         const x::Vec value = InRegister(top, V(10));
-        if (Avx512)
-            A.kmovw(x::ecx, x::k7);
-        else
+        const x::KReg failures = Failures;
+        if (Avx512) {
+            A.kortestw(failures, failures);
+        } else {
             A.emit(Avx ? P(Id::kIdVmovmskps, Id::kIdVmovmskpd)
                        : P(Id::kIdMovmskps, Id::kIdMovmskpd),
                    x::ecx, V(15));
-        A.test(x::ecx, x::ecx);
+            A.test(x::ecx, x::ecx);
+        }
         A.jnz(slow);
         Move(TargetOfBlock(), value);
         if (Wide)
@@ -111,7 +113,7 @@ public:
             A.vzeroupper();
         EmitCodeExit(A, FrameBytes);
 
-        EmitFailedLanes(slow, next, value);
+        EmitFailedLanes(slow, next, value, failures);
         return entry;
     }
 
@@ -130,7 +132,27 @@ private:
         int First = 0; // the part's operations First..Last
         int Last = 0;
         int Register = -1;
+        // The part computed first that is the same operations (whose slot and register it
+        // shares), or its own index.
+        int Same = 0;
     };
+
+    static bool SameOperation(const PlanOp& a, const PlanOp& b) {
+        return a.Kind == b.Kind && a.Arg == b.Arg &&
+               std::bit_cast<uint64_t>(a.Number) == std::bit_cast<uint64_t>(b.Number) &&
+               a.CheckLeft == b.CheckLeft && a.CheckRight == b.CheckRight &&
+               a.ZeroCheckRight == b.ZeroCheckRight && a.NanCheckRight == b.NanCheckRight;
+    }
+    bool SameParts(const Invariant& a, const Invariant& b) const {
+        if (a.Last - a.First != b.Last - b.First)
+            return false;
+        for (int i = 0; i <= a.Last - a.First; ++i) {
+            if (!SameOperation(Shape.Ops[static_cast<std::size_t>(a.First + i)],
+                               Shape.Ops[static_cast<std::size_t>(b.First + i)]))
+                return false;
+        }
+        return true;
+    }
 
     void FindInvariants() {
         const std::vector<PlanOp>& ops = Shape.Ops;
@@ -141,7 +163,6 @@ private:
         };
         std::vector<Entry> stack;
         std::vector<std::pair<int, int>> parts;
-        bool calls = false;
         const auto keep = [&](const Entry& entry) {
             if (entry.Invariant)
                 parts.emplace_back(entry.First, entry.Root);
@@ -161,7 +182,7 @@ private:
                 }
                 stack.resize(from);
             }
-            calls = calls || (!made.Invariant && (kind == OpKind::Func || kind == OpKind::Pow));
+            Calls = Calls || (!made.Invariant && (kind == OpKind::Func || kind == OpKind::Pow));
             stack.push_back(made);
         }
         for (const Entry& entry : stack)
@@ -172,19 +193,38 @@ private:
         int free = Avx512 ? 16 : std::max(Shape.MaxDepth, 1);
         const int lastFree = Avx512 ? 32 : RegisterEntries;
         for (const auto& [first, last] : parts) {
-            InvariantAt[static_cast<std::size_t>(first)] = static_cast<int>(Invariants.size());
-            Invariants.push_back({first, last, !calls && free < lastFree ? free++ : -1});
+            const int index = static_cast<int>(Invariants.size());
+            Invariant part{first, last, -1, index};
+            for (const Invariant& earlier : Invariants) {
+                if (SameParts(earlier, part)) {
+                    part.Same = earlier.Same;
+                    break;
+                }
+            }
+            if (part.Same == index)
+                part.Register = !Calls && free < lastFree ? free++ : -1;
+            InvariantAt[static_cast<std::size_t>(first)] = index;
+            Invariants.push_back(part);
         }
     }
 
     x::Mem InvariantSlot(std::size_t k) const {
         return x::ptr(x::rsp, FirstInvariantSlot + VectorBytes * static_cast<int>(k));
     }
+    // Where the body reads the part: its register, or its slot.
+    asmjit::Operand InvariantOperand(const Invariant& part) const {
+        const Invariant& made = Invariants[static_cast<std::size_t>(part.Same)];
+        if (made.Register >= 0)
+            return V(made.Register);
+        return InvariantSlot(static_cast<std::size_t>(part.Same));
+    }
 
     // Each part from the bottom of the stack, into its slot; then the registers.
     void EmitInvariants() {
         ClearFailures();
         for (std::size_t k = 0; k < Invariants.size(); ++k) {
+            if (Invariants[k].Same != static_cast<int>(k))
+                continue;
             int depth = 0;
             for (int i = Invariants[k].First; i <= Invariants[k].Last; ++i) {
                 const PlanOp& op = Shape.Ops[static_cast<std::size_t>(i)];
@@ -194,35 +234,98 @@ private:
             Move(InvariantSlot(k), V(0));
         }
         StoreFailures(InvariantMaskSlot);
+        if (Avx512)
+            A.kmovw(x::k6, Failures);
         for (std::size_t k = 0; k < Invariants.size(); ++k) {
             if (Invariants[k].Register >= 0)
                 Move(V(Invariants[k].Register), InvariantSlot(k));
         }
     }
 
-    // The shape's operations for one block, each invariant part taken as computed.
+    // Whether the operation at `at` can take its right operand, pushed just before it, where
+    // that operand is (a register, or memory with AVX, which reads unaligned operands).
+    bool TakesOperandInPlace(int at, const asmjit::Operand& operand) const {
+        if (at >= static_cast<int>(Shape.Ops.size()) || (operand.isMem() && !Avx))
+            return false;
+        return IsArithmetic(Shape.Ops[static_cast<std::size_t>(at)].Kind);
+    }
+
+    // The shape's operations for one block: each invariant part taken as computed, and a
+    // variable or invariant part that is the right operand of an arithmetic operation read by
+    // that operation where it is (a variable at its distance from the block's cells).
     void EmitBlockBody() {
         int depth = 0;
         for (int i = 0; i < static_cast<int>(Shape.Ops.size()); ++i) {
+            const PlanOp& op = Shape.Ops[static_cast<std::size_t>(i)];
             const int k = InvariantAt[static_cast<std::size_t>(i)];
+            int pushedLast = -1;
+            asmjit::Operand pushed;
             if (k >= 0) {
                 const Invariant& part = Invariants[static_cast<std::size_t>(k)];
-                const x::Vec target = IsRegister(depth) ? V(depth) : V(10);
-                if (part.Register >= 0)
-                    A.emit(Avx ? Id::kIdVmovaps : Id::kIdMovaps, target, V(part.Register));
-                else
-                    Move(target, InvariantSlot(static_cast<std::size_t>(k)));
-                StoreIfHome(depth, target);
-                i = part.Last;
+                pushed = InvariantOperand(part);
+                pushedLast = part.Last;
+            } else if (op.Kind == OpKind::Var && !Gather) {
+                pushed = VariableAt(op.Arg);
+                pushedLast = i;
+            }
+            if (pushedLast >= 0 && TakesOperandInPlace(pushedLast + 1, pushed)) {
+                InPlace = pushed;
+                InPlaceEntry = depth;
+                EmitOperation(*this, Shape.Ops[static_cast<std::size_t>(pushedLast + 1)],
+                              depth + 1);
+                InPlaceEntry = -1;
+                i = pushedLast + 1;
+                continue;
+            }
+            if (k >= 0 && pushed.isReg() && IsRegister(depth)) {
+                Virtual[depth] = static_cast<int>(pushed.id());
+                i = pushedLast;
                 ++depth;
                 continue;
             }
-            const PlanOp& op = Shape.Ops[static_cast<std::size_t>(i)];
+            if (k >= 0) {
+                const x::Vec target = IsRegister(depth) ? V(depth) : V(10);
+                if (pushed.isReg())
+                    A.emit(Avx ? Id::kIdVmovaps : Id::kIdMovaps, target, pushed);
+                else
+                    Move(target, pushed);
+                StoreIfHome(depth, target);
+                i = pushedLast;
+                ++depth;
+                continue;
+            }
+            if (!IsLeaf(op.Kind) && !IsArithmetic(op.Kind))
+                MakeReal(0, depth);
             EmitOperation(*this, op, depth);
             depth += 1 - OperandCount(op.Kind);
+            ForgetVirtual(depth); // popped
         }
         for (int entry : Shape.FinalChecks)
             EmitFiniteCheck(entry);
+        MakeReal(0, depth);
+    }
+
+    static bool IsArithmetic(OpKind kind) {
+        return kind == OpKind::Add || kind == OpKind::Sub || kind == OpKind::Mul ||
+               kind == OpKind::Div;
+    }
+    // The virtual entries first..end - 1 moved into their own registers.
+    void MakeReal(int first, int end) {
+        for (int entry = first; entry < std::min(end, RegisterEntries); ++entry) {
+            if (Virtual[entry] < 0)
+                continue;
+            A.emit(Avx ? Id::kIdVmovaps : Id::kIdMovaps, V(entry), V(Virtual[entry]));
+            Virtual[entry] = -1;
+        }
+    }
+    // Entries from `depth` up are no longer on the stack.
+    void ForgetVirtual(int depth) {
+        for (int entry = std::max(depth, 0); entry < RegisterEntries; ++entry)
+            Virtual[entry] = -1;
+    }
+
+    x::Mem VariableAt(int distance) const {
+        return x::ptr(x::rbx, x::rax, Wide ? 3 : 2, Size * distance);
     }
 
     x::Vec V(int i) const {
@@ -237,17 +340,19 @@ private:
                              : x::Vec(x::xmm(id));
     }
 
-    // The mask of the lanes that failed so far: V(15), or with AVX-512 k7.
+    // The mask of the lanes that failed so far: V(15), or with AVX-512 Failures, which is k6
+    // (the invariant parts' failures) until a block's first check ORs its own into k7.
     void ClearFailures() {
         if (Avx512)
             A.kxorw(x::k7, x::k7, x::k7);
         else
             Op3(Id::kIdVxorps, Id::kIdXorps, V(15), V(15), V(15));
+        Failures = x::k7;
     }
     // At the frame's offset `at`.
     void StoreFailures(int at) {
         if (Avx512)
-            A.kmovw(x::word_ptr(x::rsp, at), x::k7);
+            A.kmovw(x::word_ptr(x::rsp, at), Failures);
         else
             Move(x::ptr(x::rsp, at), V(15));
     }
@@ -256,6 +361,18 @@ private:
             A.kmovw(x::k7, x::word_ptr(x::rsp, at));
         else
             Move(V(15), x::ptr(x::rsp, at));
+        Failures = x::k7;
+    }
+    // A block starts from the invariant parts' failures: with AVX-512 in k6, made again from
+    // the frame where a call may have changed it.
+    void StartBlockFailures() {
+        if (!Avx512) {
+            LoadFailures(InvariantMaskSlot);
+            return;
+        }
+        if (Calls)
+            A.kmovw(x::k6, x::word_ptr(x::rsp, InvariantMaskSlot));
+        Failures = x::k6;
     }
     // With AVX-512: the lanes of `value` of the classes (vfpclass) fail.
     void AccumulateClasses(const asmjit::Operand& value, uint32_t classes) {
@@ -263,7 +380,8 @@ private:
         if (operand.isMem())
             operand.as<x::Mem>().setSize(64);
         A.emit(P(Id::kIdVfpclassps, Id::kIdVfpclasspd), x::k1, operand, Imm(classes));
-        A.korw(x::k7, x::k7, x::k1);
+        A.korw(x::k7, Failures, x::k1);
+        Failures = x::k7;
     }
     static constexpr uint32_t NanClasses = 0x81;       // quiet and signalling NaN
     static constexpr uint32_t NotFiniteClasses = 0x99; // NaN and both infinities
@@ -425,6 +543,10 @@ private:
         return scratch;
     }
     asmjit::Operand Source(int entry) const {
+        if (entry == InPlaceEntry)
+            return InPlace;
+        if (IsRegister(entry) && Virtual[entry] >= 0)
+            return V(Virtual[entry]);
         if (IsRegister(entry))
             return V(entry);
         return Home(entry);
@@ -481,7 +603,7 @@ private:
             if (Gather)
                 EmitGather(target);
             else
-                Move(target, x::ptr(x::rbx, x::rax, Wide ? 3 : 2, Size * op.Arg));
+                Move(target, VariableAt(op.Arg));
             break;
         case OpKind::Const:
             BroadcastFrom(target, Element(x::r15, op.Arg));
@@ -495,22 +617,28 @@ private:
     }
 
     void EmitArithmetic(OpKind kind, int left, int right) {
-        const x::Vec l = InRegister(left, V(10));
+        // A virtual left entry is read from its holding register, the result made in its own.
+        x::Vec l = InRegister(left, V(10));
+        x::Vec a = l;
+        if (IsRegister(left) && Virtual[left] >= 0) {
+            a = V(Virtual[left]);
+            Virtual[left] = -1;
+        }
         switch (kind) {
         case OpKind::Add:
-            Op3(P(Id::kIdVaddps, Id::kIdVaddpd), P(Id::kIdAddps, Id::kIdAddpd), l, l,
+            Op3(P(Id::kIdVaddps, Id::kIdVaddpd), P(Id::kIdAddps, Id::kIdAddpd), l, a,
                 Source(right));
             break;
         case OpKind::Sub:
-            Op3(P(Id::kIdVsubps, Id::kIdVsubpd), P(Id::kIdSubps, Id::kIdSubpd), l, l,
+            Op3(P(Id::kIdVsubps, Id::kIdVsubpd), P(Id::kIdSubps, Id::kIdSubpd), l, a,
                 Source(right));
             break;
         case OpKind::Mul:
-            Op3(P(Id::kIdVmulps, Id::kIdVmulpd), P(Id::kIdMulps, Id::kIdMulpd), l, l,
+            Op3(P(Id::kIdVmulps, Id::kIdVmulpd), P(Id::kIdMulps, Id::kIdMulpd), l, a,
                 Source(right));
             break;
         default: // Div
-            Op3(P(Id::kIdVdivps, Id::kIdVdivpd), P(Id::kIdDivps, Id::kIdDivpd), l, l,
+            Op3(P(Id::kIdVdivps, Id::kIdVdivpd), P(Id::kIdDivps, Id::kIdDivpd), l, a,
                 Source(right));
             break;
         }
@@ -601,14 +729,29 @@ private:
     }
 
     // A block with a failed lane: the lanes that failed get their flag, the others their value.
-    void EmitFailedLanes(const Label& slow, const Label& next, const x::Vec& value) {
+    void EmitFailedLanes(const Label& slow, const Label& next, const x::Vec& value,
+                         const x::KReg& failures) {
         const Label lane = A.newLabel();
         const Label failed = A.newLabel();
         const Label laneDone = A.newLabel();
         A.bind(slow);
+        if (Avx512)
+            A.kmovw(x::ecx, failures);
         Move(x::ptr(x::rsp, LaneScratch), value);
         A.mov(x::r8, x::ptr(x::rbp, FrameUndefined));
+        // The lanes this block shares with the one before it are that block's to tell.
+        const Label lanesFrom = A.newLabel();
         A.xor_(x::r9d, x::r9d);
+        A.test(x::r13d, x::r13d);
+        A.jz(lanesFrom);
+        A.lea(x::r10d, x::ptr(x::r13, -1));
+        A.imul(x::r10d, x::r10d, RowBytes);
+        A.mov(x::r10d, x::dword_ptr(x::r14, x::r10));
+        A.add(x::r10d, Width);
+        A.sub(x::r10d, x::eax);
+        A.jle(lanesFrom);
+        A.mov(x::r9d, x::r10d);
+        A.bind(lanesFrom);
         A.bind(lane);
         A.lea(x::r11, x::ptr(x::rax, x::r9));
         A.bt(x::ecx, x::r9d);
@@ -662,6 +805,14 @@ private:
     int FirstInvariantSlot = 0;
     std::vector<Invariant> Invariants;
     std::vector<int> InvariantAt; // per operation: the invariant part it begins, or -1
+    bool Calls = false;           // the blocks' code calls functions
+    x::KReg Failures = x::k7;
+    // The register entries that are, until an operation needs them in their own register,
+    // the register holding an invariant part (or -1).
+    int Virtual[RegisterEntries] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+    // The right operand of the operation being emitted where it is, not on the stack.
+    asmjit::Operand InPlace;
+    int InPlaceEntry = -1;
     int EndSlot = 0;
     int FrameBytes = 0;
 };
