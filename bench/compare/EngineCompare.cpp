@@ -330,55 +330,164 @@ double TickRound(FormulaSystem& model, int64_t calls) {
     return Now() - start;
 }
 
-// The lattices' native code against their bit-exact vector loop (LatticeVectorLoop.cpp), and
-// in double precision against single: the three in turn, round after round, so that a change
-// of the machine's speed falls on all; each ratio the median of the rounds' ratios.
-void CompareLatticeLoops() {
+// The value as the values file writes it, read back in double: what a double-precision model
+// starts from.
+double AsWrittenDouble(double value) {
+    return std::stod(std::to_string(value));
+}
+
+// The model's hand loop in double precision: every operation in double, in the formula's
+// order, from the values as written; the state afterwards, in the formulas' order.
+using DoubleLoop = std::function<std::vector<double>(int64_t steps)>;
+
+DoubleLoop HandLoopInDouble(const CompareModel& m) {
+    std::unordered_map<std::string, double> v;
+    for (const Named& value : m.Start)
+        v.emplace(value.Name, AsWrittenDouble(value.Value));
+    std::vector<double> start;
+    for (const auto& formula : m.Formulas)
+        start.push_back(v.contains(formula.first) ? v[formula.first] : 0.0);
+    if (m.Name == "logistic") {
+        const double r = v["r"];
+        return [=](int64_t steps) {
+            double x = start[0];
+            for (int64_t s = 0; s < steps; ++s)
+                x = r * x * (1.0 - x);
+            return std::vector<double>{x};
+        };
+    }
+    if (m.Name == "henon") {
+        const double a = v["a"], b = v["b"];
+        return [=](int64_t steps) {
+            double x = start[0], y = start[1];
+            for (int64_t s = 0; s < steps; ++s) {
+                const double nx = 1.0 - a * (x * x) + y;
+                y = b * x;
+                x = nx;
+            }
+            return std::vector<double>{x, y};
+        };
+    }
+    if (m.Name.starts_with("predator-prey")) {
+        const double a = v["a"], b = v["b"], c = v["c"], d = v["d"], h = v["h"];
+        return [=](int64_t steps) {
+            double x = start[0], y = start[1];
+            for (int64_t s = 0; s < steps; ++s) {
+                const double nx = x + h * (a * x - b * x * y);
+                const double ny = y + h * (d * x * y - c * y);
+                x = nx;
+                y = ny;
+            }
+            return std::vector<double>{x, y};
+        };
+    }
+    // The lattice.
+    const double own = (1.0 - v["e"]) * v["r"];
+    const double mix = v["e"] / 2.0 * v["r"];
+    return [=](int64_t steps) {
+        std::vector<double> x = start;
+        std::vector<double> next(x.size());
+        const std::size_t n = x.size();
+        for (int64_t s = 0; s < steps; ++s) {
+            for (std::size_t i = 0; i < n; ++i) {
+                const double c = x[i];
+                const double l = x[i == 0 ? n - 1 : i - 1];
+                const double r = x[i == n - 1 ? 0 : i + 1];
+                next[i] = own * c * (1.0 - c) + mix * (l * (1.0 - l) + r * (1.0 - r));
+            }
+            x.swap(next);
+        }
+        return x;
+    };
+}
+
+bool SameDoubleBits(const CompareModel& m, const FormulaSystem& model,
+                    const std::vector<double>& state) {
+    for (std::size_t i = 0; i < m.Formulas.size(); ++i) {
+        const auto name =
+            std::find(model.VarNames.begin(), model.VarNames.end(), m.Formulas[i].first);
+        if (name == model.VarNames.end())
+            return false;
+        const double value =
+            model.DoubleValues[static_cast<std::size_t>(name - model.VarNames.begin())];
+        if (std::bit_cast<uint64_t>(value) != std::bit_cast<uint64_t>(state[i]))
+            return false;
+    }
+    return true;
+}
+
+double Median(std::vector<double> times) {
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+// Native code against its peers, each measured in rounds that alternate with native code's
+// in single precision, so that a change of the machine's speed falls on all; each ratio is the
+// median of the rounds' ratios. The peers: native code in double precision, a hand-written
+// double loop (this file's -O2), and for the lattices their bit-exact vector loop
+// (LatticeVectorLoop.cpp, -O3 -march=native -ffp-contract=off). Every loop must end on the
+// engines' bits.
+void CompareNativeLoops() {
     if (FastestEngine() != EngineKind::Jit)
         return;
-    std::printf("\nLattices: native code against the bit-exact vector loop (-O3 -march=native "
-                "-ffp-contract=off),\nand in double against single; steps per second (millions), "
-                "ratios the medians of rounds in turn\n");
-    std::printf("%-14s %10s %12s %9s %10s %16s\n", "model", "native", "vector loop", "x vector",
-                "in double", "double's time x");
-    const std::pair<int, int64_t> lattices[] = {{1000, 20'000}, {10000, 2'000}};
-    for (const auto& [size, steps] : lattices) {
-        const CompareModel m = Lattice(size);
+    std::printf("\nNative code against its peers, rounds in turn: steps per second (millions); "
+                "x vector = native\nsingle's speed over the vector loop's (goal >= 0.7), double "
+                "x single and double x hand = time\nof native double over native single's "
+                "(goal <= 1.3) and over the hand double loop's (goal <= 2)\n");
+    std::printf("%-22s %9s %9s %11s %9s %9s %11s %11s\n", "model", "single", "double",
+                "hand double", "vector", "x vector", "dbl x sgl", "dbl x hand");
+    const std::pair<CompareModel, int64_t> entries[] = {
+        {Logistic(), 200'000},   {Henon(), 200'000},      {PredatorPrey(), 200'000},
+        {Lattice(1000), 20'000}, {Lattice(10000), 2'000},
+    };
+    for (const auto& [m, steps] : entries) {
+        const bool lattice = m.Name.starts_with("lattice");
         auto single = Load(m, EngineKind::Jit);
         auto wide = Load(m, EngineKind::Jit, Precision::Double);
+        const DoubleLoop handDouble = HandLoopInDouble(m);
         const float e = m.StartValue("e"), r = m.StartValue("r");
         const float own = Mul(Sub(1.0f, e), r);
         const float mix = Mul(Div(e, 2.0f), r);
         const std::vector<float> start = m.StartState();
         const int64_t calls = steps / StepBufferCount;
-        std::vector<double> toVector, toDouble;
-        double nativeBest = 1e9, vectorBest = 1e9, doubleBest = 1e9;
+        std::vector<double> toVector, toSingle, toHand;
+        double singleBest = 1e9, doubleBest = 1e9, handBest = 1e9, vectorBest = 1e9;
         bool sameBits = true;
         const std::vector<float> expected = m.HandLoop(steps);
         const double until = Now() + 4 * MeasureSeconds;
         do {
             const double native = TickRound(*single->Model, calls);
             sameBits = sameBits && SameBits(m, *single->Model, expected);
-            double vector = Now();
-            const std::vector<float> state = LatticeVectorLoop(start, own, mix, steps);
-            vector = Now() - vector;
-            sameBits = sameBits && state == expected;
             const double inDouble = TickRound(*wide->Model, calls);
-            toVector.push_back(vector / native);
-            toDouble.push_back(inDouble / native);
-            nativeBest = std::min(nativeBest, native);
-            vectorBest = std::min(vectorBest, vector);
+            double hand = Now();
+            const std::vector<double> handState = handDouble(steps);
+            hand = Now() - hand;
+            sameBits = sameBits && SameDoubleBits(m, *wide->Model, handState);
+            if (lattice) {
+                double vector = Now();
+                const std::vector<float> state = LatticeVectorLoop(start, own, mix, steps);
+                vector = Now() - vector;
+                sameBits = sameBits && state == expected;
+                toVector.push_back(vector / native);
+                vectorBest = std::min(vectorBest, vector);
+            }
+            toSingle.push_back(inDouble / native);
+            toHand.push_back(inDouble / hand);
+            singleBest = std::min(singleBest, native);
             doubleBest = std::min(doubleBest, inDouble);
-        } while (Now() < until || toVector.size() < 5);
-        std::sort(toVector.begin(), toVector.end());
-        std::sort(toDouble.begin(), toDouble.end());
+            handBest = std::min(handBest, hand);
+        } while (Now() < until || toSingle.size() < 5);
         const auto rate = [&](double seconds) {
             return static_cast<double>(steps) / seconds / 1e6;
         };
-        std::printf("%-14s %10.3f %12.3f %9.2f %10.3f %16.2f%s\n", m.Name.c_str(), rate(nativeBest),
-                    rate(vectorBest), toVector[toVector.size() / 2], rate(doubleBest),
-                    toDouble[toDouble.size() / 2],
-                    sameBits ? "" : "   (the loops ended on other bits!)");
+        std::printf("%-22s %9.3f %9.3f %11.3f", m.Name.c_str(), rate(singleBest), rate(doubleBest),
+                    rate(handBest));
+        if (lattice)
+            std::printf(" %9.3f %9.2f", rate(vectorBest), Median(toVector));
+        else
+            std::printf(" %9s %9s", "", "");
+        std::printf(" %11.2f %11.2f%s\n", Median(toSingle), Median(toHand),
+                    sameBits ? "" : "   (a loop ended on other bits!)");
         std::fflush(stdout);
     }
 }
@@ -547,11 +656,6 @@ double TimeProcess(const std::vector<std::string>& command) {
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         throw CompareFailed("this command failed: " + CommandLine(command));
     return seconds;
-}
-
-double Median(std::vector<double> times) {
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
 }
 
 // Steps are made in engine calls of StepBufferCount, and zorv-batch's --steps stops after
@@ -772,7 +876,7 @@ int main(int argc, char** argv) {
     if (!args.empty())
         MeasureSeconds = std::atof(args[0].c_str());
     CompareSteps();
-    CompareLatticeLoops();
+    CompareNativeLoops();
     CompareLoads();
     return 0;
 }
