@@ -91,9 +91,12 @@ public:
         EmitBlockBody();
         const int top = Shape.FinalDepth - 1;
         const x::Vec value = InRegister(top, V(10));
+        // With AVX-512 the last check's lanes (k1) are tested with the others, not merged.
         const x::KReg failures = Failures;
+        const bool lastPending = Pending;
+        Pending = false;
         if (Avx512) {
-            A.kortestw(failures, failures);
+            A.kortestw(failures, lastPending ? x::k1 : failures);
         } else {
             A.emit(Avx ? P(Id::kIdVmovmskps, Id::kIdVmovmskpd)
                        : P(Id::kIdMovmskps, Id::kIdMovmskpd),
@@ -113,7 +116,7 @@ public:
             A.vzeroupper();
         EmitCodeExit(A, FrameBytes);
 
-        EmitFailedLanes(slow, next, value, failures);
+        EmitFailedLanes(slow, next, value, failures, lastPending);
         return entry;
     }
 
@@ -236,6 +239,7 @@ private:
         StoreFailures(InvariantMaskSlot);
         if (Avx512)
             A.kmovw(x::k6, Failures);
+        Pending = false;
         for (std::size_t k = 0; k < Invariants.size(); ++k) {
             if (Invariants[k].Register >= 0)
                 Move(V(Invariants[k].Register), InvariantSlot(k));
@@ -351,12 +355,14 @@ private:
     }
     // At the frame's offset `at`.
     void StoreFailures(int at) {
+        MergePending();
         if (Avx512)
             A.kmovw(x::word_ptr(x::rsp, at), Failures);
         else
             Move(x::ptr(x::rsp, at), V(15));
     }
     void LoadFailures(int at) {
+        Pending = false;
         if (Avx512)
             A.kmovw(x::k7, x::word_ptr(x::rsp, at));
         else
@@ -366,6 +372,7 @@ private:
     // A block starts from the invariant parts' failures: with AVX-512 in k6, made again from
     // the frame where a call may have changed it.
     void StartBlockFailures() {
+        Pending = false;
         if (!Avx512) {
             LoadFailures(InvariantMaskSlot);
             return;
@@ -379,9 +386,17 @@ private:
         asmjit::Operand operand = value;
         if (operand.isMem())
             operand.as<x::Mem>().setSize(64);
+        MergePending();
         A.emit(P(Id::kIdVfpclassps, Id::kIdVfpclasspd), x::k1, operand, Imm(classes));
+        Pending = true;
+    }
+    // The last check's lanes, left in k1, into the mask.
+    void MergePending() {
+        if (!Pending)
+            return;
         A.korw(x::k7, Failures, x::k1);
         Failures = x::k7;
+        Pending = false;
     }
     static constexpr uint32_t NanClasses = 0x81;       // quiet and signalling NaN
     static constexpr uint32_t NotFiniteClasses = 0x99; // NaN and both infinities
@@ -730,13 +745,17 @@ private:
 
     // A block with a failed lane: the lanes that failed get their flag, the others their value.
     void EmitFailedLanes(const Label& slow, const Label& next, const x::Vec& value,
-                         const x::KReg& failures) {
+                         const x::KReg& failures, bool lastPending) {
         const Label lane = A.newLabel();
         const Label failed = A.newLabel();
         const Label laneDone = A.newLabel();
         A.bind(slow);
-        if (Avx512)
+        if (Avx512 && lastPending) {
+            A.korw(x::k7, failures, x::k1);
+            A.kmovw(x::ecx, x::k7);
+        } else if (Avx512) {
             A.kmovw(x::ecx, failures);
+        }
         Move(x::ptr(x::rsp, LaneScratch), value);
         A.mov(x::r8, x::ptr(x::rbp, FrameUndefined));
         // The lanes this block shares with the one before it are that block's to tell.
@@ -807,6 +826,7 @@ private:
     std::vector<int> InvariantAt; // per operation: the invariant part it begins, or -1
     bool Calls = false;           // the blocks' code calls functions
     x::KReg Failures = x::k7;
+    bool Pending = false; // with AVX-512: a check's lanes in k1, not yet in Failures
     // The register entries that are, until an operation needs them in their own register,
     // the register holding an invariant part (or -1).
     int Virtual[RegisterEntries] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
