@@ -83,6 +83,7 @@ public:
         A.jae(exit);
         LoadBlockBase();
         EmitInvariants();
+        LoadRoundedTarget();
 
         A.align(asmjit::AlignMode::kCode, 16);
         A.bind(loop);
@@ -405,17 +406,22 @@ private:
     x::Mem Home(int entry) const { return x::ptr(x::rsp, VectorBytes * entry); }
     x::Mem TargetOfBlock() const { return x::ptr(x::r12, x::rax, Wide ? 3 : 2); }
     // The block's values rounded to float into the float buffer, for whoever reads floats.
+    // Code in double keeps the float buffer's address in r8 through the blocks, made again
+    // after a call and after a block with failed lanes.
+    void LoadRoundedTarget() {
+        if (Wide)
+            A.mov(x::r8, x::ptr(x::rbp, FrameTarget));
+    }
     void StoreRoundedBlock(const x::Vec& value) {
-        A.mov(x::r10, x::ptr(x::rbp, FrameTarget));
         if (Avx512) {
             A.vcvtpd2ps(x::ymm11, x::zmm(value.id()));
-            A.vmovups(x::ptr(x::r10, x::rax, 2), x::ymm11);
+            A.vmovups(x::ptr(x::r8, x::rax, 2), x::ymm11);
         } else if (Avx) {
             A.vcvtpd2ps(x::xmm11, x::ymm(value.id()));
-            A.vmovups(x::ptr(x::r10, x::rax, 2), x::xmm11);
+            A.vmovups(x::ptr(x::r8, x::rax, 2), x::xmm11);
         } else {
             A.cvtpd2ps(x::xmm11, x::xmm(value.id()));
-            A.movsd(x::qword_ptr(x::r10, x::rax, 2), x::xmm11);
+            A.movsd(x::qword_ptr(x::r8, x::rax, 2), x::xmm11);
         }
     }
     // The instruction of the precision: on floats, or on doubles.
@@ -718,6 +724,7 @@ private:
         LoadFailures(MaskHome);
         MakeConstants();
         LoadBlockBase();
+        LoadRoundedTarget();
     }
 
     // The checks of an operation's operands, before it computes.
@@ -803,6 +810,7 @@ private:
         A.inc(x::r9d);
         A.cmp(x::r9d, Width);
         A.jb(lane);
+        LoadRoundedTarget();
         A.jmp(next);
     }
 
