@@ -434,6 +434,43 @@ TEST(NativeProgramTest, FailedLanesAtTheEndsOfBlocksAndWhereBlocksOverlap) {
     }
 }
 
+// Rings whose shapes keep entries deeper than the registers (in the frame), call a function
+// with such entries waiting, and divide by a cell at that depth, which fails where it is 0.5.
+TEST(NativeProgramTest, DeepLatticeShapesGiveTheReferenceBits) {
+    const std::vector<std::string> shapes = {
+        "@l 1 2 3 4 5 6 7 8 9 10 @x Sin + + + + + + + + + + @r * 0.0001 * +",
+        "@x 1 2 3 4 5 6 7 8 9 10 1 @x 0.5 - / + + + + + + + + + + 0.00001 * @l @r + 0.4 * +",
+        "@x 1 2 3 4 5 6 7 8 9 10 11 @r ^ + + + + + + + + + + 0.00001 * @l 0.5 * +",
+    };
+    for (const std::string& shape : shapes) {
+        const int size = 37;
+        std::vector<std::string> vars;
+        std::vector<float> initial;
+        std::vector<std::string> formulas;
+        for (int i = 1; i <= size; ++i) {
+            vars.push_back("X" + std::to_string(i));
+            initial.push_back(i % 9 == 4 ? 0.5f : 0.05f + 0.02f * static_cast<float>(i % 11));
+        }
+        for (int i = 0; i < size; ++i) {
+            std::string formula = shape;
+            const std::pair<const char*, int> slots[] = {{"@l", size - 1}, {"@x", 0}, {"@r", 1}};
+            for (const auto& [slot, offset] : slots) {
+                const std::string& cell = vars[static_cast<std::size_t>((i + offset) % size)];
+                for (std::size_t at = formula.find(slot); at != std::string::npos;
+                     at = formula.find(slot))
+                    formula.replace(at, 2, cell);
+            }
+            formulas.push_back(formula);
+        }
+        for (const Precision precision : {Precision::Single, Precision::Double}) {
+            const auto model = test::MakeRunningModel(vars, formulas, initial, {}, {}, precision);
+            EXPECT_EQ(ChoiceOf(*MakeNativeProgram(*model, {0, 1, -1})).LaneFormulas, size - 2)
+                << shape;
+            ExpectSameCalls(*model, 8, shape + " in " + std::string(PrecisionName(precision)));
+        }
+    }
+}
+
 // Lattices of random shapes whose runs of cells (the ring's two wrapping cells aside) are
 // about the lane widths, and cells that read only themselves, whose blocks run from the first
 // variable to the last; both precisions.
