@@ -85,6 +85,9 @@ void AddClasses(const std::vector<FormulaPlan>& plans, int width, bool gather,
                 addBlock(vars[first]);
             if (first < i && i - runStart >= w)
                 addBlock(vars[i - w]);
+            if (i - runStart >= w)
+                laneClass.Runs.emplace_back(static_cast<uint32_t>(vars[runStart]),
+                                            static_cast<uint32_t>(i - runStart));
             runStart = i;
         }
         if (laneClass.Blocks.empty())
@@ -103,6 +106,22 @@ void AddClasses(const std::vector<FormulaPlan>& plans, int width, bool gather,
 }
 
 } // namespace
+
+std::vector<uint32_t> AlignedBlocks(const LaneClass& laneClass, int width, int offset) {
+    std::vector<uint32_t> blocks;
+    const auto w = static_cast<uint32_t>(width);
+    for (const auto& [start, count] : laneClass.Runs) {
+        const uint32_t end = start + count;
+        blocks.push_back(start);
+        const uint32_t misaligned = (start + static_cast<uint32_t>(offset)) % w;
+        uint32_t next = misaligned == 0 ? start + w : start + (w - misaligned);
+        for (; next + w <= end; next += w)
+            blocks.push_back(next);
+        if (blocks.back() + w < end)
+            blocks.push_back(end - w);
+    }
+    return blocks;
+}
 
 std::vector<LaneClass> FindLaneClasses(const std::vector<FormulaPlan>& plans, int width,
                                        std::vector<bool>& inLanes) {

@@ -19,6 +19,7 @@
 #include "model/native/FormulaPlan.h"
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace zorv::native {
@@ -35,7 +36,16 @@ struct LaneClass {
     std::vector<uint32_t> Blocks;
     int RowWords = 1;
     bool Gather = false;
+    // The runs of consecutive variables the blocks are cut from: first variable, count.
+    std::vector<std::pair<uint32_t, uint32_t>> Runs;
 };
+
+// The blocks of the class's runs (not a gather class's) that begin, wherever a run allows,
+// at variables v with (v + offset) a multiple of the width: a run's first block at its start,
+// then such blocks, its last block ending with it, each overlapping the one before it. Where
+// the source values' address makes those blocks' own values one aligned vector, the code
+// reads them so.
+std::vector<uint32_t> AlignedBlocks(const LaneClass& laneClass, int width, int offset);
 
 // The deepest stack a gather class may need: every entry in a register.
 

@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstddef>
 #include <utility>
 #include <vector>
 
@@ -49,10 +50,11 @@ constexpr int CompareUnordered = 3;
 class LaneCodeEmitter {
 public:
     LaneCodeEmitter(x::Assembler& a, const LaneClass& laneClass, const uint32_t* blockTable,
-                    int width, bool wide)
-        : A(a), Shape(laneClass.Shape), Table(blockTable), Width(width), Wide(wide),
-          Avx(width >= (wide ? 4 : 8)), Avx512(width == (wide ? 8 : 16)), Size(wide ? 8 : 4),
-          VectorBytes(width * Size), RowBytes(4 * laneClass.RowWords), Gather(laneClass.Gather) {
+                    int width, bool wide, const AlignedTables* aligned)
+        : A(a), Shape(laneClass.Shape), Table(blockTable), Aligned(aligned), Width(width),
+          Wide(wide), Avx(width >= (wide ? 4 : 8)), Avx512(width == (wide ? 8 : 16)),
+          Size(wide ? 8 : 4), VectorBytes(width * Size), RowBytes(4 * laneClass.RowWords),
+          Gather(laneClass.Gather) {
         const FormulaPlan& shape = laneClass.Shape;
         FindInvariants();
         const int homes = std::max(shape.MaxDepth, 1);
@@ -78,6 +80,7 @@ public:
         A.mov(x::r14, Imm(reinterpret_cast<uint64_t>(Table)));
         A.mov(x::r13d, x::esi);
         A.mov(x::dword_ptr(x::rsp, EndSlot), x::edx);
+        ChooseAlignedTable();
         MakeConstants();
         A.cmp(x::r13d, x::dword_ptr(x::rsp, EndSlot));
         A.jae(exit);
@@ -331,6 +334,25 @@ private:
 
     x::Mem VariableAt(int distance) const {
         return x::ptr(x::rbx, x::rax, Wide ? 3 : 2, Size * distance);
+    }
+
+    // A call over all blocks takes the table whose blocks read their own values as aligned
+    // vectors from this call's source.
+    void ChooseAlignedTable() {
+        if (Aligned == nullptr)
+            return;
+        const Label chosen = A.newLabel();
+        A.cmp(x::edx, Imm(AllBlocks));
+        A.jne(chosen);
+        A.mov(x::r10d, x::ebx);
+        A.shr(x::r10d, 4);
+        A.and_(x::r10d, VectorBytes / 16 - 1);
+        A.mov(x::r11, Imm(reinterpret_cast<uint64_t>(Aligned)));
+        A.mov(x::r14, x::qword_ptr(x::r11, x::r10, 3, offsetof(AlignedTables, Blocks)));
+        A.mov(x::r10d, x::dword_ptr(x::r11, x::r10, 2, offsetof(AlignedTables, Count)));
+        A.mov(x::dword_ptr(x::rsp, EndSlot), x::r10d);
+        A.xor_(x::r13d, x::r13d);
+        A.bind(chosen);
     }
 
     x::Vec V(int i) const {
@@ -817,6 +839,7 @@ private:
     x::Assembler& A;
     const FormulaPlan& Shape;
     const uint32_t* Table;
+    const AlignedTables* Aligned;
     int Width;
     bool Wide;
     bool Avx;
@@ -848,8 +871,8 @@ private:
 } // namespace
 
 Label EmitLaneCode(x::Assembler& a, const LaneClass& laneClass, const uint32_t* blockTable,
-                   int width, bool wide) {
-    LaneCodeEmitter emitter(a, laneClass, blockTable, width, wide);
+                   int width, bool wide, const AlignedTables* aligned) {
+    LaneCodeEmitter emitter(a, laneClass, blockTable, width, wide, aligned);
     return emitter.Emit();
 }
 

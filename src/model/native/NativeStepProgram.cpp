@@ -189,24 +189,50 @@ std::unique_ptr<NativeStepProgram> NativeStepProgram::Make(const FormulaSystem& 
         asmjit::Label Entry;
         uint32_t Blocks;
         long BlockWork;
+        uint32_t MostAlignedBlocks; // 0: no aligned tables
     };
     std::vector<LaneWork> laneWork;
+    const int laneBytes = program->Wide ? 8 : 4;
     for (LaneClass& laneClass : classes) {
         program->LaneMaxConstIndex =
             std::max(program->LaneMaxConstIndex, laneClass.Shape.MaxConstIndex);
         program->BlockTables.push_back(std::move(laneClass.Blocks));
-        const std::vector<uint32_t>& table = program->BlockTables.back();
+        // The table's values stay where they are as more tables are added.
+        const uint32_t* table = program->BlockTables.back().data();
+        const auto tableWords = static_cast<uint32_t>(program->BlockTables.back().size());
+        // A distance class's tables for every alignment of the source: 16-byte units modulo
+        // the vector's bytes.
+        AlignedTables* aligned = nullptr;
+        uint32_t mostAligned = 0;
+        if (!laneClass.Gather) {
+            program->Aligned.push_back(std::make_unique<AlignedTables>());
+            aligned = program->Aligned.back().get();
+            for (int unit = 0; unit < program->Width * laneBytes / 16; ++unit) {
+                program->BlockTables.push_back(
+                    AlignedBlocks(laneClass, program->Width, 16 * unit / laneBytes));
+                const std::vector<uint32_t>& blocks = program->BlockTables.back();
+                aligned->Blocks[unit] = blocks.data();
+                aligned->Count[unit] = static_cast<uint32_t>(blocks.size());
+                mostAligned = std::max(mostAligned, aligned->Count[unit]);
+            }
+        }
         const asmjit::Label entry =
-            EmitLaneCode(assembler, laneClass, table.data(), program->Width, program->Wide);
-        const uint32_t blocks =
-            static_cast<uint32_t>(table.size()) / static_cast<uint32_t>(laneClass.RowWords);
+            EmitLaneCode(assembler, laneClass, table, program->Width, program->Wide, aligned);
+        const uint32_t blocks = tableWords / static_cast<uint32_t>(laneClass.RowWords);
         work += PlanWork(laneClass.Shape, program->Width) * blocks;
-        laneWork.push_back({entry, blocks, LongestWork(laneClass.Shape, program->Width)});
+        laneWork.push_back(
+            {entry, blocks, LongestWork(laneClass.Shape, program->Width), mostAligned});
     }
     // Units of a class's blocks: chunks that threads share, or, for one thread, as many blocks
-    // as a stop's wait allows, so that the code's loop runs over all of them in one call.
+    // as a stop's wait allows, so that the code's loop runs over all of them in one call:
+    // those of its aligned table, where it has them and they are not too many.
     const auto addLaneUnits = [&laneWork](long mostBlocks, std::vector<PendingUnit>& units) {
         for (const LaneWork& lanes : laneWork) {
+            if (mostBlocks == MostUnitWork && lanes.MostAlignedBlocks > 0 &&
+                static_cast<long>(lanes.MostAlignedBlocks) * lanes.BlockWork <= MostUnitWork) {
+                units.push_back({lanes.Entry, true, 0, AllBlocks});
+                continue;
+            }
             const auto unitBlocks = static_cast<uint32_t>(
                 std::clamp<long>(MostUnitWork / std::max(lanes.BlockWork, 1L), 1, mostBlocks));
             for (uint32_t begin = 0; begin < lanes.Blocks; begin += unitBlocks)
