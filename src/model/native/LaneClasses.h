@@ -42,7 +42,8 @@ struct LaneClass {
 
 // The blocks of the class's runs (not a gather class's) that begin, wherever a run allows,
 // at variables v with (v + offset) a multiple of the width: a run's first block at its start,
-// then such blocks, its last block ending with it, each overlapping the one before it. Where
+// then such blocks, its last block ending with it; ascending, so that each block's lanes
+// before the end of the block before it were made known by the blocks before it. Where
 // the source values' address makes those blocks' own values one aligned vector, the code
 // reads them so.
 std::vector<uint32_t> AlignedBlocks(const LaneClass& laneClass, int width, int offset);

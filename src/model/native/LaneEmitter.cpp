@@ -787,7 +787,8 @@ private:
         }
         Move(x::ptr(x::rsp, LaneScratch), value);
         A.mov(x::r8, x::ptr(x::rbp, FrameUndefined));
-        // The lanes this block shares with the one before it are that block's to tell.
+        // The lanes before the end of the block before it were told by the blocks before it
+        // (blocks ascend, so the ends do).
         const Label lanesFrom = A.newLabel();
         A.xor_(x::r9d, x::r9d);
         A.test(x::r13d, x::r13d);
