@@ -226,13 +226,16 @@ std::unique_ptr<NativeStepProgram> NativeStepProgram::Make(const FormulaSystem& 
     // Units of a class's blocks: chunks that threads share, or, for one thread, as many blocks
     // as a stop's wait allows, so that the code's loop runs over all of them in one call:
     // those of its aligned table, where it has them and they are not too many.
-    const auto addLaneUnits = [&laneWork](long mostBlocks, std::vector<PendingUnit>& units) {
+    const long sharedBlocks = LaneChunkFormulas / program->Width;
+    const auto addLaneUnits = [&laneWork, sharedBlocks](bool forThreads,
+                                                        std::vector<PendingUnit>& units) {
         for (const LaneWork& lanes : laneWork) {
-            if (mostBlocks == MostUnitWork && lanes.MostAlignedBlocks > 0 &&
+            if (!forThreads && lanes.MostAlignedBlocks > 0 &&
                 static_cast<long>(lanes.MostAlignedBlocks) * lanes.BlockWork <= MostUnitWork) {
                 units.push_back({lanes.Entry, true, 0, AllBlocks});
                 continue;
             }
+            const long mostBlocks = forThreads ? sharedBlocks : MostUnitWork;
             const auto unitBlocks = static_cast<uint32_t>(
                 std::clamp<long>(MostUnitWork / std::max(lanes.BlockWork, 1L), 1, mostBlocks));
             for (uint32_t begin = 0; begin < lanes.Blocks; begin += unitBlocks)
@@ -241,12 +244,12 @@ std::unique_ptr<NativeStepProgram> NativeStepProgram::Make(const FormulaSystem& 
         }
     };
     std::vector<PendingUnit> shared = pending;
-    addLaneUnits(LaneChunkFormulas / program->Width, shared);
+    addLaneUnits(true, shared);
     const int threads = ChosenThreads(options, work, wholeCall ? 0 : shared.size());
     if (threads > 1)
         pending = std::move(shared);
     else
-        addLaneUnits(MostUnitWork, pending);
+        addLaneUnits(false, pending);
     if (assembler.finalize() != asmjit::kErrorOk || errors.Failed)
         return nullptr;
 
