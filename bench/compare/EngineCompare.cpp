@@ -440,7 +440,9 @@ void CompareNativeLoops() {
         {Logistic(), 200'000},   {Henon(), 200'000},      {PredatorPrey(), 200'000},
         {Lattice(1000), 20'000}, {Lattice(10000), 2'000},
     };
-    for (const auto& [m, steps] : entries) {
+    for (const auto& entry : entries) {
+        const CompareModel& m = entry.first;
+        const int64_t steps = entry.second;
         const bool lattice = m.Name.starts_with("lattice");
         auto single = Load(m, EngineKind::Jit);
         auto wide = Load(m, EngineKind::Jit, Precision::Double);
