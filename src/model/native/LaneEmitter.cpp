@@ -189,7 +189,9 @@ private:
                 }
                 stack.resize(from);
             }
-            Calls = Calls || (!made.Invariant && (kind == OpKind::Func || kind == OpKind::Pow));
+            const bool call = kind == OpKind::Func || kind == OpKind::Pow;
+            Calls = Calls || (!made.Invariant && call);
+            PartsCall = PartsCall || (made.Invariant && call);
             stack.push_back(made);
         }
         for (const Entry& entry : stack)
@@ -226,7 +228,7 @@ private:
         return InvariantSlot(static_cast<std::size_t>(part.Same));
     }
 
-    // Each part from the bottom of the stack, into its slot; then the registers.
+    // Each part from the bottom of the stack, into its register or its slot.
     void EmitInvariants() {
         ClearFailures();
         for (std::size_t k = 0; k < Invariants.size(); ++k) {
@@ -238,13 +240,18 @@ private:
                 EmitOperation(*this, op, depth);
                 depth += 1 - OperandCount(op.Kind);
             }
-            Move(InvariantSlot(k), V(0));
+            // A part's computation uses no register above the shape's deepest entry, but a
+            // call keeps none: parts that call wait in the frame until all are made.
+            if (Invariants[k].Register >= 0 && !PartsCall)
+                A.emit(Avx ? Id::kIdVmovaps : Id::kIdMovaps, V(Invariants[k].Register), V(0));
+            else
+                Move(InvariantSlot(k), V(0));
         }
         StoreFailures(InvariantMaskSlot);
         if (Avx512)
             A.kmovw(x::k6, Failures);
         Pending = false;
-        for (std::size_t k = 0; k < Invariants.size(); ++k) {
+        for (std::size_t k = 0; k < Invariants.size() && PartsCall; ++k) {
             if (Invariants[k].Register >= 0)
                 Move(V(Invariants[k].Register), InvariantSlot(k));
         }
@@ -574,6 +581,9 @@ private:
 
     // Made at the start and again after every call.
     void MakeConstants() {
+        // AVX-512 code checks by vfpclass, which needs none of them.
+        if (Avx512)
+            return;
         Broadcast(V(12), 0);
         Broadcast(V(13), Wide ? WideLargest : LargestFloat);
         Broadcast(V(14), Wide ? WideMagnitudeMask : MagnitudeMask);
@@ -857,6 +867,7 @@ private:
     std::vector<Invariant> Invariants;
     std::vector<int> InvariantAt; // per operation: the invariant part it begins, or -1
     bool Calls = false;           // the blocks' code calls functions
+    bool PartsCall = false;       // the invariant parts do
     x::KReg Failures = x::k7;
     bool Pending = false; // with AVX-512: a check's lanes in k1, not yet in Failures
     // The register entries that are, until an operation needs them in their own register,
