@@ -25,6 +25,7 @@
 //        zorv_engine_compare --loop-process MODEL STEPS   (the other child of --whole-process)
 
 #include "CompareModels.h"
+#include "LatticeVectorLoop.h"
 
 #include "files/FormulaFileParser.h"
 #include "files/InitialState.h"
@@ -77,11 +78,12 @@ struct Loaded {
     InitialState State;
 };
 
-std::unique_ptr<Loaded> Load(const CompareModel& m, EngineKind engine) {
+std::unique_ptr<Loaded> Load(const CompareModel& m, EngineKind engine,
+                             Precision precision = Precision::Single) {
     auto loaded = std::make_unique<Loaded>();
     std::istringstream formulas(m.FormulaFile());
     std::ostringstream log;
-    loaded->Model = ReadFormulaFile(formulas, log, nullptr, {engine, {}});
+    loaded->Model = ReadFormulaFile(formulas, log, nullptr, {engine, {}, precision});
     if (!loaded->Model) {
         std::fprintf(stderr, "%s: the formulas did not load\n%s", m.Name.c_str(),
                      log.str().c_str());
@@ -369,6 +371,181 @@ void CompareLibraryLoops() {
         std::printf("%-9s %-26s %-26s%s\n", std::string(EngineKindName(engine)).c_str(),
                     cell(overDouble).c_str(), cell(overFloat).c_str(),
                     sameBits ? "" : "   (the double library's loop ended on other bits!)");
+        std::fflush(stdout);
+    }
+}
+
+// One round of `calls` engine calls from the initial state, as RunEngine makes them; seconds.
+double TickRound(FormulaSystem& model, int64_t calls) {
+    model.ResetToInitialState();
+    int16_t status = RunStatusValue::None;
+    RunController run(model, status);
+    QuietHooks hooks;
+    const double start = Now();
+    for (int64_t c = 0; c < calls; ++c) {
+        if (run.Tick(hooks)) {
+            std::fprintf(stderr, "the run ended after %lld calls\n", static_cast<long long>(c));
+            std::exit(1);
+        }
+    }
+    return Now() - start;
+}
+
+// The value as the values file writes it, read back in double: what a double-precision model
+// starts from.
+double AsWrittenDouble(double value) {
+    return std::stod(std::to_string(value));
+}
+
+// The model's hand loop in double precision: every operation in double, in the formula's
+// order, from the values as written; the state afterwards, in the formulas' order.
+using DoubleLoop = std::function<std::vector<double>(int64_t steps)>;
+
+DoubleLoop HandLoopInDouble(const CompareModel& m) {
+    std::unordered_map<std::string, double> v;
+    for (const Named& value : m.Start)
+        v.emplace(value.Name, AsWrittenDouble(value.Value));
+    std::vector<double> start;
+    for (const auto& formula : m.Formulas)
+        start.push_back(v.contains(formula.first) ? v[formula.first] : 0.0);
+    if (m.Name == "logistic") {
+        const double r = v["r"];
+        return [=](int64_t steps) {
+            double x = start[0];
+            for (int64_t s = 0; s < steps; ++s)
+                x = r * x * (1.0 - x);
+            return std::vector<double>{x};
+        };
+    }
+    if (m.Name == "henon") {
+        const double a = v["a"], b = v["b"];
+        return [=](int64_t steps) {
+            double x = start[0], y = start[1];
+            for (int64_t s = 0; s < steps; ++s) {
+                const double nx = 1.0 - a * (x * x) + y;
+                y = b * x;
+                x = nx;
+            }
+            return std::vector<double>{x, y};
+        };
+    }
+    if (m.Name.starts_with("predator-prey")) {
+        const double a = v["a"], b = v["b"], c = v["c"], d = v["d"], h = v["h"];
+        return [=](int64_t steps) {
+            double x = start[0], y = start[1];
+            for (int64_t s = 0; s < steps; ++s) {
+                const double nx = x + h * (a * x - b * x * y);
+                const double ny = y + h * (d * x * y - c * y);
+                x = nx;
+                y = ny;
+            }
+            return std::vector<double>{x, y};
+        };
+    }
+    // The lattice.
+    const double own = (1.0 - v["e"]) * v["r"];
+    const double mix = v["e"] / 2.0 * v["r"];
+    return [=](int64_t steps) {
+        std::vector<double> x = start;
+        std::vector<double> next(x.size());
+        const std::size_t n = x.size();
+        for (int64_t s = 0; s < steps; ++s) {
+            for (std::size_t i = 0; i < n; ++i) {
+                const double c = x[i];
+                const double l = x[i == 0 ? n - 1 : i - 1];
+                const double r = x[i == n - 1 ? 0 : i + 1];
+                next[i] = own * c * (1.0 - c) + mix * (l * (1.0 - l) + r * (1.0 - r));
+            }
+            x.swap(next);
+        }
+        return x;
+    };
+}
+
+bool SameDoubleBits(const CompareModel& m, const FormulaSystem& model,
+                    const std::vector<double>& state) {
+    for (std::size_t i = 0; i < m.Formulas.size(); ++i) {
+        const auto name =
+            std::find(model.VarNames.begin(), model.VarNames.end(), m.Formulas[i].first);
+        if (name == model.VarNames.end())
+            return false;
+        const double value =
+            model.DoubleValues[static_cast<std::size_t>(name - model.VarNames.begin())];
+        if (std::bit_cast<uint64_t>(value) != std::bit_cast<uint64_t>(state[i]))
+            return false;
+    }
+    return true;
+}
+
+// Native code against its peers, each measured in rounds that alternate with native code's
+// in single precision, so that a change of the machine's speed falls on all; each ratio is the
+// median of the rounds' ratios. The peers: native code in double precision, a hand-written
+// double loop (this file's -O2), and for the lattices their bit-exact vector loop
+// (LatticeVectorLoop.cpp, -O3 -march=native -ffp-contract=off). Every loop must end on the
+// engines' bits.
+void CompareNativeLoops() {
+    if (FastestEngine() != EngineKind::Jit)
+        return;
+    std::printf("\nNative code against its peers, rounds in turn: steps per second (millions); "
+                "x vector = native\nsingle's speed over the vector loop's (goal >= 0.7), double "
+                "x single and double x hand = time\nof native double over native single's "
+                "(goal <= 1.3) and over the hand double loop's (goal <= 2)\n");
+    std::printf("%-22s %9s %9s %11s %9s %9s %11s %11s\n", "model", "single", "double",
+                "hand double", "vector", "x vector", "dbl x sgl", "dbl x hand");
+    const std::pair<CompareModel, int64_t> entries[] = {
+        {Logistic(), 200'000},   {Henon(), 200'000},      {PredatorPrey(), 200'000},
+        {Lattice(1000), 20'000}, {Lattice(10000), 2'000},
+    };
+    for (const auto& entry : entries) {
+        const CompareModel& m = entry.first;
+        const int64_t steps = entry.second;
+        const bool lattice = m.Name.starts_with("lattice");
+        auto single = Load(m, EngineKind::Jit);
+        auto wide = Load(m, EngineKind::Jit, Precision::Double);
+        const DoubleLoop handDouble = HandLoopInDouble(m);
+        const float e = m.StartValue("e"), r = m.StartValue("r");
+        const float own = Mul(Sub(1.0f, e), r);
+        const float mix = Mul(Div(e, 2.0f), r);
+        const std::vector<float> start = m.StartState();
+        const int64_t calls = steps / StepBufferCount;
+        std::vector<double> toVector, toSingle, toHand;
+        double singleBest = 1e9, doubleBest = 1e9, handBest = 1e9, vectorBest = 1e9;
+        bool sameBits = true;
+        const std::vector<float> expected = m.HandLoop(steps);
+        const double until = Now() + 4 * MeasureSeconds;
+        do {
+            const double native = TickRound(*single->Model, calls);
+            sameBits = sameBits && SameBits(m, *single->Model, expected);
+            const double inDouble = TickRound(*wide->Model, calls);
+            double hand = Now();
+            const std::vector<double> handState = handDouble(steps);
+            hand = Now() - hand;
+            sameBits = sameBits && SameDoubleBits(m, *wide->Model, handState);
+            if (lattice) {
+                double vector = Now();
+                const std::vector<float> state = LatticeVectorLoop(start, own, mix, steps);
+                vector = Now() - vector;
+                sameBits = sameBits && state == expected;
+                toVector.push_back(vector / native);
+                vectorBest = std::min(vectorBest, vector);
+            }
+            toSingle.push_back(inDouble / native);
+            toHand.push_back(inDouble / hand);
+            singleBest = std::min(singleBest, native);
+            doubleBest = std::min(doubleBest, inDouble);
+            handBest = std::min(handBest, hand);
+        } while (Now() < until || toSingle.size() < 5);
+        const auto rate = [&](double seconds) {
+            return static_cast<double>(steps) / seconds / 1e6;
+        };
+        std::printf("%-22s %9.3f %9.3f %11.3f", m.Name.c_str(), rate(singleBest), rate(doubleBest),
+                    rate(handBest));
+        if (lattice)
+            std::printf(" %9.3f %9.2f", rate(vectorBest), Median(toVector));
+        else
+            std::printf(" %9s %9s", "", "");
+        std::printf(" %11.2f %11.2f%s\n", Median(toSingle), Median(toHand),
+                    sameBits ? "" : "   (a loop ended on other bits!)");
         std::fflush(stdout);
     }
 }
@@ -791,6 +968,7 @@ int main(int argc, char** argv) {
         MeasureSeconds = std::atof(args[0].c_str());
     CompareSteps();
     CompareLibraryLoops();
+    CompareNativeLoops();
     CompareLoads();
     return 0;
 }

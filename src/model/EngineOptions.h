@@ -14,8 +14,9 @@ namespace zorv {
 // unless set. Every choice gives the same results; the choice exists for tests and
 // measurements (environment variables ZORV_JIT_LANES and ZORV_JIT_THREADS).
 struct NativeOptions {
-    // 0: the widest this processor has (8 with AVX2, otherwise 4); 1: no lanes, every formula
-    // on its own; 4 or 8: that many lanes (8 only where the processor has AVX2).
+    // 0: the widest this processor has (16 with AVX-512, 8 with AVX2, otherwise 4); 1: no
+    // lanes, every formula on its own; 4, 8 or 16: that many lanes (8 only where the processor
+    // has AVX2, 16 only with AVX-512). A double-precision model has half as many.
     int LaneWidth = 0;
     // 0: as many as pay for the model (up to the processor's cores); otherwise that many,
     // the calling thread included.

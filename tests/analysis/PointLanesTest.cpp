@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -173,8 +174,8 @@ TEST(PointLanes, AreMadeForNativeCodeOverLanesOnly) {
     test::LoadedModel logistic = test::Logistic("3.5");
     FormulaSystem& model = *logistic.Model;
     // A small model takes two registers of the engine's lanes (8 floats with AVX2, 4
-    // otherwise), a model with calls one.
-    const int widest = ChoiceOf(*MakeNativeProgram(model, {0, 1, -1})).LaneWidth;
+    // otherwise; points go over AVX2 registers at the most), a model with calls one.
+    const int widest = std::min(ChoiceOf(*MakeNativeProgram(model, {0, 1, -1})).LaneWidth, 8);
     model.SelectEngine(EngineKind::Jit, {0, 1, -1});
     std::unique_ptr<PointLaneCode> code = MakePointLaneCode(model);
     ASSERT_TRUE(code);

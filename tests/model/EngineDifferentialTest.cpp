@@ -341,6 +341,8 @@ void CompareRandomModels(uint32_t seed, int models, int calls, const char* famil
             recipe = random.Stable(m % 6 + 1);
         else if (f == "lattice")
             recipe = random.Lattice(10 + (m * 37) % 290);
+        else if (f == "cells")
+            recipe = random.Lattice(1 + (m * 37) % 290, false);
         else
             recipe = random.Chain();
         const std::unique_ptr<FormulaSystem> model = test::BuildRecipe(recipe, precision);
@@ -355,7 +357,8 @@ void CompareRandomModels(uint32_t seed, int models, int calls, const char* famil
             return;
     }
     EXPECT_EQ(totalCalls, static_cast<long>(models) * calls);
-    if (std::string(family) == "stable" || std::string(family) == "lattice") {
+    if (std::string(family) == "stable" || std::string(family) == "lattice" ||
+        std::string(family) == "cells") {
         EXPECT_GT(definedCalls, totalCalls / 2) << "most of these runs stay defined";
     }
 }
@@ -371,6 +374,10 @@ TEST(EngineDifferential, RandomStableModelsForThousandsOfCalls) {
 }
 TEST(EngineDifferential, RandomLattices) {
     CompareRandomModels(4, 24, 150, "lattice");
+}
+// Cells of one shape that read only themselves: blocks from the first variable to the last.
+TEST(EngineDifferential, RandomCells) {
+    CompareRandomModels(6, 24, 150, "cells");
 }
 TEST(EngineDifferential, RandomChainsOfUndefinedVariables) {
     CompareRandomModels(5, 400, 60, "chain");
@@ -388,6 +395,9 @@ TEST(EngineDifferential, RandomStableModelsInDoubleForThousandsOfCalls) {
 }
 TEST(EngineDifferential, RandomLatticesInDouble) {
     CompareRandomModels(14, 24, 150, "lattice", Precision::Double);
+}
+TEST(EngineDifferential, RandomCellsInDouble) {
+    CompareRandomModels(16, 24, 150, "cells", Precision::Double);
 }
 TEST(EngineDifferential, RandomChainsOfUndefinedVariablesInDouble) {
     CompareRandomModels(15, 400, 60, "chain", Precision::Double);

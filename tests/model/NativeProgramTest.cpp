@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -35,12 +36,18 @@ struct NamedOptions {
     NativeOptions Options;
 };
 
-// Every lane width, with and without threads; threads from the smallest model on.
+// Every lane width (avx2 is sse2 on a processor without AVX2, widest the AVX-512 width where
+// there is one), with and without threads; threads from the smallest model on.
 const std::vector<NamedOptions>& OptionSets() {
     static const std::vector<NamedOptions> sets = {
-        {"scalar", {1, 1, -1}},           {"sse2", {4, 1, -1}},
-        {"widest", {0, 1, -1}},           {"sse2, 3 threads", {4, 3, 0}},
-        {"widest, 4 threads", {0, 4, 0}}, {"scalar, 2 threads", {1, 2, 0}},
+        {"scalar", {1, 1, -1}},
+        {"sse2", {4, 1, -1}},
+        {"avx2", {8, 1, -1}},
+        {"widest", {0, 1, -1}},
+        {"sse2, 3 threads", {4, 3, 0}},
+        {"avx2, 2 threads", {8, 2, 0}},
+        {"widest, 4 threads", {0, 4, 0}},
+        {"scalar, 2 threads", {1, 2, 0}},
     };
     return sets;
 }
@@ -133,15 +140,16 @@ TEST(NativeProgramTest, IsMadeForEveryModelWithVariables) {
 
 TEST(NativeProgramTest, ALatticeRunsOverLanesAndSmallModelsWithoutThreads) {
     const auto lattice = bench::LogisticLattice(1000);
-    for (int width : {4, 8}) {
+    for (int width : {4, 8, 16}) {
         const auto program = MakeNativeProgram(*lattice, {width, 1, -1});
         ASSERT_NE(program, nullptr);
         const NativeChoice choice = ChoiceOf(*program);
-        if (width == 8 && choice.LaneWidth != 8)
-            continue; // no AVX2 here
+        if (width > 4 && choice.LaneWidth != width)
+            continue; // no AVX2, or no AVX-512, here
         EXPECT_EQ(choice.LaneWidth, width);
-        // The two cells that wrap round the ring read other distances; the rest fill blocks.
-        EXPECT_EQ(choice.LaneFormulas, 998 / width * width) << width;
+        // The two cells that wrap round the ring read other distances; the rest fill blocks,
+        // the last overlapping the one before it.
+        EXPECT_EQ(choice.LaneFormulas, 998) << width;
     }
     const auto scalar = MakeNativeProgram(*lattice, {1, 1, -1});
     EXPECT_EQ(ChoiceOf(*scalar).LaneFormulas, 0);
@@ -149,17 +157,18 @@ TEST(NativeProgramTest, ALatticeRunsOverLanesAndSmallModelsWithoutThreads) {
     EXPECT_EQ(ChoiceOf(*MakeNativeProgram(*lattice, {0, 3, 0})).Threads, 3);
 }
 
-// In double precision a register holds half as many lanes: 2 with SSE2, 4 with AVX2.
+// In double precision a register holds half as many lanes: 2 with SSE2, 4 with AVX2, 8 with
+// AVX-512.
 TEST(NativeProgramTest, ADoubleLatticeRunsOverHalfAsManyLanes) {
     const auto lattice = test::InDouble(*bench::LogisticLattice(1000));
-    for (int width : {4, 8}) {
+    for (int width : {4, 8, 16}) {
         const auto program = MakeNativeProgram(*lattice, {width, 1, -1});
         ASSERT_NE(program, nullptr);
         const NativeChoice choice = ChoiceOf(*program);
-        if (width == 8 && choice.LaneWidth != 4)
-            continue; // no AVX2 here
+        if (width > 4 && choice.LaneWidth != width / 2)
+            continue; // no AVX2, or no AVX-512, here
         EXPECT_EQ(choice.LaneWidth, width / 2);
-        EXPECT_EQ(choice.LaneFormulas, 998 / (width / 2) * (width / 2)) << width;
+        EXPECT_EQ(choice.LaneFormulas, 998) << width;
     }
     ExpectSameCalls(*lattice, 200, "double lattice");
     for (const auto& model :
@@ -204,10 +213,10 @@ TEST(NativeProgramTest, NetworksOfOneShapeGoOverLanesWithTheReferenceBits) {
         const auto model = Network(203, 17 + static_cast<uint32_t>(s), shapes[s]);
         const auto program = MakeNativeProgram(*model, {4, 1, -1});
         ASSERT_NE(program, nullptr);
-        EXPECT_EQ(ChoiceOf(*program).LaneFormulas, 200) << shapes[s];
+        EXPECT_EQ(ChoiceOf(*program).LaneFormulas, 203) << shapes[s];
         ExpectSameCalls(*model, 100, "network " + shapes[s]);
         const auto wide = test::InDouble(*model);
-        EXPECT_EQ(ChoiceOf(*MakeNativeProgram(*wide, {4, 1, -1})).LaneFormulas, 202) << shapes[s];
+        EXPECT_EQ(ChoiceOf(*MakeNativeProgram(*wide, {4, 1, -1})).LaneFormulas, 203) << shapes[s];
         ExpectSameCalls(*wide, 100, "double network " + shapes[s]);
     }
 }
@@ -383,6 +392,108 @@ TEST(NativeProgramTest, CodeIsNeverWritableAndExecutable) {
         programs[i]->Step(*lattice);
     EXPECT_EQ(WritableCodeMappings(), std::vector<std::string>{});
     EXPECT_EQ(CompareCalls(*lattice, {0, 2, 0}, 5), "");
+}
+
+// A ring of `size` cells, each a quarter of the sum of itself and its neighbours, plus
+// 1e-6 / (itself - 0.5), plus 0.001 / (1 / (S - t)), which fails every cell at once when t
+// reaches S, a failure that only the check of the divisor 1 / 0 shows (1 / inf is 0): cells
+// that start at 0.5 fail at the first iteration.
+std::unique_ptr<FormulaSystem> FailingRing(int size, const std::vector<int>& failing,
+                                           Precision precision) {
+    std::vector<std::string> vars;
+    std::vector<float> initial;
+    for (int i = 1; i <= size; ++i) {
+        vars.push_back("X" + std::to_string(i));
+        const bool fails = std::find(failing.begin(), failing.end(), i) != failing.end();
+        initial.push_back(fails ? 0.5f : 0.1f + 0.3f * static_cast<float>(i % 7) / 7.0f);
+    }
+    std::vector<std::string> formulas;
+    for (int i = 0; i < size; ++i) {
+        const std::string& x = vars[static_cast<std::size_t>(i)];
+        const std::string& l = vars[static_cast<std::size_t>((i + size - 1) % size)];
+        const std::string& r = vars[static_cast<std::size_t>((i + 1) % size)];
+        formulas.push_back(x + " " + l + " + " + r + " + 0.25 * 1 " + x +
+                           " 0.5 - / 0.000001 * + 1 1 S t - / / 0.001 * +");
+    }
+    return test::MakeRunningModel(vars, formulas, initial, {"S"}, {7.0f}, precision);
+}
+
+// Lanes that fail at both ends of blocks and in the lanes a run's last block shares with the
+// one before it, for every width (the run is cells 2..38): each failure made known once, the
+// tally the reference's. Without failing cells, every cell fails at once at t = 7 through the
+// part of the formula that reads no variable.
+TEST(NativeProgramTest, FailedLanesAtTheEndsOfBlocksAndWhereBlocksOverlap) {
+    for (const Precision precision : {Precision::Single, Precision::Double}) {
+        const std::string in = precision == Precision::Double ? " in double" : "";
+        // First and last lanes of blocks of 2, 4, 8 and 16 from cell 2, the overlapped lanes
+        // of the last blocks (cells 23, 31, 35, 37 begin them), and the run's last cell.
+        const std::vector<int> ends = {2, 3, 5, 9, 17, 18, 23, 31, 33, 35, 37, 38};
+        ExpectSameCalls(*FailingRing(39, ends, precision), 12, "failing lanes" + in);
+        for (int cell : {23, 31, 33, 35, 37}) {
+            ExpectSameCalls(*FailingRing(39, {cell}, precision), 6,
+                            "cell " + std::to_string(cell) + " failing" + in);
+        }
+        ExpectSameCalls(*FailingRing(39, {}, precision), 12, "all failing at t = 7" + in);
+    }
+}
+
+// Rings whose shapes keep entries deeper than the registers (in the frame), call a function
+// with such entries waiting, and divide by a cell at that depth, which fails where it is 0.5.
+TEST(NativeProgramTest, DeepLatticeShapesGiveTheReferenceBits) {
+    const std::vector<std::string> shapes = {
+        "@l 1 2 3 4 5 6 7 8 9 10 @x Sin + + + + + + + + + + @r * 0.0001 * +",
+        "@x 1 2 3 4 5 6 7 8 9 10 1 @x 0.5 - / + + + + + + + + + + 0.00001 * @l @r + 0.4 * +",
+        "@x 1 2 3 4 5 6 7 8 9 10 11 @r ^ + + + + + + + + + + 0.00001 * @l 0.5 * +",
+    };
+    for (const std::string& shape : shapes) {
+        const int size = 37;
+        std::vector<std::string> vars;
+        std::vector<float> initial;
+        std::vector<std::string> formulas;
+        for (int i = 1; i <= size; ++i) {
+            vars.push_back("X" + std::to_string(i));
+            initial.push_back(i % 9 == 4 ? 0.5f : 0.05f + 0.02f * static_cast<float>(i % 11));
+        }
+        for (int i = 0; i < size; ++i) {
+            std::string formula = shape;
+            const std::pair<const char*, int> slots[] = {{"@l", size - 1}, {"@x", 0}, {"@r", 1}};
+            for (const auto& [slot, offset] : slots) {
+                const std::string& cell = vars[static_cast<std::size_t>((i + offset) % size)];
+                for (std::size_t at = formula.find(slot); at != std::string::npos;
+                     at = formula.find(slot))
+                    formula.replace(at, 2, cell);
+            }
+            formulas.push_back(formula);
+        }
+        for (const Precision precision : {Precision::Single, Precision::Double}) {
+            const auto model = test::MakeRunningModel(vars, formulas, initial, {}, {}, precision);
+            EXPECT_EQ(ChoiceOf(*MakeNativeProgram(*model, {0, 1, -1})).LaneFormulas, size - 2)
+                << shape;
+            ExpectSameCalls(*model, 8, shape + " in " + std::string(PrecisionName(precision)));
+        }
+    }
+}
+
+// Lattices of random shapes whose runs of cells (the ring's two wrapping cells aside) are
+// about the lane widths, and cells that read only themselves, whose blocks run from the first
+// variable to the last; both precisions.
+TEST(NativeProgramTest, RandomLatticesAboutTheLaneWidthsGiveTheReferenceBits) {
+    test::RandomModels models(20270105);
+    const int runs[] = {2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 23, 31, 32, 33, 47, 63, 65, 100};
+    for (const Precision precision : {Precision::Single, Precision::Double}) {
+        for (int run : runs) {
+            for (const bool ring : {true, false}) {
+                const test::ModelRecipe recipe =
+                    ring ? models.Lattice(run + 2) : models.Lattice(run, false);
+                const auto model = test::BuildRecipe(recipe, precision);
+                ExpectSameCalls(*model, 30,
+                                recipe.Family + " of " + std::to_string(recipe.VarCount) + " in " +
+                                    std::string(PrecisionName(precision)));
+                if (HasFailure())
+                    return;
+            }
+        }
+    }
 }
 
 TEST(NativeProgramTest, RandomModelsGiveTheReferenceBits) {

@@ -15,7 +15,8 @@
 //   and products, divisors kept away from 0), so the model stays defined for thousands of
 //   calls; t enters through sines.
 // - Lattice: tens to hundreds of variables on a ring, every formula of one random shape over
-//   a cell and its two neighbours; most stay defined, some fail cell by cell.
+//   a cell and its two neighbours (or, asked for, over the cell alone); most stay defined, some
+//   fail cell by cell.
 // - Chain: a variable that fails at a chosen step and a chain of others that read it, so the
 //   failure spreads one call at a time.
 // Start steps are 0, small, negative or within a few dozen steps of the counter's end 2^31-1.
@@ -256,8 +257,10 @@ public:
         return recipe;
     }
 
-    ModelRecipe Lattice(int size) {
-        ModelRecipe recipe = Frame("lattice", size, Below(3));
+    // With neighbours false, cells of one random shape that each read only themselves: the
+    // whole model one class of formulas, from its first variable to its last.
+    ModelRecipe Lattice(int size, bool neighbours = true) {
+        ModelRecipe recipe = Frame(neighbours ? "lattice" : "cells", size, Below(3));
         // The shape is drawn once, over three stand-in variables (left, self, right), then
         // made for every cell.
         ModelRecipe shape = recipe;
@@ -273,7 +276,7 @@ public:
             for (CodeItem& item : items) {
                 if (item.Kind != 'v')
                     continue;
-                const int offset = item.Index() - 2; // -1, 0, +1
+                const int offset = neighbours ? item.Index() - 2 : 0; // -1, 0, +1
                 item.SetIndex(static_cast<int16_t>((i + offset + size) % size + 1));
             }
             recipe.Formulas.push_back(items);

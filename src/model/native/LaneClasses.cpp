@@ -66,19 +66,28 @@ void AddClasses(const std::vector<FormulaPlan>& plans, int width, bool gather,
         const std::vector<int>& vars = members[key];
         LaneClass laneClass;
         laneClass.Gather = gather;
-        // Blocks are cut from runs of consecutive variables.
+        // Blocks are cut from runs of consecutive variables; a run's last block ends with the
+        // run, overlapping the block before it where the run is not a multiple of the width.
+        const auto addBlock = [&](int first) {
+            laneClass.Blocks.push_back(static_cast<uint32_t>(first));
+            if (gather)
+                AppendGatherRow(plans, first, width, laneClass.Blocks);
+            for (int lane = 0; lane < width; ++lane)
+                inLanes[static_cast<std::size_t>(first + lane)] = true;
+        };
+        const auto w = static_cast<std::size_t>(width);
         std::size_t runStart = 0;
         for (std::size_t i = 1; i <= vars.size(); ++i) {
             if (i < vars.size() && vars[i] == vars[i - 1] + 1)
                 continue;
-            for (std::size_t first = runStart; first + static_cast<std::size_t>(width) <= i;
-                 first += static_cast<std::size_t>(width)) {
-                laneClass.Blocks.push_back(static_cast<uint32_t>(vars[first]));
-                if (gather)
-                    AppendGatherRow(plans, vars[first], width, laneClass.Blocks);
-                for (int lane = 0; lane < width; ++lane)
-                    inLanes[static_cast<std::size_t>(vars[first] + lane)] = true;
-            }
+            std::size_t first = runStart;
+            for (; first + w <= i; first += w)
+                addBlock(vars[first]);
+            if (first < i && i - runStart >= w)
+                addBlock(vars[i - w]);
+            if (i - runStart >= w)
+                laneClass.Runs.emplace_back(static_cast<uint32_t>(vars[runStart]),
+                                            static_cast<uint32_t>(i - runStart));
             runStart = i;
         }
         if (laneClass.Blocks.empty())
@@ -97,6 +106,22 @@ void AddClasses(const std::vector<FormulaPlan>& plans, int width, bool gather,
 }
 
 } // namespace
+
+std::vector<uint32_t> AlignedBlocks(const LaneClass& laneClass, int width, int offset) {
+    std::vector<uint32_t> blocks;
+    const auto w = static_cast<uint32_t>(width);
+    for (const auto& [start, count] : laneClass.Runs) {
+        const uint32_t end = start + count;
+        blocks.push_back(start);
+        const uint32_t misaligned = (start + static_cast<uint32_t>(offset)) % w;
+        uint32_t next = misaligned == 0 ? start + w : start + (w - misaligned);
+        for (; next + w <= end; next += w)
+            blocks.push_back(next);
+        if (blocks.back() + w < end)
+            blocks.push_back(end - w);
+    }
+    return blocks;
+}
 
 std::vector<LaneClass> FindLaneClasses(const std::vector<FormulaPlan>& plans, int width,
                                        std::vector<bool>& inLanes) {

@@ -22,10 +22,11 @@ namespace zorv::native {
 
 namespace {
 
-// Formulas per scalar function, and blocks per unit of lane work: pieces small enough to share
-// among threads, large enough that a call's overhead does not count.
+// Formulas per scalar function, and formulas per unit of lane work (in blocks of any width):
+// pieces small enough to share among threads, large enough that a call's overhead does not
+// count.
 constexpr std::size_t ScalarChunk = 256;
-constexpr uint32_t LaneChunkBlocks = 64;
+constexpr long LaneChunkFormulas = 256;
 // An iteration's estimated work (about the operations it performs, a function call counting
 // as CallWork) from which threads are chosen: about a millisecond, so that the threads' meeting
 // at the end of every iteration costs little even on a busy machine, where a thread may wait
@@ -40,10 +41,17 @@ constexpr int MostChosenThreads = 4;
 // iteration of a model of many long formulas.
 constexpr long MostUnitWork = 1L << 20;
 
+// Lane code in zmm registers uses vfpclass and the logic of floats there (AVX-512 DQ).
 int ChosenLaneWidth(int requested) {
-    const bool avx2 = asmjit::CpuInfo::host().hasFeature(asmjit::CpuFeatures::X86::kAVX2);
+    using Features = asmjit::CpuFeatures::X86;
+    const asmjit::CpuInfo& cpu = asmjit::CpuInfo::host();
+    const bool avx2 = cpu.hasFeature(Features::kAVX2);
+    const bool avx512 =
+        avx2 && cpu.hasFeature(Features::kAVX512_F) && cpu.hasFeature(Features::kAVX512_DQ);
     if (requested == 1 || requested == 4)
         return requested;
+    if (requested != 8 && avx512)
+        return 16;
     return avx2 ? 8 : 4;
 }
 
@@ -192,22 +200,71 @@ std::unique_ptr<NativeStepProgram> NativeStepProgram::Make(const FormulaSystem& 
             program->WholeMaxConstIndex =
                 std::max(program->WholeMaxConstIndex, formula.Plan->MaxConstIndex);
     }
+    struct LaneWork {
+        asmjit::Label Entry;
+        uint32_t Blocks;
+        long BlockWork;
+        uint32_t MostAlignedBlocks; // 0: no aligned tables
+    };
+    std::vector<LaneWork> laneWork;
+    const int laneBytes = program->Wide ? 8 : 4;
     for (LaneClass& laneClass : classes) {
         program->LaneMaxConstIndex =
             std::max(program->LaneMaxConstIndex, laneClass.Shape.MaxConstIndex);
         program->BlockTables.push_back(std::move(laneClass.Blocks));
-        const std::vector<uint32_t>& table = program->BlockTables.back();
+        // The table's values stay where they are as more tables are added.
+        const uint32_t* table = program->BlockTables.back().data();
+        const auto tableWords = static_cast<uint32_t>(program->BlockTables.back().size());
+        // A distance class's tables for every alignment of the source: 16-byte units modulo
+        // the vector's bytes.
+        AlignedTables* aligned = nullptr;
+        uint32_t mostAligned = 0;
+        if (!laneClass.Gather) {
+            program->Aligned.push_back(std::make_unique<AlignedTables>());
+            aligned = program->Aligned.back().get();
+            for (int unit = 0; unit < program->Width * laneBytes / 16; ++unit) {
+                program->BlockTables.push_back(
+                    AlignedBlocks(laneClass, program->Width, 16 * unit / laneBytes));
+                const std::vector<uint32_t>& blocks = program->BlockTables.back();
+                aligned->Blocks[unit] = blocks.data();
+                aligned->Count[unit] = static_cast<uint32_t>(blocks.size());
+                mostAligned = std::max(mostAligned, aligned->Count[unit]);
+            }
+        }
         const asmjit::Label entry =
-            EmitLaneCode(assembler, laneClass, table.data(), program->Width, program->Wide);
-        const uint32_t blocks =
-            static_cast<uint32_t>(table.size()) / static_cast<uint32_t>(laneClass.RowWords);
+            EmitLaneCode(assembler, laneClass, table, program->Width, program->Wide, aligned);
+        const uint32_t blocks = tableWords / static_cast<uint32_t>(laneClass.RowWords);
         work += PlanWork(laneClass.Shape, program->Width) * blocks;
-        const long blockWork = LongestWork(laneClass.Shape, program->Width);
-        const auto unitBlocks = static_cast<uint32_t>(
-            std::clamp<long>(MostUnitWork / std::max(blockWork, 1L), 1, LaneChunkBlocks));
-        for (uint32_t begin = 0; begin < blocks; begin += unitBlocks)
-            pending.push_back({entry, true, begin, std::min(blocks, begin + unitBlocks)});
+        laneWork.push_back(
+            {entry, blocks, LongestWork(laneClass.Shape, program->Width), mostAligned});
     }
+    // Units of a class's blocks: chunks that threads share, or, for one thread, as many blocks
+    // as a stop's wait allows, so that the code's loop runs over all of them in one call:
+    // those of its aligned table, where it has them and they are not too many.
+    const long sharedBlocks = LaneChunkFormulas / program->Width;
+    const auto addLaneUnits = [&laneWork, sharedBlocks](bool forThreads,
+                                                        std::vector<PendingUnit>& units) {
+        for (const LaneWork& lanes : laneWork) {
+            if (!forThreads && lanes.MostAlignedBlocks > 0 &&
+                static_cast<long>(lanes.MostAlignedBlocks) * lanes.BlockWork <= MostUnitWork) {
+                units.push_back({lanes.Entry, true, 0, AllBlocks});
+                continue;
+            }
+            const long mostBlocks = forThreads ? sharedBlocks : MostUnitWork;
+            const auto unitBlocks = static_cast<uint32_t>(
+                std::clamp<long>(MostUnitWork / std::max(lanes.BlockWork, 1L), 1, mostBlocks));
+            for (uint32_t begin = 0; begin < lanes.Blocks; begin += unitBlocks)
+                units.push_back(
+                    {lanes.Entry, true, begin, std::min(lanes.Blocks, begin + unitBlocks)});
+        }
+    };
+    std::vector<PendingUnit> shared = pending;
+    addLaneUnits(true, shared);
+    const int threads = ChosenThreads(options, work, wholeCall ? 0 : shared.size());
+    if (threads > 1)
+        pending = std::move(shared);
+    else
+        addLaneUnits(false, pending);
     if (assembler.finalize() != asmjit::kErrorOk || errors.Failed)
         return nullptr;
 
@@ -232,7 +289,6 @@ std::unique_ptr<NativeStepProgram> NativeStepProgram::Make(const FormulaSystem& 
         program->Units.clear();
     }
 
-    const int threads = ChosenThreads(options, work, program->Units.size());
     if (threads > 1)
         program->Pool = WorkerPool::Make(threads - 1);
     return program;

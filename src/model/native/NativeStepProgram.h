@@ -15,6 +15,7 @@
 namespace zorv::native {
 
 class WorkerPool;
+struct AlignedTables;
 
 // One piece of an iteration's work: a run of formulas, or some blocks of one lane class.
 struct WorkUnit {
@@ -69,6 +70,7 @@ private:
     // The variables whose formulas run over lanes, and the block tables the lane code reads.
     std::vector<int> LaneVars;
     std::vector<std::vector<uint32_t>> BlockTables;
+    std::vector<std::unique_ptr<AlignedTables>> Aligned;
     int LaneMaxConstIndex = 0;
     std::unique_ptr<WorkerPool> Pool;
 };
