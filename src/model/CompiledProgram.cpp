@@ -1,6 +1,7 @@
 #include "model/CompiledProgram.h"
 
 #include "model/CopyEntries.h"
+#include "model/FlagCount.h"
 #include "model/FormulaSystem.h"
 #include "model/Functions.h"
 #include "model/PowerRule.h"
@@ -339,9 +340,7 @@ template <typename Real> void CompiledProgram<Real>::Step(FormulaSystem& model) 
     const std::size_t n = static_cast<std::size_t>(Code.VarCount);
     CopyEntries(State::Values(model).data(), n + 1, State::PrevValues(model).data());
     CopyEntries(model.Undefined.data(), n + 1, model.PrevUndefined.data());
-    int32_t undefinedBefore = 0;
-    for (std::size_t i = 1; i <= n; ++i)
-        undefinedBefore += model.Undefined[i] != 0;
+    const int32_t undefinedBefore = FlagsSet(model.Undefined.data() + 1, n);
     Real* const f = State::Scratch(model).data();
     CopyEntries(Numerals.data(), Numerals.size(), f + Code.NumeralBase);
     if (Code.LargestConstIndex > 0)

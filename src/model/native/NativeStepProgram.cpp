@@ -1,6 +1,7 @@
 #include "model/native/NativeStepProgram.h"
 
 #include "model/CopyEntries.h"
+#include "model/FlagCount.h"
 
 #include "model/EngineSelection.h"
 #include "model/FormulaSystem.h"
@@ -389,8 +390,7 @@ void NativeStepProgram::Step(FormulaSystem& model) const {
     if (Wide)
         CopyEntries(model.DoubleValues.data(), entries, model.DoublePrevValues.data());
     CopyEntries(model.Undefined.data(), entries, model.PrevUndefined.data());
-    const int32_t undefinedBefore = static_cast<int32_t>(std::count_if(
-        model.Undefined.begin() + 1, model.Undefined.end(), [](uint8_t flag) { return flag; }));
+    const int32_t undefinedBefore = FlagsSet(model.Undefined.data() + 1, entries - 1);
     const bool undefinedAtStart = undefinedBefore > 0;
     NativeFrame frame;
     FillFrame(model, frame);
@@ -452,8 +452,7 @@ int32_t NativeStepProgram::StepCalls(FormulaSystem& model, int32_t calls,
     if (WholeCall == nullptr || model.VarCount != VarCount || model.IsDouble() != Wide ||
         model.CallStop != nullptr)
         return 0;
-    if (std::any_of(model.Undefined.begin() + 1, model.Undefined.end(),
-                    [](uint8_t flag) { return flag != 0; }))
+    if (AnyFlagSet(model.Undefined.data() + 1, static_cast<std::size_t>(VarCount)))
         return 0;
     const std::size_t entries = static_cast<std::size_t>(VarCount) + 1;
     CopyEntries(model.Undefined.data(), entries, model.PrevUndefined.data());
