@@ -52,8 +52,8 @@ extern "C" void OnEarlySignal(int signal) {
 void CatchEarlySignals() {
     EarlySignal = 0;
     CatchStopSignals(OnEarlySignal);
-    // The launcher blocked them while the libraries loaded: one that came meanwhile is
-    // delivered now, to the handler.
+    // A tool that handed the command over blocked them while this one's libraries loaded: one
+    // that came meanwhile is delivered now, to the handler.
     sigset_t stops;
     sigemptyset(&stops);
     for (const int signal : CaughtSignals)

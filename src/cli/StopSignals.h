@@ -25,10 +25,10 @@ public:
 };
 
 // From the first line of main: the three signals are caught from then on, and let through
-// where the tool's launcher blocked them, so that one that comes before the work watches for
-// them is kept as a stop request rather than ending the tool by its default action. A later
-// one within the same moment counts as one, a different one ends the tool at once, as during
-// the work.
+// where the tool that handed the command over (to draw its picture) blocked them, so that one that
+// comes before the work watches for them is kept as a stop request rather than ending the tool by
+// its default action. A later one within the same moment counts as one, a different one ends the
+// tool at once, as during the work.
 void CatchEarlySignals();
 // The first signal caught since CatchEarlySignals and not yet taken, or 0; taken once.
 int TakeEarlySignal();
