@@ -116,6 +116,25 @@ public:
         return entry;
     }
 
+    // Block after block of points, every formula for each; the failed lanes of a block
+    // gathered into the frame's Failed.
+    Label EmitPoints(int blocks) {
+        Blocks = blocks;
+        const Label entry = Begin(8);
+        A.mov(x::dword_ptr(x::rbp, TangentPointFrameFailed), 0);
+        for (Block = 0; Block < Blocks; ++Block) {
+            for (int formula = 0; formula < N; ++formula)
+                EmitFormula(static_cast<std::size_t>(formula), 0);
+            A.emit(Avx ? Id::kIdVmovmskpd : Id::kIdMovmskpd, x::eax, V(8));
+            if (Block > 0)
+                A.shl(x::eax, L * Block);
+            A.or_(x::dword_ptr(x::rbp, TangentPointFrameFailed), x::eax);
+            Zero(V(8));
+        }
+        End();
+        return entry;
+    }
+
     Label EmitLanes(int shape, const uint32_t* blockTable) {
         const Label entry = Begin(24);
         const Label loop = A.newLabel();
@@ -243,15 +262,24 @@ private:
         A.mov(x::rbp, x::rdi);
         A.mov(x::rbx, x::ptr(x::rbp, TangentFrameState));
         A.mov(x::r12, x::ptr(x::rbp, TangentFrameDirections));
-        A.mov(x::r13, Imm(reinterpret_cast<uint64_t>(Table)));
-        A.mov(x::r14, Imm(reinterpret_cast<uint64_t>(Work)));
+        if (IsPoints()) {
+            A.mov(x::r13, x::ptr(x::rbp, TangentPointFrameTable));
+            A.mov(x::r14, x::ptr(x::rbp, TangentPointFrameWork));
+        } else {
+            A.mov(x::r13, Imm(reinterpret_cast<uint64_t>(Table)));
+            A.mov(x::r14, Imm(reinterpret_cast<uint64_t>(Work)));
+        }
         MakeConstants();
         return entry;
     }
 
     void End() {
-        EmitMaskTest();
-        A.mov(x::eax, 1);
+        if (IsPoints()) {
+            A.mov(x::eax, x::dword_ptr(x::rbp, TangentPointFrameFailed));
+        } else {
+            EmitMaskTest();
+            A.mov(x::eax, 1);
+        }
         const Label exit = A.newLabel();
         A.bind(exit);
         if (Avx)
@@ -364,7 +392,14 @@ private:
              ++e)
             LoadVector(StackRegister(e / W, e % W), StackElement(e / W, e % W));
     }
+    // Code for points: entry e of the block's first point, an entry's points side by side.
+    bool IsPoints() const { return Blocks > 0; }
+    int32_t PointEntry(int e) const { return 8 * (e * L * Blocks + Block * L); }
+
     x::Mem VariableElement(int distance, int j) const {
+        if (IsPoints())
+            return j == 0 ? x::qword_ptr(x::rbx, PointEntry(distance))
+                          : x::qword_ptr(x::r12, PointEntry((j - 1) * N + distance));
         if (j == 0)
             return x::qword_ptr(x::rbx, x::r15, 3, 8 * distance);
         return x::qword_ptr(x::r12, x::r15, 3, 8 * ((j - 1) * N + distance));
@@ -397,7 +432,9 @@ private:
     void Load(const x::Vec& d, const Operand& o, int j) {
         switch (o.What) {
         case Operand::Value:
-            if (j == 0)
+            if (j == 0 && IsPoints())
+                LoadVector(d, x::qword_ptr(x::r13, PointEntry(o.Index)));
+            else if (j == 0)
                 BroadcastFrom(d, x::qword_ptr(x::r13, 8 * o.Index));
             else
                 Zero(d);
@@ -492,13 +529,17 @@ private:
             result = {Operand::Invariant, atPosition[static_cast<std::size_t>(result.Index)]};
         // The formula's own position in the outputs: lane 0's is r15.
         const int32_t own = static_cast<int32_t>(index) - offset;
+        const auto output = [&](int e) {
+            return IsPoints() ? x::qword_ptr(x::rax, PointEntry(e))
+                              : x::qword_ptr(x::rax, x::r15, 3, 8 * e);
+        };
         A.mov(x::rax, x::ptr(x::rbp, TangentFrameValues));
         Load(V(0), result, 0);
-        StoreVector(x::qword_ptr(x::rax, x::r15, 3, 8 * own), V(0));
+        StoreVector(output(own), V(0));
         A.mov(x::rax, x::ptr(x::rbp, TangentFrameProducts));
         for (int c = 0; c < K; ++c) {
             Load(V(0), result, c + 1);
-            StoreVector(x::qword_ptr(x::rax, x::r15, 3, 8 * (c * N + own)), V(0));
+            StoreVector(output(c * N + own), V(0));
         }
     }
 
@@ -762,6 +803,8 @@ private:
     Label Fail;
     Label Pool;
     std::vector<int> Invariants; // of lane code: the slot of each instruction, or -1
+    int Blocks = 0;              // of points: their blocks of L lanes (0: code of variables)
+    int Block = 0;               // the block being emitted
 };
 
 } // namespace
@@ -773,6 +816,58 @@ std::size_t TangentWorkSize(const TangentProgram& program, int directions, int l
         longest = std::max(longest, formula.Count);
     const auto w = static_cast<std::size_t>(directions + 1);
     return (program.StackDepth() * w + 1 + longest * w) * static_cast<std::size_t>(lanes);
+}
+
+TestedLeaves LeavesTestedForNaN(const TangentProgram& program) {
+    const int n = program.VarCount();
+    const double* table = program.ValueTable();
+    TestedLeaves tested;
+    tested.Variables.assign(static_cast<std::size_t>(n), false);
+    tested.Values.assign(program.ConstSlotCount() + 1, false);
+    for (const TangentProgram::Formula& formula : program.FormulaCode()) {
+        if (formula.Fails) {
+            tested.AlwaysFails = true;
+            continue;
+        }
+        const Instruction* code = program.Code().data() + formula.First;
+        for (std::size_t k = 0; k < formula.Count; ++k) {
+            const Instruction& in = code[k];
+            const auto leaf = [&](uint32_t index, bool isValue) {
+                if (!isValue) {
+                    if (index < static_cast<uint32_t>(n))
+                        tested.Variables[index] = true;
+                } else if (index < tested.Values.size()) {
+                    tested.Values[index] = true;
+                } else if (std::isnan(table[index])) {
+                    tested.AlwaysFails = true;
+                }
+            };
+            leaf(in.A, (in.Kinds & TangentProgram::ValueA) != 0);
+            if (in.Op != OpFunction && in.Op != OpNeg && in.Op != OpPos)
+                leaf(in.B, (in.Kinds & TangentProgram::ValueB) != 0);
+        }
+    }
+    return tested;
+}
+
+bool TakesPoints(const TangentProgram& program) {
+    if (LeavesTestedForNaN(program).AlwaysFails)
+        return false;
+    const double* table = program.ValueTable();
+    for (const Instruction& in : program.Code()) {
+        if (in.Op == OpFunction)
+            return false;
+        if (in.Op != OpPow)
+            continue;
+        // As EmitInstruction decides: a numeral exponent of a few products is made inline.
+        const bool numeral = (in.Kinds & TangentProgram::ValueB) != 0 &&
+                             static_cast<std::size_t>(in.B) > program.ConstSlotCount();
+        const std::optional<int> rounded =
+            numeral ? RoundedExponent(table[in.B]) : std::optional<int>();
+        if (!rounded || std::abs(*rounded) > LargestInlinePower)
+            return false;
+    }
+    return true;
 }
 
 std::vector<bool> DerivativesCheckedAtOnce(const TangentProgram& program, std::size_t index) {
@@ -808,6 +903,11 @@ asmjit::Label EmitTangentFormulas(asmjit::x86::Assembler& a, const TangentProgra
 asmjit::Label EmitTangentLanes(asmjit::x86::Assembler& a, const TangentProgram& program, int shape,
                                const uint32_t* blockTable, const TangentLayout& layout) {
     return TangentCodeEmitter(a, program, layout, layout.Lanes).EmitLanes(shape, blockTable);
+}
+
+asmjit::Label EmitTangentPoints(asmjit::x86::Assembler& a, const TangentProgram& program,
+                                const TangentLayout& layout, int blocks) {
+    return TangentCodeEmitter(a, program, layout, layout.Lanes).EmitPoints(blocks);
 }
 
 } // namespace zorv::native

@@ -1,0 +1,213 @@
+#include "analysis/PointExponents.h"
+
+#include "analysis/Lyapunov.h"
+#include "model/StopAsked.h"
+
+#include <cmath>
+#include <limits>
+
+namespace zorv {
+
+namespace {
+
+// LyapunovEstimator's operations on a single vector, for P lanes side by side (v[i * P + p]
+// is entry i of lane p's vector), written so that the compiler can make each a vector
+// operation over the lanes.
+
+// Its squared length, summed in order.
+template <int P> void SquaredLengths(const double* v, int n, double* squared) {
+    for (int p = 0; p < P; ++p)
+        squared[p] = 0.0;
+    for (int i = 0; i < n; ++i) {
+        for (int p = 0; p < P; ++p)
+            squared[p] += v[i * P + p] * v[i * P + p];
+    }
+}
+
+double LaneSquaredLength(const double* v, int n, int width, int p) {
+    double sum = 0.0;
+    for (int i = 0; i < n; ++i)
+        sum += v[i * width + p] * v[i * width + p];
+    return sum;
+}
+
+// Lane p divided by its length, or an axis where the length is 0 or not finite.
+void DivideLane(double* v, int n, int width, int p, double norm) {
+    if (norm > 0.0 && std::isfinite(norm)) {
+        for (int i = 0; i < n; ++i)
+            v[i * width + p] = v[i * width + p] / norm;
+        return;
+    }
+    for (int i = 0; i < n; ++i)
+        v[i * width + p] = i == 0 ? 1.0 : 0.0;
+}
+
+// Every lane divided by its length (the transient).
+template <int P> void LanesDividedByLengths(double* v, int n, uint32_t active) {
+    double norms[P];
+    SquaredLengths<P>(v, n, norms);
+    bool plain = true;
+    for (int p = 0; p < P; ++p) {
+        norms[p] = std::sqrt(norms[p]);
+        plain = plain && norms[p] > 0.0 && norms[p] <= std::numeric_limits<double>::max();
+    }
+    if (plain) {
+        for (int i = 0; i < n; ++i) {
+            for (int p = 0; p < P; ++p)
+                v[i * P + p] = v[i * P + p] / norms[p];
+        }
+        return;
+    }
+    for (int p = 0; p < P; ++p) {
+        if (active & (1u << p))
+            DivideLane(v, n, P, p, norms[p]);
+    }
+}
+
+// The lanes whose squared length, summed roughly in four parts, lies outside the bounds within
+// which a vector is left alone.
+template <int P> uint32_t FarFromOne(const double* v, int n) {
+    double parts[4][P];
+    for (int k = 0; k < 4; ++k) {
+        for (int p = 0; p < P; ++p)
+            parts[k][p] = 0.0;
+    }
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        for (int k = 0; k < 4; ++k) {
+            for (int p = 0; p < P; ++p)
+                parts[k][p] += v[(i + k) * P + p] * v[(i + k) * P + p];
+        }
+    }
+    for (; i < n; ++i) {
+        for (int p = 0; p < P; ++p)
+            parts[0][p] += v[i * P + p] * v[i * P + p];
+    }
+    uint32_t far = 0;
+    for (int p = 0; p < P; ++p) {
+        const double rough = (parts[0][p] + parts[1][p]) + (parts[2][p] + parts[3][p]);
+        far |= static_cast<uint32_t>(
+                   !(rough >= LeftAloneSquaredLeast && rough <= LeftAloneSquaredMost))
+               << p;
+    }
+    return far;
+}
+
+} // namespace
+
+PointExponents::PointExponents(const PointLaneCode& values, const PointTangentCode& tangent)
+    : Values(values), Tangent(tangent), Width(values.Width()), N(values.VarCount()),
+      Group(values.MakeGroup()), Space(tangent.MakeSpace()) {
+    const auto entries = static_cast<std::size_t>(N) * static_cast<std::size_t>(Width);
+    State.assign(entries, 0.0);
+    Directions[0].assign(entries, 0.0);
+    Directions[1].assign(entries, 0.0);
+}
+
+void PointExponents::DivideByLengths(double* v, uint32_t lanes) const {
+    switch (Width) {
+    case 2:
+        return LanesDividedByLengths<2>(v, N, lanes);
+    case 4:
+        return LanesDividedByLengths<4>(v, N, lanes);
+    case 8:
+        return LanesDividedByLengths<8>(v, N, lanes);
+    default:
+        return LanesDividedByLengths<16>(v, N, lanes);
+    }
+}
+
+void PointExponents::Normalise(double* v, bool average) {
+    const uint32_t active = Group.Active;
+    if (!average) {
+        DivideByLengths(v, active);
+        Pending = 0;
+        return;
+    }
+    uint32_t far = 0;
+    switch (Width) {
+    case 2:
+        far = FarFromOne<2>(v, N);
+        break;
+    case 4:
+        far = FarFromOne<4>(v, N);
+        break;
+    case 8:
+        far = FarFromOne<8>(v, N);
+        break;
+    default:
+        far = FarFromOne<16>(v, N);
+        break;
+    }
+    far &= active;
+    Pending = active & ~far;
+    for (int p = 0; far != 0; ++p, far >>= 1) {
+        if ((far & 1u) == 0)
+            continue;
+        const double norm = std::sqrt(LaneSquaredLength(v, N, Width, p));
+        Sums[static_cast<std::size_t>(p)].Add(norm);
+        DivideLane(v, N, Width, p, norm);
+    }
+}
+
+bool PointExponents::Run(uint64_t transient, uint64_t steps, const std::atomic<bool>* stop) {
+    // The estimator's first frame: the first column of a Hilbert matrix, divided by its length.
+    double* first = Directions[0].data();
+    for (int i = 0; i < N; ++i) {
+        for (int p = 0; p < Width; ++p)
+            first[i * Width + p] = 1.0 / static_cast<double>(i + 1);
+    }
+    DivideByLengths(first, (1u << Width) - 1);
+    Newest = 0;
+    Sums.fill(LogarithmSum{});
+    Pending = 0;
+    const uint64_t total = transient + steps;
+    const auto width = static_cast<std::size_t>(Width);
+    const std::size_t entries = static_cast<std::size_t>(N) * width;
+    for (uint64_t number = 1; number <= total && Group.Active != 0; ++number) {
+        if (StopAsked(stop))
+            return false;
+        // The step the iteration makes, whose number the derivatives read.
+        const int32_t made = FormulaSystem::StepsAfter(Group.Counter, 1);
+        Values.Advance(Group, 1);
+        uint32_t failed = Group.Failed;
+        Group.Failed = 0;
+        // The derivatives at the state the iteration started from.
+        const int source = 1 - Group.Newest;
+        const double* state = State.data();
+        if (Values.IsDouble()) {
+            state = Group.WideState[source].data() + width;
+        } else {
+            const float* floats = Group.State[source].data() + width;
+            for (std::size_t e = 0; e < entries; ++e)
+                State[e] = static_cast<double>(floats[e]);
+        }
+        Tangent.SetTime(Space, static_cast<double>(made));
+        double* next = Directions[1 - Newest].data();
+        failed |= Tangent.Run(Space, state, Directions[Newest].data(), next);
+        failed &= Group.Active;
+        Group.Active &= ~failed;
+        Alone |= failed;
+        Normalise(next, number > transient);
+        Newest = 1 - Newest;
+    }
+    if (StopAsked(stop))
+        return false;
+    Finish(steps);
+    return true;
+}
+
+void PointExponents::Finish(uint64_t steps) {
+    const double* v = Directions[Newest].data();
+    for (int p = 0; p < Width; ++p) {
+        const auto l = static_cast<std::size_t>(p);
+        if (Pending & (1u << p))
+            Sums[l].Add(std::sqrt(LaneSquaredLength(v, N, Width, p)));
+        // A mean of no iterations is no exponent.
+        Exponents[l] = steps > 0 ? Sums[l].Value() / static_cast<double>(steps)
+                                 : std::numeric_limits<double>::quiet_NaN();
+    }
+    Pending = 0;
+}
+
+} // namespace zorv
