@@ -64,35 +64,6 @@ template <int P> void LanesDividedByLengths(double* v, int n, uint32_t active) {
     }
 }
 
-// The lanes whose squared length, summed roughly in four parts, lies outside the bounds within
-// which a vector is left alone.
-template <int P> uint32_t FarFromOne(const double* v, int n) {
-    double parts[4][P];
-    for (int k = 0; k < 4; ++k) {
-        for (int p = 0; p < P; ++p)
-            parts[k][p] = 0.0;
-    }
-    int i = 0;
-    for (; i + 4 <= n; i += 4) {
-        for (int k = 0; k < 4; ++k) {
-            for (int p = 0; p < P; ++p)
-                parts[k][p] += v[(i + k) * P + p] * v[(i + k) * P + p];
-        }
-    }
-    for (; i < n; ++i) {
-        for (int p = 0; p < P; ++p)
-            parts[0][p] += v[i * P + p] * v[i * P + p];
-    }
-    uint32_t far = 0;
-    for (int p = 0; p < P; ++p) {
-        const double rough = (parts[0][p] + parts[1][p]) + (parts[2][p] + parts[3][p]);
-        far |= static_cast<uint32_t>(
-                   !(rough >= LeftAloneSquaredLeast && rough <= LeftAloneSquaredMost))
-               << p;
-    }
-    return far;
-}
-
 } // namespace
 
 PointExponents::PointExponents(const PointLaneCode& values, const PointTangentCode& tangent)
@@ -102,6 +73,8 @@ PointExponents::PointExponents(const PointLaneCode& values, const PointTangentCo
     State.assign(entries, 0.0);
     Directions[0].assign(entries, 0.0);
     Directions[1].assign(entries, 0.0);
+    Space.LengthLeast = LeftAloneSquaredLeast;
+    Space.LengthMost = LeftAloneSquaredMost;
 }
 
 void PointExponents::DivideByLengths(double* v, uint32_t lanes) const {
@@ -117,27 +90,12 @@ void PointExponents::DivideByLengths(double* v, uint32_t lanes) const {
     }
 }
 
-void PointExponents::Normalise(double* v, bool average) {
+void PointExponents::Normalise(double* v, bool average, uint32_t far) {
     const uint32_t active = Group.Active;
     if (!average) {
         DivideByLengths(v, active);
         Pending = 0;
         return;
-    }
-    uint32_t far = 0;
-    switch (Width) {
-    case 2:
-        far = FarFromOne<2>(v, N);
-        break;
-    case 4:
-        far = FarFromOne<4>(v, N);
-        break;
-    case 8:
-        far = FarFromOne<8>(v, N);
-        break;
-    default:
-        far = FarFromOne<16>(v, N);
-        break;
     }
     far &= active;
     Pending = active & ~far;
@@ -182,13 +140,14 @@ bool PointExponents::Run(uint64_t transient, uint64_t steps, const std::atomic<b
             for (std::size_t e = 0; e < entries; ++e)
                 State[e] = static_cast<double>(floats[e]);
         }
-        Tangent.SetTime(Space, static_cast<double>(made));
         double* next = Directions[1 - Newest].data();
-        failed |= Tangent.Run(Space, state, Directions[Newest].data(), next);
+        uint32_t far = 0;
+        failed |= Tangent.Run(Space, state, Directions[Newest].data(), next,
+                              static_cast<double>(made), far);
         failed &= Group.Active;
         Group.Active &= ~failed;
         Alone |= failed;
-        Normalise(next, number > transient);
+        Normalise(next, number > transient, far);
         Newest = 1 - Newest;
     }
     if (StopAsked(stop))

@@ -52,8 +52,9 @@ public:
 private:
     // Each of the lanes divided by its length (an axis where that is 0 or not finite).
     void DivideByLengths(double* v, uint32_t lanes) const;
-    // The estimator's work on the lanes' new vectors after an iteration.
-    void Normalise(double* v, bool average);
+    // The estimator's work on the lanes' new vectors after an iteration (far: the lanes whose
+    // vectors' rough squared length is outside the bounds of Lyapunov.h).
+    void Normalise(double* v, bool average, uint32_t far);
     void Finish(uint64_t steps);
 
     const PointLaneCode& Values;

@@ -39,23 +39,6 @@ bool PointTangentCode::Load(PointTangentSpace& space, int point, const FormulaSy
     return true;
 }
 
-void PointTangentCode::SetTime(PointTangentSpace& space, double time) const {
-    const double value = Program.TimeValue(time);
-    for (int p = 0; p < Width; ++p)
-        space.Table[static_cast<std::size_t>(p)] = value;
-}
-
-uint32_t PointTangentCode::NaNStates(const double* state) const {
-    const auto points = static_cast<std::size_t>(Width);
-    uint32_t nan = 0;
-    for (uint32_t var : TestedVariables) {
-        const double* row = state + var * points;
-        for (std::size_t p = 0; p < points; ++p)
-            nan |= static_cast<uint32_t>(std::isnan(row[p])) << p;
-    }
-    return nan;
-}
-
 #if !ZORV_HAS_NATIVE
 // This build has no code generator.
 std::unique_ptr<PointTangentCode> MakePointTangentCode(const FormulaSystem&, int) {

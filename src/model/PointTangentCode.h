@@ -24,6 +24,9 @@ struct PointTangentSpace {
     std::vector<double> Values; // the formulas' values, which the products come with
     std::vector<double> WorkStore;
     double* Work = nullptr; // within WorkStore, aligned for the widest loads
+    // The bounds of the products' squared length (see Run).
+    double LengthLeast = 0.0;
+    double LengthMost = 0.0;
 };
 
 class PointTangentCode {
@@ -37,18 +40,16 @@ public:
     // to its initial state). False where the point's own derivatives fail whatever its state
     // (a constant they test is NaN), or the program cannot take its run (a variable flagged).
     bool Load(PointTangentSpace& space, int point, const FormulaSystem& model) const;
-    // The step number the products are made for, as the program reads it, in every point.
-    void SetTime(PointTangentSpace& space, double time) const;
-    // The products of every point's state with its direction (one column of n): gives the
-    // points whose call fails (their products of no use), a NaN operand that the program tests
-    // included.
+    // The products of every point's state with its direction (one column of n) for the step
+    // number time: gives the points whose call fails (their products of no use), a NaN operand
+    // that the program tests included. far gets the points whose products' squared length,
+    // summed in four parts ((p0 + p1) + (p2 + p3), part k of the entries k, k + 4, ... before
+    // the last n % 4, which go to part 0), lies outside LengthLeast..LengthMost or is NaN.
     virtual uint32_t Run(PointTangentSpace& space, const double* state, const double* directions,
-                         double* products) const = 0;
+                         double* products, double time, uint32_t& far) const = 0;
 
 protected:
     explicit PointTangentCode(const FormulaSystem& model) : Program(model) {}
-    // The points in which a variable that the program tests for NaN is NaN.
-    uint32_t NaNStates(const double* state) const;
 
     TangentProgram Program;
     int Width = 1;

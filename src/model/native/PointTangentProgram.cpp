@@ -49,7 +49,7 @@ public:
         // The numerals are read where the code is made; the table is the frame's.
         const native::TangentLayout layout{1, lanes, Program.ValueTable(), nullptr};
         const asmjit::Label entry =
-            native::EmitTangentPoints(assembler, Program, layout, points / lanes);
+            native::EmitTangentPoints(assembler, Program, layout, points / lanes, TestedVariables);
         if (assembler.finalize() != asmjit::kErrorOk || errors.Failed || !Code.Load(code))
             return false;
         Entry = reinterpret_cast<native::TangentPointsCode>(
@@ -58,7 +58,7 @@ public:
     }
 
     uint32_t Run(PointTangentSpace& space, const double* state, const double* directions,
-                 double* products) const override {
+                 double* products, double time, uint32_t& far) const override {
         native::TangentPointFrame frame;
         frame.State = state;
         frame.Directions = directions;
@@ -66,7 +66,12 @@ public:
         frame.Products = products;
         frame.Table = space.Table.data();
         frame.Work = space.Work;
-        return Entry(&frame) | NaNStates(state);
+        frame.Time = Program.TimeValue(time);
+        frame.Least = space.LengthLeast;
+        frame.Most = space.LengthMost;
+        Entry(&frame);
+        far = frame.Far;
+        return frame.Failed;
     }
 
 private:

@@ -44,6 +44,7 @@ using namespace tangent;
 
 constexpr int LargestInlinePower = 16;
 constexpr int CompareEqual = 0;
+constexpr int CompareUnordered = 3;
 constexpr int CompareNotLessEqual = 6;
 constexpr uint64_t WideFlag = uint64_t{1} << 32;
 
@@ -118,21 +119,64 @@ public:
 
     // Block after block of points, every formula for each; the failed lanes of a block
     // gathered into the frame's Failed.
-    Label EmitPoints(int blocks) {
+    Label EmitPoints(int blocks, const std::vector<uint32_t>& testedVariables) {
         Blocks = blocks;
         const Label entry = Begin(8);
         A.mov(x::dword_ptr(x::rbp, TangentPointFrameFailed), 0);
+        A.mov(x::dword_ptr(x::rbp, TangentPointFrameFar), 0);
         for (Block = 0; Block < Blocks; ++Block) {
             for (int formula = 0; formula < N; ++formula)
                 EmitFormula(static_cast<std::size_t>(formula), 0);
-            A.emit(Avx ? Id::kIdVmovmskpd : Id::kIdMovmskpd, x::eax, V(8));
-            if (Block > 0)
-                A.shl(x::eax, L * Block);
-            A.or_(x::dword_ptr(x::rbp, TangentPointFrameFailed), x::eax);
+            for (uint32_t var : testedVariables) {
+                LoadVector(V(0), VariableElement(static_cast<int>(var), 0));
+                Compare(V(0), V(0), CompareUnordered);
+                Gather(V(0));
+            }
+            IntoFrameMask(V(8), TangentPointFrameFailed);
             Zero(V(8));
+            EmitFarLengths();
         }
         End();
         return entry;
+    }
+
+    // The block's lanes of the mask, into the frame's mask at `field`.
+    void IntoFrameMask(const x::Vec& mask, int32_t field) {
+        A.emit(Avx ? Id::kIdVmovmskpd : Id::kIdMovmskpd, x::eax, mask);
+        if (Block > 0)
+            A.shl(x::eax, L * Block);
+        A.or_(x::dword_ptr(x::rbp, field), x::eax);
+    }
+
+    // The squared length of the block's products, in four parts as LyapunovEstimator sums it
+    // roughly ((p0 + p1) + (p2 + p3), part k of the entries k, k + 4, ... before the last
+    // n % 4, which go to part 0), against the frame's bounds.
+    void EmitFarLengths() {
+        A.mov(x::rcx, x::ptr(x::rbp, TangentFrameProducts));
+        for (int k = 0; k < 4; ++k)
+            Zero(V(k));
+        const auto addSquare = [&](int part, int i) {
+            LoadVector(V(4), x::qword_ptr(x::rcx, PointEntry(i)));
+            Mul(V(4), V(4));
+            Add(V(part), V(4));
+        };
+        int i = 0;
+        for (; i + 4 <= N; i += 4) {
+            for (int k = 0; k < 4; ++k)
+                addSquare(k, i + k);
+        }
+        for (; i < N; ++i)
+            addSquare(0, i);
+        Add(V(0), V(1));
+        Add(V(2), V(3));
+        Add(V(0), V(2));
+        // Outside: not least <= rough, or not rough <= most (NaN either way).
+        BroadcastFrom(V(1), x::qword_ptr(x::rbp, TangentPointFrameLeast));
+        Compare(V(1), V(0), CompareNotLessEqual);
+        BroadcastFrom(V(3), x::qword_ptr(x::rbp, TangentPointFrameMost));
+        Compare(V(0), V(3), CompareNotLessEqual);
+        Or(V(0), V(1));
+        IntoFrameMask(V(0), TangentPointFrameFar);
     }
 
     Label EmitLanes(int shape, const uint32_t* blockTable) {
@@ -432,7 +476,9 @@ private:
     void Load(const x::Vec& d, const Operand& o, int j) {
         switch (o.What) {
         case Operand::Value:
-            if (j == 0 && IsPoints())
+            if (j == 0 && IsPoints() && o.Index == 0)
+                BroadcastFrom(d, x::qword_ptr(x::rbp, TangentPointFrameTime));
+            else if (j == 0 && IsPoints())
                 LoadVector(d, x::qword_ptr(x::r13, PointEntry(o.Index)));
             else if (j == 0)
                 BroadcastFrom(d, x::qword_ptr(x::r13, 8 * o.Index));
@@ -906,8 +952,9 @@ asmjit::Label EmitTangentLanes(asmjit::x86::Assembler& a, const TangentProgram& 
 }
 
 asmjit::Label EmitTangentPoints(asmjit::x86::Assembler& a, const TangentProgram& program,
-                                const TangentLayout& layout, int blocks) {
-    return TangentCodeEmitter(a, program, layout, layout.Lanes).EmitPoints(blocks);
+                                const TangentLayout& layout, int blocks,
+                                const std::vector<uint32_t>& testedVariables) {
+    return TangentCodeEmitter(a, program, layout, layout.Lanes).EmitPoints(blocks, testedVariables);
 }
 
 } // namespace zorv::native

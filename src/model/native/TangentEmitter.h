@@ -42,14 +42,24 @@ struct TangentPointFrame {
     double* Values = nullptr;                // n entries
     double* Products = nullptr;              // k columns of n entries
     const std::atomic<bool>* Stop = nullptr; // not looked at
-    const double* Table = nullptr;           // the program's table of values, an entry per point
-    double* Work = nullptr;                  // TangentWorkSize(program, k, lanes), 32-byte aligned
-    uint32_t Failed = 0;                     // the points a check failed in
+    const double* Table = nullptr; // the program's table of values, an entry per point but 0
+    double* Work = nullptr;        // TangentWorkSize(program, k, lanes), 32-byte aligned
+    double Time = 0.0;             // entry 0 of the table, the same in every point
+    // The bounds of a squared length: the code gives the points whose first product's squared
+    // length, summed in four parts as LyapunovEstimator sums it roughly, lies outside them.
+    double Least = 0.0;
+    double Most = 0.0;
+    uint32_t Failed = 0; // the points a check failed in, a NaN operand tested included
+    uint32_t Far = 0;    // the points whose squared length lies outside the bounds
 };
 
 inline constexpr int32_t TangentPointFrameTable = offsetof(TangentPointFrame, Table);
 inline constexpr int32_t TangentPointFrameWork = offsetof(TangentPointFrame, Work);
+inline constexpr int32_t TangentPointFrameTime = offsetof(TangentPointFrame, Time);
+inline constexpr int32_t TangentPointFrameLeast = offsetof(TangentPointFrame, Least);
+inline constexpr int32_t TangentPointFrameMost = offsetof(TangentPointFrame, Most);
 inline constexpr int32_t TangentPointFrameFailed = offsetof(TangentPointFrame, Failed);
+inline constexpr int32_t TangentPointFrameFar = offsetof(TangentPointFrame, Far);
 static_assert(offsetof(TangentPointFrame, Values) == TangentFrameValues &&
               offsetof(TangentPointFrame, Products) == TangentFrameProducts);
 
@@ -99,9 +109,11 @@ asmjit::Label EmitTangentLanes(asmjit::x86::Assembler& a, const TangentProgram& 
                                const uint32_t* blockTable, const TangentLayout& layout);
 
 // Every formula for layout.Lanes * blocks points side by side, a point to a lane, block after
-// block of layout.Lanes (layout.Table and layout.Work are taken from the frame instead): a
-// TangentPointsCode. The program must be one TakesPoints takes.
+// block of layout.Lanes (layout.Table and layout.Work are taken from the frame instead), one
+// direction: a TangentPointsCode. The variables testedVariables (0..n-1) are tested for NaN, as
+// NativeTangentProgram tests them before its code. The program must be one TakesPoints takes.
 asmjit::Label EmitTangentPoints(asmjit::x86::Assembler& a, const TangentProgram& program,
-                                const TangentLayout& layout, int blocks);
+                                const TangentLayout& layout, int blocks,
+                                const std::vector<uint32_t>& testedVariables);
 
 } // namespace zorv::native
