@@ -64,7 +64,25 @@ template <int P> void LanesDividedByLengths(double* v, int n, uint32_t active) {
     }
 }
 
+template <int P> void RowsToDoubles(const float* floats, double* doubles, int n) {
+    for (int i = 0; i < n; ++i) {
+        for (int p = 0; p < P; ++p)
+            doubles[i * P + p] = static_cast<double>(floats[i * P + p]);
+    }
+}
+
 } // namespace
+
+void PointExponents::ToDoubles(const float* floats, double* doubles) const {
+    switch (Width) {
+    case 4:
+        return RowsToDoubles<4>(floats, doubles, N);
+    case 8:
+        return RowsToDoubles<8>(floats, doubles, N);
+    default:
+        return RowsToDoubles<16>(floats, doubles, N);
+    }
+}
 
 PointExponents::PointExponents(const PointLaneCode& values, const PointTangentCode& tangent)
     : Values(values), Tangent(tangent), Width(values.Width()), N(values.VarCount()),
@@ -121,7 +139,6 @@ bool PointExponents::Run(uint64_t transient, uint64_t steps, const std::atomic<b
     Pending = 0;
     const uint64_t total = transient + steps;
     const auto width = static_cast<std::size_t>(Width);
-    const std::size_t entries = static_cast<std::size_t>(N) * width;
     for (uint64_t number = 1; number <= total && Group.Active != 0; ++number) {
         if (StopAsked(stop))
             return false;
@@ -136,9 +153,7 @@ bool PointExponents::Run(uint64_t transient, uint64_t steps, const std::atomic<b
         if (Values.IsDouble()) {
             state = Group.WideState[source].data() + width;
         } else {
-            const float* floats = Group.State[source].data() + width;
-            for (std::size_t e = 0; e < entries; ++e)
-                State[e] = static_cast<double>(floats[e]);
+            ToDoubles(Group.State[source].data() + width, State.data());
         }
         double* next = Directions[1 - Newest].data();
         uint32_t far = 0;

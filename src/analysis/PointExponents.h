@@ -50,6 +50,8 @@ public:
     double Exponent(int lane) const { return Exponents[static_cast<std::size_t>(lane)]; }
 
 private:
+    // A state of the group's floats (its variables' rows) in double.
+    void ToDoubles(const float* floats, double* doubles) const;
     // Each of the lanes divided by its length (an axis where that is 0 or not finite).
     void DivideByLengths(double* v, uint32_t lanes) const;
     // The estimator's work on the lanes' new vectors after an iteration (far: the lanes whose
