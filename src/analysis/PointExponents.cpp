@@ -109,12 +109,12 @@ void PointExponents::DivideByLengths(double* v, uint32_t lanes) const {
 }
 
 void PointExponents::Normalise(double* v, bool average, uint32_t far) {
-    const uint32_t active = Group.Active;
+    // The code divided the vectors of the transient.
     if (!average) {
-        DivideByLengths(v, active);
         Pending = 0;
         return;
     }
+    const uint32_t active = Group.Active;
     far &= active;
     Pending = active & ~far;
     for (int p = 0; far != 0; ++p, far >>= 1) {
@@ -157,12 +157,13 @@ bool PointExponents::Run(uint64_t transient, uint64_t steps, const std::atomic<b
         }
         double* next = Directions[1 - Newest].data();
         uint32_t far = 0;
+        const bool average = number > transient;
         failed |= Tangent.Run(Space, state, Directions[Newest].data(), next,
-                              static_cast<double>(made), far);
+                              static_cast<double>(made), !average, far);
         failed &= Group.Active;
         Group.Active &= ~failed;
         Alone |= failed;
-        Normalise(next, number > transient, far);
+        Normalise(next, average, far);
         Newest = 1 - Newest;
     }
     if (StopAsked(stop))

@@ -45,8 +45,11 @@ public:
     // that the program tests included. far gets the points whose products' squared length,
     // summed in four parts ((p0 + p1) + (p2 + p3), part k of the entries k, k + 4, ... before
     // the last n % 4, which go to part 0), lies outside LengthLeast..LengthMost or is NaN.
+    // divide: then every point's products divided by their length as LyapunovEstimator divides
+    // a single vector (by the square root of the squares summed in order where that is above 0
+    // and finite, else the first axis).
     virtual uint32_t Run(PointTangentSpace& space, const double* state, const double* directions,
-                         double* products, double time, uint32_t& far) const = 0;
+                         double* products, double time, bool divide, uint32_t& far) const = 0;
 
 protected:
     explicit PointTangentCode(const FormulaSystem& model) : Program(model) {}

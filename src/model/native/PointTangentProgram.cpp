@@ -58,7 +58,7 @@ public:
     }
 
     uint32_t Run(PointTangentSpace& space, const double* state, const double* directions,
-                 double* products, double time, uint32_t& far) const override {
+                 double* products, double time, bool divide, uint32_t& far) const override {
         native::TangentPointFrame frame;
         frame.State = state;
         frame.Directions = directions;
@@ -69,6 +69,7 @@ public:
         frame.Time = Program.TimeValue(time);
         frame.Least = space.LengthLeast;
         frame.Most = space.LengthMost;
+        frame.Divide = divide ? 1 : 0;
         Entry(&frame);
         far = frame.Far;
         return frame.Failed;

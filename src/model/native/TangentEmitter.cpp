@@ -30,6 +30,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 namespace zorv::native {
 
@@ -44,6 +45,7 @@ using namespace tangent;
 
 constexpr int LargestInlinePower = 16;
 constexpr int CompareEqual = 0;
+constexpr int CompareLessEqual = 2;
 constexpr int CompareUnordered = 3;
 constexpr int CompareNotLessEqual = 6;
 constexpr uint64_t WideFlag = uint64_t{1} << 32;
@@ -135,6 +137,7 @@ public:
             IntoFrameMask(V(8), TangentPointFrameFailed);
             Zero(V(8));
             EmitFarLengths();
+            EmitDivision();
         }
         End();
         return entry;
@@ -177,6 +180,49 @@ public:
         Compare(V(0), V(3), CompareNotLessEqual);
         Or(V(0), V(1));
         IntoFrameMask(V(0), TangentPointFrameFar);
+    }
+
+    // Where the frame asks for it, the block's products divided by their length, as
+    // LyapunovEstimator's Normalise divides one vector: by the square root of the squares
+    // summed in order where that is above 0 and finite, else the first axis.
+    void EmitDivision() {
+        const Label skip = A.newLabel();
+        A.cmp(x::dword_ptr(x::rbp, TangentPointFrameDivide), 0);
+        A.je(skip);
+        Zero(V(0));
+        for (int i = 0; i < N; ++i) {
+            LoadVector(V(4), x::qword_ptr(x::rcx, PointEntry(i)));
+            Mul(V(4), V(4));
+            Add(V(0), V(4));
+        }
+        if (Avx)
+            A.vsqrtpd(V(0), V(0));
+        else
+            A.sqrtpd(Low(0), Low(0));
+        // Divided: 0 < norm (or NaN), and norm <= the largest double (not NaN).
+        Copy(V(1), V(0));
+        Compare(V(1), V(9), CompareNotLessEqual);
+        BroadcastBits(V(2), std::bit_cast<uint64_t>(std::numeric_limits<double>::max()));
+        Copy(V(3), V(0));
+        Compare(V(3), V(2), CompareLessEqual);
+        And(V(1), V(3));
+        BroadcastBits(V(5), std::bit_cast<uint64_t>(1.0));
+        // The axis's 1 where the lane is not divided.
+        if (Avx) {
+            A.vandnpd(V(6), V(1), V(5));
+        } else {
+            Copy(V(6), V(1));
+            A.andnpd(Low(6), Low(5));
+        }
+        for (int i = 0; i < N; ++i) {
+            LoadVector(V(4), x::qword_ptr(x::rcx, PointEntry(i)));
+            Div(V(4), V(0));
+            And(V(4), V(1));
+            if (i == 0)
+                Or(V(4), V(6));
+            StoreVector(x::qword_ptr(x::rcx, PointEntry(i)), V(4));
+        }
+        A.bind(skip);
     }
 
     Label EmitLanes(int shape, const uint32_t* blockTable) {

@@ -49,6 +49,9 @@ struct TangentPointFrame {
     // length, summed in four parts as LyapunovEstimator sums it roughly, lies outside them.
     double Least = 0.0;
     double Most = 0.0;
+    // Not 0: every point's products divided by their length (summed in order) as
+    // LyapunovEstimator divides a single vector, an axis where that is 0 or not finite.
+    uint32_t Divide = 0;
     uint32_t Failed = 0; // the points a check failed in, a NaN operand tested included
     uint32_t Far = 0;    // the points whose squared length lies outside the bounds
 };
@@ -58,6 +61,7 @@ inline constexpr int32_t TangentPointFrameWork = offsetof(TangentPointFrame, Wor
 inline constexpr int32_t TangentPointFrameTime = offsetof(TangentPointFrame, Time);
 inline constexpr int32_t TangentPointFrameLeast = offsetof(TangentPointFrame, Least);
 inline constexpr int32_t TangentPointFrameMost = offsetof(TangentPointFrame, Most);
+inline constexpr int32_t TangentPointFrameDivide = offsetof(TangentPointFrame, Divide);
 inline constexpr int32_t TangentPointFrameFailed = offsetof(TangentPointFrame, Failed);
 inline constexpr int32_t TangentPointFrameFar = offsetof(TangentPointFrame, Far);
 static_assert(offsetof(TangentPointFrame, Values) == TangentFrameValues &&
