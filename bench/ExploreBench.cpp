@@ -202,7 +202,7 @@ BENCHMARK(BM_HenonLyapunovPlaneEveryCore)
     ->MeasureProcessCPUTime()
     ->UseRealTime();
 BENCHMARK(BM_HenonLyapunovPlaneThreads)
-    ->ArgsProduct({{200}, {1, 2, 4, 8, 16}})
+    ->ArgsProduct({{200, 500}, {1, 2, 4, 8, 16}})
     ->Unit(benchmark::kSecond)
     ->MeasureProcessCPUTime()
     ->UseRealTime();
