@@ -64,6 +64,28 @@ template <int P> void LanesDividedByLengths(double* v, int n, uint32_t active) {
     }
 }
 
+// A single variable's vector times its Jacobian (w = 0 + j v, as MultiplyByJacobian sums),
+// then divided by its length (transient), or (average) the lanes whose squared length, summed
+// roughly as in four parts, lies outside the bounds.
+template <int P>
+uint32_t TimesJacobianOfOne(const double* jacobian, const double* v, double* w, bool average,
+                            uint32_t active) {
+    for (int p = 0; p < P; ++p)
+        w[p] = 0.0 + jacobian[p] * v[p];
+    if (!average) {
+        LanesDividedByLengths<P>(w, 1, active);
+        return 0;
+    }
+    uint32_t far = 0;
+    for (int p = 0; p < P; ++p) {
+        const double rough = ((0.0 + w[p] * w[p]) + 0.0) + (0.0 + 0.0);
+        far |= static_cast<uint32_t>(
+                   !(rough >= LeftAloneSquaredLeast && rough <= LeftAloneSquaredMost))
+               << p;
+    }
+    return far;
+}
+
 template <int P> void RowsToDoubles(const float* floats, double* doubles, int n) {
     for (int i = 0; i < n; ++i) {
         for (int p = 0; p < P; ++p)
@@ -72,6 +94,19 @@ template <int P> void RowsToDoubles(const float* floats, double* doubles, int n)
 }
 
 } // namespace
+
+uint32_t PointExponents::MultiplyByJacobian(const double* v, double* w, bool average) const {
+    switch (Width) {
+    case 2:
+        return TimesJacobianOfOne<2>(Jacobian.data(), v, w, average, Group.Active);
+    case 4:
+        return TimesJacobianOfOne<4>(Jacobian.data(), v, w, average, Group.Active);
+    case 8:
+        return TimesJacobianOfOne<8>(Jacobian.data(), v, w, average, Group.Active);
+    default:
+        return TimesJacobianOfOne<16>(Jacobian.data(), v, w, average, Group.Active);
+    }
+}
 
 void PointExponents::ToDoubles(const float* floats, double* doubles) const {
     switch (Width) {
@@ -91,6 +126,10 @@ PointExponents::PointExponents(const PointLaneCode& values, const PointTangentCo
     State.assign(entries, 0.0);
     Directions[0].assign(entries, 0.0);
     Directions[1].assign(entries, 0.0);
+    if (N == 1) {
+        Axis.assign(entries, 1.0);
+        Jacobian.assign(entries, 0.0);
+    }
     Space.LengthLeast = LeftAloneSquaredLeast;
     Space.LengthMost = LeftAloneSquaredMost;
 }
@@ -158,8 +197,16 @@ bool PointExponents::Run(uint64_t transient, uint64_t steps, const std::atomic<b
         double* next = Directions[1 - Newest].data();
         uint32_t far = 0;
         const bool average = number > transient;
-        failed |= Tangent.Run(Space, state, Directions[Newest].data(), next,
-                              static_cast<double>(made), !average, far);
+        if (N == 1) {
+            // The estimator of one variable takes its whole Jacobian, the derivative along
+            // the axis, and multiplies the vector by it.
+            failed |= Tangent.Run(Space, state, Axis.data(), Jacobian.data(),
+                                  static_cast<double>(made), false, far);
+            far = MultiplyByJacobian(Directions[Newest].data(), next, average);
+        } else {
+            failed |= Tangent.Run(Space, state, Directions[Newest].data(), next,
+                                  static_cast<double>(made), !average, far);
+        }
         failed &= Group.Active;
         Group.Active &= ~failed;
         Alone |= failed;

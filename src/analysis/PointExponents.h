@@ -50,6 +50,9 @@ public:
     double Exponent(int lane) const { return Exponents[static_cast<std::size_t>(lane)]; }
 
 private:
+    // A model of one variable: w = its Jacobian times v, lane by lane, then as Normalise
+    // wants it: divided by its length (not average), or the lanes far from length 1 given.
+    uint32_t MultiplyByJacobian(const double* v, double* w, bool average) const;
     // A state of the group's floats (its variables' rows) in double.
     void ToDoubles(const float* floats, double* doubles) const;
     // Each of the lanes divided by its length (an axis where that is 0 or not finite).
@@ -67,6 +70,9 @@ private:
     PointTangentSpace Space;
     std::vector<double> State;         // the source state in double, variable by variable
     std::vector<double> Directions[2]; // the tangent vectors, the newest in Directions[Newest]
+    // A model of one variable: the axis, and the derivative along it (its Jacobian).
+    std::vector<double> Axis;
+    std::vector<double> Jacobian;
     int Newest = 0;
     std::array<LogarithmSum, MostPointLanes> Sums{};
     std::array<double, MostPointLanes> Exponents{};

@@ -404,6 +404,29 @@ TEST(PointLanes, LyapunovPlanesOfHenonAreThoseOfTheReference) {
     }
 }
 
+// The estimator of one variable multiplies by its whole Jacobian: so do the lanes. r beyond 4
+// escapes; the fixed points below 3 shrink the vector far from length 1.
+TEST(PointLanes, LyapunovPlanesOfTheLogisticMapAreThoseOfTheReference) {
+    test::LoadedModel logistic = test::Logistic("2");
+    for (const bool wide : {false, true}) {
+        SCOPED_TRACE(wide ? "double" : "single");
+        std::unique_ptr<FormulaSystem> model =
+            wide ? test::InDouble(*logistic.Model) : logistic.Model->Copy();
+        const VaryRange r = VaryRange::Whole(*FindValueTarget(*model, "r"), 2.5, 4.2, 37);
+        const VaryRange x = VaryRange::Whole(*FindValueTarget(*model, "X"), 0.1, 0.9, 13);
+        for (const PlaneSettings& settings :
+             {PlaneSettings{PlaneMeasure::Lyapunov, 200, 300, 16, 1e-5},
+              PlaneSettings{PlaneMeasure::Lyapunov, 0, 2, 16, 1e-5}}) {
+            SCOPED_TRACE(settings.Transient + settings.Steps);
+            const std::vector<double> expected =
+                PlaneWith(*model, Engines().front(), r, x, settings);
+            for (std::size_t e = 1; e < Engines().size(); ++e)
+                EXPECT_TRUE(SameBits(PlaneWith(*model, Engines()[e], r, x, settings), expected))
+                    << Engines()[e].Name;
+        }
+    }
+}
+
 TEST(PointLanes, LyapunovPlanesOfRandomArithmeticAreThoseOfTheReference) {
     test::RandomModels random(20270105);
     int overLanes = 0;
@@ -417,8 +440,10 @@ TEST(PointLanes, LyapunovPlanesOfRandomArithmeticAreThoseOfTheReference) {
             const ValueTarget target = model->ConstCount > 0
                                            ? ValueTarget{ValueTarget::Kind::Constant, 1}
                                            : ValueTarget{ValueTarget::Kind::StartValue, 1};
-            const ValueTarget other =
-                model->VarCount > 1 ? ValueTarget{ValueTarget::Kind::StartValue, 2} : target;
+            // One variable's estimator takes the whole Jacobian, which lanes take too.
+            const ValueTarget other = model->VarCount > 1
+                                          ? ValueTarget{ValueTarget::Kind::StartValue, 2}
+                                          : ValueTarget{ValueTarget::Kind::StartValue, 1};
             const PlaneSettings settings{PlaneMeasure::Lyapunov, static_cast<uint64_t>(m % 3 * 7),
                                          40, 8, 1e-5};
             const VaryRange x = VaryRange::Whole(target, -1.7, 2.3, 19);
