@@ -13,7 +13,6 @@ PointTangentSpace PointTangentCode::MakeSpace() const {
         for (std::size_t p = 0; p < points; ++p)
             space.Table[entry * points + p] = table[entry];
     }
-    space.Values.assign(static_cast<std::size_t>(N) * points, 0.0);
     space.WorkStore.assign(WorkSize + 4, 0.0);
     space.Work = space.WorkStore.data();
     while (reinterpret_cast<uintptr_t>(space.Work) % 32 != 0)

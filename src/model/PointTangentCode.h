@@ -20,8 +20,7 @@ namespace zorv {
 
 // A worker's tables for the code: made once (a call allocates nothing).
 struct PointTangentSpace {
-    std::vector<double> Table;  // the program's table of values, an entry per point
-    std::vector<double> Values; // the formulas' values, which the products come with
+    std::vector<double> Table; // the program's table of values, an entry per point
     std::vector<double> WorkStore;
     double* Work = nullptr; // within WorkStore, aligned for the widest loads
     // The bounds of the products' squared length (see Run).

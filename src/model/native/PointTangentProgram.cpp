@@ -62,7 +62,6 @@ public:
         native::TangentPointFrame frame;
         frame.State = state;
         frame.Directions = directions;
-        frame.Values = space.Values.data();
         frame.Products = products;
         frame.Table = space.Table.data();
         frame.Work = space.Work;

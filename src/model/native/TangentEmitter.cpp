@@ -625,9 +625,12 @@ private:
             return IsPoints() ? x::qword_ptr(x::rax, PointEntry(e))
                               : x::qword_ptr(x::rax, x::r15, 3, 8 * e);
         };
-        A.mov(x::rax, x::ptr(x::rbp, TangentFrameValues));
-        Load(V(0), result, 0);
-        StoreVector(output(own), V(0));
+        // Code for points gives the products alone (the values were checked where made).
+        if (!IsPoints()) {
+            A.mov(x::rax, x::ptr(x::rbp, TangentFrameValues));
+            Load(V(0), result, 0);
+            StoreVector(output(own), V(0));
+        }
         A.mov(x::rax, x::ptr(x::rbp, TangentFrameProducts));
         for (int c = 0; c < K; ++c) {
             Load(V(0), result, c + 1);

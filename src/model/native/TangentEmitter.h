@@ -39,7 +39,7 @@ using TangentLanesCode = bool (*)(TangentFrame* frame, uint32_t begin, uint32_t 
 struct TangentPointFrame {
     const double* State = nullptr;           // n entries
     const double* Directions = nullptr;      // k columns of n entries
-    double* Values = nullptr;                // n entries
+    double* Values = nullptr;                // not written
     double* Products = nullptr;              // k columns of n entries
     const std::atomic<bool>* Stop = nullptr; // not looked at
     const double* Table = nullptr; // the program's table of values, an entry per point but 0
