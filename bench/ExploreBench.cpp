@@ -1,6 +1,7 @@
 // A Lyapunov parameter plane of the Henon map (a from 1 to 1.4, b from 0 to 0.3), 1000
-// steps a point: on one thread, on every core, and a plain C++ loop doing the same
-// arithmetic (float steps, a double tangent vector, its norm and logarithm) for comparison.
+// steps a point, as PlaneSweep makes it (its points over lanes): on one thread, on every core,
+// and a plain C++ loop doing the same arithmetic (float steps, a double tangent vector, its
+// norm and logarithm) for comparison; the points one by one by the estimator beside them.
 // The grid side is the benchmark's argument: the full 2000 x 2000 takes minutes on one
 // thread, so both are measured at 500 x 500 as well. The CPU column is the whole process's:
 // on a machine shared with other work, CPU / Time says how many cores the run got, and the
