@@ -61,7 +61,7 @@ protected:
     std::vector<uint32_t> TestedValues; // of the table, up to its constants
 };
 
-// The code for `points` points (a multiple of the lanes of a register, at most 32) of a model
+// The code for `points` points (a multiple of the lanes of a register, at most 16) of a model
 // whose engine is native code over lanes; none where the model's derivatives are not its
 // tangent program's (a formula always fails), or call out (functions, powers other than of a
 // few products), or no native code can be made here.

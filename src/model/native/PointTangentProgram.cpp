@@ -28,7 +28,7 @@ public:
         const bool avx2 = asmjit::CpuInfo::host().hasFeature(asmjit::CpuFeatures::X86::kAVX2);
         // The lanes of the model's own choice: SSE2 where it asks for them.
         const int lanes = avx2 && model.NativeChoices().LaneWidth != 4 ? 4 : 2;
-        if (N < 1 || points < lanes || points % lanes != 0 || points > 32 ||
+        if (N < 1 || points < lanes || points % lanes != 0 || points > 16 ||
             !native::TakesPoints(Program))
             return false;
         const native::TestedLeaves tested = native::LeavesTestedForNaN(Program);
