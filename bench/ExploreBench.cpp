@@ -1,6 +1,7 @@
 // A Lyapunov parameter plane of the Henon map (a from 1 to 1.4, b from 0 to 0.3), 1000
-// steps a point: on one thread, on every core, and a plain C++ loop doing the same
-// arithmetic (float steps, a double tangent vector, its norm and logarithm) for comparison.
+// steps a point, as PlaneSweep makes it (its points over lanes): on one thread, on every core,
+// and a plain C++ loop doing the same arithmetic (float steps, a double tangent vector, its
+// norm and logarithm) for comparison; the points one by one by the estimator beside them.
 // The grid side is the benchmark's argument: the full 2000 x 2000 takes minutes on one
 // thread, so both are measured at 500 x 500 as well. The CPU column is the whole process's:
 // on a machine shared with other work, CPU / Time says how many cores the run got, and the
@@ -8,6 +9,7 @@
 
 #include "analysis/Lyapunov.h"
 #include "analysis/RunFamily.h"
+#include "analysis/Sweeps.h"
 #include "files/FormulaFileParser.h"
 
 #include <benchmark/benchmark.h>
@@ -64,12 +66,26 @@ void SweepPlane(FormulaSystem& model, std::size_t side, unsigned threads, bool c
     benchmark::DoNotOptimize(exponents.data());
 }
 
+// The plane as the tools make it (PlaneSweep: the points over lanes where the model's native
+// code takes them), transient 0.
+void SweepLyapunovPlane(FormulaSystem& model, std::size_t side, unsigned threads,
+                        std::vector<double>& exponents) {
+    const VaryRange a = VaryRange::Whole(*FindValueTarget(model, "a"), 1.0, 1.4, side);
+    const VaryRange b = VaryRange::Whole(*FindValueTarget(model, "b"), 0.0, 0.3, side);
+    PlaneSweep plane(model, a, b, {PlaneMeasure::Lyapunov, 0, StepsPerPoint, 64, 1e-5});
+    SweepControl control;
+    control.Threads = threads;
+    plane.Run(control, [](const SweepChunk&) { return true; });
+    std::copy(plane.Values.begin(), plane.Values.end(), exponents.begin());
+    benchmark::DoNotOptimize(exponents.data());
+}
+
 void PlaneOnThreads(benchmark::State& state, unsigned threads) {
     const auto side = static_cast<std::size_t>(state.range(0));
     const auto model = Henon();
     std::vector<double> exponents(side * side);
     for (auto _ : state)
-        SweepPlane(*model, side, threads, true, exponents);
+        SweepLyapunovPlane(*model, side, threads, exponents);
     state.counters["threads"] = static_cast<double>(threads);
     state.counters["points"] = benchmark::Counter(static_cast<double>(side * side),
                                                   benchmark::Counter::kIsIterationInvariantRate);
@@ -132,18 +148,28 @@ double Seconds(std::chrono::steady_clock::time_point from) {
 }
 
 // The plane on one thread against the loop by hand, in one run: "over_loop" is the plane's time
-// over the loop's with the derivatives compiled, "over_loop_interpreted" with them interpreted
-// (the medians of the rounds' ratios).
+// (PlaneSweep, its points over lanes) over the loop's, "over_loop_points" the time of the same
+// points one by one with the derivatives compiled, "over_loop_interpreted" with them
+// interpreted; "spread" the largest over the smallest of the rounds' over_loop (the medians of
+// the rounds' ratios). The one-by-one runs are left out for a side of 1000 and more, whose
+// rounds take long enough without them.
 void BM_HenonLyapunovPlaneAgainstPlainLoop(benchmark::State& state) {
     const auto side = static_cast<std::size_t>(state.range(0));
+    const bool pointByPoint = side < 1000;
     const auto model = Henon();
     std::vector<double> exponents(side * side);
+    std::vector<double> lanes;
     std::vector<double> compiled;
     std::vector<double> interpreted;
     for (auto _ : state) {
         auto from = std::chrono::steady_clock::now();
         PlainLoop(side, exponents);
         const double loop = Seconds(from);
+        from = std::chrono::steady_clock::now();
+        SweepLyapunovPlane(*model, side, 1, exponents);
+        lanes.push_back(Seconds(from) / loop);
+        if (!pointByPoint)
+            continue;
         from = std::chrono::steady_clock::now();
         SweepPlane(*model, side, 1, true, exponents);
         compiled.push_back(Seconds(from) / loop);
@@ -155,8 +181,13 @@ void BM_HenonLyapunovPlaneAgainstPlainLoop(benchmark::State& state) {
         std::sort(ratios.begin(), ratios.end());
         return ratios[ratios.size() / 2];
     };
-    state.counters["over_loop"] = median(compiled);
-    state.counters["over_loop_interpreted"] = median(interpreted);
+    state.counters["over_loop"] = median(lanes);
+    state.counters["spread"] = *std::max_element(lanes.begin(), lanes.end()) /
+                               *std::min_element(lanes.begin(), lanes.end());
+    if (pointByPoint) {
+        state.counters["over_loop_points"] = median(compiled);
+        state.counters["over_loop_interpreted"] = median(interpreted);
+    }
 }
 
 BENCHMARK(BM_HenonLyapunovPlaneOneThread)
@@ -172,12 +203,16 @@ BENCHMARK(BM_HenonLyapunovPlaneEveryCore)
     ->MeasureProcessCPUTime()
     ->UseRealTime();
 BENCHMARK(BM_HenonLyapunovPlaneThreads)
-    ->ArgsProduct({{200}, {1, 2, 4, 8, 16}})
+    ->ArgsProduct({{200, 500}, {1, 2, 4, 8, 16}})
     ->Unit(benchmark::kSecond)
     ->MeasureProcessCPUTime()
     ->UseRealTime();
 BENCHMARK(BM_HenonLyapunovPlanePlainLoop)->Arg(500)->Arg(2000)->Unit(benchmark::kSecond);
 BENCHMARK(BM_HenonLyapunovPlaneAgainstPlainLoop)->Arg(200)->Iterations(5)->Unit(benchmark::kSecond);
+BENCHMARK(BM_HenonLyapunovPlaneAgainstPlainLoop)
+    ->Arg(1000)
+    ->Iterations(3)
+    ->Unit(benchmark::kSecond);
 
 } // namespace
 } // namespace zorv::bench

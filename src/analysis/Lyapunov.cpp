@@ -160,7 +160,7 @@ bool LyapunovEstimator::OrthonormaliseOne(bool average, const std::atomic<bool>*
     // logarithm for many iterations instead of one each.
     if (average) {
         const double rough = RoughSquaredLength(v, n);
-        if (rough >= 0x1p-128 && rough <= 0x1p128) {
+        if (rough >= LeftAloneSquaredLeast && rough <= LeftAloneSquaredMost) {
             PendingLength = true;
             return true;
         }

@@ -23,6 +23,11 @@
 
 namespace zorv {
 
+// Averaged, a single tangent vector is left as the map makes it while its squared length, as
+// summed roughly (in four parts), stays within these bounds.
+inline constexpr double LeftAloneSquaredLeast = 0x1p-128;
+inline constexpr double LeftAloneSquaredMost = 0x1p128;
+
 struct LyapunovSettings {
     uint64_t Transient = 1000; // iterations before the averaging
     uint64_t Steps = 100000;   // iterations averaged

@@ -1,5 +1,6 @@
 #include "analysis/Sweeps.h"
 
+#include "analysis/PointExponents.h"
 #include "analysis/PointGroups.h"
 #include "analysis/RunFamily.h"
 #include "model/StopAsked.h"
@@ -427,10 +428,54 @@ struct PeriodLaneSpace {
     std::vector<double> Rings;
 };
 
+// A worker's group of points over lanes for their exponents, and the measurer of the points
+// that leave it.
+struct ExponentLaneSpace {
+    std::optional<PointExponents> Lanes;
+    std::unique_ptr<PlaneMeasurer> Alone;
+};
+
 } // namespace
 
 SweepOutcome PlaneSweep::Run(const SweepControl& control, const DeliverChunk& deliver) {
     const auto hold = [&](std::size_t slots) { Values.assign(slots, 0.0); };
+    // Exponents over lanes, trajectory and tangent together, where the model's native code
+    // takes them both.
+    const std::unique_ptr<PointLaneCode> exponentValues =
+        Settings.Measure == PlaneMeasure::Lyapunov && !WatchCycles ? MakePointLaneCode(Model)
+                                                                   : nullptr;
+    const std::unique_ptr<PointTangentCode> exponentTangent =
+        exponentValues ? MakePointTangentCode(Model, exponentValues->Width()) : nullptr;
+    if (exponentTangent) {
+        return RunPointGroups(
+            Model, *exponentValues, Count(), Sum(Settings.Transient, Settings.Steps), InRing,
+            control,
+            [&](FormulaSystem& model) {
+                auto space = std::make_unique<ExponentLaneSpace>();
+                space->Lanes.emplace(*exponentValues, *exponentTangent);
+                space->Alone = std::make_unique<PlaneMeasurer>(model, Settings);
+                return space;
+            },
+            [&](FormulaSystem& model, ExponentLaneSpace& space, std::size_t first, int lanes,
+                const auto& slot, const std::atomic<bool>* stop) {
+                space.Lanes->Load(model, lanes, [&](int lane, FormulaSystem& copy) {
+                    const std::size_t k = first + static_cast<std::size_t>(lane);
+                    SetValue(copy, X.Target, XInPrecision(k));
+                    SetValue(copy, Y.Target, YInPrecision(k));
+                    copy.ResetToInitialState();
+                });
+                if (!space.Lanes->Run(Settings.Transient, Settings.Steps, stop))
+                    return;
+                for (int lane = 0; lane < lanes; ++lane) {
+                    const std::size_t k = first + static_cast<std::size_t>(lane);
+                    Values[slot(k)] = space.Lanes->LanesAlone() & (1u << lane)
+                                          ? space.Alone->AtPoint(X.Target, XInPrecision(k),
+                                                                 Y.Target, YInPrecision(k), stop)
+                                          : space.Lanes->Exponent(lane);
+                }
+            },
+            hold, deliver);
+    }
     // Periods and escapes over lanes where the model's native code takes them (a period of no
     // iterations compares what a worker's ring held before, which lanes do not keep).
     // As the measures count them.

@@ -178,12 +178,18 @@ void TangentProgram::Begin(const FormulaSystem& model, const double* state,
 }
 
 void TangentProgram::SetValues(const FormulaSystem& model, double time, const double* constants) {
-    Values[0] = Wide ? time : static_cast<double>(static_cast<float>(time));
+    Values[0] = TimeValue(time);
     for (std::size_t index = 1; index < ConstSlots; ++index)
-        Values[ConstBase + index] = constants != nullptr ? constants[index]
-                                    : Wide && index < model.DoubleConstValues.size()
-                                        ? model.DoubleConstValues[index]
-                                        : static_cast<double>(model.ConstValues[index]);
+        Values[ConstBase + index] = ConstantValue(model, ConstBase + index, constants);
+}
+
+double TangentProgram::ConstantValue(const FormulaSystem& model, std::size_t entry,
+                                     const double* constants) const {
+    const std::size_t index = entry - ConstBase;
+    return constants != nullptr ? constants[index]
+           : Wide && index < model.DoubleConstValues.size()
+               ? model.DoubleConstValues[index]
+               : static_cast<double>(model.ConstValues[index]);
 }
 
 template <typename Width> bool TangentProgram::Execute(const Formula& formula, Width width) {

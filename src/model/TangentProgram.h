@@ -54,6 +54,15 @@ public:
     // Only the table of values of Begin (the step and the constants), for native code that
     // reads the state and the directions where they are.
     void SetValues(const FormulaSystem& model, double time, const double* constants);
+    // A constant's entry of that table (FirstConstantEntry()..ConstSlotCount()) as SetValues
+    // reads it, and the step's (entry 0) for the step time: for code that keeps tables of its
+    // own.
+    std::size_t FirstConstantEntry() const { return ConstBase + 1; }
+    double ConstantValue(const FormulaSystem& model, std::size_t entry,
+                         const double* constants) const;
+    double TimeValue(double time) const {
+        return Wide ? time : static_cast<double>(static_cast<float>(time));
+    }
 
     // An operand is an entry of the frame (a stack position or a variable) or a value of the
     // table of values (the step, a numeral, a constant), whose derivatives are zero.
@@ -86,6 +95,7 @@ public:
     const std::vector<Formula>& FormulaCode() const { return Formulas; }
     const std::vector<Instruction>& Code() const { return Instructions; }
     const double* ValueTable() const { return Values.data(); }
+    std::size_t ValueCount() const { return Values.size(); }
 
 private:
     template <typename Width> bool Execute(const Formula& formula, Width width);

@@ -6,6 +6,7 @@
 #include "analysis/Sweeps.h"
 #include "model/EngineSelection.h"
 #include "model/PointLaneCode.h"
+#include "model/PointTangentCode.h"
 
 #include "FamilyModels.h"
 #include "RandomModels.h"
@@ -110,16 +111,22 @@ std::vector<double> PlaneWith(FormulaSystem& model, const Engine& engine, const 
     return values;
 }
 
-// The periods and escapes of every engine are those of the reference.
+const char* MeasureName(PlaneMeasure measure) {
+    return measure == PlaneMeasure::Period   ? "period"
+           : measure == PlaneMeasure::Escape ? "escape"
+                                             : "lyapunov";
+}
+
+// The periods, escapes and exponents of every engine are those of the reference.
 void ExpectSamePlanes(FormulaSystem& model, const VaryRange& x, const VaryRange& y,
                       PlaneSettings settings, const std::string& what) {
-    for (const PlaneMeasure measure : {PlaneMeasure::Period, PlaneMeasure::Escape}) {
+    for (const PlaneMeasure measure :
+         {PlaneMeasure::Period, PlaneMeasure::Escape, PlaneMeasure::Lyapunov}) {
         settings.Measure = measure;
         const std::vector<double> expected = PlaneWith(model, Engines().front(), x, y, settings);
         for (std::size_t e = 1; e < Engines().size(); ++e) {
             EXPECT_TRUE(SameBits(PlaneWith(model, Engines()[e], x, y, settings), expected))
-                << what << ", " << Engines()[e].Name
-                << (measure == PlaneMeasure::Period ? ", period" : ", escape");
+                << what << ", " << Engines()[e].Name << ", " << MeasureName(measure);
         }
     }
 }
@@ -327,6 +334,7 @@ TEST(PointLanes, PeriodAndEscapePlanesOfHenonAreThoseOfTheReference) {
 TEST(PointLanes, OrbitsPlanesAndBasinsOfRandomModelsAreThoseOfTheReference) {
     test::RandomModels random(20270104);
     int overLanes = 0;
+    int tangentsOverLanes = 0;
     for (int m = 0; m < 24; ++m) {
         test::ModelRecipe recipe = random.NextRecipe();
         if (recipe.VarCount > 40)
@@ -356,11 +364,102 @@ TEST(PointLanes, OrbitsPlanesAndBasinsOfRandomModelsAreThoseOfTheReference) {
                              {VaryRange::Whole({ValueTarget::Kind::StartValue, 1}, -1.7, 2.3, 19)},
                              {settings.Transient + 20, 30, 6, 1e-5, 16}, what);
             model->SelectEngine(EngineKind::Jit, {0, 1, -1});
-            overLanes += MakePointLaneCode(*model) != nullptr;
+            const std::unique_ptr<PointLaneCode> code = MakePointLaneCode(*model);
+            overLanes += code != nullptr;
+            tangentsOverLanes += code && MakePointTangentCode(*model, code->Width()) != nullptr;
         }
     }
-    // The models of odd items and without formulas run point by point.
+    // The models of odd items and without formulas run point by point, and so do the
+    // exponents of those whose derivatives call functions.
     EXPECT_EQ(overLanes, 40);
+    EXPECT_EQ(tangentsOverLanes, 2);
+}
+
+// Exponents whose trajectory and tangent go over lanes together: the same bits as the reference
+// point by point, also where points escape, or their derivatives fail, at different steps, in
+// the transient and after it, with no transient, and with no iteration averaged.
+TEST(PointLanes, LyapunovPlanesOfHenonAreThoseOfTheReference) {
+    test::LoadedModel henon = test::Henon();
+    for (const bool wide : {false, true}) {
+        SCOPED_TRACE(wide ? "double" : "single");
+        std::unique_ptr<FormulaSystem> model =
+            wide ? test::InDouble(*henon.Model) : henon.Model->Copy();
+        model->SelectEngine(EngineKind::Jit, {0, 1, -1});
+        const std::unique_ptr<PointLaneCode> code = MakePointLaneCode(*model);
+        ASSERT_TRUE(code);
+        EXPECT_TRUE(MakePointTangentCode(*model, code->Width()));
+        const VaryRange a = VaryRange::Whole(*FindValueTarget(*model, "a"), 0.2, 1.6, 29);
+        const VaryRange b = VaryRange::Whole(*FindValueTarget(*model, "b"), -0.4, 0.5, 11);
+        for (const PlaneSettings& settings :
+             {PlaneSettings{PlaneMeasure::Lyapunov, 40, 300, 16, 1e-5},
+              PlaneSettings{PlaneMeasure::Lyapunov, 0, 200, 16, 1e-5},
+              PlaneSettings{PlaneMeasure::Lyapunov, 30, 0, 16, 1e-5},
+              PlaneSettings{PlaneMeasure::Lyapunov, 0, 0, 16, 1e-5}}) {
+            SCOPED_TRACE(settings.Transient + settings.Steps);
+            const std::vector<double> expected =
+                PlaneWith(*model, Engines().front(), a, b, settings);
+            for (std::size_t e = 1; e < Engines().size(); ++e)
+                EXPECT_TRUE(SameBits(PlaneWith(*model, Engines()[e], a, b, settings), expected))
+                    << Engines()[e].Name;
+        }
+    }
+}
+
+// The estimator of one variable multiplies by its whole Jacobian: so do the lanes. r beyond 4
+// escapes; the fixed points below 3 shrink the vector far from length 1.
+TEST(PointLanes, LyapunovPlanesOfTheLogisticMapAreThoseOfTheReference) {
+    test::LoadedModel logistic = test::Logistic("2");
+    for (const bool wide : {false, true}) {
+        SCOPED_TRACE(wide ? "double" : "single");
+        std::unique_ptr<FormulaSystem> model =
+            wide ? test::InDouble(*logistic.Model) : logistic.Model->Copy();
+        const VaryRange r = VaryRange::Whole(*FindValueTarget(*model, "r"), 2.5, 4.2, 37);
+        const VaryRange x = VaryRange::Whole(*FindValueTarget(*model, "X"), 0.1, 0.9, 13);
+        for (const PlaneSettings& settings :
+             {PlaneSettings{PlaneMeasure::Lyapunov, 200, 300, 16, 1e-5},
+              PlaneSettings{PlaneMeasure::Lyapunov, 0, 2, 16, 1e-5}}) {
+            SCOPED_TRACE(settings.Transient + settings.Steps);
+            const std::vector<double> expected =
+                PlaneWith(*model, Engines().front(), r, x, settings);
+            for (std::size_t e = 1; e < Engines().size(); ++e)
+                EXPECT_TRUE(SameBits(PlaneWith(*model, Engines()[e], r, x, settings), expected))
+                    << Engines()[e].Name;
+        }
+    }
+}
+
+TEST(PointLanes, LyapunovPlanesOfRandomArithmeticAreThoseOfTheReference) {
+    test::RandomModels random(20270105);
+    int overLanes = 0;
+    for (int m = 0; m < 30; ++m) {
+        const test::ModelRecipe recipe = random.Arithmetic();
+        for (const Precision precision : {Precision::Single, Precision::Double}) {
+            std::unique_ptr<FormulaSystem> model = test::BuildRecipe(recipe, precision);
+            const std::string what = "model " + std::to_string(m) + " in " +
+                                     (model->IsDouble() ? "double" : "single") + "\n" +
+                                     test::ModelText(*model);
+            const ValueTarget target = model->ConstCount > 0
+                                           ? ValueTarget{ValueTarget::Kind::Constant, 1}
+                                           : ValueTarget{ValueTarget::Kind::StartValue, 1};
+            // One variable's estimator takes the whole Jacobian, which lanes take too.
+            const ValueTarget other = model->VarCount > 1
+                                          ? ValueTarget{ValueTarget::Kind::StartValue, 2}
+                                          : ValueTarget{ValueTarget::Kind::StartValue, 1};
+            const PlaneSettings settings{PlaneMeasure::Lyapunov, static_cast<uint64_t>(m % 3 * 7),
+                                         40, 8, 1e-5};
+            const VaryRange x = VaryRange::Whole(target, -1.7, 2.3, 19);
+            const VaryRange y = VaryRange::Whole(other, 1.9, -0.8, 5);
+            const std::vector<double> expected =
+                PlaneWith(*model, Engines().front(), x, y, settings);
+            for (std::size_t e = 1; e < Engines().size(); ++e)
+                EXPECT_TRUE(SameBits(PlaneWith(*model, Engines()[e], x, y, settings), expected))
+                    << what << ", " << Engines()[e].Name;
+            model->SelectEngine(EngineKind::Jit, {0, 1, -1});
+            const std::unique_ptr<PointLaneCode> code = MakePointLaneCode(*model);
+            overLanes += code && MakePointTangentCode(*model, code->Width()) != nullptr;
+        }
+    }
+    EXPECT_EQ(overLanes, 60);
 }
 
 #endif

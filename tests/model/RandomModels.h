@@ -204,6 +204,21 @@ public:
         return recipe;
     }
 
+    // Wild formulas of arithmetic alone: no function, and powers of small whole numerals.
+    ModelRecipe Arithmetic() {
+        ModelRecipe recipe = Frame("arithmetic", Below(4) + 1, Below(4));
+        for (int i = 0; i < recipe.VarCount; ++i) {
+            Items items;
+            WildExpression(items, recipe, Below(5) + 1, false);
+            recipe.Formulas.push_back(items);
+        }
+        for (float& value : recipe.InitialValues)
+            value = OneIn(6) ? SpecialNumeral() : Uniform(-2.0f, 2.0f);
+        for (float& value : recipe.ConstValues)
+            value = OneIn(5) ? SpecialNumeral() : Uniform(-4.0f, 4.0f);
+        return recipe;
+    }
+
     ModelRecipe Odd() {
         ModelRecipe recipe = Wild();
         recipe.Family = "odd";
@@ -425,27 +440,33 @@ private:
         }
     }
 
-    void WildExpression(Items& items, const ModelRecipe& recipe, int depth) {
+    // calls: functions and powers of any exponent among the items.
+    void WildExpression(Items& items, const ModelRecipe& recipe, int depth, bool calls = true) {
         if (depth <= 0 || OneIn(4)) {
             items.push_back(Leaf(recipe));
             return;
         }
         switch (Below(4)) {
         case 0:
-            WildExpression(items, recipe, depth - 1);
+            WildExpression(items, recipe, depth - 1, calls);
             items.push_back(CodeItem::MakeOperator(OneIn(2) ? '-' : '+', 1));
             return;
         case 1:
-            WildExpression(items, recipe, depth - 1);
-            items.push_back(CodeItem::MakeIndexed('f', static_cast<int16_t>(Below(11) + 1), 1));
+            WildExpression(items, recipe, depth - 1, calls);
+            if (calls)
+                items.push_back(CodeItem::MakeIndexed('f', static_cast<int16_t>(Below(11) + 1), 1));
+            else
+                items.push_back(CodeItem::MakeOperator('-', 1));
             return;
         default: {
             const char op = "+-*/^"[Below(5)];
-            WildExpression(items, recipe, depth - 1);
-            if (op == '^' && !OneIn(4))
+            WildExpression(items, recipe, depth - 1, calls);
+            if (op == '^' && !calls)
+                items.push_back(CodeItem::MakeReal(static_cast<float>(Below(7) - 3)));
+            else if (op == '^' && !OneIn(4))
                 items.push_back(CodeItem::MakeReal(Exponent()));
             else
-                WildExpression(items, recipe, depth - 1);
+                WildExpression(items, recipe, depth - 1, calls);
             items.push_back(CodeItem::MakeOperator(op, 2));
         }
         }

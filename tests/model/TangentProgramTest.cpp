@@ -2,9 +2,12 @@
 // and 4 doubles), against the interpreted ones, bit for bit: the same verdict, and where a call
 // succeeds the same values, Jacobians and directional derivatives, on thousands of random
 // models in both precisions, with the model's constants, a table of double constants, a seeded
-// constant, undefined variables and stops.
+// constant, undefined variables and stops; and the code for points side by side against the
+// interpreter point by point.
 
+#include "model/EngineSelection.h"
 #include "model/JacobianEvaluator.h"
+#include "model/PointTangentCode.h"
 
 #include "RandomModels.h"
 
@@ -13,6 +16,7 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <random>
@@ -203,6 +207,129 @@ TEST(TangentProgram, GivesTheInterpretedDerivativesBitForBit) {
         EXPECT_GT(single.LaneFormulas, 10000);
         EXPECT_GT(wide.LaneFormulas, 10000);
     }
+}
+
+// The code for points side by side: each point's verdict and products those of the
+// interpreter for that point alone (its own state, direction and constants), the points far
+// from length 1 those of the estimator's rough sum, and the divided products its division.
+void ComparePoints(FormulaSystem& model, const PointTangentCode& code, std::mt19937& random,
+                   int& compared, int& defined) {
+    const auto n = static_cast<std::size_t>(model.VarCount);
+    const auto points = static_cast<std::size_t>(code.Points());
+    std::uniform_real_distribution<double> uniform(-2.0, 2.0);
+    std::uniform_int_distribution<int> pick(0, 15);
+    PointTangentSpace space = code.MakeSpace();
+    space.LengthLeast = 0x1p-128;
+    space.LengthMost = 0x1p128;
+    std::vector<double> state(n * points), directions(n * points), products(n * points);
+    std::vector<std::vector<double>> constants(points);
+    std::vector<bool> loaded(points);
+    const std::vector<float> original = model.ConstValues;
+    for (std::size_t p = 0; p < points; ++p) {
+        for (std::size_t c = 1; c < model.ConstValues.size(); ++c)
+            model.SetConstValue(static_cast<int16_t>(c), original[c] * (1.0 + 0.01 * p));
+        constants[p] = model.IsDouble() ? model.DoubleConstValues
+                                        : std::vector<double>(model.ConstValues.begin(),
+                                                              model.ConstValues.end());
+        // A point whose constants the program tests are NaN, or whose variables are flagged,
+        // is not taken (its own derivatives fail, or are not the program's).
+        loaded[p] = code.Load(space, static_cast<int>(p), model);
+        // States about the trajectory's, with a NaN, a zero, a huge value now and then.
+        for (std::size_t i = 0; i < n; ++i) {
+            const int kind = pick(random);
+            const double along = model.IsDouble() ? model.DoubleValues[i + 1] : model.Values[i + 1];
+            state[i * points + p] = kind == 0   ? std::nan("")
+                                    : kind == 1 ? 0.0
+                                    : kind == 2 ? 1e300
+                                                : along + 0.01 * uniform(random);
+            directions[i * points + p] = kind == 3 ? 1e200 : uniform(random);
+        }
+    }
+    const double time = 5.0;
+    for (const bool divide : {false, true}) {
+        uint32_t far = 0;
+        const uint32_t failed =
+            code.Run(space, state.data(), directions.data(), products.data(), time, divide, far);
+        JacobianEvaluator interpreted(model);
+        interpreted.UseCompiled(false);
+        for (std::size_t p = 0; p < points; ++p) {
+            for (std::size_t c = 1; c < model.ConstValues.size(); ++c)
+                model.SetConstValue(static_cast<int16_t>(c), constants[p][c]);
+            std::vector<double> alone(n), direction(n), values(n), expected(n), actual(n);
+            for (std::size_t i = 0; i < n; ++i) {
+                alone[i] = state[i * points + p];
+                direction[i] = directions[i * points + p];
+                actual[i] = products[i * points + p];
+            }
+            const bool ok = interpreted.EvaluateAlong(alone.data(), nullptr, time, direction.data(),
+                                                      1, values.data(), expected.data());
+            const std::string where = test::ModelText(model) + " point " + std::to_string(p);
+            if (!loaded[p])
+                continue;
+            ++compared;
+            ASSERT_EQ(ok, (failed & (1u << p)) == 0) << where;
+            if (!ok)
+                continue;
+            ++defined;
+            double parts[4] = {0.0, 0.0, 0.0, 0.0};
+            std::size_t i = 0;
+            for (; i + 4 <= n; i += 4) {
+                for (std::size_t k = 0; k < 4; ++k)
+                    parts[k] += expected[i + k] * expected[i + k];
+            }
+            for (; i < n; ++i)
+                parts[0] += expected[i] * expected[i];
+            const double rough = (parts[0] + parts[1]) + (parts[2] + parts[3]);
+            EXPECT_EQ((far & (1u << p)) != 0, !(rough >= 0x1p-128 && rough <= 0x1p128)) << where;
+            if (divide) {
+                double squared = 0.0;
+                for (double e : expected)
+                    squared += e * e;
+                const double norm = std::sqrt(squared);
+                for (std::size_t j = 0; j < n; ++j)
+                    expected[j] = norm > 0.0 && std::isfinite(norm) ? expected[j] / norm
+                                  : j == 0                          ? 1.0
+                                                                    : 0.0;
+            }
+            ASSERT_EQ(FirstDifference(expected, actual), -1) << where << (divide ? " divided" : "");
+        }
+    }
+    for (std::size_t c = 1; c < model.ConstValues.size(); ++c)
+        model.SetConstValue(static_cast<int16_t>(c), original[c]);
+}
+
+TEST(TangentProgram, CodeForPointsGivesEachPointsInterpretedDerivatives) {
+    test::RandomModels models(20270106);
+    std::mt19937 random(11);
+    int made = 0;
+    int compared = 0;
+    int defined = 0;
+    for (int m = 0; m < 150; ++m) {
+        const test::ModelRecipe recipe = models.Arithmetic();
+        for (const Precision precision : {Precision::Single, Precision::Double}) {
+            std::unique_ptr<FormulaSystem> model = test::BuildRecipe(recipe, precision);
+            for (int i = 0; i < m % 5; ++i)
+                model->Step();
+            // AVX2 (where there is) and SSE2, for 8 points and for 4.
+            for (const int laneWidth : {0, 4}) {
+                model->SelectEngine(EngineKind::Jit, {laneWidth, 1, -1});
+                for (const int points : {8, 4}) {
+                    const std::unique_ptr<PointTangentCode> code =
+                        MakePointTangentCode(*model, points);
+                    if (!code)
+                        continue;
+                    ++made;
+                    ComparePoints(*model, *code, random, compared, defined);
+                    if (HasFatalFailure())
+                        return;
+                }
+            }
+        }
+    }
+    // Enough points succeed for the comparison to mean something, and some fail.
+    EXPECT_GT(made, 1000);
+    EXPECT_GT(defined, 8000);
+    EXPECT_LT(defined, compared);
 }
 
 // A stop is looked at before every formula, in the compiled way too.

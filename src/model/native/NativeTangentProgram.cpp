@@ -98,34 +98,12 @@ std::unique_ptr<NativeTangentProgram> NativeTangentProgram::Make(const TangentPr
         for (int i = 0; i < n; ++i)
             made->Identity[static_cast<std::size_t>(i) * static_cast<std::size_t>(n + 1)] = 1.0;
     }
-    const std::vector<TangentProgram::Formula>& formulas = program.FormulaCode();
 
     // The leaves the instructions test for NaN.
-    std::vector<bool> testedVariable(static_cast<std::size_t>(n), false);
-    std::vector<bool> testedValue(program.ConstSlotCount() + 1, false);
-    for (const TangentProgram::Formula& formula : formulas) {
-        if (formula.Fails) {
-            made->AlwaysFails = true;
-            continue;
-        }
-        const Instruction* code = program.Code().data() + formula.First;
-        for (std::size_t k = 0; k < formula.Count; ++k) {
-            const Instruction& in = code[k];
-            const auto leaf = [&](uint32_t index, bool isValue) {
-                if (!isValue) {
-                    if (index < static_cast<uint32_t>(n))
-                        testedVariable[index] = true;
-                } else if (index < testedValue.size()) {
-                    testedValue[index] = true;
-                } else if (std::isnan(made->Table[index])) {
-                    made->AlwaysFails = true;
-                }
-            };
-            leaf(in.A, (in.Kinds & TangentProgram::ValueA) != 0);
-            if (HasOperandB(in))
-                leaf(in.B, (in.Kinds & TangentProgram::ValueB) != 0);
-        }
-    }
+    const TestedLeaves tested = LeavesTestedForNaN(program);
+    made->AlwaysFails = tested.AlwaysFails;
+    const std::vector<bool>& testedVariable = tested.Variables;
+    const std::vector<bool>& testedValue = tested.Values;
     if (made->AlwaysFails)
         return made;
     for (std::size_t index = 0; index < testedValue.size(); ++index) {

@@ -30,6 +30,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 namespace zorv::native {
 
@@ -44,6 +45,8 @@ using namespace tangent;
 
 constexpr int LargestInlinePower = 16;
 constexpr int CompareEqual = 0;
+constexpr int CompareLessEqual = 2;
+constexpr int CompareUnordered = 3;
 constexpr int CompareNotLessEqual = 6;
 constexpr uint64_t WideFlag = uint64_t{1} << 32;
 
@@ -114,6 +117,112 @@ public:
         }
         End();
         return entry;
+    }
+
+    // Block after block of points, every formula for each; the failed lanes of a block
+    // gathered into the frame's Failed.
+    Label EmitPoints(int blocks, const std::vector<uint32_t>& testedVariables) {
+        Blocks = blocks;
+        const Label entry = Begin(8);
+        A.mov(x::dword_ptr(x::rbp, TangentPointFrameFailed), 0);
+        A.mov(x::dword_ptr(x::rbp, TangentPointFrameFar), 0);
+        for (Block = 0; Block < Blocks; ++Block) {
+            for (int formula = 0; formula < N; ++formula)
+                EmitFormula(static_cast<std::size_t>(formula), 0);
+            for (uint32_t var : testedVariables) {
+                LoadVector(V(0), VariableElement(static_cast<int>(var), 0));
+                Compare(V(0), V(0), CompareUnordered);
+                Gather(V(0));
+            }
+            IntoFrameMask(V(8), TangentPointFrameFailed);
+            Zero(V(8));
+            EmitFarLengths();
+            EmitDivision();
+        }
+        End();
+        return entry;
+    }
+
+    // The block's lanes of the mask, into the frame's mask at `field`.
+    void IntoFrameMask(const x::Vec& mask, int32_t field) {
+        A.emit(Avx ? Id::kIdVmovmskpd : Id::kIdMovmskpd, x::eax, mask);
+        if (Block > 0)
+            A.shl(x::eax, L * Block);
+        A.or_(x::dword_ptr(x::rbp, field), x::eax);
+    }
+
+    // The squared length of the block's products, in four parts as LyapunovEstimator sums it
+    // roughly ((p0 + p1) + (p2 + p3), part k of the entries k, k + 4, ... before the last
+    // n % 4, which go to part 0), against the frame's bounds.
+    void EmitFarLengths() {
+        A.mov(x::rcx, x::ptr(x::rbp, TangentFrameProducts));
+        for (int k = 0; k < 4; ++k)
+            Zero(V(k));
+        const auto addSquare = [&](int part, int i) {
+            LoadVector(V(4), x::qword_ptr(x::rcx, PointEntry(i)));
+            Mul(V(4), V(4));
+            Add(V(part), V(4));
+        };
+        int i = 0;
+        for (; i + 4 <= N; i += 4) {
+            for (int k = 0; k < 4; ++k)
+                addSquare(k, i + k);
+        }
+        for (; i < N; ++i)
+            addSquare(0, i);
+        Add(V(0), V(1));
+        Add(V(2), V(3));
+        Add(V(0), V(2));
+        // Outside: not least <= rough, or not rough <= most (NaN either way).
+        BroadcastFrom(V(1), x::qword_ptr(x::rbp, TangentPointFrameLeast));
+        Compare(V(1), V(0), CompareNotLessEqual);
+        BroadcastFrom(V(3), x::qword_ptr(x::rbp, TangentPointFrameMost));
+        Compare(V(0), V(3), CompareNotLessEqual);
+        Or(V(0), V(1));
+        IntoFrameMask(V(0), TangentPointFrameFar);
+    }
+
+    // Where the frame asks for it, the block's products divided by their length, as
+    // LyapunovEstimator's Normalise divides one vector: by the square root of the squares
+    // summed in order where that is above 0 and finite, else the first axis.
+    void EmitDivision() {
+        const Label skip = A.newLabel();
+        A.cmp(x::dword_ptr(x::rbp, TangentPointFrameDivide), 0);
+        A.je(skip);
+        Zero(V(0));
+        for (int i = 0; i < N; ++i) {
+            LoadVector(V(4), x::qword_ptr(x::rcx, PointEntry(i)));
+            Mul(V(4), V(4));
+            Add(V(0), V(4));
+        }
+        if (Avx)
+            A.vsqrtpd(V(0), V(0));
+        else
+            A.sqrtpd(Low(0), Low(0));
+        // Divided: 0 < norm (or NaN), and norm <= the largest double (not NaN).
+        Copy(V(1), V(0));
+        Compare(V(1), V(9), CompareNotLessEqual);
+        BroadcastBits(V(2), std::bit_cast<uint64_t>(std::numeric_limits<double>::max()));
+        Copy(V(3), V(0));
+        Compare(V(3), V(2), CompareLessEqual);
+        And(V(1), V(3));
+        BroadcastBits(V(5), std::bit_cast<uint64_t>(1.0));
+        // The axis's 1 where the lane is not divided.
+        if (Avx) {
+            A.vandnpd(V(6), V(1), V(5));
+        } else {
+            Copy(V(6), V(1));
+            A.andnpd(Low(6), Low(5));
+        }
+        for (int i = 0; i < N; ++i) {
+            LoadVector(V(4), x::qword_ptr(x::rcx, PointEntry(i)));
+            Div(V(4), V(0));
+            And(V(4), V(1));
+            if (i == 0)
+                Or(V(4), V(6));
+            StoreVector(x::qword_ptr(x::rcx, PointEntry(i)), V(4));
+        }
+        A.bind(skip);
     }
 
     Label EmitLanes(int shape, const uint32_t* blockTable) {
@@ -243,15 +352,24 @@ private:
         A.mov(x::rbp, x::rdi);
         A.mov(x::rbx, x::ptr(x::rbp, TangentFrameState));
         A.mov(x::r12, x::ptr(x::rbp, TangentFrameDirections));
-        A.mov(x::r13, Imm(reinterpret_cast<uint64_t>(Table)));
-        A.mov(x::r14, Imm(reinterpret_cast<uint64_t>(Work)));
+        if (IsPoints()) {
+            A.mov(x::r13, x::ptr(x::rbp, TangentPointFrameTable));
+            A.mov(x::r14, x::ptr(x::rbp, TangentPointFrameWork));
+        } else {
+            A.mov(x::r13, Imm(reinterpret_cast<uint64_t>(Table)));
+            A.mov(x::r14, Imm(reinterpret_cast<uint64_t>(Work)));
+        }
         MakeConstants();
         return entry;
     }
 
     void End() {
-        EmitMaskTest();
-        A.mov(x::eax, 1);
+        if (IsPoints()) {
+            A.mov(x::eax, x::dword_ptr(x::rbp, TangentPointFrameFailed));
+        } else {
+            EmitMaskTest();
+            A.mov(x::eax, 1);
+        }
         const Label exit = A.newLabel();
         A.bind(exit);
         if (Avx)
@@ -364,7 +482,14 @@ private:
              ++e)
             LoadVector(StackRegister(e / W, e % W), StackElement(e / W, e % W));
     }
+    // Code for points: entry e of the block's first point, an entry's points side by side.
+    bool IsPoints() const { return Blocks > 0; }
+    int32_t PointEntry(int e) const { return 8 * (e * L * Blocks + Block * L); }
+
     x::Mem VariableElement(int distance, int j) const {
+        if (IsPoints())
+            return j == 0 ? x::qword_ptr(x::rbx, PointEntry(distance))
+                          : x::qword_ptr(x::r12, PointEntry((j - 1) * N + distance));
         if (j == 0)
             return x::qword_ptr(x::rbx, x::r15, 3, 8 * distance);
         return x::qword_ptr(x::r12, x::r15, 3, 8 * ((j - 1) * N + distance));
@@ -397,7 +522,11 @@ private:
     void Load(const x::Vec& d, const Operand& o, int j) {
         switch (o.What) {
         case Operand::Value:
-            if (j == 0)
+            if (j == 0 && IsPoints() && o.Index == 0)
+                BroadcastFrom(d, x::qword_ptr(x::rbp, TangentPointFrameTime));
+            else if (j == 0 && IsPoints())
+                LoadVector(d, x::qword_ptr(x::r13, PointEntry(o.Index)));
+            else if (j == 0)
                 BroadcastFrom(d, x::qword_ptr(x::r13, 8 * o.Index));
             else
                 Zero(d);
@@ -492,13 +621,20 @@ private:
             result = {Operand::Invariant, atPosition[static_cast<std::size_t>(result.Index)]};
         // The formula's own position in the outputs: lane 0's is r15.
         const int32_t own = static_cast<int32_t>(index) - offset;
-        A.mov(x::rax, x::ptr(x::rbp, TangentFrameValues));
-        Load(V(0), result, 0);
-        StoreVector(x::qword_ptr(x::rax, x::r15, 3, 8 * own), V(0));
+        const auto output = [&](int e) {
+            return IsPoints() ? x::qword_ptr(x::rax, PointEntry(e))
+                              : x::qword_ptr(x::rax, x::r15, 3, 8 * e);
+        };
+        // Code for points gives the products alone (the values were checked where made).
+        if (!IsPoints()) {
+            A.mov(x::rax, x::ptr(x::rbp, TangentFrameValues));
+            Load(V(0), result, 0);
+            StoreVector(output(own), V(0));
+        }
         A.mov(x::rax, x::ptr(x::rbp, TangentFrameProducts));
         for (int c = 0; c < K; ++c) {
             Load(V(0), result, c + 1);
-            StoreVector(x::qword_ptr(x::rax, x::r15, 3, 8 * (c * N + own)), V(0));
+            StoreVector(output(c * N + own), V(0));
         }
     }
 
@@ -762,6 +898,8 @@ private:
     Label Fail;
     Label Pool;
     std::vector<int> Invariants; // of lane code: the slot of each instruction, or -1
+    int Blocks = 0;              // of points: their blocks of L lanes (0: code of variables)
+    int Block = 0;               // the block being emitted
 };
 
 } // namespace
@@ -773,6 +911,58 @@ std::size_t TangentWorkSize(const TangentProgram& program, int directions, int l
         longest = std::max(longest, formula.Count);
     const auto w = static_cast<std::size_t>(directions + 1);
     return (program.StackDepth() * w + 1 + longest * w) * static_cast<std::size_t>(lanes);
+}
+
+TestedLeaves LeavesTestedForNaN(const TangentProgram& program) {
+    const int n = program.VarCount();
+    const double* table = program.ValueTable();
+    TestedLeaves tested;
+    tested.Variables.assign(static_cast<std::size_t>(n), false);
+    tested.Values.assign(program.ConstSlotCount() + 1, false);
+    for (const TangentProgram::Formula& formula : program.FormulaCode()) {
+        if (formula.Fails) {
+            tested.AlwaysFails = true;
+            continue;
+        }
+        const Instruction* code = program.Code().data() + formula.First;
+        for (std::size_t k = 0; k < formula.Count; ++k) {
+            const Instruction& in = code[k];
+            const auto leaf = [&](uint32_t index, bool isValue) {
+                if (!isValue) {
+                    if (index < static_cast<uint32_t>(n))
+                        tested.Variables[index] = true;
+                } else if (index < tested.Values.size()) {
+                    tested.Values[index] = true;
+                } else if (std::isnan(table[index])) {
+                    tested.AlwaysFails = true;
+                }
+            };
+            leaf(in.A, (in.Kinds & TangentProgram::ValueA) != 0);
+            if (in.Op != OpFunction && in.Op != OpNeg && in.Op != OpPos)
+                leaf(in.B, (in.Kinds & TangentProgram::ValueB) != 0);
+        }
+    }
+    return tested;
+}
+
+bool TakesPoints(const TangentProgram& program) {
+    if (LeavesTestedForNaN(program).AlwaysFails)
+        return false;
+    const double* table = program.ValueTable();
+    for (const Instruction& in : program.Code()) {
+        if (in.Op == OpFunction)
+            return false;
+        if (in.Op != OpPow)
+            continue;
+        // As EmitInstruction decides: a numeral exponent of a few products is made inline.
+        const bool numeral = (in.Kinds & TangentProgram::ValueB) != 0 &&
+                             static_cast<std::size_t>(in.B) > program.ConstSlotCount();
+        const std::optional<int> rounded =
+            numeral ? RoundedExponent(table[in.B]) : std::optional<int>();
+        if (!rounded || std::abs(*rounded) > LargestInlinePower)
+            return false;
+    }
+    return true;
 }
 
 std::vector<bool> DerivativesCheckedAtOnce(const TangentProgram& program, std::size_t index) {
@@ -808,6 +998,12 @@ asmjit::Label EmitTangentFormulas(asmjit::x86::Assembler& a, const TangentProgra
 asmjit::Label EmitTangentLanes(asmjit::x86::Assembler& a, const TangentProgram& program, int shape,
                                const uint32_t* blockTable, const TangentLayout& layout) {
     return TangentCodeEmitter(a, program, layout, layout.Lanes).EmitLanes(shape, blockTable);
+}
+
+asmjit::Label EmitTangentPoints(asmjit::x86::Assembler& a, const TangentProgram& program,
+                                const TangentLayout& layout, int blocks,
+                                const std::vector<uint32_t>& testedVariables) {
+    return TangentCodeEmitter(a, program, layout, layout.Lanes).EmitPoints(blocks, testedVariables);
 }
 
 } // namespace zorv::native
