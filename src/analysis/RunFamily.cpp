@@ -10,9 +10,9 @@ RunFamily::RunFamily(const FormulaSystem& model, unsigned threads) : Queue(std::
     Copies = Queue.MakeOnEveryWorker([&](unsigned) { return model.Copy(); });
 }
 
-std::size_t ChunkSizeFor(std::size_t count, unsigned threads) {
+std::size_t ChunkSizeFor(std::size_t count, unsigned threads, std::size_t most) {
     const std::size_t pieces = static_cast<std::size_t>(std::max(threads, 1u)) * 16;
-    return std::clamp<std::size_t>(count / pieces, 1, 256);
+    return std::clamp<std::size_t>(count / pieces, 1, std::max<std::size_t>(most, 1));
 }
 
 } // namespace zorv

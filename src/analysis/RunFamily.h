@@ -78,7 +78,8 @@ private:
 };
 
 // A chunk size that gives every worker several chunks (so that uneven items even out) and
-// keeps each chunk big enough to be worth handing over.
-std::size_t ChunkSizeFor(std::size_t count, unsigned threads);
+// keeps each chunk big enough to be worth handing over, and at most `most` items.
+inline constexpr std::size_t MostChunkItems = 256;
+std::size_t ChunkSizeFor(std::size_t count, unsigned threads, std::size_t most = MostChunkItems);
 
 } // namespace zorv

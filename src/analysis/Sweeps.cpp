@@ -24,10 +24,17 @@ constexpr uint64_t IterationsPerChunk = uint64_t{1} << 21;
 // worker busy.
 constexpr std::size_t RingChunksPerWorker = 4;
 
-std::size_t ChunkFor(std::size_t count, unsigned threads, uint64_t iterationsPerPoint) {
+// Points whose results all stay in memory anyway may come in larger chunks: cheap points then
+// cost less in handing over than in their runs. In a ring a chunk's results are held for as
+// many chunks as run ahead, so chunks stay small there.
+constexpr std::size_t MostHeldChunkPoints = 4096;
+
+std::size_t ChunkFor(std::size_t count, unsigned threads, uint64_t iterationsPerPoint, bool ring) {
     const uint64_t most =
         std::max<uint64_t>(1, IterationsPerChunk / std::max<uint64_t>(iterationsPerPoint, 1));
-    return static_cast<std::size_t>(std::min<uint64_t>(ChunkSizeFor(count, threads), most));
+    const std::size_t size =
+        ChunkSizeFor(count, threads, ring ? MostChunkItems : MostHeldChunkPoints);
+    return static_cast<std::size_t>(std::min<uint64_t>(size, most));
 }
 
 uint64_t Sum(uint64_t a, uint64_t b) {
@@ -53,7 +60,7 @@ SweepOutcome RunChunks(const FormulaSystem& model, std::size_t points, uint64_t 
                        std::vector<std::optional<OrbitCycle>>* cycles, std::size_t chunkUnit = 1) {
     RunFamily family(model, control.Threads);
     auto spaces = family.MakeOnEveryWorker(make);
-    std::size_t chunk = ChunkFor(points, family.ThreadCount(), iterationsPerPoint);
+    std::size_t chunk = ChunkFor(points, family.ThreadCount(), iterationsPerPoint, ring);
     if (chunk >= chunkUnit)
         chunk = chunk / chunkUnit * chunkUnit;
     const std::size_t ahead = ring ? RingChunksPerWorker * family.ThreadCount() : 0;
