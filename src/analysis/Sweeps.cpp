@@ -26,14 +26,14 @@ constexpr std::size_t RingChunksPerWorker = 4;
 
 // Points whose results all stay in memory anyway may come in larger chunks: cheap points then
 // cost less in handing over than in their runs. In a ring a chunk's results are held for as
-// many chunks as run ahead, so chunks stay small there.
+// many chunks as run ahead, so chunks stay small there unless a point's result is one value.
 constexpr std::size_t MostHeldChunkPoints = 4096;
 
-std::size_t ChunkFor(std::size_t count, unsigned threads, uint64_t iterationsPerPoint, bool ring) {
+std::size_t ChunkFor(std::size_t count, unsigned threads, uint64_t iterationsPerPoint, bool ring,
+                     std::size_t mostInRing) {
     const uint64_t most =
         std::max<uint64_t>(1, IterationsPerChunk / std::max<uint64_t>(iterationsPerPoint, 1));
-    const std::size_t size =
-        ChunkSizeFor(count, threads, ring ? MostChunkItems : MostHeldChunkPoints);
+    const std::size_t size = ChunkSizeFor(count, threads, ring ? mostInRing : MostHeldChunkPoints);
     return static_cast<std::size_t>(std::min<uint64_t>(size, most));
 }
 
@@ -52,15 +52,17 @@ template <typename Space> struct WorkerSpace {
 // space of its runs, then work(model, space, first, end, slot, stop) for every chunk [first,
 // end) of the window's points, the results of point k going to slot(k) (in a ring: hold(slots)
 // sizes the ring, and slot k % slots). chunkUnit: a chunk of at least that many points is a
-// multiple of it.
+// multiple of it. mostInRing: the most points of a chunk in a ring.
 template <typename Make, typename Work, typename Hold>
 SweepOutcome RunChunks(const FormulaSystem& model, std::size_t points, uint64_t iterationsPerPoint,
                        bool ring, const SweepControl& control, Make&& make, Work&& work,
                        Hold&& hold, const DeliverChunk& deliver,
-                       std::vector<std::optional<OrbitCycle>>* cycles, std::size_t chunkUnit = 1) {
+                       std::vector<std::optional<OrbitCycle>>* cycles, std::size_t chunkUnit = 1,
+                       std::size_t mostInRing = MostChunkItems) {
     RunFamily family(model, control.Threads);
     auto spaces = family.MakeOnEveryWorker(make);
-    std::size_t chunk = ChunkFor(points, family.ThreadCount(), iterationsPerPoint, ring);
+    std::size_t chunk =
+        ChunkFor(points, family.ThreadCount(), iterationsPerPoint, ring, mostInRing);
     if (chunk >= chunkUnit)
         chunk = chunk / chunkUnit * chunkUnit;
     const std::size_t ahead = ring ? RingChunksPerWorker * family.ThreadCount() : 0;
@@ -107,7 +109,8 @@ template <typename Make, typename Point, typename Hold>
 SweepOutcome RunPoints(const FormulaSystem& model, std::size_t points, uint64_t iterationsPerPoint,
                        bool ring, const SweepControl& control, Make&& make, Point&& point,
                        Hold&& hold, const DeliverChunk& deliver,
-                       std::vector<std::optional<OrbitCycle>>* cycles = nullptr) {
+                       std::vector<std::optional<OrbitCycle>>* cycles = nullptr,
+                       std::size_t mostInRing = MostChunkItems) {
     using Space = typename decltype(make(std::declval<FormulaSystem&>()))::element_type;
     return RunChunks(
         model, points, iterationsPerPoint, ring, control,
@@ -130,7 +133,7 @@ SweepOutcome RunPoints(const FormulaSystem& model, std::size_t points, uint64_t 
                     (*cycles)[slot(k)] = space.Cycles->End(copy, iterationsPerPoint, stop);
             }
         },
-        hold, deliver, cycles);
+        hold, deliver, cycles, 1, mostInRing);
 }
 
 // A worker's group of points over lanes.
@@ -144,7 +147,7 @@ template <typename Make, typename Group, typename Hold>
 SweepOutcome RunPointGroups(const FormulaSystem& model, const PointLaneCode& code,
                             std::size_t points, uint64_t iterationsPerPoint, bool ring,
                             const SweepControl& control, Make&& make, Group&& group, Hold&& hold,
-                            const DeliverChunk& deliver) {
+                            const DeliverChunk& deliver, std::size_t mostInRing = MostChunkItems) {
     const auto width = static_cast<std::size_t>(code.Width());
     // A group takes about the time of one point alone, so a chunk of the same time holds more.
     return RunChunks(
@@ -157,7 +160,7 @@ SweepOutcome RunPointGroups(const FormulaSystem& model, const PointLaneCode& cod
                 group(copy, space, k, static_cast<int>(std::min(width, end - k)), slot, stop);
             }
         },
-        hold, deliver, nullptr, width);
+        hold, deliver, nullptr, width, mostInRing);
 }
 
 // The runs of an orbit diagram need nothing beside the worker's model.
@@ -481,7 +484,7 @@ SweepOutcome PlaneSweep::Run(const SweepControl& control, const DeliverChunk& de
                                           : space.Lanes->Exponent(lane);
                 }
             },
-            hold, deliver);
+            hold, deliver, MostHeldChunkPoints);
     }
     // Periods and escapes over lanes where the model's native code takes them (a period of no
     // iterations compares what a worker's ring held before, which lanes do not keep).
@@ -532,7 +535,7 @@ SweepOutcome PlaneSweep::Run(const SweepControl& control, const DeliverChunk& de
                                                   : static_cast<double>(periods[l]);
                 }
             },
-            hold, deliver);
+            hold, deliver, MostHeldChunkPoints);
     }
     return RunPoints(
         Model, Count(), Sum(Settings.Transient, Settings.Steps), InRing, control,
@@ -542,7 +545,7 @@ SweepOutcome PlaneSweep::Run(const SweepControl& control, const DeliverChunk& de
             Values[slot] =
                 measurer.AtPoint(X.Target, XInPrecision(k), Y.Target, YInPrecision(k), stop, watch);
         },
-        hold, deliver, WatchCycles ? &Cycles : nullptr);
+        hold, deliver, WatchCycles ? &Cycles : nullptr, MostHeldChunkPoints);
 }
 
 BasinSweep::BasinSweep(const FormulaSystem& model, std::vector<VaryRange> starts,
