@@ -369,10 +369,11 @@ TEST(PointLanes, OrbitsPlanesAndBasinsOfRandomModelsAreThoseOfTheReference) {
             tangentsOverLanes += code && MakePointTangentCode(*model, code->Width()) != nullptr;
         }
     }
-    // The models of odd items and without formulas run point by point, and so do the
-    // exponents of those whose derivatives call functions.
+    // The models of odd items and without formulas run point by point; the exponents of the
+    // others go over lanes too, functions and powers of any exponent included, but for those
+    // whose formulas always fail.
     EXPECT_EQ(overLanes, 40);
-    EXPECT_EQ(tangentsOverLanes, 2);
+    EXPECT_EQ(tangentsOverLanes, 38);
 }
 
 // Exponents whose trajectory and tangent go over lanes together: the same bits as the reference
