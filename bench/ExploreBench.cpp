@@ -11,14 +11,17 @@
 #include "analysis/RunFamily.h"
 #include "analysis/Sweeps.h"
 #include "files/FormulaFileParser.h"
+#include "model/EngineSelection.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <sstream>
+#include <string>
 #include <vector>
 
 namespace zorv::bench {
@@ -190,6 +193,56 @@ void BM_HenonLyapunovPlaneAgainstPlainLoop(benchmark::State& state) {
     }
 }
 
+// The Ikeda map, whose derivatives call Cos and Sin (the angle written out where it is used):
+// a Lyapunov plane over u (0.6 to 0.95) and the start X (-1 to 1) on one thread, over lanes
+// against the same plane point by point (native code of one lane), alternated in one run:
+// "lanes_over_points" is the median of the rounds' ratios, "spread" the largest over the
+// smallest. Both give the same bits ("same" 1).
+std::unique_ptr<FormulaSystem> Ikeda() {
+    const std::string angle = "(0.4 - 6/(1 + X*X + Y*Y))";
+    std::istringstream formulas("dX/dt= 1 + u*(X*Cos" + angle + " - Y*Sin" + angle + ");\n" +
+                                "dY/dt= u*(X*Sin" + angle + " + Y*Cos" + angle + ");\n");
+    std::ostringstream log;
+    auto model = ReadFormulaFile(formulas, log);
+    model->PrepareRunState();
+    model->ConstValues[1] = 0.9f;
+    model->ResetToInitialState();
+    return model;
+}
+
+std::vector<double> IkedaPlane(FormulaSystem& model, std::size_t side, int laneWidth) {
+    model.SelectEngine(EngineKind::Jit, {laneWidth, 1, -1});
+    const VaryRange u = VaryRange::Whole(*FindValueTarget(model, "u"), 0.6, 0.95, side);
+    const VaryRange x = VaryRange::Whole(*FindValueTarget(model, "X"), -1.0, 1.0, side);
+    PlaneSweep plane(model, u, x, {PlaneMeasure::Lyapunov, 0, StepsPerPoint, 64, 1e-5});
+    SweepControl control;
+    control.Threads = 1;
+    plane.Run(control, [](const SweepChunk&) { return true; });
+    benchmark::DoNotOptimize(plane.Values.data());
+    return plane.Values;
+}
+
+void BM_IkedaLyapunovPlaneLanesAgainstPoints(benchmark::State& state) {
+    const auto side = static_cast<std::size_t>(state.range(0));
+    const auto model = Ikeda();
+    std::vector<double> ratios;
+    bool same = true;
+    for (auto _ : state) {
+        auto from = std::chrono::steady_clock::now();
+        const std::vector<double> points = IkedaPlane(*model, side, 1);
+        const double alone = Seconds(from);
+        from = std::chrono::steady_clock::now();
+        const std::vector<double> lanes = IkedaPlane(*model, side, 0);
+        ratios.push_back(alone / Seconds(from));
+        same =
+            same && std::memcmp(points.data(), lanes.data(), points.size() * sizeof(double)) == 0;
+    }
+    std::sort(ratios.begin(), ratios.end());
+    state.counters["lanes_over_points"] = ratios[ratios.size() / 2];
+    state.counters["spread"] = ratios.back() / ratios.front();
+    state.counters["same"] = same ? 1.0 : 0.0;
+}
+
 BENCHMARK(BM_HenonLyapunovPlaneOneThread)
     ->Arg(500)
     ->Arg(2000)
@@ -212,6 +265,10 @@ BENCHMARK(BM_HenonLyapunovPlaneAgainstPlainLoop)->Arg(200)->Iterations(5)->Unit(
 BENCHMARK(BM_HenonLyapunovPlaneAgainstPlainLoop)
     ->Arg(1000)
     ->Iterations(3)
+    ->Unit(benchmark::kSecond);
+BENCHMARK(BM_IkedaLyapunovPlaneLanesAgainstPoints)
+    ->Arg(100)
+    ->Iterations(5)
     ->Unit(benchmark::kSecond);
 
 } // namespace

@@ -63,8 +63,9 @@ protected:
 
 // The code for `points` points (a multiple of the lanes of a register, at most 16) of a model
 // whose engine is native code over lanes; none where the model's derivatives are not its
-// tangent program's (a formula always fails), or call out (functions, powers other than of a
-// few products), or no native code can be made here.
+// tangent program's (a formula always fails), or a numeral exponent has no rounded value, or no
+// native code can be made here. Functions and powers other than of a few products are the
+// program's own operations lane by lane.
 std::unique_ptr<PointTangentCode> MakePointTangentCode(const FormulaSystem& model, int points);
 
 } // namespace zorv

@@ -369,10 +369,11 @@ TEST(PointLanes, OrbitsPlanesAndBasinsOfRandomModelsAreThoseOfTheReference) {
             tangentsOverLanes += code && MakePointTangentCode(*model, code->Width()) != nullptr;
         }
     }
-    // The models of odd items and without formulas run point by point, and so do the
-    // exponents of those whose derivatives call functions.
+    // The models of odd items and without formulas run point by point; the exponents of the
+    // others go over lanes too, functions and powers of any exponent included, but for those
+    // whose formulas always fail.
     EXPECT_EQ(overLanes, 40);
-    EXPECT_EQ(tangentsOverLanes, 2);
+    EXPECT_EQ(tangentsOverLanes, 38);
 }
 
 // Exponents whose trajectory and tangent go over lanes together: the same bits as the reference
@@ -428,14 +429,89 @@ TEST(PointLanes, LyapunovPlanesOfTheLogisticMapAreThoseOfTheReference) {
     }
 }
 
-TEST(PointLanes, LyapunovPlanesOfRandomArithmeticAreThoseOfTheReference) {
-    test::RandomModels random(20270105);
+// The exponents of every engine are those of the reference, and the model's points go over lanes.
+void ExpectSameLyapunovPlanes(FormulaSystem& model, const VaryRange& x, const VaryRange& y,
+                              const std::vector<PlaneSettings>& settings) {
+    model.SelectEngine(EngineKind::Jit, {0, 1, -1});
+    const std::unique_ptr<PointLaneCode> code = MakePointLaneCode(model);
+    ASSERT_TRUE(code);
+    EXPECT_TRUE(MakePointTangentCode(model, code->Width()));
+    for (const PlaneSettings& each : settings) {
+        SCOPED_TRACE(each.Transient + each.Steps);
+        const std::vector<double> expected = PlaneWith(model, Engines().front(), x, y, each);
+        for (std::size_t e = 1; e < Engines().size(); ++e)
+            EXPECT_TRUE(SameBits(PlaneWith(model, Engines()[e], x, y, each), expected))
+                << Engines()[e].Name;
+    }
+}
+
+// The Ikeda map, whose derivatives call Cos and Sin: over lanes with the reference's bits.
+TEST(PointLanes, LyapunovPlanesOfTheIkedaMapAreThoseOfTheReference) {
+    const std::string angle = "(0.4 - 6/(1 + X*X + Y*Y))";
+    for (const Precision precision : {Precision::Single, Precision::Double}) {
+        SCOPED_TRACE(precision == Precision::Double ? "double" : "single");
+        test::LoadedModel ikeda =
+            test::LoadModel("dX/dt= 1 + u*(X*Cos" + angle + " - Y*Sin" + angle + ");\n" +
+                                "dY/dt= u*(X*Sin" + angle + " + Y*Cos" + angle + ");\n",
+                            {"X = 0.1", "Y = 0.1", "u = 0.9"}, precision);
+        ASSERT_TRUE(ikeda.Model);
+        const VaryRange u = VaryRange::Whole(*FindValueTarget(*ikeda.Model, "u"), 0.3, 1.1, 23);
+        const VaryRange x = VaryRange::Whole(*FindValueTarget(*ikeda.Model, "X"), -2.0, 3.0, 7);
+        ExpectSameLyapunovPlanes(*ikeda.Model, u, x,
+                                 {{PlaneMeasure::Lyapunov, 50, 300, 16, 1e-5},
+                                  {PlaneMeasure::Lyapunov, 0, 3, 16, 1e-5}});
+    }
+}
+
+// Points that leave a function's domain, or a power's, at different steps: beyond r = 4 the
+// logistic map leaves 0..1 after a number of steps that depends on r and the start (then its
+// Arcsin, or its Sqrt, or its Ln fails), or on its way to infinity a power's product fails.
+// The exponent of X^k is a constant, of X^(2*Y) a variable.
+TEST(PointLanes, LyapunovPlanesOfPointsFailingInCallsAreThoseOfTheReference) {
+    struct Case {
+        const char* Formulas;
+        std::vector<std::string> Values;
+        const char* Second; // the plane's other value
+        double From, To;
+    };
+    const std::vector<Case> cases = {
+        {"dX/dt= r*X*(1 - X) + 0.001*Arcsin(X);\n", {"X = 0.2", "r = 3.5"}, "X", 0.05, 0.9},
+        {"dX/dt= r*X*(1 - X) + 0.01*Sqrt(X);\n", {"X = 0.2", "r = 3.5"}, "X", 0.05, 0.9},
+        {"dX/dt= r*X*(1 - X) + 0.01*Ln(X + 0.5);\n", {"X = 0.2", "r = 3.5"}, "X", 0.05, 0.9},
+        {"dX/dt= r*X*(1 - X) + 0.01*Exp(X*X);\n", {"X = 0.2", "r = 3.5"}, "X", 0.05, 0.9},
+        {"dX/dt= r*X*(1 - X^k);\n", {"X = 0.2", "r = 3.5", "k = 1"}, "k", 0.5, 2.5},
+        {"dX/dt= r*X*(1 - X) + 0.01*Tan(X) + 0.001*X^(2*Y);\ndY/dt= 0.5*Y + Arctan(X);\n",
+         {"X = 0.2", "Y = 1", "r = 3.5"},
+         "X",
+         0.05,
+         0.9},
+    };
+    for (const Case& c : cases) {
+        for (const Precision precision : {Precision::Single, Precision::Double}) {
+            SCOPED_TRACE(std::string(c.Formulas) +
+                         (precision == Precision::Double ? " double" : " single"));
+            test::LoadedModel loaded = test::LoadModel(c.Formulas, c.Values, precision);
+            ASSERT_TRUE(loaded.Model);
+            FormulaSystem& model = *loaded.Model;
+            const VaryRange r = VaryRange::Whole(*FindValueTarget(model, "r"), 3.6, 4.6, 41);
+            const VaryRange y =
+                VaryRange::Whole(*FindValueTarget(model, c.Second), c.From, c.To, 7);
+            ExpectSameLyapunovPlanes(model, r, y,
+                                     {{PlaneMeasure::Lyapunov, 20, 100, 16, 1e-5},
+                                      {PlaneMeasure::Lyapunov, 0, 60, 16, 1e-5}});
+        }
+    }
+}
+
+// The exponents of random models against the reference's; gives how many of them (in either
+// precision) go over lanes.
+template <typename Recipes> int ExpectSameLyapunovPlanesOfRandomModels(Recipes next, int models) {
     int overLanes = 0;
-    for (int m = 0; m < 30; ++m) {
-        const test::ModelRecipe recipe = random.Arithmetic();
+    for (int m = 0; m < models; ++m) {
+        const test::ModelRecipe recipe = next();
         for (const Precision precision : {Precision::Single, Precision::Double}) {
             std::unique_ptr<FormulaSystem> model = test::BuildRecipe(recipe, precision);
-            const std::string what = "model " + std::to_string(m) + " in " +
+            const std::string what = recipe.Family + " model " + std::to_string(m) + " in " +
                                      (model->IsDouble() ? "double" : "single") + "\n" +
                                      test::ModelText(*model);
             const ValueTarget target = model->ConstCount > 0
@@ -459,7 +535,20 @@ TEST(PointLanes, LyapunovPlanesOfRandomArithmeticAreThoseOfTheReference) {
             overLanes += code && MakePointTangentCode(*model, code->Width()) != nullptr;
         }
     }
-    EXPECT_EQ(overLanes, 60);
+    return overLanes;
+}
+
+TEST(PointLanes, LyapunovPlanesOfRandomArithmeticAreThoseOfTheReference) {
+    test::RandomModels random(20270105);
+    EXPECT_EQ(ExpectSameLyapunovPlanesOfRandomModels([&] { return random.Arithmetic(); }, 30), 60);
+}
+
+// Functions, and powers of any exponent, among the formulas: all of them over lanes but for
+// the three whose formulas always fail (a NaN numeral, an exponent beyond the powers, an
+// infinite numeral), which run point by point.
+TEST(PointLanes, LyapunovPlanesOfRandomFormulasWithCallsAreThoseOfTheReference) {
+    test::RandomModels random(20270108);
+    EXPECT_EQ(ExpectSameLyapunovPlanesOfRandomModels([&] { return random.Wild(); }, 30), 54);
 }
 
 #endif

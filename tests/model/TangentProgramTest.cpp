@@ -5,9 +5,11 @@
 // constant, undefined variables and stops; and the code for points side by side against the
 // interpreter point by point.
 
+#include "model/TangentProgram.h"
 #include "model/EngineSelection.h"
 #include "model/JacobianEvaluator.h"
 #include "model/PointTangentCode.h"
+#include "model/TangentOperations.h"
 
 #include "RandomModels.h"
 
@@ -298,14 +300,26 @@ void ComparePoints(FormulaSystem& model, const PointTangentCode& code, std::mt19
         model.SetConstValue(static_cast<int16_t>(c), original[c]);
 }
 
-TEST(TangentProgram, CodeForPointsGivesEachPointsInterpretedDerivatives) {
-    test::RandomModels models(20270106);
+struct PointCounts {
+    int Made = 0;
+    int Compared = 0;
+    int Defined = 0;
+    int Calling = 0; // codes whose program calls a function
+};
+
+bool CallsFunction(const FormulaSystem& model) {
+    const TangentProgram program(model);
+    return std::any_of(
+        program.Code().begin(), program.Code().end(),
+        [](const TangentProgram::Instruction& in) { return in.Op == tangent::OpFunction; });
+}
+
+// The code for points of every model of a family against the interpreter, point by point.
+template <typename Recipes> PointCounts ComparePointsOfModels(Recipes next, int models) {
     std::mt19937 random(11);
-    int made = 0;
-    int compared = 0;
-    int defined = 0;
-    for (int m = 0; m < 150; ++m) {
-        const test::ModelRecipe recipe = models.Arithmetic();
+    PointCounts counts;
+    for (int m = 0; m < models; ++m) {
+        const test::ModelRecipe recipe = next();
         for (const Precision precision : {Precision::Single, Precision::Double}) {
             std::unique_ptr<FormulaSystem> model = test::BuildRecipe(recipe, precision);
             for (int i = 0; i < m % 5; ++i)
@@ -318,18 +332,36 @@ TEST(TangentProgram, CodeForPointsGivesEachPointsInterpretedDerivatives) {
                         MakePointTangentCode(*model, points);
                     if (!code)
                         continue;
-                    ++made;
-                    ComparePoints(*model, *code, random, compared, defined);
-                    if (HasFatalFailure())
-                        return;
+                    ++counts.Made;
+                    counts.Calling += CallsFunction(*model);
+                    ComparePoints(*model, *code, random, counts.Compared, counts.Defined);
+                    if (::testing::Test::HasFatalFailure())
+                        return counts;
                 }
             }
         }
     }
+    return counts;
+}
+
+TEST(TangentProgram, CodeForPointsGivesEachPointsInterpretedDerivatives) {
+    test::RandomModels models(20270106);
+    const PointCounts counts = ComparePointsOfModels([&] { return models.Arithmetic(); }, 150);
     // Enough points succeed for the comparison to mean something, and some fail.
-    EXPECT_GT(made, 1000);
-    EXPECT_GT(defined, 8000);
-    EXPECT_LT(defined, compared);
+    EXPECT_GT(counts.Made, 1000);
+    EXPECT_GT(counts.Defined, 8000);
+    EXPECT_LT(counts.Defined, counts.Compared);
+}
+
+// Functions and powers of any exponent, computed lane by lane by the program's own operations:
+// points fail in a function's domain, or in a power, where their own derivatives fail.
+TEST(TangentProgram, CodeForPointsWithCallsGivesEachPointsInterpretedDerivatives) {
+    test::RandomModels models(20270107);
+    const PointCounts counts = ComparePointsOfModels([&] { return models.Wild(); }, 150);
+    EXPECT_GT(counts.Made, 700);
+    EXPECT_GT(counts.Calling, 500);
+    EXPECT_GT(counts.Defined, 4000);
+    EXPECT_LT(counts.Defined, counts.Compared);
 }
 
 // A stop is looked at before every formula, in the compiled way too.

@@ -56,40 +56,41 @@ alignas(32) const uint64_t MaskConstants[4] = {0x8000000000000000u, 0x7fffffffff
                                                0x7fefffffffffffffu, 0x47efffffefffffffu};
 
 // The program's own operations on an entry of `lanes` lanes, lane by lane: each lane's entry
-// gathered into a plain one, the operation applied, the result put back. False when any lane
-// fails.
-bool FunctionOfLanes(double* entry, uint64_t width, uint64_t lanes, uint64_t numberAndWide) {
+// gathered into a plain one, the operation applied, the result put back. Gives the lanes that
+// failed, bit l for lane l: code of variables fails its call on any, code of points marks them.
+uint32_t FunctionOfLanes(double* entry, uint64_t width, uint64_t lanes, uint64_t numberAndWide) {
     double plain[TangentProgram::MaxDirections + 1];
     const auto number = static_cast<uint32_t>(numberAndWide & 0xffffffffu);
     const bool wide = (numberAndWide & WideFlag) != 0;
-    bool all = true;
+    uint32_t failed = 0;
     for (uint64_t lane = 0; lane < lanes; ++lane) {
         for (uint64_t j = 0; j < width; ++j)
             plain[j] = entry[j * lanes + lane];
-        all = Apply<OpFunction>(number, plain, EntryOperand{plain}, ValueOperand{0.0},
-                                RuntimeWidth{width}, wide) &&
-              all;
+        if (!Apply<OpFunction>(number, plain, EntryOperand{plain}, ValueOperand{0.0},
+                               RuntimeWidth{width}, wide))
+            failed |= uint32_t{1} << lane;
         for (uint64_t j = 0; j < width; ++j)
             entry[j * lanes + lane] = plain[j];
     }
-    return all;
+    return failed;
 }
 
-bool PowerOfLanes(double* entry, const double* exponents, uint64_t width, uint64_t lanesAndWide) {
+uint32_t PowerOfLanes(double* entry, const double* exponents, uint64_t width,
+                      uint64_t lanesAndWide) {
     double plain[TangentProgram::MaxDirections + 1];
     const uint64_t lanes = lanesAndWide & 0xffffffffu;
     const bool wide = (lanesAndWide & WideFlag) != 0;
-    bool all = true;
+    uint32_t failed = 0;
     for (uint64_t lane = 0; lane < lanes; ++lane) {
         for (uint64_t j = 0; j < width; ++j)
             plain[j] = entry[j * lanes + lane];
-        all = Apply<OpPow>(0, plain, EntryOperand{plain}, ValueOperand{exponents[lane]},
-                           RuntimeWidth{width}, wide) &&
-              all;
+        if (!Apply<OpPow>(0, plain, EntryOperand{plain}, ValueOperand{exponents[lane]},
+                          RuntimeWidth{width}, wide))
+            failed |= uint32_t{1} << lane;
         for (uint64_t j = 0; j < width; ++j)
             entry[j * lanes + lane] = plain[j];
     }
-    return all;
+    return failed;
 }
 
 struct Operand {
@@ -837,24 +838,36 @@ private:
         }
     }
 
-    // A call keeps no vector register: the checks so far are tested before it.
+    // A call keeps no vector register: the checks so far are tested before it (code of points
+    // puts them into the frame's mask instead), and the lanes it gives as failed fail the call
+    // (code of points marks them in the mask).
     void BeforeCall() {
-        EmitMaskTest();
+        if (IsPoints())
+            IntoFrameMask(V(8), TangentPointFrameFailed);
+        else
+            EmitMaskTest();
         if (Avx)
             A.vzeroupper();
     }
     void AfterCall() {
-        A.test(x::al, x::al);
-        A.jz(Fail);
+        if (IsPoints()) {
+            if (Block > 0)
+                A.shl(x::eax, L * Block);
+            A.or_(x::dword_ptr(x::rbp, TangentPointFrameFailed), x::eax);
+        } else {
+            A.test(x::eax, x::eax);
+            A.jnz(Fail);
+        }
         MakeConstants();
     }
-    double* TargetEntry(int target) const { return Work + (target * W) * L; }
+    // The work space's address of a stack entry (r14 holds the work space's start).
+    x::Mem TargetEntry(int target) const { return x::ptr(x::r14, 8 * (target * W) * L); }
 
     void EmitCalledFunction(const Operand& a, int target, uint32_t number, bool) {
         SpillStack();
         MoveIntoTarget(a, target);
         BeforeCall();
-        A.mov(x::rdi, Imm(reinterpret_cast<uint64_t>(TargetEntry(target))));
+        A.lea(x::rdi, TargetEntry(target));
         A.mov(x::esi, W);
         A.mov(x::edx, L);
         A.mov(x::rcx, Imm(static_cast<uint64_t>(number) | (Wide ? WideFlag : 0)));
@@ -865,15 +878,15 @@ private:
     }
 
     void EmitCalledPower(const Operand& a, const Operand& b, int target, bool) {
-        double* exponents = Work + static_cast<std::size_t>(Program.StackDepth()) * W * L;
+        const x::Mem exponents =
+            x::qword_ptr(x::r14, 8 * static_cast<int32_t>(Program.StackDepth()) * W * L);
         Load(V(1), b, 0);
-        A.mov(x::rax, Imm(reinterpret_cast<uint64_t>(exponents)));
-        StoreVector(x::qword_ptr(x::rax), V(1));
+        StoreVector(exponents, V(1));
         SpillStack();
         MoveIntoTarget(a, target);
         BeforeCall();
-        A.mov(x::rdi, Imm(reinterpret_cast<uint64_t>(TargetEntry(target))));
-        A.mov(x::rsi, Imm(reinterpret_cast<uint64_t>(exponents)));
+        A.lea(x::rdi, TargetEntry(target));
+        A.lea(x::rsi, exponents);
         A.mov(x::edx, W);
         A.mov(x::rcx, Imm(static_cast<uint64_t>(L) | (Wide ? WideFlag : 0)));
         A.mov(x::rax, Imm(reinterpret_cast<uint64_t>(&PowerOfLanes)));
@@ -950,16 +963,11 @@ bool TakesPoints(const TangentProgram& program) {
         return false;
     const double* table = program.ValueTable();
     for (const Instruction& in : program.Code()) {
-        if (in.Op == OpFunction)
-            return false;
-        if (in.Op != OpPow)
-            continue;
-        // As EmitInstruction decides: a numeral exponent of a few products is made inline.
-        const bool numeral = (in.Kinds & TangentProgram::ValueB) != 0 &&
+        // A numeral exponent without a rounded value fails every point: the code of variables
+        // fails its call there, which code of points cannot take for a lane.
+        const bool numeral = in.Op == OpPow && (in.Kinds & TangentProgram::ValueB) != 0 &&
                              static_cast<std::size_t>(in.B) > program.ConstSlotCount();
-        const std::optional<int> rounded =
-            numeral ? RoundedExponent(table[in.B]) : std::optional<int>();
-        if (!rounded || std::abs(*rounded) > LargestInlinePower)
+        if (numeral && !RoundedExponent(table[in.B]))
             return false;
     }
     return true;

@@ -89,8 +89,9 @@ struct TestedLeaves {
 };
 TestedLeaves LeavesTestedForNaN(const TangentProgram& program);
 
-// Whether EmitTangentPoints takes the program: no formula fails always, and no instruction
-// calls out (a function, a power other than of a few products).
+// Whether EmitTangentPoints takes the program: no formula fails always, and no power has a
+// numeral exponent without a rounded value. Functions and powers other than of a few products
+// call the program's own operations lane by lane, their failures marking the lanes.
 bool TakesPoints(const TangentProgram& program);
 
 // Doubles of work space the code of a program needs at `lanes` lanes.
