@@ -24,6 +24,7 @@
 //        zorv_engine_compare --muparser-process MODEL STEPS   (a child of --whole-process)
 //        zorv_engine_compare --loop-process MODEL STEPS   (the other child of --whole-process)
 
+#include "../ProcessTiming.h"
 #include "CompareModels.h"
 #include "LatticeVectorLoop.h"
 
@@ -707,27 +708,12 @@ std::string CommandLine(const std::vector<std::string>& command) {
 
 // Seconds from the spawn to the end of the wait; the child's output goes to /dev/null.
 double TimeProcess(const std::vector<std::string>& command) {
-    std::vector<char*> argv;
-    for (const std::string& word : command)
-        argv.push_back(const_cast<char*>(word.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const double start = Now();
-    const int error = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    int status = 0;
-    while (error == 0 && waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    const double seconds = Now() - start;
-    posix_spawn_file_actions_destroy(&actions);
-    if (error != 0)
-        throw CompareFailed(command[0] + ": " + std::strerror(error));
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    const zorv::bench::ProcessTime time = zorv::bench::TimeCommand(command);
+    if (time.SpawnError != 0)
+        throw CompareFailed(command[0] + ": " + std::strerror(time.SpawnError));
+    if (!time.Succeeded())
         throw CompareFailed("this command failed: " + CommandLine(command));
-    return seconds;
+    return time.Seconds;
 }
 
 // Steps are made in engine calls of StepBufferCount, and zorv-batch's --steps stops after

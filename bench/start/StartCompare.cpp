@@ -11,6 +11,8 @@
 //        zorv_start_compare --peer FORMULAS LOG VALUES STEPS   (the C++ program)
 // Pinned to one core (taskset -c N), the load of other processes falls on both sides alike.
 
+#include "../ProcessTiming.h"
+
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -36,33 +38,11 @@ namespace {
 
 constexpr double GoalMilliseconds = 2.0;
 
-double Now() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
-// Seconds from the spawn to the end of the wait; output to /dev/null; a negative time when the
-// command could not run or did not end with status 0.
+// Seconds from the spawn to the end of the wait; a negative time when the command could not
+// run or did not end with status 0.
 double TimeProcess(const std::vector<std::string>& command) {
-    std::vector<char*> argv;
-    for (const std::string& word : command)
-        argv.push_back(const_cast<char*>(word.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const double start = Now();
-    const int error = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    int status = 0;
-    while (error == 0 && waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    const double seconds = Now() - start;
-    posix_spawn_file_actions_destroy(&actions);
-    if (error != 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return -1.0;
-    return seconds;
+    const zorv::bench::ProcessTime time = zorv::bench::TimeCommand(command);
+    return time.Succeeded() ? time.Seconds : -1.0;
 }
 
 double Median(std::vector<double> times) {
